@@ -1,0 +1,181 @@
+// DIC stream reader and lookups of the S-57 catalogue.
+#include "chartdata/s57_catalogue.h"
+
+#include <cstring>
+
+#include "foundation/reader.h"
+#include "foundation/resource.h"
+
+namespace Vantir {
+
+namespace {
+
+constexpr int32_t kMaxRecordLength = 0x100000;
+
+// Reads the fields of one record body; every field is bounded by the body.
+class BodyCursor {
+ public:
+  BodyCursor(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+
+  bool Int32(int32_t* v) {
+    if (size_ - pos_ < 4) return false;
+    uint32_t u = uint32_t(data_[pos_]) | uint32_t(data_[pos_ + 1]) << 8 | uint32_t(data_[pos_ + 2]) << 16 |
+                 uint32_t(data_[pos_ + 3]) << 24;
+    *v = static_cast<int32_t>(u);
+    pos_ += 4;
+    return true;
+  }
+  bool Uint16(uint16_t* v) {
+    if (size_ - pos_ < 2) return false;
+    *v = static_cast<uint16_t>(data_[pos_] | data_[pos_ + 1] << 8);
+    pos_ += 2;
+    return true;
+  }
+  bool Uint8(uint8_t* v) {
+    if (size_ - pos_ < 1) return false;
+    *v = data_[pos_++];
+    return true;
+  }
+  bool Text(std::string* s) {
+    uint16_t n = 0;
+    if (!Uint16(&n) || size_ - pos_ < n) return false;
+    s->assign(reinterpret_cast<const char*>(data_ + pos_), n);
+    pos_ += n;
+    return true;
+  }
+  bool Translations(std::map<std::string, std::string>* out) {
+    uint16_t n = 0;
+    if (!Uint16(&n)) return false;
+    std::string locale, name;
+    for (uint16_t i = 0; i < n; ++i) {
+      if (!Text(&locale) || !Text(&name)) return false;
+      (*out)[locale] = name;  // a repeated locale keeps its last name
+    }
+    return true;
+  }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t pos_ = 0;
+};
+
+bool ReadInt32(IReader* source, int32_t* v) {
+  uint8_t b[4];
+  if (source->Read(b, 4) != 4) return false;
+  *v = static_cast<int32_t>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+  return true;
+}
+
+// Reads one length-prefixed record into `buffer` (reused from record to record).
+bool ReadRecord(IReader* source, std::vector<uint8_t>* buffer) {
+  int32_t length = 0;
+  if (!ReadInt32(source, &length) || length < 1 || length > kMaxRecordLength) return false;
+  buffer->resize(static_cast<size_t>(length));
+  return source->Read(buffer->data(), length) == length;
+}
+
+}  // namespace
+
+S57Catalogue& S57Catalogue::Instance() {
+  static S57Catalogue catalogue;
+  return catalogue;
+}
+
+void S57Catalogue::Clear() {
+  attributesByCode_.clear();
+  attributesByAcronym_.clear();
+  objectClassesByCode_.clear();
+  objectClassesByAcronym_.clear();
+  attributes_.clear();
+  objectClasses_.clear();
+}
+
+bool S57Catalogue::Load(IReader* source) {
+  if (source == nullptr || !source->IsOpen()) return false;
+  Clear();
+
+  auto fail = [this] {
+    Clear();
+    return false;
+  };
+
+  uint8_t header[8];
+  if (source->Read(header, 8) != 8 || header[0] != 'D' || header[1] != 'I' || header[2] != 'C') return fail();
+  version_ = static_cast<int32_t>(uint32_t(header[4]) | uint32_t(header[5]) << 8 | uint32_t(header[6]) << 16 |
+                                  uint32_t(header[7]) << 24);
+  int32_t objectCount = 0, attributeCount = 0;
+  if (!ReadInt32(source, &objectCount) || !ReadInt32(source, &attributeCount)) return fail();
+
+  std::vector<uint8_t> buffer;
+  for (int32_t i = 0; i < objectCount; ++i) {
+    if (!ReadRecord(source, &buffer)) return fail();
+    auto def = std::make_unique<ObjectClassDef>();
+    BodyCursor body(buffer.data(), buffer.size());
+    if (!body.Int32(&def->code) || !body.Uint8(&def->kind) || !body.Uint8(&def->usageMask) ||
+        !body.Text(&def->acronym) || !body.Text(&def->name) || !body.Translations(&def->translations)) {
+      return fail();
+    }
+    if (objectClassesByCode_.count(def->code) || objectClassesByAcronym_.count(def->acronym)) return fail();
+    ObjectClassDef* raw = def.get();
+    objectClasses_.push_back(std::move(def));
+    objectClassesByCode_[raw->code] = raw;
+    objectClassesByAcronym_[raw->acronym] = raw;
+  }
+  for (int32_t i = 0; i < attributeCount; ++i) {
+    if (!ReadRecord(source, &buffer)) return fail();
+    auto def = std::make_unique<AttributeDef>();
+    BodyCursor body(buffer.data(), buffer.size());
+    if (!body.Int32(&def->code) || !body.Uint8(&def->attributeSet) || !body.Uint8(&def->valueType) ||
+        !body.Uint8(&def->usageMask) || !body.Text(&def->acronym) || !body.Text(&def->name) ||
+        !body.Translations(&def->translations)) {
+      return fail();
+    }
+    if (attributesByCode_.count(def->code) || attributesByAcronym_.count(def->acronym)) return fail();
+    AttributeDef* raw = def.get();
+    attributes_.push_back(std::move(def));
+    attributesByCode_[raw->code] = raw;
+    attributesByAcronym_[raw->acronym] = raw;
+  }
+  return true;
+}
+
+const AttributeDef* S57Catalogue::FindAttribute(const std::string& acronym) const {
+  auto it = attributesByAcronym_.find(acronym);
+  return it == attributesByAcronym_.end() ? nullptr : it->second;
+}
+
+const AttributeDef* S57Catalogue::FindAttributeByCode(int32_t code) const {
+  auto it = attributesByCode_.find(code);
+  return it == attributesByCode_.end() ? nullptr : it->second;
+}
+
+const ObjectClassDef* S57Catalogue::FindObjectClass(const std::string& acronym) const {
+  auto it = objectClassesByAcronym_.find(acronym);
+  return it == objectClassesByAcronym_.end() ? nullptr : it->second;
+}
+
+const ObjectClassDef* S57Catalogue::FindObjectClassByCode(int32_t code) const {
+  auto it = objectClassesByCode_.find(code);
+  return it == objectClassesByCode_.end() ? nullptr : it->second;
+}
+
+int32_t ObjectCodeForAcronym(const std::string& acronym) {
+  const ObjectClassDef* def = S57Catalogue::Instance().FindObjectClass(acronym);
+  return def ? def->code : 0;
+}
+
+bool LoadObjectCatalogue() {
+  ResourceBlock block;
+  if (LoadModuleResource(&block, nullptr, u"IDR_VANTIR_DICT", u"VANTIR_RES")) {
+    MemReader reader(block.Data(), block.Size());
+    return S57Catalogue::Instance().Load(&reader);
+  }
+  std::string path = FindFallbackFile("vantir.dict");
+  if (path.empty()) return false;
+  FileReader reader;
+  if (!reader.Open(path)) return false;
+  return S57Catalogue::Instance().Load(&reader);
+}
+
+}  // namespace Vantir
