@@ -1,0 +1,48 @@
+// Palette run-length codec of raster chart tiles: a tile's pixels become runs of palette indices
+// followed by the palette (at most 64 colours), and back. The stream lives only in memory (the
+// tile cache keeps it, LZ4-compressed when that is smaller); it is never written to a file.
+//
+// Stream layout, little-endian:
+//   single-colour tile: exactly the 4 bytes of its pixel value;
+//   otherwise: runs | zero padding to a multiple of 4 | N palette pixel values (4 bytes each) | N.
+// A run's first byte holds the form in its top two bits (00: one pixel, 01: 8-bit length,
+// 10: 16-bit length, 11: 24-bit length) and the palette index in the low six; the length bytes
+// follow. A run of 2 is written as two runs of 1. Pixels are walked row-major, row padding
+// skipped; a run may continue from one row into the next.
+#pragma once
+
+#include <cstdint>
+
+namespace Vantir {
+
+struct TileFormat {
+  int32_t width = 0;           // pixels
+  int32_t height = 0;          // pixels
+  int32_t bytesPerPixel = 4;   // always 4: blue, green, red, alpha (premultiplied)
+  int32_t stride = 0;          // bytes per row, at least 4 * width; bytes past the pixels are padding
+
+  // Width, height positive, 4 bytes per pixel, stride wide enough and the whole tile addressable
+  // with int32 byte offsets.
+  bool IsValid() const;
+  int64_t RawSize() const { return int64_t{stride} * height; }
+};
+
+// Largest palette the stream can carry.
+inline constexpr int kMaxPaletteColors = 64;
+// Longest run a stream can express.
+inline constexpr int32_t kMaxPaletteRun = 16777215;
+
+// Encodes the tile into `out` (capacity bytes). Returns the stream length: 4 for a tile of one
+// colour, else the full layout; 0 when the tile cannot be encoded (more than 64 colours, a run
+// longer than kMaxPaletteRun, an invalid format) or the stream would not fit in `capacity`.
+int32_t EncodePaletteRle(const TileFormat& format, const uint8_t* pixels, uint8_t* out, int32_t capacity);
+
+// Decodes a stream of `length` bytes into the tile's pixel buffer (stride * height bytes),
+// writing zeros into each row's padding. Returns stride * height on success, 0 when the stream
+// is inconsistent with itself or with the tile: bad palette count, a run with an index outside
+// the palette, a zero length, a run or its length bytes running past the palette, more pixels
+// than the tile holds, fewer pixels than the tile holds, or anything but zero padding (under 4 bytes) left unread. The
+// buffer may be partly written when the result is 0.
+int32_t DecodePaletteRle(const TileFormat& format, const uint8_t* stream, int32_t length, uint8_t* pixels);
+
+}  // namespace Vantir

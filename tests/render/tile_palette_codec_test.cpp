@@ -1,0 +1,210 @@
+// Palette run-length codec: the worked example, run forms, palette limits, round trips of random
+// tiles and the decoder's refusal of damaged streams.
+#include "render/tile_palette_codec.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace Vantir {
+namespace {
+
+constexpr uint32_t kA = 0xFF302010;  // bytes 10 20 30 FF
+constexpr uint32_t kB = 0xFF030201;  // bytes 01 02 03 FF
+
+TileFormat Fmt(int w, int h, int stride = 0) { return TileFormat{w, h, 4, stride ? stride : 4 * w}; }
+
+std::vector<uint8_t> Pixels(const TileFormat& f, const std::vector<uint32_t>& px) {
+  std::vector<uint8_t> out(static_cast<size_t>(f.RawSize()), 0xEE);
+  for (int y = 0; y < f.height; ++y)
+    for (int x = 0; x < f.width; ++x) std::memcpy(&out[y * f.stride + x * 4], &px[y * f.width + x], 4);
+  return out;
+}
+
+std::vector<uint8_t> Encode(const TileFormat& f, const std::vector<uint8_t>& pixels) {
+  std::vector<uint8_t> out(static_cast<size_t>(f.RawSize()) * 2 + 512);
+  const int32_t n = EncodePaletteRle(f, pixels.data(), out.data(), static_cast<int32_t>(out.size()));
+  out.resize(static_cast<size_t>(n));
+  return out;
+}
+
+TEST(TilePaletteCodec, WorkedExampleEncodesAndDecodes) {
+  const TileFormat f = Fmt(4, 1);
+  const auto pixels = Pixels(f, {kA, kA, kA, kB});
+  const auto stream = Encode(f, pixels);
+  const std::vector<uint8_t> expected = {0x40, 0x03, 0x01, 0x00, 0x10, 0x20, 0x30, 0xFF, 0x01, 0x02, 0x03, 0xFF, 0x02};
+  EXPECT_EQ(stream, expected);
+
+  std::vector<uint8_t> back(16, 0x77);
+  EXPECT_EQ(DecodePaletteRle(f, stream.data(), static_cast<int32_t>(stream.size()), back.data()), 16);
+  EXPECT_EQ(back, pixels);
+
+  const auto single = Encode(f, Pixels(f, {kA, kA, kA, kA}));
+  EXPECT_EQ(single, (std::vector<uint8_t>{0x10, 0x20, 0x30, 0xFF}));
+  const auto one = Encode(Fmt(1, 1), Pixels(Fmt(1, 1), {kB}));
+  EXPECT_EQ(one, (std::vector<uint8_t>{0x01, 0x02, 0x03, 0xFF}));
+}
+
+// The run bytes of a two-colour row: `n` pixels of A then one B.
+std::vector<uint8_t> RunBytes(int n) {
+  const TileFormat f = Fmt(n + 1, 1);
+  std::vector<uint32_t> px(static_cast<size_t>(n) + 1, kA);
+  px.back() = kB;
+  auto s = Encode(f, Pixels(f, px));
+  // Strip the trailing run of B (1 byte), padding, palette (8) and count (1).
+  const size_t palette = 9;
+  size_t runsAndPad = s.size() - palette;
+  std::vector<uint8_t> runs(s.begin(), s.begin() + static_cast<long>(runsAndPad));
+  while (!runs.empty() && runs.back() == 0) runs.pop_back();  // padding (index 0 runs end with 0x01 here)
+  runs.pop_back();                                            // the run of B: byte 0x01
+  return runs;
+}
+
+TEST(TilePaletteCodec, RunFormsFollowTheLength) {
+  struct Case {
+    int length;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {1, {0x00}},
+      {2, {0x00, 0x00}},
+      {3, {0x40, 0x03}},
+      {255, {0x40, 0xFF}},
+      {256, {0x80, 0x00, 0x01}},
+      {65535, {0x80, 0xFF, 0xFF}},
+      {65536, {0xC0, 0x00, 0x00, 0x01}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RunBytes(c.length), c.bytes) << "length " << c.length;
+}
+
+TEST(TilePaletteCodec, RunCrossesRowsAndPaddingIsZeroed) {
+  // 3 x 2 tile with stride 20 (8 bytes of padding per row): A A A / A A B -> one run of 5.
+  const TileFormat f = Fmt(3, 2, 20);
+  const auto pixels = Pixels(f, {kA, kA, kA, kA, kA, kB});
+  const auto stream = Encode(f, pixels);
+  ASSERT_GE(stream.size(), 3u);
+  EXPECT_EQ(stream[0], 0x40);
+  EXPECT_EQ(stream[1], 5);
+  EXPECT_EQ(stream[2], 0x01);
+
+  std::vector<uint8_t> back(40, 0xAB);
+  ASSERT_EQ(DecodePaletteRle(f, stream.data(), static_cast<int32_t>(stream.size()), back.data()), 40);
+  for (int y = 0; y < 2; ++y) {
+    for (int i = 12; i < 20; ++i) EXPECT_EQ(back[y * 20 + i], 0) << "padding byte " << i << " of row " << y;
+    EXPECT_EQ(std::memcmp(&back[y * 20], &pixels[y * 20], 12), 0);
+  }
+  // The single-colour form zeroes padding too.
+  const uint8_t solid[4] = {1, 2, 3, 4};
+  std::fill(back.begin(), back.end(), 0xAB);
+  ASSERT_EQ(DecodePaletteRle(f, solid, 4, back.data()), 40);
+  EXPECT_EQ(back[0], 1);
+  EXPECT_EQ(back[15], 0);
+  EXPECT_EQ(back[39], 0);
+}
+
+TEST(TilePaletteCodec, PaletteHoldsAtMostSixtyFourColours) {
+  const TileFormat f = Fmt(65, 1);
+  std::vector<uint32_t> px(65);
+  for (uint32_t i = 0; i < 65; ++i) px[i] = 0xFF000000u | i;
+  std::vector<uint8_t> out(4096);
+  EXPECT_EQ(EncodePaletteRle(f, Pixels(f, px).data(), out.data(), 4096), 0);
+
+  px[64] = px[63];  // 64 colours
+  const auto pixels = Pixels(f, px);
+  const int32_t n = EncodePaletteRle(f, pixels.data(), out.data(), 4096);
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(out[n - 1], 64);
+  std::vector<uint8_t> back(pixels.size());
+  EXPECT_EQ(DecodePaletteRle(f, out.data(), n, back.data()), 260);
+  EXPECT_EQ(back, pixels);
+}
+
+TEST(TilePaletteCodec, EncoderRespectsCapacity) {
+  const TileFormat f = Fmt(8, 8);
+  std::vector<uint32_t> px(64);
+  for (uint32_t i = 0; i < 64; ++i) px[i] = 0xFF000000u | (i * 7);
+  const auto pixels = Pixels(f, px);
+  // 64 one-byte runs + 256 palette bytes + count = 321 bytes.
+  std::vector<uint8_t> out(321);
+  EXPECT_EQ(EncodePaletteRle(f, pixels.data(), out.data(), 320), 0);
+  EXPECT_EQ(EncodePaletteRle(f, pixels.data(), out.data(), 321), 321);
+}
+
+TEST(TilePaletteCodec, RandomTilesRoundTrip) {
+  std::mt19937 rng(1234);
+  for (int round = 0; round < 200; ++round) {
+    const int w = 1 + static_cast<int>(rng() % 70);
+    const int h = 1 + static_cast<int>(rng() % 40);
+    const int pad = static_cast<int>(rng() % 3) * 4;
+    const TileFormat f = Fmt(w, h, 4 * w + pad);
+    const int colours = 1 + static_cast<int>(rng() % 64);
+    const int maxRun = 1 + static_cast<int>(rng() % 300);
+    std::vector<uint32_t> px;
+    while (px.size() < static_cast<size_t>(w * h)) {
+      const uint32_t c = 0x80000000u | (rng() % colours) * 0x010305u;
+      const int run = 1 + static_cast<int>(rng() % maxRun);
+      for (int i = 0; i < run && px.size() < static_cast<size_t>(w * h); ++i) px.push_back(c);
+    }
+    auto pixels = Pixels(f, px);
+    for (int y = 0; y < h; ++y) std::memset(&pixels[y * f.stride + 4 * w], 0, static_cast<size_t>(pad));
+    const auto stream = Encode(f, pixels);
+    ASSERT_GT(stream.size(), 0u);
+    std::vector<uint8_t> back(pixels.size(), 0x5A);
+    ASSERT_EQ(DecodePaletteRle(f, stream.data(), static_cast<int32_t>(stream.size()), back.data()), f.stride * h)
+        << "round " << round;
+    ASSERT_EQ(back, pixels) << "round " << round;
+  }
+}
+
+TEST(TilePaletteCodec, DecoderRejectsDamagedStreams) {
+  const TileFormat f = Fmt(4, 1);
+  const std::vector<uint8_t> good = {0x40, 0x03, 0x01, 0x00, 0x10, 0x20, 0x30, 0xFF, 0x01, 0x02, 0x03, 0xFF, 0x02};
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> stream;
+    TileFormat format;
+  };
+  auto with = [&](size_t i, uint8_t v) {
+    auto s = good;
+    s[i] = v;
+    return s;
+  };
+  std::vector<Case> cases = {
+      {"count 0", with(12, 0), f},
+      {"count 65", with(12, 65), f},
+      {"count larger than the stream", with(12, 3), f},
+      {"index equal to N", with(2, 0x02), f},
+      {"zero length", with(1, 0x00), f},
+      {"run past the tile", with(1, 0x05), f},
+      {"too few pixels", good, Fmt(6, 1)},
+      {"non-zero bytes left before the palette", with(3, 0x01), f},
+      {"runs end with 4 bytes left", {0x40, 0x03, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x20, 0x30, 0xFF,
+                                      0x01, 0x02, 0x03, 0xFF, 0x02}, f},
+      {"length bytes reach into the palette", {0x00, 0x00, 0x00, 0xC0, 0x10, 0x20, 0x30, 0xFF, 0x01}, f},
+      {"runs part not a multiple of 4", {0x40, 0x03, 0x01, 0x10, 0x20, 0x30, 0xFF, 0x01, 0x02, 0x03, 0xFF, 0x02}, f},
+      {"shorter than a pixel", {0x01, 0x02, 0x03}, f},
+      {"stream too big for a smaller tile", good, Fmt(3, 1)},
+      {"invalid format", good, TileFormat{4, 1, 4, 8}},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> pixels(64, 0);
+    EXPECT_EQ(DecodePaletteRle(c.format, c.stream.data(), static_cast<int32_t>(c.stream.size()), pixels.data()), 0)
+        << c.what;
+  }
+}
+
+TEST(TilePaletteCodec, DecoderSurvivesRandomGarbage) {
+  std::mt19937 rng(99);
+  const TileFormat f = Fmt(16, 16);
+  std::vector<uint8_t> pixels(static_cast<size_t>(f.RawSize()));
+  for (int round = 0; round < 2000; ++round) {
+    std::vector<uint8_t> s(1 + rng() % 200);
+    for (auto& b : s) b = static_cast<uint8_t>(rng());
+    const int32_t r = DecodePaletteRle(f, s.data(), static_cast<int32_t>(s.size()), pixels.data());
+    EXPECT_TRUE(r == 0 || r == f.RawSize());
+  }
+}
+
+}  // namespace
+}  // namespace Vantir
