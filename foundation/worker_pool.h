@@ -1,0 +1,37 @@
+// A fixed set of worker threads that run submitted jobs in submission order (FIFO hand-out;
+// several jobs run at once). Stands in for one new thread per background job.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace Vantir {
+
+// Thread-safe: Submit may be called from any thread, also from a job. The destructor lets each
+// worker finish the job it is running, drops jobs not yet started, and joins the threads.
+class WorkerPool {
+ public:
+  explicit WorkerPool(unsigned threads);
+  ~WorkerPool();
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  // False (and the job is dropped) once the pool is shutting down.
+  bool Submit(std::function<void()> job);
+  unsigned ThreadCount() const { return static_cast<unsigned>(threads_.size()); }
+
+ private:
+  void WorkerLoop();
+
+  std::mutex lock_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> jobs_;
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace Vantir
