@@ -2,15 +2,14 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <climits>
-#include <clocale>
 #include <cstdlib>
 #include <locale>
 #include <sstream>
 
 #include <locale.h>
 
+#include "foundation/file_system.h"
 #include "foundation/sqlite_base.h"
 
 namespace Vantir {
@@ -35,7 +34,6 @@ bool BindText(sqlite3_stmt* stmt, int index, const std::string& text) {
 // character), saturated to the int32 range instead of wrapping.
 int32_t ParseInt32(const std::string& text) {
   if (text.empty()) return 0;
-  errno = 0;
   const long long v = std::strtoll(text.c_str(), nullptr, 10);
   if (v > INT32_MAX) return INT32_MAX;
   if (v < INT32_MIN) return INT32_MIN;
@@ -72,7 +70,7 @@ SqliteBase& GetConfigDb() {
 bool SqliteBase::OpenConfig(const std::string& path) {
   Close();
   if (path.empty() || path.find('\0') != std::string::npos) return false;
-  if (::access(path.c_str(), F_OK) == 0) {
+  if (FileExists(path)) {
     if (!Open(path)) return false;
     if (TableExists("config")) return true;
     Close();  // someone else's database: refuse it and leave it as it is
