@@ -59,8 +59,8 @@ TEST(Gunzip, StopsAtTheCallersMaximum) {
   EXPECT_EQ(GunzipBuffer(gz.data(), static_cast<int32_t>(gz.size()), out, 4999), 0);
   EXPECT_LE(out.size(), 4999u);
 
-  // A small bomb: 64 MB of zeros in a few tens of kilobytes never allocates past the limit.
-  std::vector<uint8_t> bomb = Compress(std::string(64 << 20, '\0'));
+  // A small bomb: 16 MB of zeros in a few tens of kilobytes never allocates past the limit.
+  std::vector<uint8_t> bomb = Compress(std::string(16 << 20, '\0'));
   out.clear();
   EXPECT_EQ(GunzipBuffer(bomb.data(), static_cast<int32_t>(bomb.size()), out, 1 << 20), 0);
   EXPECT_LE(out.size(), size_t{1} << 20);
