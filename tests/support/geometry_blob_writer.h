@@ -1,0 +1,27 @@
+// Writer of geometry blobs for tests: every header field is written as given, so that damaged
+// blobs (wrong counts, sizes, kinds) can be built as easily as sound ones.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "foundation/value_types.h"
+
+namespace Vantir::TestSupport {
+
+struct GeometryBlobFields {
+  int32_t point_count = 0;           // the N field
+  int32_t part_count = 0;            // the P field
+  std::vector<int32_t> part_sizes;   // written after the header, whatever P says
+  std::vector<PointI> points;
+  uint8_t kind = 0;
+};
+
+// N, P, the sizes, the points and the kind byte, little-endian, exactly as given.
+std::vector<uint8_t> WriteGeometryBlob(const GeometryBlobFields& f);
+
+// A sound blob of the given points (one part) or parts.
+std::vector<uint8_t> SoundGeometryBlob(uint8_t kind, const std::vector<PointI>& points,
+                                       const std::vector<int32_t>& part_sizes = {});
+
+}  // namespace Vantir::TestSupport
