@@ -73,6 +73,11 @@ void SetSourceCacheHooks(SourceCacheHooks hooks) {
   Hooks().sources = std::move(hooks);
 }
 
+SourceCacheHooks CurrentSourceCacheHooks() {
+  std::lock_guard<std::mutex> lock(Hooks().mutex);
+  return Hooks().sources;
+}
+
 void SetHiddenCellTest(std::function<bool(const std::string&)> test) {
   std::lock_guard<std::mutex> lock(Hooks().mutex);
   Hooks().hiddenCellTest = std::move(test);
@@ -340,15 +345,17 @@ VTCFile* CellCatalog::OpenCell(const CellEntry& entry) {
   return cellCache_->OpenCell(entry.name);
 }
 
+void CellCatalog::SetDataFolder(const std::string& folder) {
+  CloseCellCache();
+  CloseSourceCache();
+  dataFolder_ = EnsureTrailingSlash(folder);
+}
+
 void CellCatalog::CloseCellCache() { cellCache_.reset(); }
 
 void CellCatalog::CloseSourceCache() {
-  std::function<void()> closeAll;
-  {
-    std::lock_guard<std::mutex> lock(Hooks().mutex);
-    closeAll = Hooks().sources.closeAll;
-  }
-  if (closeAll) closeAll();
+  SourceCacheHooks sources = CurrentSourceCacheHooks();
+  if (sources.closeAll) sources.closeAll();
 }
 
 std::string FileBaseName(const std::string& path) {

@@ -51,6 +51,7 @@ struct SourceCacheHooks {
   std::function<void()> closeAll;
 };
 void SetSourceCacheHooks(SourceCacheHooks hooks);
+SourceCacheHooks CurrentSourceCacheHooks();
 
 // The display settings' set of hidden cells; registered by the presentation library.
 void SetHiddenCellTest(std::function<bool(const std::string& name)> test);
@@ -93,6 +94,8 @@ class CellCatalog {
   const Mercator& Projection() const { return projection_; }
   const Ellipsoid& ReferenceEllipsoid() const { return ellipsoid_; }
   const std::string& DataFolder() const { return dataFolder_; }
+  // Points the manager at another data folder (closes the caches; the catalogue stays).
+  void SetDataFolder(const std::string& folder);
 
  private:
   void SetEllipsoid(uint8_t kind);
