@@ -64,7 +64,17 @@ bool ParsePair(const json& j, const char* key, int16_t& x, int16_t& y) {
   return true;
 }
 
-std::string Pair(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }
+// The pieces joined by ",".
+std::string Joined(std::initializer_list<std::string> pieces) {
+  std::string out;
+  for (const std::string& p : pieces) {
+    if (!out.empty() || &p != pieces.begin()) out.push_back(',');
+    out.append(p);
+  }
+  return out;
+}
+
+std::string Pair(int x, int y) { return Joined({std::to_string(x), std::to_string(y)}); }
 
 bool ParsePathText(const std::string& text, std::vector<uint8_t>& ops, std::vector<int16_t>& xy) {
   for (const std::string& command : SplitTrim(text, ';')) {
@@ -144,7 +154,10 @@ std::string PathText(const SkPath& path) {
       case kOpArc:
         out += ";A";
         coords(0, 3);
-        out += "," + std::to_string(cmd.large) + "," + std::to_string(cmd.ccw);
+        out += ',';
+        out += std::to_string(cmd.large);
+        out += ',';
+        out += std::to_string(cmd.ccw);
         break;
       case kOpClose: out += ";Z"; break;
       default: break;  // bytes without meaning have no text form
@@ -198,11 +211,13 @@ bool SkPath::FromJson(const json& j) {
 
 void SkPath::ToJson(json& j) const {
   if (pen) {
-    std::string text = std::to_string(pen->alpha) + "," + pen->colour + "," + std::to_string(pen->width);
-    if (!(pen->cap == 1 && pen->join == 0)) text += "," + std::to_string(pen->cap) + "," + std::to_string(pen->join);
-    j["pen"] = text;
+    if (pen->cap == 1 && pen->join == 0)
+      j["pen"] = Joined({std::to_string(pen->alpha), pen->colour, std::to_string(pen->width)});
+    else
+      j["pen"] = Joined({std::to_string(pen->alpha), pen->colour, std::to_string(pen->width), std::to_string(pen->cap),
+                         std::to_string(pen->join)});
   }
-  if (brush) j["brush"] = std::to_string(brush->alpha) + "," + brush->colour;
+  if (brush) j["brush"] = Joined({std::to_string(brush->alpha), brush->colour});
   if (!opcodes.empty() && !coordinates.empty()) j["path"] = PathText(*this);
 }
 
