@@ -179,8 +179,9 @@ TEST_F(EmbeddedLibrary, FilledPolygonFromPolygonModeAndFill) {
 }
 
 // BOYCAN72 exists only as a 19 x 15 pixel picture (pivot 9, 11) in red, green, black and DEPMD.
-// Traced at about 32 hundredths of a millimetre per pixel it must be a brush-only drawing of that
-// size whose colours are among those letters, with red and green both present.
+// Traced, it must be a brush-only drawing of that picture's size at one common scale of some
+// 30 to 40 hundredths of a millimetre per pixel (a symbol pixel is nominally 0.32 mm), with red and
+// green both present and no colour outside its letters.
 TEST_F(EmbeddedLibrary, TracedRasterSymbolKeepsSizeAndColours) {
   const Symbol& s = SymbolNamed("BOYCAN72");
   std::set<std::string> colours;
@@ -194,17 +195,20 @@ TEST_F(EmbeddedLibrary, TracedRasterSymbolKeepsSizeAndColours) {
   for (const std::string& c : colours) EXPECT_TRUE(c == "CHRED" || c == "CHGRN" || c == "CHBLK" || c == "DEPMD") << c;
   EXPECT_TRUE(colours.count("CHRED"));
   EXPECT_TRUE(colours.count("CHGRN"));
+
+  double unit = s.pivotX / 9.0;  // units per pixel, from the pivot's column
+  EXPECT_GE(unit, 30.0);
+  EXPECT_LE(unit, 40.0);
+  EXPECT_NEAR(s.pivotY, 11 * unit, 1.0);
   RectS box = SymbolBounds(s.strokes, &Lib());
   EXPECT_GE(box.left, 0);
   EXPECT_GE(box.top, 0);
-  EXPECT_LE(box.right, 19 * 33);
-  EXPECT_LE(box.bottom, 15 * 33);
-  EXPECT_GE(box.Width(), 15 * 31);  // the picture fills most of its frame
-  EXPECT_NEAR(s.pivotX, 9 * 32, 20);
-  EXPECT_NEAR(s.pivotY, 11 * 32, 20);
-  // Same scale as the vector symbols: a vector can buoy is of the same order of size.
+  EXPECT_LE(box.right, 19 * unit + 1);
+  EXPECT_LE(box.bottom, 15 * unit + 1);
+  EXPECT_GE(box.Width(), 15 * unit);  // the picture fills most of its frame
+  // The same scale as the vector symbols: a vector can buoy is of about the same size.
   RectS vectorBox = SymbolBounds(SymbolNamed("BOYCAN01").strokes, &Lib());
-  EXPECT_NEAR(box.Width(), vectorBox.Width(), vectorBox.Width() / 2);
+  EXPECT_NEAR(box.Width(), vectorBox.Width(), vectorBox.Width() / 4);
 }
 
 TEST_F(EmbeddedLibrary, PatternsCarryTheirArrangement) {

@@ -134,13 +134,20 @@ int main(int argc, char** argv) {
     (slot == 0 ? symbols : slot == 1 ? lineStyles : patterns).push_back(std::move(s));
   }
 
-  // One scale for all traced pictures: the median ratio of vector size to picture size over the
-  // symbols that have both forms, so that both forms of a symbol come out the same size.
+  // One scale for all traced pictures, chosen so that both forms of a symbol come out the same size:
+  // the median, over the symbols that have both forms (pictures of at least 8 pixels), of the vector
+  // form's ink width and height over the picture's inked width and height in pixels.
   std::vector<double> ratios;
   for (const RasterEntry& e : xml.entries) {
-    if (e.kind != 'S' || !e.hasVector || e.width < 8 || e.height < 8) continue;
-    ratios.push_back(double(e.vectorWidth) / e.width);
-    ratios.push_back(double(e.vectorHeight) / e.height);
+    if (e.kind != 'S' || !e.hasVector || e.colours.empty() || e.width < 8 || e.height < 8) continue;
+    auto it = std::find_if(symbols.begin(), symbols.end(), [&](const auto& x) { return x->name == e.name; });
+    if (it == symbols.end()) continue;
+    Symbol pixels;
+    TraceStats ignored;
+    if (!TraceRasterSymbol(e, sheet, xml.dayColours, 1.0, pixels, ignored, error)) continue;
+    RectS px = SymbolBounds(pixels.strokes, nullptr), ink = SymbolBounds((*it)->strokes, nullptr);
+    if (px.Width() > 0) ratios.push_back(double(ink.Width()) / px.Width());
+    if (px.Height() > 0) ratios.push_back(double(ink.Height()) / px.Height());
   }
   if (ratios.empty()) return Fail("no symbol has both a vector and a raster form");
   std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
@@ -212,6 +219,20 @@ int main(int argc, char** argv) {
     }
   }
 
+  // Size check: trace the pictures of symbols that also have a vector form and compare ink widths.
+  std::vector<double> sizeRatios;
+  for (const RasterEntry& e : xml.entries) {
+    if (e.kind != 'S' || !e.hasVector || e.colours.empty()) continue;
+    auto it = std::find_if(symbols.begin(), symbols.end(), [&](const auto& x) { return x->name == e.name; });
+    if (it == symbols.end()) continue;
+    Symbol tracedCopy;
+    TraceStats ignored;
+    if (!TraceRasterSymbol(e, sheet, xml.dayColours, unitsPerPixel, tracedCopy, ignored, error)) continue;
+    RectS a = SymbolBounds(tracedCopy.strokes, nullptr), b = SymbolBounds((*it)->strokes, nullptr);
+    if (a.Width() > 0 && b.Width() > 0) sizeRatios.push_back(double(a.Width()) / b.Width());
+  }
+  std::sort(sizeRatios.begin(), sizeRatios.end());
+
   SortByName(symbols);
   SortByName(lineStyles);
   SortByName(patterns);
@@ -267,6 +288,10 @@ int main(int argc, char** argv) {
   std::printf("picture scale %.3f hundredths of a millimetre per pixel; %d duplicate modules skipped\n", unitsPerPixel,
               duplicates);
   std::printf("%d traced pictures without colour letters matched against every token\n", withoutColourRefs);
+  if (!sizeRatios.empty())
+    std::printf("traced/vector ink width over %zu symbols with both forms: median %.3f, quartiles %.3f..%.3f\n",
+                sizeRatios.size(), sizeRatios[sizeRatios.size() / 2], sizeRatios[sizeRatios.size() / 4],
+                sizeRatios[sizeRatios.size() * 3 / 4]);
   std::printf("traced pixels: %ld opaque, %ld partly transparent, %ld transparent\n", stats.opaque, stats.partial,
               stats.transparent);
   return 0;
