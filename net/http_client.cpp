@@ -118,6 +118,10 @@ struct Exchange {
     }
     const size_t used = http_parser_execute(&parser, &ParserSettings(), data, len);
     const auto err = HTTP_PARSER_ERRNO(&parser);
+    if (parser.upgrade) {  // the server switched protocols: nothing HTTP follows
+      client->parseError_ = true;
+      return;
+    }
     if (err == HPE_PAUSED) {
       if (used < len) trailing = true;
       return;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -33,6 +34,8 @@ HttpFixtureServer::~HttpFixtureServer() {
 }
 
 bool HttpFixtureServer::Start() {
+  // OpenSSL writes to the socket with write(): a client that has gone must not kill the test.
+  ::signal(SIGPIPE, SIG_IGN);
   const bool v6 = bindAddress_.find(':') != std::string::npos;
   listenFd_ = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (listenFd_ < 0) return false;
