@@ -71,6 +71,7 @@ void OurClient(benchmark::State& state, bool tls) {
   }
   state.SetItemsProcessed(state.iterations());
   state.counters["body_bytes"] = double(bytes);
+  state.counters["server_connections"] = (tls ? s.tls : s.plain)->connections();
 }
 
 size_t Discard(char*, size_t size, size_t n, void* total) {
@@ -98,6 +99,7 @@ void Curl(benchmark::State& state, bool tls) {
   curl_easy_cleanup(curl);
   state.SetItemsProcessed(state.iterations());
   state.counters["body_bytes"] = double(bytes);
+  state.counters["server_connections"] = (tls ? s.tls : s.plain)->connections();
 }
 
 BENCHMARK_CAPTURE(OurClient, plain, false)->UseRealTime();

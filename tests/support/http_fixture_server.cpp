@@ -217,11 +217,12 @@ void HttpFixtureServer::Serve(int fd, int index) {
         break;
     }
 
-    std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " + reply.reason + "\r\n";
-    for (const auto& [k, v] : reply.headers) out += k + ": " + v + "\r\n";
+    std::string out = "HTTP/1.1 ";
+    out.append(std::to_string(reply.status)).append(" ").append(reply.reason).append("\r\n");
+    for (const auto& [k, v] : reply.headers) out.append(k).append(": ").append(v).append("\r\n");
     const bool closeDelimited = reply.framing == FixtureReply::Framing::CloseDelimited;
     if (reply.framing == FixtureReply::Framing::ContentLength)
-      out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+      out.append("Content-Length: ").append(std::to_string(reply.body.size())).append("\r\n");
     else if (reply.framing == FixtureReply::Framing::Chunked)
       out += "Transfer-Encoding: chunked\r\n";
     else

@@ -103,8 +103,12 @@ TestCertificate TestCertificate::MakeServer(const std::string& commonName, const
                                             const std::vector<std::string>& ipAddresses,
                                             const TestCertificate* issuer, int daysValid) {
   std::string san;
-  for (const auto& d : dnsNames) san += (san.empty() ? "" : ",") + std::string("DNS:") + d;
-  for (const auto& ip : ipAddresses) san += (san.empty() ? "" : ",") + std::string("IP:") + ip;
+  auto add = [&san](const char* kind, const std::string& value) {
+    if (!san.empty()) san.append(",");
+    san.append(kind).append(value);
+  };
+  for (const auto& d : dnsNames) add("DNS:", d);
+  for (const auto& ip : ipAddresses) add("IP:", ip);
   TestCertificate result;
   Build(commonName, san, false, issuer, daysValid, &result.cert_, &result.key_);
   return result;
