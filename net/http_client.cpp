@@ -11,6 +11,7 @@
 #include <http_parser.h>
 #include <openssl/err.h>
 
+#include "foundation/sqlite_base.h"
 #include "net/net_clock.h"
 #include "net/socket.h"
 #include "net/socket_pool.h"
@@ -150,7 +151,13 @@ const char* HttpMethodName(uint8_t method) {
   return method < sizeof kMethodNames / sizeof kMethodNames[0] ? kMethodNames[method] : "";
 }
 
-RawHttp::RawHttp() = default;
+bool TlsVerifyPeerDefault() {
+  bool found = false;
+  const std::string value = GetConfigDb().GetConfigText(kTlsVerifyPeerKey, &found);
+  return !(found && value == "0");
+}
+
+RawHttp::RawHttp() : verifyPeer(TlsVerifyPeerDefault()) {}
 RawHttp::~RawHttp() = default;
 
 bool RawHttp::IsCancelled() const {

@@ -57,6 +57,13 @@ class HttpCli {
   std::string headerValue;
 };
 
+// Configuration key that switches TLS certificate verification: "0" turns it off for new clients
+// (internal hosts with self-signed certificates); missing or any other value keeps it on.
+inline constexpr const char* kTlsVerifyPeerKey = "TlsVerifyPeer";
+
+// The verification default of new clients, read from the configuration store.
+bool TlsVerifyPeerDefault();
+
 // The request method's name on the request line; empty for an unknown value.
 const char* HttpMethodName(uint8_t method);
 
@@ -80,7 +87,8 @@ class RawHttp : public HttpCli {
   // `deadline` seconds (0 = no overall limit), and a body larger than `maxBodySize` bytes fails.
   uint32_t deadline = 600;
   uint64_t maxBodySize = 128ull << 20;
-  // Check the server's certificate and host name against the trusted roots (TLS only).
+  // Check the server's certificate and host name against the trusted roots (TLS only); the
+  // constructor takes the configuration's default.
   bool verifyPeer = true;
   // An additional cancel flag owned by the caller (a task); Execute gives up when it is set.
   const std::atomic<bool>* cancelSource = nullptr;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "foundation/sqlite_base.h"
 #include "net/http_client.h"
 #include "net/resolve_cache.h"
 #include "net/socket_pool.h"
@@ -118,6 +119,32 @@ TEST_F(TlsVerifyTest, SendsTheHostNameAndChecksItAgainstTheCertificate) {
   const TestCertificate byAddress = TestCertificate::MakeServer("srv", {}, {"127.0.0.1"}, authority_);
   EXPECT_TRUE(Fetch(byAddress, "127.0.0.1", true, "127.0.0.1", &sni));
   EXPECT_EQ(sni, "");
+}
+
+TEST_F(TlsVerifyTest, TheConfigurationKeyTurnsVerificationOffForNewClients) {
+  char dir[] = "/tmp/corvane_cfg_XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/.vantir.cfg";
+  SqliteBase& config = GetConfigDb();
+  EXPECT_TRUE(RawHttp().verifyPeer);  // store closed: on
+  ASSERT_TRUE(config.OpenConfig(path));
+  EXPECT_TRUE(RawHttp().verifyPeer);  // key missing: on
+  const TestCertificate selfSigned = TestCertificate::MakeServer("srv", {}, {"127.0.0.1"}, nullptr);
+  struct Case {
+    const char* value;
+    bool verify;
+  } cases[] = {{"0", false}, {"1", true}, {"false", true}, {"", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    ASSERT_TRUE(config.SetConfigText(kTlsVerifyPeerKey, c.value));
+    RawHttp http;
+    EXPECT_EQ(http.verifyPeer, c.verify);
+  }
+  ASSERT_TRUE(config.SetConfigText(kTlsVerifyPeerKey, "0"));
+  EXPECT_TRUE(Fetch(selfSigned, "127.0.0.1", RawHttp().verifyPeer));
+  config.Close();
+  std::remove(path.c_str());
+  ::rmdir(dir);
 }
 
 TEST(SslSessionQueue, TakeOutgoingFillsTheQueueUpToItsCapacity) {
