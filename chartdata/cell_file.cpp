@@ -1,10 +1,13 @@
 // Cell header and feature index loading, and the spatial-index walk of FeatureIterator.
 #include "chartdata/cell_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "chartdata/cell_styles.h"
@@ -37,10 +40,10 @@ bool StrictlyOverlaps(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const Rect
 
 bool CellFileHandle::Open(const std::string& path) {
   Close();
-  file_ = std::fopen(path.c_str(), "rb");
-  if (!file_) return false;
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) return false;
   struct stat st;
-  if (fstat(fileno(file_), &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
     Close();
     return false;
   }
@@ -49,16 +52,44 @@ bool CellFileHandle::Open(const std::string& path) {
 }
 
 void CellFileHandle::Close() {
-  if (file_) std::fclose(file_);
-  file_ = nullptr;
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
   size_ = 0;
+  window_.clear();
+  window_.shrink_to_fit();
+  windowOffset_ = 0;
+  windowLength_ = 0;
+}
+
+bool CellFileHandle::ReadDirect(uint64_t offset, void* buffer, size_t length) {
+  uint8_t* out = static_cast<uint8_t*>(buffer);
+  while (length > 0) {
+    ssize_t got = ::pread(fd_, out, length, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    out += got;
+    offset += uint64_t(got);
+    length -= size_t(got);
+  }
+  return true;
 }
 
 bool CellFileHandle::ReadAt(uint64_t offset, void* buffer, size_t length) {
-  if (!file_ || !Holds(offset, length)) return false;
+  if (fd_ < 0 || !Holds(offset, length)) return false;
   if (length == 0) return true;
-  if (fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0) return false;
-  return std::fread(buffer, 1, length, file_) == length;
+  if (offset >= windowOffset_ && offset + length <= windowOffset_ + windowLength_) {
+    std::memcpy(buffer, window_.data() + (offset - windowOffset_), length);
+    return true;
+  }
+  if (length > kWindowSize / 2) return ReadDirect(offset, buffer, length);
+  if (window_.size() < kWindowSize) window_.resize(kWindowSize);
+  size_t fill = size_t(std::min<uint64_t>(kWindowSize, size_ - offset));
+  windowLength_ = 0;
+  if (!ReadDirect(offset, window_.data(), fill)) return false;
+  windowOffset_ = offset;
+  windowLength_ = fill;
+  std::memcpy(buffer, window_.data(), length);
+  return true;
 }
 
 VTCFile::VTCFile() = default;

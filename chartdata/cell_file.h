@@ -19,7 +19,8 @@ struct StyleRecord;  // defined by the presentation library, pooled there
 class GeometryI;
 
 // Read-only access to a cell file with its size known, so that every offset and length read from
-// the file can be checked before it is used or allocated. One file position: not for two threads.
+// the file can be checked before it is used or allocated. Reads go through a read-ahead window, as
+// the records of neighbouring features lie close together. Not for two threads at once.
 class CellFileHandle {
  public:
   CellFileHandle() = default;
@@ -29,7 +30,7 @@ class CellFileHandle {
 
   bool Open(const std::string& path);
   void Close();
-  bool IsOpen() const { return file_ != nullptr; }
+  bool IsOpen() const { return fd_ >= 0; }
   uint64_t Size() const { return size_; }
   // True when [offset, offset + length) lies inside the file.
   bool Holds(uint64_t offset, uint64_t length) const { return offset <= size_ && length <= size_ - offset; }
@@ -37,8 +38,14 @@ class CellFileHandle {
   bool ReadAt(uint64_t offset, void* buffer, size_t length);
 
  private:
-  FILE* file_ = nullptr;
+  static constexpr size_t kWindowSize = 64 * 1024;
+  bool ReadDirect(uint64_t offset, void* buffer, size_t length);
+
+  int fd_ = -1;
   uint64_t size_ = 0;
+  std::vector<uint8_t> window_;
+  uint64_t windowOffset_ = 0;
+  size_t windowLength_ = 0;
 };
 
 // One 40-byte index record: one object class, primitive and style pair.
