@@ -186,7 +186,7 @@ const StyleRecord* VTCFile::Style(int32_t reference) const {
 
 bool VTCFile::LoadStyles() {
   if (styleTableLoaded_) return true;
-  return BuildCellStyleTable(*this);
+  return RunCellStyleTableBuilder(*this);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -67,7 +67,7 @@ std::vector<int32_t> AnchorageStyleNumbers(const VTCFile& cell) {
 
 void SetCellStyleTableBuilder(CellStyleTableBuilder builder) { BuilderSlot().store(builder); }
 
-bool BuildCellStyleTable(VTCFile& cell) {
+bool RunCellStyleTableBuilder(VTCFile& cell) {
   CellStyleTableBuilder builder = BuilderSlot().load();
   return builder != nullptr && builder(cell);
 }

@@ -37,6 +37,6 @@ std::vector<int32_t> AnchorageStyleNumbers(const VTCFile& cell);
 using CellStyleTableBuilder = bool (*)(VTCFile& cell);
 void SetCellStyleTableBuilder(CellStyleTableBuilder builder);
 // Runs the registered builder; false when none is registered.
-bool BuildCellStyleTable(VTCFile& cell);
+bool RunCellStyleTableBuilder(VTCFile& cell);
 
 }  // namespace Vantir
