@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "chartdata/cell_cache.h"
 #include "chartdata/cell_catalog.h"
@@ -235,6 +238,31 @@ TEST_F(ChartDataHooksTest, NotifierIdsAndDataDirectory) {
     SetDataDirectory(in);
     EXPECT_EQ(GetDataDirectory(), out);
   }
+}
+
+// Notifications raised from several threads run one at a time, and a handler may raise another.
+TEST_F(ChartDataHooksTest, NotificationsAreSerialised) {
+  ChartDataNotifier& n = ChartDataNotifier::Instance();
+  n.DisconnectAll();
+  std::atomic<int> inside{0}, overlaps{0}, calls{0}, nested{0};
+  n.ConnectCatalogueChanged([&] { ++nested; });
+  n.ConnectFilesChanged([&](const FileNameSet&, bool changed) {
+    if (inside.fetch_add(1) != 0) ++overlaps;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    if (changed) n.CatalogueChanged();
+    ++calls;
+    inside.fetch_sub(1);
+  });
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&n, t] {
+      for (int i = 0; i < 25; ++i) n.FilesChanged({"x.vtc"}, (i + t) % 2 == 0);
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(calls.load(), 100);
+  EXPECT_EQ(nested.load(), 50);
+  EXPECT_EQ(overlaps.load(), 0);
 }
 
 }  // namespace
