@@ -14,6 +14,7 @@
 #include "net/socket_pool.h"
 #include "net/tls_session.h"
 #include "tests/support/http_fixture_server.h"
+#include "tests/support/tcp_peer_server.h"
 #include "tests/support/tls_test_certs.h"
 
 namespace Vantir {
@@ -258,6 +259,25 @@ TEST_P(HttpExchangeTest, DamagedOrAbortedResponsesFail) {
   }
 }
 
+TEST_P(HttpExchangeTest, BytesAfterTheResponseKeepTheConnectionOutOfThePool) {
+  auto server = Serve([](const FixtureRequest&) {
+    FixtureReply r;
+    r.action = FixtureReply::Action::Raw;
+    r.raw = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nokHTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nstale";
+    r.rawKeepsOpen = true;
+    return r;
+  });
+  RawHttp http;
+  Point(http, *server);
+  Outcome o;
+  Attach(http, o);
+  http.Execute();
+  EXPECT_EQ(o.completes, 1);
+  EXPECT_EQ(o.body, "ok");
+  // Reused, this connection would hand the next request the extra response.
+  EXPECT_EQ(SocketPool::Instance().PooledCount("127.0.0.1", server->port()), 0u);
+}
+
 TEST_P(HttpExchangeTest, BodiesBeyondTheLimitFail) {
   auto server = Serve([](const FixtureRequest& req) {
     FixtureReply r;
@@ -356,6 +376,24 @@ TEST_P(HttpExchangeTest, ACallerCancelSourceSetBeforehandStopsTheRequestBeforeIt
 
 INSTANTIATE_TEST_SUITE_P(PlainAndTls, HttpExchangeTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? std::string("Tls") : std::string("Plain"); });
+
+TEST(HttpConnectTest, AConnectThatNeverCompletesIsBounded) {
+  Vantir::Test::FullBacklogListener unreachable;
+  ASSERT_TRUE(unreachable.ok());
+  struct Case {
+    uint32_t timeout, deadline;
+  } cases[] = {{1, 0}, {0, 1}};  // the inactivity limit, or the overall deadline when it is off
+  for (const Case& c : cases) {
+    RawHttp http;
+    http.port = unreachable.port();
+    http.timeout = c.timeout;
+    http.deadline = c.deadline;
+    Outcome o;
+    Attach(http, o);
+    http.Execute();
+    EXPECT_EQ(o.failures, 1);
+  }
+}
 
 TEST(HttpConnectTest, ARefusedConnectionFails) {
   int probe = ::socket(AF_INET, SOCK_STREAM, 0);

@@ -167,6 +167,22 @@ TEST_F(NetIoThreadTest, FailedConnectIsSeenAndRetriedByTheFiveSecondRule) {
   while (mgr.Unregister(&client)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
+TEST_F(NetIoThreadTest, AConnectThatNeverCompletesIsAbandonedAndRetried) {
+  Vantir::Test::FullBacklogListener unreachable;
+  ASSERT_TRUE(unreachable.ok());
+  ProbeClient client;
+  client.greeting = "g";
+  ASSERT_TRUE(mgr.RegisterEndpoint(&client, "127.0.0.1", unreachable.port()));
+  ASSERT_TRUE(TcpPeerServer::WaitFor([&] { return client.connecting.load() == 1; }));
+  now += 30;
+  WaitPasses(5);
+  EXPECT_EQ(StateOf(&client), NetCliState::Connecting);
+  EXPECT_EQ(client.connecting.load(), 1);
+  now += 1;  // more than the 30 s connect limit
+  ASSERT_TRUE(TcpPeerServer::WaitFor([&] { return client.connecting.load() == 2; }));
+  while (mgr.Unregister(&client)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
 TEST_F(NetIoThreadTest, CloseRequestedInsideOnDataIsCarriedOutAfterTheHandler) {
   TcpPeerServer peer;
   ASSERT_TRUE(peer.Start());

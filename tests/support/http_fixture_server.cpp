@@ -210,7 +210,8 @@ void HttpFixtureServer::Serve(int fd, int index) {
         resetOnClose = true;
         return finish();
       case FixtureReply::Action::Raw:
-        writeAll(reply.raw.data(), reply.raw.size());
+        if (!writeAll(reply.raw.data(), reply.raw.size())) return finish();
+        if (reply.rawKeepsOpen) continue;
         if (ssl && reply.tlsCloseNotify) SSL_shutdown(ssl);
         return finish();
       case FixtureReply::Action::Respond:

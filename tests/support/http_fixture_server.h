@@ -37,6 +37,7 @@ struct FixtureReply {
   size_t chunkSize = 1000;  // for Chunked
   Action action = Action::Respond;
   std::string raw;          // for Raw: sent as is, then the connection is closed
+  bool rawKeepsOpen = false;  // for Raw: keep the connection open (and serving) afterwards
   int trickleMs = 0;        // pause between single bytes of the reply (0: send at once)
   bool closeAfter = false;  // close the connection after this reply
   bool tlsCloseNotify = true;  // TLS: send close_notify before closing

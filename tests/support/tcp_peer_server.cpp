@@ -137,4 +137,24 @@ void TcpPeerServer::Serve(size_t slot) {
   conns_[slot].open = false;
   ::shutdown(fd, SHUT_RDWR);
 }
+FullBacklogListener::FullBacklogListener() {
+  listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&a), len) != 0 || ::listen(listenFd_, 0) != 0)
+    return;
+  ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&a), &len);
+  port_ = ntohs(a.sin_port);
+  // One completed connection fills a backlog of 0; the kernel then drops further handshakes.
+  fillerFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ok_ = fillerFd_ >= 0 && ::connect(fillerFd_, reinterpret_cast<sockaddr*>(&a), len) == 0;
+}
+
+FullBacklogListener::~FullBacklogListener() {
+  if (fillerFd_ >= 0) ::close(fillerFd_);
+  if (listenFd_ >= 0) ::close(listenFd_);
+}
+
 }  // namespace Vantir::Test

@@ -66,4 +66,20 @@ class TcpPeerServer {
   std::vector<std::thread> workers_;
 };
 
+// A loopback listener that never accepts and whose backlog is full, so that further connects to its
+// port hang in the handshake: the stand-in for an unreachable host.
+class FullBacklogListener {
+ public:
+  FullBacklogListener();
+  ~FullBacklogListener();
+  bool ok() const { return ok_; }
+  uint16_t port() const { return port_; }
+
+ private:
+  int listenFd_ = -1;
+  int fillerFd_ = -1;
+  uint16_t port_ = 0;
+  bool ok_ = false;
+};
+
 }  // namespace Vantir::Test
