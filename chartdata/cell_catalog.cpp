@@ -99,7 +99,13 @@ CellCatalog::CellCatalog(std::string dataFolder) : dataFolder_(EnsureTrailingSla
   projection_.SetTrueScaleLatitude(0);
 }
 
-CellCatalog::~CellCatalog() { Reset(); }
+// At process exit other subsystems' objects may already be gone: only what the manager owns is
+// released here, no registered hook is called.
+CellCatalog::~CellCatalog() {
+  cellCache_.reset();
+  root_.reset();
+  entries_.clear();
+}
 
 CellCatalog& CellCatalog::Instance() {
   static CellCatalog catalog(GetDataFolder());
