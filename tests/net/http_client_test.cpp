@@ -199,7 +199,9 @@ TEST_P(HttpExchangeTest, ReusesKeptAliveConnectionsAndReplacesStaleOnes) {
   closeAfter = true;
   run();  // pooled afterwards; the server then closes it
   ASSERT_TRUE(SocketPool::Instance().PooledCount("127.0.0.1", server->port()) <= 1u);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let the close arrive
+  for (int i = 0; i < 2000 && server->closedConnections() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(server->closedConnections(), 1);
   closeAfter = false;
   run();  // the probe finds the pooled connection dead and opens a new one, without a failure
   EXPECT_EQ(server->connections(), 2);

@@ -121,6 +121,7 @@ void HttpFixtureServer::Serve(int fd, int index) {
       ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
     }
     ::close(fd);
+    ++closed_;
   };
   if (ctx_) {
     ssl = SSL_new(ctx_);

@@ -57,6 +57,7 @@ class HttpFixtureServer {
   uint16_t port() const { return port_; }
 
   int connections() const { return connections_.load(); }
+  int closedConnections() const { return closed_.load(); }  // connections the server has closed
   std::vector<FixtureRequest> requests();
   std::string lastServerName();  // SNI of the last TLS handshake ("" when none was sent)
   int handshakeFailures() const { return handshakeFailures_.load(); }
@@ -72,6 +73,7 @@ class HttpFixtureServer {
   uint16_t port_ = 0;
   std::atomic<bool> stopping_{false};
   std::atomic<int> connections_{0};
+  std::atomic<int> closed_{0};
   std::atomic<int> handshakeFailures_{0};
   std::thread acceptThread_;
   std::mutex mutex_;
