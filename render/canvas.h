@@ -171,6 +171,7 @@ class Canvas {
   // The label that boxed, multi-line DrawAlignedText draws in a box of w x h with the current
   // settings: the whole text when it fits, else the longest prefix that fits the height with
   // "…" appended when `ellipsis`. False when nothing fits (or the text cannot be laid out).
+  // Bytes that are not UTF-8 become U+FFFD first, so the label is always valid UTF-8.
   bool FitTextToBox(std::string_view text, float w, float h, bool ellipsis, std::string* label);
 
   // ---- state readers ----

@@ -61,6 +61,20 @@ std::vector<size_t> CharacterOffsets(std::string_view text) {
 
 constexpr const char* kEllipsis = "\xE2\x80\xA6";  // U+2026
 
+// Hands a text to a layout. Texts come from the network and from files too: bytes that are not
+// UTF-8 are shown as U+FFFD instead of reaching Pango, which would refuse the whole text.
+void SetLayoutText(PangoLayout* layout, std::string_view text) {
+  const size_t limit = 1 << 20;  // a layout of a megabyte of text is nothing anyone can read
+  if (text.size() > limit) text = text.substr(0, limit);
+  if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    return;
+  }
+  gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+  pango_layout_set_text(layout, valid, -1);
+  g_free(valid);
+}
+
 }  // namespace
 
 void Canvas::DropTextFormats() {
@@ -182,7 +196,7 @@ bool Canvas::LayoutBoxText(float w, float h, std::string_view text, PangoLayout*
   if (!layout) return false;
   const float width = std::isfinite(w) && w > 0 ? w : 0.0f;
   pango_layout_set_width(layout, static_cast<int>(std::min(width, 1e6f) * PANGO_SCALE));
-  pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+  SetLayoutText(layout, text);
   const Extents e = LogicalExtents(layout);
   float y = 0;
   if (state_.textVAlign == 1) y = h - e.h;
@@ -210,7 +224,7 @@ void Canvas::DrawText(float x, float y, std::string_view text) {
                                                           state_.textColor.b / 255.0, state_.textColor.a / 255.0);
   PangoLayout* layout = PointLayout();
   if (!layout) return;
-  pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+  SetLayoutText(layout, text);
   ShowLayout(layout, x, y);
 }
 
@@ -229,7 +243,7 @@ RectF Canvas::MeasureText(float x, float y, std::string_view text) {
                                                           state_.textColor.b / 255.0, state_.textColor.a / 255.0);
   PangoLayout* layout = PointLayout();
   if (!layout) return RectF{};
-  pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+  SetLayoutText(layout, text);
   const Extents e = LogicalExtents(layout);
   return RectF{x + e.x, y + e.y, x + e.x + e.w, y + e.y + e.h};
 }
@@ -272,9 +286,18 @@ void Canvas::DrawAlignedText(std::string_view text, const RectF& rect, int32_t h
   if (FitTextToBox(text, rw, rh, ellipsis, &label)) DrawTextInRect(rect, label);
 }
 
-bool Canvas::FitTextToBox(std::string_view text, float rw, float rh, bool ellipsis, std::string* label) {
+bool Canvas::FitTextToBox(std::string_view given, float rw, float rh, bool ellipsis, std::string* label) {
   label->clear();
   if (!cr_) return false;
+  // Cut whole characters of valid UTF-8 only: the label is a prefix of the repaired text.
+  std::string repaired;
+  std::string_view text = given;
+  if (!g_utf8_validate(given.data(), static_cast<gssize>(given.size()), nullptr)) {
+    gchar* valid = g_utf8_make_valid(given.data(), static_cast<gssize>(given.size()));
+    repaired = valid;
+    g_free(valid);
+    text = repaired;
+  }
   auto heightOf = [&](const std::string& s) {
     const RectF m = MeasureTextInBox(0, 0, rw, rh, ellipsis ? s + kEllipsis : s, false);
     return m.bottom - m.top;

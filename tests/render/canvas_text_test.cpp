@@ -215,3 +215,21 @@ TEST_F(CanvasTextTest, SaveRestoreBringsBackFontAndColour) {
 
 }  // namespace
 }  // namespace Vantir
+
+namespace Vantir {
+namespace {
+
+TEST_F(CanvasTextTest, BytesThatAreNotUtf8AreDrawnAsReplacementCharacters) {
+  const std::string broken = std::string("AB") + '\xFF' + '\xC3' + "C" + '\xE8' + '\x88';  // stray and cut sequences
+  const RectF m = canvas.MeasureText(0, 0, broken);
+  const RectF good = canvas.MeasureText(0, 0, "ABxCx");
+  EXPECT_GT(m.right - m.left, good.right - good.left - 1) << "every character still takes its place";
+  canvas.DrawText(0, 0, broken);
+  EXPECT_GT(Ink().right, 0);
+  std::string label;
+  EXPECT_TRUE(canvas.FitTextToBox(broken, 30, 200, true, &label));
+  EXPECT_NE(label.find("\xEF\xBF\xBD"), std::string::npos) << "U+FFFD stands in for the bad bytes";
+}
+
+}  // namespace
+}  // namespace Vantir
