@@ -90,21 +90,33 @@ int32_t EncodePaletteRle(const TileFormat& format, const uint8_t* pixels, uint8_
   int64_t runLength = 0;
   bool singleRun = true;
   int32_t pos = 0;
+  uint64_t pair = uint64_t{runColor} | uint64_t{runColor} << 32;
   for (int32_t y = 0; y < format.height; ++y) {
     const uint8_t* row = pixels + int64_t{y} * format.stride;
-    for (int32_t x = 0; x < format.width; ++x) {
-      const uint32_t c = LoadPixel(row + x * 4);
-      if (c == runColor) {
-        ++runLength;
-        continue;
+    int32_t x = 0;
+    while (x < format.width) {
+      // Extend the current run, two pixels per comparison while both match (chart tiles are
+      // mostly long runs).
+      const int32_t start = x;
+      while (x + 2 <= format.width) {
+        uint64_t two;
+        std::memcpy(&two, row + x * 4, 8);
+        if (two != pair) break;
+        x += 2;
       }
+      while (x < format.width && LoadPixel(row + x * 4) == runColor) ++x;
+      runLength += x - start;
+      if (x == format.width) break;
+      const uint32_t c = LoadPixel(row + x * 4);
       singleRun = false;
       if (runLength > kMaxPaletteRun) return 0;
       if (!PutRun(out, capacity, pos, runIndex, static_cast<int32_t>(runLength))) return 0;
       runIndex = palette.Lookup(c);
       if (runIndex < 0) return 0;
       runColor = c;
+      pair = uint64_t{c} | uint64_t{c} << 32;
       runLength = 1;
+      ++x;
     }
   }
   if (singleRun) {
