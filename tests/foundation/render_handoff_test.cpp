@@ -10,94 +10,14 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/render_stand_in.h"
+
 namespace Vantir {
 namespace {
 
-int PauseState() {
-  RenderSignals& sig = GetRenderSignals();
-  std::lock_guard<std::mutex> lock(sig.pauseMutex);
-  return sig.pauseState;
-}
+using TestSupport::RenderThreadStandIn;
 
-// Loops on the checkpoint like the render thread does. Busy: a round follows the next at once
-// (every round bumps `rounds`). Idle: between rounds it sleeps on the resume signal with no time
-// limit, so only a pause request (or stop) can get it going again.
-class StandInRenderThread {
- public:
-  enum class Mode { kBusy, kIdle };
-
-  explicit StandInRenderThread(Mode mode) : mode_(mode) {
-    RenderSignals& sig = GetRenderSignals();
-    sig.stopRequested.store(false);
-    sig.renderMode.store(1);
-    thread_ = std::thread([this] { Loop(); });
-  }
-  ~StandInRenderThread() { Stop(); }
-
-  void Stop() {
-    if (!thread_.joinable()) return;
-    RenderSignals& sig = GetRenderSignals();
-    sig.stopRequested.store(true);
-    ReleaseRenderPause();
-    thread_.join();
-    sig.renderMode.store(0);
-    sig.stopRequested.store(false);
-  }
-
-  // Runs `fn` once on this thread at the start of its next round and waits for it.
-  void RunOnRenderThread(std::function<void()> fn) {
-    {
-      std::lock_guard<std::mutex> lock(taskMutex_);
-      task_ = std::move(fn);
-      taskDone_ = false;
-    }
-    WakeRenderThread();
-    std::unique_lock<std::mutex> lock(taskMutex_);
-    taskCv_.wait(lock, [&] { return taskDone_; });
-  }
-
-  std::atomic<uint64_t> rounds{0};
-
- private:
-  void Loop() {
-    RenderSignals& sig = GetRenderSignals();
-    for (;;) {
-      RenderThreadCheckpoint();
-      if (sig.stopRequested.load()) break;
-      ++rounds;
-      RunTask();
-      if (mode_ == Mode::kIdle) {
-        std::unique_lock<std::mutex> lock(sig.pauseMutex);
-        sig.resumeSignal.wait(lock, [&] {
-          return sig.pauseState != 0 || sig.stopRequested.load() || sig.wakeRequested.load();
-        });
-      } else {
-        std::this_thread::yield();
-      }
-    }
-  }
-
-  void RunTask() {
-    std::function<void()> task;
-    {
-      std::lock_guard<std::mutex> lock(taskMutex_);
-      task = std::move(task_);
-      task_ = nullptr;
-    }
-    if (!task) return;
-    task();
-    std::lock_guard<std::mutex> lock(taskMutex_);
-    taskDone_ = true;
-    taskCv_.notify_all();
-  }
-
-  Mode mode_;
-  std::thread thread_;
-  std::mutex taskMutex_;
-  std::condition_variable taskCv_;
-  std::function<void()> task_;
-  bool taskDone_ = false;
-};
+int PauseState() { return TestSupport::RenderPauseState(); }
 
 class RenderHandoffTest : public ::testing::Test {
  protected:
@@ -134,8 +54,8 @@ TEST_F(RenderHandoffTest, WithoutRenderThreadStepsRunAtOnceInOrder) {
 }
 
 TEST_F(RenderHandoffTest, ActionRunsWhileRenderThreadIsParked) {
-  StandInRenderThread render(StandInRenderThread::Mode::kBusy);
-  while (render.rounds.load() < 3) std::this_thread::yield();
+  RenderThreadStandIn render(RenderThreadStandIn::Mode::kBusy);
+  render.WaitRounds(3);
 
   int stateInAction = -1, stateInHook = -1;
   uint64_t roundsAtStart = 0, roundsAtEnd = 0;
@@ -143,10 +63,10 @@ TEST_F(RenderHandoffTest, ActionRunsWhileRenderThreadIsParked) {
   PostToRenderThread(
       [&] {
         stateInAction = PauseState();
-        roundsAtStart = render.rounds.load();
+        roundsAtStart = render.Rounds();
         // A running render loop would make thousands of rounds meanwhile.
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        roundsAtEnd = render.rounds.load();
+        roundsAtEnd = render.Rounds();
       },
       {});
 
@@ -155,13 +75,12 @@ TEST_F(RenderHandoffTest, ActionRunsWhileRenderThreadIsParked) {
   EXPECT_EQ(roundsAtStart, roundsAtEnd);
   EXPECT_EQ(PauseState(), 0);
   // And it goes on afterwards.
-  uint64_t after = render.rounds.load();
-  while (render.rounds.load() < after + 3) std::this_thread::yield();
+  render.WaitRounds(3);
 }
 
 TEST_F(RenderHandoffTest, PauseWakesAnIdleRenderThread) {
-  StandInRenderThread render(StandInRenderThread::Mode::kIdle);
-  while (render.rounds.load() < 1) std::this_thread::yield();
+  RenderThreadStandIn render(RenderThreadStandIn::Mode::kIdle);
+  render.WaitRounds(1);
   // The stand-in sleeps without a time limit: this returns only if the request wakes it.
   int state = -1;
   PostToRenderThread([&] { state = PauseState(); }, {});
@@ -169,7 +88,7 @@ TEST_F(RenderHandoffTest, PauseWakesAnIdleRenderThread) {
 }
 
 TEST_F(RenderHandoffTest, PostFromTheRenderThreadOrFromInsideAChangeDoesNotWaitForItself) {
-  StandInRenderThread render(StandInRenderThread::Mode::kIdle);
+  RenderThreadStandIn render(RenderThreadStandIn::Mode::kIdle);
   int ranOnRender = 0;
   render.RunOnRenderThread([&] { PostToRenderThread([&] { ++ranOnRender; }, {}); });
   EXPECT_EQ(ranOnRender, 1);
@@ -181,7 +100,7 @@ TEST_F(RenderHandoffTest, PostFromTheRenderThreadOrFromInsideAChangeDoesNotWaitF
 }
 
 TEST_F(RenderHandoffTest, ConcurrentRequestersAreServedOneAtATime) {
-  StandInRenderThread render(StandInRenderThread::Mode::kBusy);
+  RenderThreadStandIn render(RenderThreadStandIn::Mode::kBusy);
   std::atomic<int> inside{0};
   std::atomic<bool> overlap{false}, notParked{false};
   int total = 0;  // written only inside changes

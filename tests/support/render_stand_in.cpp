@@ -1,0 +1,84 @@
+// Render-thread stand-in for the hand-off tests.
+#include "tests/support/render_stand_in.h"
+
+#include "foundation/render_handoff.h"
+
+namespace Vantir::TestSupport {
+
+int RenderPauseState() {
+  RenderSignals& sig = GetRenderSignals();
+  std::lock_guard<std::mutex> lock(sig.pauseMutex);
+  return sig.pauseState;
+}
+
+RenderThreadStandIn::RenderThreadStandIn(Mode mode) : mode_(mode) {
+  RenderSignals& sig = GetRenderSignals();
+  sig.stopRequested.store(false);
+  sig.renderMode.store(1);
+  thread_ = std::thread([this] { Loop(); });
+}
+
+RenderThreadStandIn::~RenderThreadStandIn() { Stop(); }
+
+void RenderThreadStandIn::Stop() {
+  if (!thread_.joinable()) return;
+  RenderSignals& sig = GetRenderSignals();
+  sig.stopRequested.store(true);
+  ReleaseRenderPause();
+  thread_.join();
+  sig.renderMode.store(0);
+  sig.stopRequested.store(false);
+}
+
+void RenderThreadStandIn::RunOnRenderThread(std::function<void()> fn) {
+  {
+    std::lock_guard<std::mutex> lock(taskMutex_);
+    task_ = std::move(fn);
+    taskDone_ = false;
+  }
+  WakeRenderThread();
+  std::unique_lock<std::mutex> lock(taskMutex_);
+  taskCv_.wait(lock, [&] { return taskDone_; });
+}
+
+void RenderThreadStandIn::WaitRounds(uint64_t n) {
+  uint64_t target = rounds_.load() + n;
+  while (rounds_.load() < target) {
+    if (mode_ == Mode::kIdle) WakeRenderThread();
+    std::this_thread::yield();
+  }
+}
+
+void RenderThreadStandIn::Loop() {
+  RenderSignals& sig = GetRenderSignals();
+  for (;;) {
+    RenderThreadCheckpoint();
+    if (sig.stopRequested.load()) break;
+    ++rounds_;
+    RunTask();
+    if (mode_ == Mode::kIdle) {
+      std::unique_lock<std::mutex> lock(sig.pauseMutex);
+      sig.resumeSignal.wait(lock, [&] {
+        return sig.pauseState != 0 || sig.stopRequested.load() || sig.wakeRequested.load();
+      });
+    } else {
+      std::this_thread::yield();
+    }
+  }
+}
+
+void RenderThreadStandIn::RunTask() {
+  std::function<void()> task;
+  {
+    std::lock_guard<std::mutex> lock(taskMutex_);
+    task = std::move(task_);
+    task_ = nullptr;
+  }
+  if (!task) return;
+  task();
+  std::lock_guard<std::mutex> lock(taskMutex_);
+  taskDone_ = true;
+  taskCv_.notify_all();
+}
+
+}  // namespace Vantir::TestSupport
