@@ -247,4 +247,16 @@ class Canvas {
   PangoLayout* boxLayout_ = nullptr;          // boxed text with the alignment and single-line settings
 };
 
+// Ends a drawing pass when its scope ends: Canvas::EndDraw on its canvas.
+class EndDrawGuard {
+ public:
+  explicit EndDrawGuard(Canvas& canvas) : canvas_(canvas) {}
+  ~EndDrawGuard() { canvas_.EndDraw(); }
+  EndDrawGuard(const EndDrawGuard&) = delete;
+  EndDrawGuard& operator=(const EndDrawGuard&) = delete;
+
+ private:
+  Canvas& canvas_;
+};
+
 }  // namespace Vantir

@@ -425,9 +425,12 @@ TEST(CanvasImages, DeviceCopyFollowsTheTargetAndDrawing) {
 
   Canvas onSrc;
   ASSERT_TRUE(onSrc.BindImage(&src));
-  onSrc.BeginDraw();
-  onSrc.Clear(kBlue);
-  onSrc.EndDraw();
+  {
+    onSrc.BeginDraw();
+    EndDrawGuard guard(onSrc);
+    onSrc.Clear(kBlue);
+    EXPECT_NE(src.DeviceBitmap(), nullptr);
+  }
   EXPECT_EQ(src.DeviceBitmap(), nullptr) << "ending a pass on an image drops its device copy";
   b.DrawImage(&src, RectF{}, RectI{}, 1);
   b.EndDraw();
