@@ -233,3 +233,47 @@ TEST_F(CanvasTextTest, BytesThatAreNotUtf8AreDrawnAsReplacementCharacters) {
 
 }  // namespace
 }  // namespace Vantir
+
+#include <latch>
+#include <thread>
+
+#include "render/graphics_thread.h"
+
+namespace Vantir {
+namespace {
+
+TEST(GraphicsThread, EachThreadMeasuresWithItsOwnFontMap) {
+  InitGraphicsProcess();
+  PangoFontMap* mainMap = ComThreadResources::Get().FontMap();
+  ASSERT_NE(mainMap, nullptr);
+  EXPECT_EQ(ComThreadResources::Get().FontMap(), mainMap) << "one map per thread, made once";
+  auto measure = [] {
+    Image img;
+    img.Create(50, 50, 1);
+    Canvas canvas;
+    canvas.BindImage(&img);
+    canvas.SetFont("", 20, false, false);
+    return canvas.MeasureText(0, 0, "MMMM");
+  };
+  const RectF here = measure();
+  PangoFontMap* workerMaps[2] = {};
+  RectF there[2];
+  std::thread workers[2];
+  std::latch bothAlive(2);  // the two maps exist at once, so their addresses cannot be reused
+  for (int i = 0; i < 2; ++i)
+    workers[i] = std::thread([&, i] {
+      workerMaps[i] = ComThreadResources::Get().FontMap();
+      bothAlive.arrive_and_wait();
+      there[i] = measure();
+    });
+  for (auto& w : workers) w.join();
+  EXPECT_NE(workerMaps[0], mainMap);
+  EXPECT_NE(workerMaps[0], workerMaps[1]);
+  for (const RectF& r : there) {
+    EXPECT_FLOAT_EQ(r.right, here.right);
+    EXPECT_FLOAT_EQ(r.bottom, here.bottom);
+  }
+}
+
+}  // namespace
+}  // namespace Vantir
