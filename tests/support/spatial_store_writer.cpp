@@ -4,11 +4,21 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <initializer_list>
+#include <string_view>
+
 #include "tests/support/le_bytes.h"
 
 namespace Vantir::TestSupport {
 
 namespace {
+
+// Joins pieces by appending: GCC 12 warns falsely (-Wrestrict) on some literal + string chains.
+std::string Cat(std::initializer_list<std::string_view> pieces) {
+  std::string out;
+  for (std::string_view p : pieces) out.append(p);
+  return out;
+}
 
 std::string Quoted(const std::string& name) {
   std::string out = "`";
@@ -16,7 +26,8 @@ std::string Quoted(const std::string& name) {
     if (c == '`') out += '`';
     out += c;
   }
-  return out + "`";
+  out += '`';
+  return out;
 }
 
 const char* ColumnType(uint8_t type) {
@@ -112,20 +123,20 @@ bool SpatialStoreWriter::AddRegistryRow(const std::string& name, uint8_t type) {
 
 bool SpatialStoreWriter::AddLayer(const std::string& name, uint8_t type, const std::vector<FieldSpec>& fields,
                                   BoxTable boxes) {
-  std::string sql = "CREATE TABLE " + Quoted(name) + "(VANTIR_ID INTEGER PRIMARY KEY";
+  std::string sql = Cat({"CREATE TABLE ", Quoted(name), "(VANTIR_ID INTEGER PRIMARY KEY"});
   if (IsGeometryType(type) && type != 1) sql += ",VANTIR_GE BLOB";
-  for (const auto& f : fields) sql += "," + Quoted(f.name) + " " + ColumnType(f.type);
+  for (const auto& f : fields) sql += Cat({",", Quoted(f.name), " ", ColumnType(f.type)});
   sql += ")";
   if (!Execute(sql)) return false;
   if (IsGeometryType(type)) {
-    const std::string box = Quoted(name + "_RTREE");
+    const std::string box = Quoted(Cat({name, "_RTREE"}));
     // rtree_i32 keeps integer centimetres exact (the float R*Tree would round them outward).
     const std::string box_sql =
         boxes == BoxTable::kRTree
-            ? "CREATE VIRTUAL TABLE " + box + " USING rtree_i32(VANTIR_RD,VANTIR_X1,VANTIR_X2,VANTIR_Y1,VANTIR_Y2)"
-            : "CREATE TABLE " + box +
-                  "(VANTIR_RD INTEGER PRIMARY KEY,VANTIR_X1 INTEGER,VANTIR_X2 INTEGER,VANTIR_Y1 INTEGER,"
-                  "VANTIR_Y2 INTEGER)";
+            ? Cat({"CREATE VIRTUAL TABLE ", box, " USING rtree_i32(VANTIR_RD,VANTIR_X1,VANTIR_X2,VANTIR_Y1,VANTIR_Y2)"})
+            : Cat({"CREATE TABLE ", box,
+                   "(VANTIR_RD INTEGER PRIMARY KEY,VANTIR_X1 INTEGER,VANTIR_X2 INTEGER,VANTIR_Y1 INTEGER,"
+                   "VANTIR_Y2 INTEGER)"});
     if (!Execute(box_sql)) return false;
   }
   return AddRegistryRow(name, type) && SetFieldsBlob(name, FieldListBlob(fields));
@@ -136,17 +147,18 @@ int64_t SpatialStoreWriter::AddRow(const std::string& layer, uint8_t type, const
                                    const std::vector<std::pair<std::string, std::string>>& text_values) {
   if (!db_) return 0;
   const bool has_blob = IsGeometryType(type) && type != 1;
-  std::string sql = "INSERT INTO " + Quoted(layer) + "(VANTIR_ID";
+  std::string sql = Cat({"INSERT INTO ", Quoted(layer), "(VANTIR_ID"});
   std::string params = ") VALUES(NULL";
   if (has_blob) {
     sql += ",VANTIR_GE";
     params += ",?";
   }
   for (const auto& [column, value] : text_values) {
-    sql += "," + Quoted(column);
+    sql += Cat({",", Quoted(column)});
     params += ",?";
   }
-  sql += params + ")";
+  sql += params;
+  sql += ')';
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return 0;
   int param = 1;
@@ -158,9 +170,10 @@ int64_t SpatialStoreWriter::AddRow(const std::string& layer, uint8_t type, const
   if (sqlite3_finalize(st) != SQLITE_OK || !ok) return 0;
   const int64_t id = sqlite3_last_insert_rowid(db_);
   if (IsGeometryType(type)) {
-    const std::string box_sql = "INSERT INTO " + Quoted(layer + "_RTREE") + " VALUES(" + std::to_string(id) + "," +
-                                std::to_string(box.left) + "," + std::to_string(box.right) + "," +
-                                std::to_string(box.top) + "," + std::to_string(box.bottom) + ")";
+    const std::string box_sql =
+        Cat({"INSERT INTO ", Quoted(Cat({layer, "_RTREE"})), " VALUES(", std::to_string(id), ",",
+             std::to_string(box.left), ",", std::to_string(box.right), ",", std::to_string(box.top), ",",
+             std::to_string(box.bottom), ")"});
     if (!Execute(box_sql)) return 0;
   }
   return id;
