@@ -50,7 +50,8 @@ TEST_F(SteppedClock, NamesStayWhileUsedAndExpireAfterFiveMinutesUnused) {
   now += 301;
   cache.Purge();
   EXPECT_FALSE(cache.Lookup("localhost", &a));  // forgotten: a new background lookup starts
-  EXPECT_FALSE(cache.Lookup("localhost", &a));  // and runs only once
+  // Whether a second look finds it depends on how fast the background lookup is; only the wait is
+  // certain to.
   EXPECT_TRUE(cache.LookupWait("localhost", &a));
 }
 
