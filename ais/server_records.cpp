@@ -1,0 +1,85 @@
+// Application of decoded AIS server records to ship and aid-to-navigation records.
+#include <cstring>
+
+#include "ais/ship_record.h"
+#include "chartdata/mercator.h"
+#include "net/ais_protocol.h"
+#include "net/nmea_decoder.h"
+
+namespace Vantir {
+
+namespace {
+// A local feed's position younger than this many seconds wins over the server's.
+constexpr int64_t kLocalFeedPriority = 30;
+}  // namespace
+
+bool ShipRecord::ApplyServerRecord(const AisServerShip& wire, const Mercator& projection, int64_t now,
+                                   int64_t nowMs) {
+  const bool taken = (source & 0x0F) == 2 || pos_time <= 0 || now - pos_time >= kLocalFeedPriority;
+  if (taken) {
+    source = 0x12;
+    if (wire.dynamicFlag == 1) {
+      // An invalid position leaves the ship where it was (UpdatePosition refuses it).
+      UpdatePosition(false, now - wire.age, wire.lon, wire.lat, projection, wire.hdg, wire.sog, wire.cog, nowMs);
+      rot = wire.rot;
+      accuracy = wire.accuracy;
+      navi_stat = wire.naviStat;
+    } else if (wire.dynamicFlag != 0) {
+      pos_time = now - wire.age;
+    }
+  }
+  if (wire.hasStatic) {
+    length = wire.length;
+    width = wire.width;
+    left = wire.left;
+    trail = wire.trail;
+    std::memset(call_sign, 0, sizeof call_sign);
+    if (wire.callSign[0] != '\0') {
+      std::strncpy(call_sign, wire.callSign, 7);
+      CleanAisText(call_sign);
+    }
+    if (wire.name[0] != '\0' && std::strncmp(name, wire.name, 20) != 0) {
+      std::memset(name, 0, sizeof name);
+      std::strncpy(name, wire.name, 20);
+      CleanAisText(name);
+    }
+    ship_type = wire.shipType;
+    epfd = wire.epfd;
+    if (wire.hasVoyage) {
+      imo_no = uint32_t(wire.imo);
+      std::memcpy(eta, wire.eta, 4);
+      draught = wire.draught;
+      std::memset(destination, 0, sizeof destination);
+      std::strncpy(destination, wire.destination, 20);
+    }
+  }
+  return taken;
+}
+
+bool AtoNRecord::ApplyServerRecord(const AisServerAtoN& wire, const Mercator& projection, int64_t now) {
+  const bool taken = source == 2 || time <= 0 || now - time >= kLocalFeedPriority;
+  if (!taken) return false;
+  source = 2;
+  if (wire.flag != 0) time = now - wire.age;
+  if (wire.flag == 1) {
+    aid_type = wire.aidType;
+    accuracy = wire.accuracy;
+    if (IsValidPositionE6(wire.lon, wire.lat)) {
+      lat = wire.lat;
+      lon = wire.lon;
+      projection.Forward(lon / 1e6, lat / 1e6, &x, &y);
+    }
+    length = wire.length;
+    width = wire.width;
+    left = wire.left;
+    trail = wire.trail;
+    epfd = wire.epfd;
+    off_position = wire.offPosition;
+    virtual_aid = wire.virtualAid;
+    assigned = wire.assigned;
+    name = wire.name;
+  }
+  return true;
+}
+
+}  // namespace Vantir

@@ -1,0 +1,145 @@
+// The records of the target model: a full AIS ship record with its past track, the compact position
+// of a ship known from position-only replies, and an aid to navigation. Records of the store are read
+// and written only under ShipStore::mutex; the own ship's record under OwnShip::mutex.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Vantir {
+
+struct Mercator;
+struct AisStaticVoyage;
+struct AisClassBExtended;
+struct AisStaticPartA;
+struct AisStaticPartB;
+struct AisAidReport;
+struct AisServerShip;
+struct AisServerAtoN;
+
+constexpr int32_t kNoPositionE6 = 0x7FFFFFFF;
+constexpr uint32_t kNoMmsi = 0x7FFFFFFF;
+constexpr double kNoMapCoordinate = 1.7e308;
+
+// Latitude in -90e6..90e6 and longitude in -180e6..180e6, both inclusive (millionths of a degree).
+bool IsValidPositionE6(int32_t lon, int32_t lat);
+// -90 <= lat <= 90 and -180 <= lon <= 180 degrees; NaN fails.
+bool IsValidLonLat(double lon, double lat);
+
+struct TrackPoint {
+  int64_t time = 0;  // Unix seconds
+  double x = 0, y = 0;
+  uint16_t hdg = 0, sog = 0, cog = 0;
+  int64_t ms = 0;  // Unix milliseconds
+};
+
+// The past track of one ship, oldest first. Capacity grows in steps of 4 points and shrinks only when
+// more than 4 points of it would stay unused.
+class TrackPoints {
+ public:
+  void Append(int64_t time, double x, double y);
+  void AppendFull(int64_t time, double x, double y, uint16_t hdg, uint16_t sog, uint16_t cog, int64_t ms);
+  // Drops the head of the track older than `keep` seconds before `now` (or later than now).
+  void TrimByAge(int64_t now, int32_t keep);
+
+  size_t Size() const { return points_.size(); }
+  bool Empty() const { return points_.empty(); }
+  size_t Capacity() const { return points_.capacity(); }
+  const TrackPoint& operator[](size_t i) const { return points_[i]; }
+  const TrackPoint& Back() const { return points_.back(); }
+
+ private:
+  // True when the last point already sits at (x, y) within 1e-6 m (its times are then refreshed).
+  bool GrowOrRefresh(int64_t time, double x, double y, int64_t ms, bool setMs);
+  std::vector<TrackPoint> points_;
+};
+
+struct ShipPosition;
+
+struct ShipRecord {
+  uint32_t mmsi = 0;
+  int64_t pos_time = 0;
+  int32_t lat = kNoPositionE6;
+  int32_t lon = kNoPositionE6;
+  uint16_t sog = 0;  // mm/s; above 52576 not available
+  uint16_t cog = 0;  // 0.01 deg; above 35990 not available
+  uint16_t hdg = 0;  // 0.01 deg; above 35900 not available
+  int16_t rot = 0;
+  uint8_t accuracy = 0;
+  uint8_t navi_stat = 15;
+  int64_t recv_ms = 0;
+  uint16_t length = 0, width = 0, left = 0, trail = 0;  // decimetres
+  uint16_t draught = 0;                                  // millimetres
+  uint32_t imo_no = 0x7FFFFFFF;
+  char call_sign[8] = {};
+  char name[21] = {};
+  char destination[21] = {};
+  uint8_t ship_type = 0;
+  uint8_t epfd = 0;
+  uint8_t eta[4] = {};
+  double x = kNoMapCoordinate;
+  double y = kNoMapCoordinate;
+  std::unique_ptr<TrackPoints> track;
+  uint8_t source = 0;  // 0x11 NMEA feed, 0x12 AIS server, 0x21 own ship from GPS
+
+  std::string GetName() const { return std::string(name); }
+  bool HasPosition() const { return x != kNoMapCoordinate && y != kNoMapCoordinate; }
+
+  // Position updates (target_updates.cpp). The caller holds ShipStore::mutex for records of the store,
+  // OwnShip::mutex for the own ship. A position that is not valid changes nothing and gives null.
+  ShipPosition* UpdatePosition(bool ownShip, int64_t time, int32_t lon, int32_t lat, const Mercator& projection,
+                               uint16_t hdg, uint16_t sog, uint16_t cog, int64_t ms);
+  ShipPosition* UpdatePositionNow(bool ownShip, int32_t lon, int32_t lat, const Mercator& projection, uint16_t hdg,
+                                  uint16_t sog, uint16_t cog);
+  ShipPosition* UpdatePositionOnly(bool ownShip, int64_t time, int32_t lon, int32_t lat, const Mercator& projection);
+  void Reset();
+  void FreeTrack() { track.reset(); }
+
+  void ApplyStaticVoyage(bool ownShip, const AisStaticVoyage& report, bool withDestination);
+  void ApplyClassBStatic(bool ownShip, const AisClassBExtended& report);
+  void ApplyName(bool ownShip, const AisStaticPartA& report);
+  void ApplyTypeAndDims(bool ownShip, const AisStaticPartB& report);
+
+  // Applies one decoded AIS server record at wall-clock second `now`. Returns whether the dynamic part
+  // was taken (it is skipped while a local feed reported the ship within the last 30 s); the static and
+  // voyage parts are applied either way. A position that is not valid is not applied.
+  bool ApplyServerRecord(const AisServerShip& wire, const Mercator& projection, int64_t now, int64_t nowMs);
+
+ private:
+  void ApplyNameText(bool ownShip, const char* text20);
+};
+
+struct ShipPosition {
+  int32_t mmsi = 0;
+  int64_t time = 0;
+  int32_t lat = kNoPositionE6;
+  int32_t lon = kNoPositionE6;
+  double x = kNoMapCoordinate;
+  double y = kNoMapCoordinate;
+};
+
+struct AtoNRecord {
+  int32_t mmsi = 0;
+  int64_t time = 0;
+  uint8_t aid_type = 0;
+  uint8_t accuracy = 0;
+  int32_t lat = kNoPositionE6;
+  int32_t lon = kNoPositionE6;
+  double x = kNoMapCoordinate;
+  double y = kNoMapCoordinate;
+  uint16_t length = 0, width = 0, left = 0, trail = 0;
+  uint8_t epfd = 0;
+  uint8_t off_position = 0;
+  uint8_t virtual_aid = 0;
+  uint8_t assigned = 0;
+  std::string name;  // name plus name extension; empty when none
+  uint8_t source = 0;  // 1 NMEA feed, 2 AIS server
+
+  void ApplyNmea(const AisAidReport& report, bool withName, const Mercator& projection, int64_t now);
+  // As ShipRecord::ApplyServerRecord; returns whether the record was taken.
+  bool ApplyServerRecord(const AisServerAtoN& wire, const Mercator& projection, int64_t now);
+};
+
+}  // namespace Vantir

@@ -1,0 +1,109 @@
+// Ageing of targets and tracks.
+#include "ais/ship_upkeep.h"
+
+#include <chrono>
+
+#include "ais/ship_settings.h"
+#include "ais/ship_store.h"
+#include "ais/target_clock.h"
+#include "foundation/clock.h"
+
+namespace Vantir {
+
+ShipUpkeep& ShipUpkeep::Instance() {
+  static ShipUpkeep* upkeep = new ShipUpkeep(ShipStore::Instance());  // lives until process exit
+  return *upkeep;
+}
+
+ShipUpkeep::ShipUpkeep(ShipStore& store) : store_(store), wall_(NowSeconds), target_(CurrentTime) {}
+
+ShipUpkeep::~ShipUpkeep() {
+  stop_ = true;
+  sleepWake_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void ShipUpkeep::SetClocks(std::function<int64_t()> wall, std::function<int64_t()> target) {
+  wall_ = std::move(wall);
+  target_ = std::move(target);
+}
+
+void ShipUpkeep::Start() {
+  if (thread_.joinable()) return;
+  stop_ = false;
+  thread_ = std::thread([this] { Run(); });
+}
+
+void ShipUpkeep::Stop() {
+  {
+    std::lock_guard<std::mutex> lock(sleepMutex_);
+    stop_ = true;
+  }
+  sleepWake_.notify_all();
+  if (thread_.joinable()) thread_.join();
+  store_.Clear();
+}
+
+void ShipUpkeep::Run() {
+  while (!stop_) {
+    RunPass();
+    std::unique_lock<std::mutex> lock(sleepMutex_);
+    sleepWake_.wait_for(lock, std::chrono::milliseconds(200), [this] { return stop_.load(); });
+  }
+}
+
+void ShipUpkeep::RunPass() {
+  const ShipSettings& settings = ShipSettings::Instance();
+  const int32_t expiry = settings.shipExpiry.load();
+  const int32_t keep = settings.trackRecordTime.load();
+
+  // Ships one at a time, so that the feeds and the renderer get the mutex in between. The list may
+  // change between steps; the index is re-checked against its size each time.
+  for (size_t i = 0;;) {
+    if (stop_) break;
+    std::lock_guard<std::mutex> lock(store_.mutex);
+    if (i >= store_.ships.size()) break;
+    const int64_t now = target_();
+    ShipRecord& ship = *store_.ships[i];
+    if (ship.pos_time == 0) {
+      ship.pos_time = now;  // a ship known only from static data starts ageing now
+      ++i;
+    } else if (now - ship.pos_time > expiry && int32_t(ship.mmsi) != store_.focused) {
+      store_.RemoveShip(ship.mmsi);
+    } else {
+      if (ship.track) {
+        ship.track->TrimByAge(now, keep);
+        if (ship.track->Empty()) ship.track.reset();
+      }
+      ++i;
+    }
+  }
+
+  const int64_t wall = wall_();
+  if (wall - lastPositionSweep_ >= 10) {
+    const int64_t now = target_();
+    std::lock_guard<std::mutex> lock(store_.mutex);
+    for (size_t i = 0; i < store_.positions.size();) {
+      const ShipPosition& p = *store_.positions[i];
+      if (now - p.time > expiry && p.mmsi != store_.focused)
+        store_.RemovePosition(p.mmsi);
+      else
+        ++i;
+    }
+    lastPositionSweep_ = wall;
+  }
+  if (wall - lastAtoNSweep_ >= 30) {
+    const int32_t atonExpiry = settings.atonExpiry.load();
+    std::lock_guard<std::mutex> lock(store_.mutex);
+    for (size_t i = 0; i < store_.atons.size();) {
+      const AtoNRecord& a = *store_.atons[i];
+      if (wall - a.time > atonExpiry)
+        store_.RemoveAtoN(a.mmsi);
+      else
+        ++i;
+    }
+    lastAtoNSweep_ = wall;
+  }
+}
+
+}  // namespace Vantir

@@ -1,0 +1,52 @@
+// The target upkeep thread: every 200 ms it removes ships not heard of for ShipSettings::shipExpiry
+// seconds (unless focused) and cuts past tracks to trackRecordTime; every 10 s it drops stale compact
+// positions and every 30 s aids to navigation silent for atonExpiry seconds. It takes the store mutex
+// once per ship, and once per compact-position or aid sweep.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace Vantir {
+
+class ShipStore;
+
+class ShipUpkeep {
+ public:
+  static ShipUpkeep& Instance();
+
+  explicit ShipUpkeep(ShipStore& store);
+  ~ShipUpkeep();
+
+  // Starts the thread unless it runs already.
+  void Start();
+  // Stops and joins the thread (never call from the thread itself), then empties the store.
+  void Stop();
+  bool Running() const { return thread_.joinable(); }
+
+  // One pass of the thread body. Public so that ageing can be driven with chosen clocks.
+  void RunPass();
+
+  // Clocks in Unix seconds: the wall clock, and the target clock (the replay second while a replay
+  // runs). Defaults: NowSeconds and CurrentTime. Set before Start.
+  void SetClocks(std::function<int64_t()> wall, std::function<int64_t()> target);
+
+ private:
+  void Run();
+
+  ShipStore& store_;
+  std::function<int64_t()> wall_;
+  std::function<int64_t()> target_;
+  std::atomic<bool> stop_{false};
+  std::mutex sleepMutex_;
+  std::condition_variable sleepWake_;
+  std::thread thread_;
+  int64_t lastPositionSweep_ = 0;
+  int64_t lastAtoNSweep_ = 0;
+};
+
+}  // namespace Vantir

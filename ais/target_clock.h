@@ -1,0 +1,21 @@
+// The clock of the target model: the replay second while a region or ship replay runs, else the wall
+// clock. Safe from any thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace Vantir {
+
+// Written by the replay engine; read by CurrentTime.
+struct ReplayClock {
+  std::atomic<bool> running{false};
+  std::atomic<int64_t> second{0};
+};
+
+ReplayClock& TargetReplayClock();
+
+// Unix seconds: the replay's current second while it runs, else the wall clock.
+int64_t CurrentTime();
+
+}  // namespace Vantir
