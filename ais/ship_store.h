@@ -15,6 +15,9 @@
 
 namespace Vantir {
 
+struct Viewport;
+struct Mercator;
+
 // Ordered multimap name -> MMSI (bytewise order); a (name, MMSI) pair is held at most once.
 class ShipNameIndex {
  public:
@@ -53,6 +56,11 @@ class ShipStore {
   // These take `mutex` themselves.
   void Clear();
   int32_t SelectedShipId();
+  // The ship under screen point (px, py) of a chart view; it becomes the focus (none when nothing is
+  // hit) and `changed` tells whether the focus changed. At scales smaller than 1:1,000,000 nothing is
+  // tested and the focus stays.
+  int32_t HitTest(const Viewport& view, double px, double py, bool* changed, float pixelSizeMm,
+                  const Mercator& projection);
 
   std::mutex mutex;
   std::vector<std::unique_ptr<ShipRecord>> ships;

@@ -255,8 +255,13 @@ TEST(NmeaGps, RmcGgaVtgRotHdt) {
 // The corpus of real sentences.
 
 std::string DataPath(const char* name) {
-  const char* root = std::getenv("CORVANE_SOURCE_DIR");
-  return std::string(root ? root : ".") + "/tests/data/ais/" + name;
+  const char* env = std::getenv("CORVANE_SOURCE_DIR");
+  std::string root = env && *env ? env : "";
+  if (root.empty()) {  // run outside CTest: the data sits beside this file
+    root = __FILE__;
+    root = root.substr(0, root.rfind('/')) + "/../..";
+  }
+  return root + "/tests/data/ais/" + name;
 }
 
 // Expected text after clean-up: letters, digits and single inner spaces.

@@ -1,0 +1,72 @@
+// Which ship lies under a click on a chart view. The outlines are built exactly as the ship layer
+// draws them (same angle, same hull centre), so a ship is hit where it is seen.
+#include <cmath>
+#include <map>
+
+#include "ais/ship_geometry.h"
+#include "ais/ship_store.h"
+#include "chartdata/mercator.h"
+#include "chartdata/viewport.h"
+#include "foundation/planar_geometry.h"
+
+namespace Vantir {
+
+int32_t ShipStore::HitTest(const Viewport& view, double px, double py, bool* changed, float pixelSizeMm,
+                           const Mercator& projection) {
+  const double p = pixelSizeMm > 0 ? pixelSizeMm : 0.2;
+  const double s = view.scale;
+  const double denominator = (1000.0 / p) / s;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (denominator > 1000000) {  // ships are dots at these scales
+    *changed = false;
+    return focused;
+  }
+  double mx, my, lon, lat;
+  view.ScreenToMap(px, py, &mx, &my);
+  projection.Inverse(mx, my, &lon, &lat);
+  const double radius = std::max(10 / p, 500 * projection.semiMajorAxis / projection.ParallelRadius(lat) * s);
+
+  int32_t result = int32_t(kNoMmsi);
+  bool ringHit = false;
+  std::map<double, int32_t> candidates;
+  for (size_t i = ships.size(); i-- > 0;) {
+    const ShipRecord& ship = *ships[i];
+    if (!ship.HasPosition()) continue;
+    double sx, sy;
+    view.MapToScreenD(ship.x, ship.y, &sx, &sy);
+    const double d = std::hypot(px - sx, py - sy);
+    if (d > radius) continue;
+    const double u = ShipScreenAngle(ship.hdg, ship.cog, view.rotation);
+    PointI ring[8];
+    RectI box;
+    int count = 4;
+    if (denominator > 500000) {
+      ShipSymbolOutline(ring, &box, sx, sy, u, 2, float(p));
+    } else {
+      const HullPlacement h = PlaceHull(ship.length, ship.width, ship.left, ship.trail, ship.lat / 1e6, projection, s,
+                                        float(p), sx, sy, u);
+      if (h.drawHull) {
+        ShipHullOutline(ring, &box, h.lengthPx, h.widthPx, h.x, h.y, u);
+        count = 8;
+      } else {
+        ShipSymbolOutline(ring, &box, h.x, h.y, u, 2, float(p));
+      }
+    }
+    const int32_t cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
+    const int32_t half = std::max(box.right - box.left, box.bottom - box.top) / 2;
+    if (px < cx - half || px > cx + half || py < cy - half || py > cy + half) continue;
+    if (PointInPolygon(px, py, ring, count)) {
+      result = int32_t(ship.mmsi);
+      ringHit = true;
+      if (int32_t(ship.mmsi) != focused) break;
+      continue;  // the focused ship: a further click selects the next one beneath
+    }
+    candidates.emplace(d, int32_t(ship.mmsi));
+  }
+  if (!ringHit && !candidates.empty()) result = candidates.begin()->second;
+  *changed = focused != result;
+  focused = result;
+  return result;
+}
+
+}  // namespace Vantir

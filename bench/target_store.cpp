@@ -1,0 +1,102 @@
+// Applying AIS server region replies to a target store of 20,000 ships: LZ4-compressed full-record
+// replies decoded and applied under the store mutex, ship records per second; and the memory held per
+// ship (record, compact position, map entries, a short track).
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <vector>
+
+#include "ais/ais_store_sink.h"
+#include "ais/ship_store.h"
+#include "net/ais_protocol.h"
+#include "tests/support/ais_server_writer.h"
+
+namespace {
+
+using namespace Vantir;
+using namespace Vantir::TestSupport;
+
+constexpr int kShips = 20000;
+constexpr int kPerReply = 2000;
+
+WireShip MakeShip(int i, int round) {
+  WireShip s;
+  s.mmsi = 412000000 + i;
+  s.lon = 120000000 + (i % 200) * 10000 + round * 37;
+  s.lat = 30000000 + (i / 200) * 10000 + round * 11;
+  s.sog = uint16_t(1000 + i % 5000);
+  s.cog = uint16_t((i * 37) % 36000);
+  s.hdg = s.cog;
+  s.age = uint16_t(i % 60);
+  s.hasStatic = true;
+  s.length = 1500, s.width = 250, s.left = 120, s.trail = 400;
+  s.callSign = "BPAB" + std::to_string(i % 1000);
+  s.name = "SHIP NUMBER " + std::to_string(i);
+  s.shipType = 70;
+  s.hasVoyage = (i % 3) == 0;
+  s.imo = 9000000 + i;
+  s.destination = "SHANGHAI";
+  return s;
+}
+
+// Compressed region replies covering all ships, for one round of movement.
+std::vector<std::vector<uint8_t>> MakeReplies(int round) {
+  std::vector<std::vector<uint8_t>> replies;
+  for (int first = 0; first < kShips; first += kPerReply) {
+    std::vector<WireShip> ships;
+    for (int i = first; i < first + kPerReply; ++i) ships.push_back(MakeShip(i, round));
+    replies.push_back(RecordsPayload(RecordsBlock(1000 + round, ships, {})));
+  }
+  return replies;
+}
+
+void BM_ApplyRegionReplies(benchmark::State& state) {
+  ShipStore& store = ShipStore::Instance();
+  store.Clear();
+  ShipStoreAisSink sink(store);
+  const auto round0 = MakeReplies(0), round1 = MakeReplies(1);
+  std::vector<uint8_t> scratch;
+  AisRecordsReply reply;
+  int64_t now = 2000000000;
+  auto applyAll = [&](const std::vector<std::vector<uint8_t>>& replies) {
+    for (const auto& payload : replies) {
+      if (DecodeAisRecordsReply(payload.data(), payload.size(), scratch, &reply) != AisRecordsDecode::kOk) std::abort();
+      sink.ApplyRecords(reply, now);
+    }
+  };
+  applyAll(round0);  // the store holds 20,000 ships before timing
+  int flip = 0;
+  for (auto _ : state) {
+    now += 10;
+    applyAll((++flip & 1) ? round1 : round0);
+  }
+  state.SetItemsProcessed(state.iterations() * kShips);
+  store.Clear();
+}
+BENCHMARK(BM_ApplyRegionReplies)->Unit(benchmark::kMillisecond);
+
+void BM_MemoryPerShip(benchmark::State& state) {
+  ShipStore& store = ShipStore::Instance();
+  for (auto _ : state) {
+    store.Clear();
+    malloc_trim(0);
+    const size_t before = mallinfo2().uordblks;
+    ShipStoreAisSink sink(store);
+    std::vector<uint8_t> scratch;
+    AisRecordsReply reply;
+    for (int round = 0; round < 3; ++round) {  // three positions: a short track per ship
+      for (const auto& payload : MakeReplies(round)) {
+        DecodeAisRecordsReply(payload.data(), payload.size(), scratch, &reply);
+        sink.ApplyRecords(reply, 2000000000 + round * 10);
+      }
+    }
+    reply = AisRecordsReply();
+    std::vector<uint8_t>().swap(scratch);
+    const size_t after = mallinfo2().uordblks;
+    state.counters["bytes_per_ship"] = double(after - before) / kShips;
+  }
+  store.Clear();
+}
+BENCHMARK(BM_MemoryPerShip)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

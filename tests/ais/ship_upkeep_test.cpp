@@ -1,0 +1,194 @@
+// Target upkeep: ageing with chosen clocks, the focused target's exemption, track trimming, the
+// sweeps of compact positions and aids, and the store under concurrent readers, writers and the
+// upkeep thread.
+#include "ais/ship_upkeep.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "tests/ais/target_fixture.h"
+
+namespace Vantir {
+namespace {
+
+class UpkeepTest : public TargetTest {
+ protected:
+  void SetUp() override {
+    TargetTest::SetUp();
+    upkeep.SetClocks([this] { return wall.load(); }, [this] { return target.load(); });
+  }
+
+  std::atomic<int64_t> wall{1000000};
+  std::atomic<int64_t> target{1000000};
+  ShipUpkeep upkeep{ShipStore::Instance()};
+};
+
+TEST_F(UpkeepTest, ShipsAgeOutUnlessFocused) {
+  {
+    std::lock_guard<std::mutex> lock(store.mutex);
+    store.FindOrAddShip(1)->pos_time = 1000000 - 1200;  // exactly at the limit: stays
+    store.FindOrAddShip(2)->pos_time = 1000000 - 1201;  // one second beyond: goes
+    store.FindOrAddShip(3)->pos_time = 1000000 - 5000;  // focused: stays
+    store.FindOrAddShip(4);                             // static data only: starts ageing now
+    store.focused = 3;
+  }
+  upkeep.RunPass();
+  {
+    std::lock_guard<std::mutex> lock(store.mutex);
+    ASSERT_EQ(store.ships.size(), 3u);
+    EXPECT_EQ(store.ships[0]->mmsi, 1u);
+    EXPECT_EQ(store.ships[1]->mmsi, 3u);
+    EXPECT_EQ(store.FindShip(4)->pos_time, 1000000);
+  }
+  target = 1000000 + 1201;
+  upkeep.RunPass();
+  std::lock_guard<std::mutex> lock(store.mutex);
+  EXPECT_EQ(store.FindShip(4), nullptr);
+  EXPECT_NE(store.FindShip(3), nullptr);
+}
+
+TEST_F(UpkeepTest, TracksAreCutAndEmptiedTracksFreed) {
+  {
+    std::lock_guard<std::mutex> lock(store.mutex);
+    ShipRecord* a = store.FindOrAddShip(1);
+    a->pos_time = 1000000;
+    a->track = std::make_unique<TrackPoints>();
+    for (int i = 0; i < 10; ++i) a->track->Append(1000000 - 300 + 30 * i, i, 0);  // ages 300..30
+    ShipRecord* b = store.FindOrAddShip(2);
+    b->pos_time = 1000000;
+    b->track = std::make_unique<TrackPoints>();
+    b->track->Append(1000000 - 400, 0, 0);
+    b->track->Append(1000000 - 390, 1, 0);
+  }
+  upkeep.RunPass();
+  std::lock_guard<std::mutex> lock(store.mutex);
+  ASSERT_NE(store.FindShip(1)->track, nullptr);
+  EXPECT_EQ(store.FindShip(1)->track->Size(), 6u);  // ages 180, 150, ..., 30
+  EXPECT_EQ(store.FindShip(2)->track, nullptr);
+}
+
+TEST_F(UpkeepTest, CompactPositionsAndAidsHaveTheirOwnSweeps) {
+  ReplayClock& replay = TargetReplayClock();
+  {
+    std::lock_guard<std::mutex> lock(store.mutex);
+    store.FindOrAddPosition(1)->time = 1000000 - 1201;
+    store.FindOrAddPosition(2)->time = 1000000 - 1201;
+    store.FindOrAddAtoN(3)->time = 1000000 - 7201;
+    store.FindOrAddAtoN(4)->time = 1000000 - 100;
+    store.focused = 2;
+  }
+  (void)replay;
+  upkeep.RunPass();
+  {
+    std::lock_guard<std::mutex> lock(store.mutex);
+    EXPECT_EQ(store.FindPosition(1), nullptr);
+    EXPECT_NE(store.FindPosition(2), nullptr);  // focused
+    EXPECT_EQ(store.FindAtoN(3), nullptr);
+    EXPECT_NE(store.FindAtoN(4), nullptr);
+    store.FindOrAddPosition(5)->time = 1000000 - 1300;
+    store.FindOrAddAtoN(6)->time = 1000000 - 8000;
+    store.focused = 6;  // focus does not keep an aid
+  }
+  wall += 9;  // within the sweep intervals: nothing swept
+  upkeep.RunPass();
+  {
+    std::lock_guard<std::mutex> lock(store.mutex);
+    EXPECT_NE(store.FindPosition(5), nullptr);
+    EXPECT_NE(store.FindAtoN(6), nullptr);
+  }
+  wall += 1;  // 10 s: compact positions swept, aids not yet
+  upkeep.RunPass();
+  {
+    std::lock_guard<std::mutex> lock(store.mutex);
+    EXPECT_EQ(store.FindPosition(5), nullptr);
+    EXPECT_NE(store.FindAtoN(6), nullptr);
+  }
+  wall += 20;
+  upkeep.RunPass();
+  std::lock_guard<std::mutex> lock(store.mutex);
+  EXPECT_EQ(store.FindAtoN(6), nullptr);
+}
+
+TEST_F(UpkeepTest, ReplayAgesShipsButNotAids) {
+  // The default clocks: ships by CurrentTime (the replay second), aids by the wall clock.
+  ShipUpkeep real(ShipStore::Instance());
+  ReplayClock& replay = TargetReplayClock();
+  const int64_t now = CurrentTime();
+  replay.second = now + 100000;
+  replay.running = true;
+  {
+    std::lock_guard<std::mutex> lock(store.mutex);
+    store.FindOrAddShip(1)->pos_time = now;
+    store.FindOrAddAtoN(2)->time = now;
+  }
+  real.RunPass();
+  replay.running = false;
+  std::lock_guard<std::mutex> lock(store.mutex);
+  EXPECT_EQ(store.FindShip(1), nullptr);
+  EXPECT_NE(store.FindAtoN(2), nullptr);
+}
+
+TEST_F(UpkeepTest, StopJoinsAndEmptiesTheStore) {
+  {
+    std::lock_guard<std::mutex> lock(store.mutex);
+    store.FindOrAddShip(1)->pos_time = 1000000;
+    store.focused = 1;
+  }
+  upkeep.Start();
+  upkeep.Start();  // a second start is ignored
+  EXPECT_TRUE(upkeep.Running());
+  upkeep.Stop();
+  EXPECT_FALSE(upkeep.Running());
+  EXPECT_EQ(store.SelectedShipId(), int32_t(kNoMmsi));
+  std::lock_guard<std::mutex> lock(store.mutex);
+  EXPECT_TRUE(store.ships.empty());
+}
+
+// Writers add and move ships, readers walk the lists the way the ship layer does, the upkeep thread
+// removes and trims; every access goes through the store mutex. Run under ThreadSanitizer as well.
+TEST_F(UpkeepTest, ConcurrentWritersReadersAndUpkeep) {
+  ShipSettings::Instance().shipExpiry = 2;
+  ShipSettings::Instance().trackRecordTime = 3;
+  std::atomic<int64_t> clock{1000000};
+  upkeep.SetClocks([&] { return clock.load(); }, [&] { return clock.load(); });
+  upkeep.Start();
+  std::atomic<bool> stop{false};
+  std::atomic<uint64_t> seen{0};
+  std::thread writer([&] {
+    for (int round = 0; round < 400; ++round) {
+      clock += 1;
+      std::lock_guard<std::mutex> lock(store.mutex);
+      for (uint32_t m = 1; m <= 50; ++m) {
+        ShipRecord* s = store.FindOrAddShip(m + uint32_t(round % 7) * 50);
+        s->UpdatePosition(false, clock.load(), 121000000 + int32_t(round) * 100, 31000000 + int32_t(m) * 1000,
+                          projection, 0, 100, 0, 0);
+      }
+    }
+    stop = true;
+  });
+  std::vector<std::thread> readers;
+  for (int r = 0; r < 2; ++r) {
+    readers.emplace_back([&] {
+      while (!stop) {
+        for (size_t i = 0;; ++i) {
+          std::lock_guard<std::mutex> lock(store.mutex);
+          if (i >= store.ships.size()) break;
+          const ShipRecord& s = *store.ships[i];
+          if (s.track) seen += s.track->Size();
+          seen += s.HasPosition() ? 1 : 0;
+        }
+      }
+    });
+  }
+  writer.join();
+  for (auto& t : readers) t.join();
+  upkeep.Stop();
+  EXPECT_GT(seen.load(), 0u);
+  std::lock_guard<std::mutex> lock(store.mutex);
+  EXPECT_TRUE(store.ships.empty());
+}
+
+}  // namespace
+}  // namespace Vantir

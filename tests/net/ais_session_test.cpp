@@ -1,0 +1,292 @@
+// The AIS server client's scheduling and stream handling, apart from the socket: one request
+// outstanding, periods by scale, alternation of region and selected-ship requests, searches, every
+// complete frame handled, and damaged streams dropping the connection with nothing applied.
+#include "net/ais_session.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/support/ais_server_writer.h"
+
+namespace Vantir {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using namespace TestSupport;
+
+class RecordingSink : public AisTargetSink {
+ public:
+  void CollectCells(int16_t type, const AisDegreeBounds& b, AisSyncGroups* groups) override {
+    lastType = type;
+    lastBounds = b;
+    *groups = cells;
+  }
+  bool ApplyPositions(const AisPositionsReply& r, int64_t) override {
+    positions.push_back(r);
+    return true;
+  }
+  bool ApplyRecords(const AisRecordsReply& r, int64_t) override {
+    records.push_back(r);
+    return true;
+  }
+  void ApplySelected(const AisSelectedReply& r, int64_t) override { selected.push_back(r); }
+
+  AisSyncGroups cells;
+  int16_t lastType = 0;
+  AisDegreeBounds lastBounds;
+  std::vector<AisPositionsReply> positions;
+  std::vector<AisRecordsReply> records;
+  std::vector<AisSelectedReply> selected;
+};
+
+class AisSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    session.transport.send = [this](const uint8_t* d, size_t n) {
+      sent.emplace_back(d, d + n);
+      return true;
+    };
+    session.transport.close = [this] { ++closes; };
+    session.transport.active = [] { return true; };
+    session.sink = &sink;
+    session.clock = [this] { return now; };
+    session.onChanged = [this] { ++changes; };
+    session.statusCallback = [this](uint8_t s) { statuses.push_back(s); };
+  }
+
+  // Type of the frame sent last; 0 when nothing was sent since the last call.
+  int16_t TakeSent() {
+    if (sent.empty()) return 0;
+    const Bytes f = sent.back();
+    sent.clear();
+    return int16_t(f[4] | f[5] << 8);
+  }
+  void Reply(int16_t type, const Bytes& payload = {}) {
+    const Bytes f = AisFrame(type, payload);
+    session.OnData(f.data(), f.size());
+  }
+  // A view around 121.5 E 31.2 N.
+  void ShowView(double scale) {
+    double x0, y0, x1, y1;
+    session.projection.Forward(121.2, 31.0, &x0, &y0);
+    session.projection.Forward(121.8, 31.4, &x1, &y1);
+    session.SetView(scale, RectD{x0, y0, x1, y1});
+  }
+
+  AisSession session;
+  RecordingSink sink;
+  std::vector<Bytes> sent;
+  int closes = 0;
+  int changes = 0;
+  int64_t now = 1000000;
+  std::vector<uint8_t> statuses;
+};
+
+TEST_F(AisSessionTest, HelloThenOnlyASearchBeforeTheFirstPaint) {
+  EXPECT_TRUE(session.OnConnecting());
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0], (Bytes{0, 0, 0, 0, 0x64, 0}));
+  sent.clear();
+  session.OnTick();
+  EXPECT_EQ(TakeSent(), 0);  // the hello is outstanding
+  Reply(77);                 // any reply releases it
+  session.SetSelectedShip(413000001);
+  session.OnTick();
+  EXPECT_EQ(TakeSent(), 0);  // no scale yet: no region, no selected ship
+  session.RequestSearch(1, "", 50);
+  session.OnTick();
+  EXPECT_EQ(TakeSent(), 0);  // an empty search stays pending
+  session.RequestSearch(1, "HAI", 50);
+  session.OnTick();
+  EXPECT_EQ(TakeSent(), kAisFrameSearch);
+}
+
+TEST_F(AisSessionTest, RegionAndSelectedAlternateWithinTheirPeriod) {
+  session.OnConnecting();
+  Reply(kAisFrameHello);
+  ShowView(300000);  // period 9 s, full records
+  session.SetSelectedShip(413000001);
+  sent.clear();
+  std::vector<int16_t> order;
+  for (int second = 0; second < 40; ++second) {
+    for (int tick = 0; tick < 3; ++tick) {
+      session.OnTick();
+      if (const int16_t t = TakeSent()) {
+        order.push_back(t);
+        EXPECT_EQ(session.inFlight, t);
+        session.OnTick();
+        EXPECT_EQ(TakeSent(), 0);  // never two outstanding
+        Reply(t, t == kAisFrameSelected ? SelectedPayload(now, kAisNoMmsi, nullptr)
+                                        : RecordsPayload(RecordsBlock(now, {}, {})));
+      }
+    }
+    ++now;
+  }
+  ASSERT_GE(order.size(), 6u);
+  EXPECT_EQ(order[0], kAisFrameRecords);
+  for (size_t i = 1; i < order.size(); ++i) EXPECT_NE(order[i], order[i - 1]) << i;
+  // Each kind at most once per period (more than 9 s apart): 40 s give at most 4 + 1 of each.
+  EXPECT_LE(order.size(), 10u);
+  EXPECT_EQ(sink.lastType, kAisFrameRecords);
+  EXPECT_EQ(sink.lastBounds.west, 121);
+  EXPECT_EQ(sink.lastBounds.east, 121);
+  EXPECT_EQ(sink.lastBounds.south, 31);
+  EXPECT_EQ(sink.lastBounds.north, 31);
+}
+
+TEST_F(AisSessionTest, SmallScalesAskForCompactPositionsAndPanningAsksAtOnce) {
+  session.OnConnecting();
+  Reply(kAisFrameHello);
+  ShowView(2000000);
+  session.OnTick();
+  EXPECT_EQ(TakeSent(), kAisFramePositions);
+  Reply(kAisFramePositions, PositionsPayload(now, {}));
+  session.OnTick();
+  EXPECT_EQ(TakeSent(), 0);  // 30 s period
+  ShowView(2000001);         // the view changed: due at once
+  session.OnTick();
+  EXPECT_EQ(TakeSent(), kAisFramePositions);
+}
+
+TEST_F(AisSessionTest, SelectionChangeSendsServerTimeZero) {
+  session.OnConnecting();
+  Reply(kAisFrameHello);
+  ShowView(100000);
+  session.SetSelectedShip(5);
+  session.regionSent = true;  // the selected ship's turn
+  session.OnTick();
+  ASSERT_EQ(TakeSent(), kAisFrameSelected);
+  WireShip ship;
+  ship.mmsi = 5;
+  Reply(kAisFrameSelected, SelectedPayload(4242, 5, &ship));
+  ASSERT_EQ(sink.selected.size(), 1u);
+  EXPECT_EQ(session.selectedServerTime, 4242);
+  EXPECT_EQ(changes, 0);  // selected-ship replies do not notify
+  now += 100;
+  session.regionSent = true;
+  session.OnTick();
+  ASSERT_FALSE(sent.empty());
+  Bytes f = sent.back();
+  EXPECT_EQ(f[10], 0x92);  // 4242 echoed
+  sent.clear();
+  Reply(kAisFrameSelected, SelectedPayload(4243, kAisNoMmsi, nullptr));
+  session.SetSelectedShip(6);
+  session.regionSent = true;
+  session.OnTick();
+  ASSERT_FALSE(sent.empty());
+  f = sent.back();
+  EXPECT_EQ(f[6], 6);
+  for (int i = 10; i < 18; ++i) EXPECT_EQ(f[i], 0) << i;
+}
+
+TEST_F(AisSessionTest, SearchStatusesAndQueuing) {
+  session.OnConnecting();
+  Reply(kAisFrameHello);
+  ShowView(100000);
+  session.OnTick();
+  EXPECT_EQ(TakeSent(), kAisFrameRecords);
+  session.RequestSearch(1, "A", 50);
+  session.RequestSearch(1, "B", 50);  // replaces the unsent one
+  session.OnTick();
+  EXPECT_EQ(TakeSent(), 0);
+  Reply(kAisFrameRecords, RecordsPayload(RecordsBlock(now, {}, {})));
+  session.OnTick();
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back()[8], 'B');
+  sent.clear();
+  Reply(kAisFrameSearch, SearchPayload({{1, "X"}}, 0));
+  EXPECT_EQ(statuses, std::vector<uint8_t>{0});
+  session.RequestSearch(1, "C", 50);
+  session.OnTick();
+  Reply(kAisFramePositions, PositionsPayload(now, {}));  // another reply answers the search
+  session.RequestSearch(1, "D", 50);
+  session.OnTick();
+  session.OnConnecting();  // lost with the connection
+  EXPECT_EQ(statuses, (std::vector<uint8_t>{0, 1, 2}));
+}
+
+TEST_F(AisSessionTest, EveryCompleteFrameInABlockIsHandled) {
+  session.OnConnecting();
+  Bytes block;
+  for (int i = 0; i < 3; ++i) {
+    const Bytes f = AisFrame(kAisFramePositions, PositionsPayload(100 + i, {{i + 1, true, 0, 121000000, 31000000}}));
+    block.insert(block.end(), f.begin(), f.end());
+  }
+  const Bytes partial = AisFrame(kAisFramePositions, PositionsPayload(200, {}));
+  block.insert(block.end(), partial.begin(), partial.begin() + 9);
+  session.OnData(block.data(), block.size());
+  ASSERT_EQ(sink.positions.size(), 3u);
+  EXPECT_EQ(sink.positions[2].frameTime, 102);
+  EXPECT_EQ(changes, 3);
+  EXPECT_EQ(session.rxBuffer.size(), 9u);
+  // The rest of the split frame, byte by byte.
+  for (size_t i = 9; i < partial.size(); ++i) session.OnData(&partial[i], 1);
+  ASSERT_EQ(sink.positions.size(), 4u);
+  EXPECT_TRUE(session.rxBuffer.empty());
+  EXPECT_EQ(closes, 0);
+}
+
+TEST_F(AisSessionTest, DamagedFramesDropTheConnectionAndApplyNothing) {
+  WireShip ship;
+  ship.mmsi = 1;
+  const Bytes goodRecords = RecordsPayload(RecordsBlock(1, {ship}, {}));
+  struct Case {
+    const char* what;
+    Bytes stream;
+  } cases[] = {
+      {"negative length", Bytes{0xFE, 0xFF, 0xFF, 0xFF, 2, 0}},
+      {"huge length", Bytes{0, 0, 0, 0x7F, 3, 0}},
+      {"item count beyond payload", AisFrame(kAisFramePositions, [] {
+         Bytes p = PositionsPayload(1, {{1, true, 0, 1, 1}});
+         p[8] = 200;
+         return p;
+       }())},
+      {"record past the end of the block", AisFrame(kAisFrameRecords, RecordsPayload([&] {
+         Bytes b = RecordsBlock(1, {ship, ship}, {});
+         b.pop_back();
+         b.pop_back();
+         return b;
+       }()))},
+      {"lying raw size", AisFrame(kAisFrameRecords, RecordsPayload(RecordsBlock(1, {ship}, {}), 0x7FFFFFFF))},
+      {"selected record cut short", AisFrame(kAisFrameSelected, [&] {
+         Bytes p = SelectedPayload(1, 1, &ship);
+         p.pop_back();
+         return p;
+       }())},
+      {"search names past the end", AisFrame(kAisFrameSearch, Bytes{2, 0, 0, 0, 0, 1, 0, 0, 0, 9, 'A'})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    session.OnConnecting();
+    closes = 0;
+    sink.positions.clear();
+    sink.records.clear();
+    sink.selected.clear();
+    Bytes stream = c.stream;
+    // A good frame after the damaged one must not be applied either.
+    const Bytes after = AisFrame(kAisFrameRecords, goodRecords);
+    stream.insert(stream.end(), after.begin(), after.end());
+    session.OnData(stream.data(), stream.size());
+    EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(sink.positions.empty());
+    EXPECT_TRUE(sink.records.empty());
+    EXPECT_TRUE(sink.selected.empty());
+    EXPECT_TRUE(session.rxBuffer.empty());
+  }
+}
+
+TEST_F(AisSessionTest, ABadLz4BlockIsDroppedButReleasesTheRequest) {
+  session.OnConnecting();
+  WireShip ship;
+  ship.mmsi = 1;
+  const Bytes block = RecordsBlock(1, {ship}, {});
+  Reply(kAisFrameRecords, RecordsPayload(block, uint32_t(block.size() + 3)));
+  EXPECT_EQ(closes, 0);
+  EXPECT_TRUE(sink.records.empty());
+  EXPECT_EQ(changes, 0);
+  EXPECT_EQ(session.inFlight, 0);
+}
+
+}  // namespace
+}  // namespace Vantir
