@@ -298,13 +298,13 @@ TEST(ParseRespInteger, ReadsSignAndDigits) {
 
 // Replies as redis-server itself writes them, decoded in one piece and byte by byte.
 TEST(RespParser, DecodesRepliesOfARealServer) {
-  if (!testing::RedisServerProcess::Available()) GTEST_SKIP() << "redis-server is not installed";
-  testing::RedisServerProcess server("codec-secret");
+  if (!Vantir::Test::RedisServerProcess::Available()) GTEST_SKIP() << "redis-server is not installed";
+  Vantir::Test::RedisServerProcess server("codec-secret");
   ASSERT_TRUE(server.Start());
 
   std::string large(300000, '\0');
   for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>((i * 7919) % 256);
-  testing::RawRedisConnection connection;
+  Vantir::Test::RawRedisConnection connection;
   ASSERT_TRUE(connection.Connect(server.port()));
   struct Step {
     std::vector<std::string> command;

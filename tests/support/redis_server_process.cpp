@@ -19,7 +19,7 @@
 
 extern char** environ;
 
-namespace Vantir::testing {
+namespace Vantir::Test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -206,4 +206,4 @@ std::string RawRedisConnection::ReadReplies(size_t replies, std::vector<RedisVal
   return raw;
 }
 
-}  // namespace Vantir::testing
+}  // namespace Vantir::Test

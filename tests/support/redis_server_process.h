@@ -11,7 +11,7 @@
 
 #include "net/redis_value.h"
 
-namespace Vantir::testing {
+namespace Vantir::Test {
 
 class RedisServerProcess {
  public:
@@ -62,4 +62,4 @@ class RawRedisConnection {
   int fd_ = -1;
 };
 
-}  // namespace Vantir::testing
+}  // namespace Vantir::Test
