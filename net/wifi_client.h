@@ -1,0 +1,34 @@
+// The Wi-Fi NMEA feed client: a socket client that cuts the receiver's byte stream into CR LF lines
+// and hands each to the sentence handler that the target model installs. It never sends. The
+// receiver's address comes from the configuration keys "WifiFeedHost" and "WifiFeedPort"; without
+// them the client is not registered and never connects.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "net/net_cli.h"
+#include "net/nmea_line_buffer.h"
+
+namespace Vantir {
+
+class SqliteBase;
+
+class WIFIClient : public NetCli {
+ public:
+  static WIFIClient& Instance();
+
+  bool OnConnecting(const std::string& host, uint16_t port) override;
+  void OnData(const unsigned char* data, int length) override;
+
+  // Decodes and applies one line (CR LF included); runs on the network I/O thread.
+  std::function<void(const char* line, int length)> sentenceHandler;
+  NmeaLineBuffer lineBuffer;
+};
+
+// Registers the client with the network client manager when the configuration store names the
+// receiver ("WifiFeedHost" non-empty and "WifiFeedPort" in 1..65535). True when registered.
+bool RegisterWifiClientFromConfig(SqliteBase& config, WIFIClient& client);
+
+}  // namespace Vantir
