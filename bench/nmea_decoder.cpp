@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "net/nmea_decoder.h"
+#include "tests/support/nmea_writer.h"
 
 namespace {
 
@@ -43,10 +44,14 @@ void BM_ParseAisCorpus(benchmark::State& state) {
 BENCHMARK(BM_ParseAisCorpus);
 
 void BM_ParseGpsRmc(benchmark::State& state) {
-  const char* line = "$GPRMC,120000,A,3110.5000,N,12130.2500,E,10.5,45.0,121226,,*1B\r\n";
+  const std::string line = Vantir::TestSupport::GpsSentence("GPRMC,120000,A,3110.5000,N,12130.2500,E,10.5,45.0,121226,,");
   Vantir::GpsContext context;
+  if (Vantir::ParseGpsSentence(context, line.c_str(), 1) != Vantir::kGpsRmc) {
+    state.SkipWithError("sentence refused");
+    return;
+  }
   for (auto _ : state) {
-    benchmark::DoNotOptimize(Vantir::ParseGpsSentence(context, line, 1));
+    benchmark::DoNotOptimize(Vantir::ParseGpsSentence(context, line.c_str(), 1));
   }
   state.SetItemsProcessed(state.iterations());
 }
