@@ -67,8 +67,11 @@ void CspDrawer::ApplyDepare(bool fill, uint8_t priority, bool safetyEdges, int32
 
   if (!safetyEdges) return;
   const FeatureExtra* extra = FeatureRecord::Current().Extra();
-  if (!extra || extra->kind != 4) return;
-  const auto* depths = static_cast<const ExtraEdgeDepths*>(extra);
+  if (extra && extra->kind == 4) DrawSafetyEdges(*static_cast<const ExtraEdgeDepths*>(extra), drval1);
+}
+
+void CspDrawer::DrawSafetyEdges(const ExtraEdgeDepths& table, double drval1) {
+  const ExtraEdgeDepths* depths = &table;
   const AreaData& areas = CurrentAreaData();
   const int32_t n = areas.EdgeCount();
   if (n <= 0 || depths->edgeCount != n) return;

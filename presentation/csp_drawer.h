@@ -18,6 +18,8 @@
 
 namespace Vantir {
 
+class ExtraEdgeDepths;
+
 // What the passes hand to the obstruction and wreck procedures for one feature.
 struct ProcedureContext {
   uint8_t priority = 0;
@@ -78,6 +80,8 @@ class CspDrawer {
   // are those of the feature being drawn).
   void ApplyResare(InstructionList& out, uint8_t& priority);
   void ApplyDepare(bool fill, uint8_t priority, bool safetyEdges, int32_t objectCode, InstructionList& out);
+  // The safety-contour edges of the current area from its edge depth table (DEPARE's second half).
+  void DrawSafetyEdges(const ExtraEdgeDepths& table, double drval1);
   void ApplyDepcnt(uint8_t priority);
   void ApplySlcons(uint8_t priority, const InstructionList& others, uint32_t featureRef);
   void SlconsLineStyle(uint8_t priority);
