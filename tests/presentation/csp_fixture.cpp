@@ -30,6 +30,30 @@ void EnsureEngine() {
   InitCspSymbolTable();
 }
 
+SettingsSnapshot SaveSettings() {
+  const DisplaySettings& s = DisplaySettings::Instance();
+  return SettingsSnapshot{s.twoShades,     s.shallowPattern, s.shallowDangers, s.isolatedDangerNoScaleMin,
+                          s.symbolizedBoundaries, s.safetyDepth, s.shallowContour, s.safetyContour,
+                          s.deepContour,   s.categoryMode,   s.textGroups,     s.viewingGroups};
+}
+
+void RestoreSettings(const SettingsSnapshot& saved) {
+  DisplaySettings& s = DisplaySettings::Instance();
+  s.twoShades = saved.twoShades;
+  s.shallowPattern = saved.shallowPattern;
+  s.shallowDangers = saved.shallowDangers;
+  s.isolatedDangerNoScaleMin = saved.isolatedDangerNoScaleMin;
+  s.symbolizedBoundaries = saved.symbolizedBoundaries;
+  s.safetyDepth = saved.safetyDepth;
+  s.shallowContour = saved.shallowContour;
+  s.safetyContour = saved.safetyContour;
+  s.deepContour = saved.deepContour;
+  s.categoryMode = saved.categoryMode;
+  s.textGroups = saved.textGroups;
+  s.viewingGroups = saved.viewingGroups;
+  SetCurrentPointFlags(0);
+}
+
 void ResetSettings() {
   DisplaySettings& s = DisplaySettings::Instance();
   s.twoShades = false;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,7 +20,17 @@ using Attrs = std::vector<std::pair<std::string, std::string>>;
 
 // Loads the embedded presentation library and object catalogue (once) and resolves the CSP table.
 void EnsureEngine();
-// Puts the display settings the procedures read back to their defaults.
+// The display settings the procedures read, kept so that a test can put them back.
+struct SettingsSnapshot {
+  bool twoShades, shallowPattern, shallowDangers, isolatedDangerNoScaleMin, symbolizedBoundaries;
+  double safetyDepth, shallowContour, safetyContour, deepContour;
+  uint8_t categoryMode;
+  std::map<int32_t, bool> textGroups, viewingGroups;
+};
+SettingsSnapshot SaveSettings();
+void RestoreSettings(const SettingsSnapshot& saved);
+// The state the procedure tests start from: default depths and switches, no text or viewing
+// groups listed.
 void ResetSettings();
 
 std::vector<uint8_t> ExtraBytes(const FeatureExtra& extra);
@@ -42,8 +53,14 @@ std::string Describe(const InstructionList& list);
 class CspTestBase : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { EnsureEngine(); }
-  void SetUp() override { ResetSettings(); }
-  void TearDown() override { ResetSettings(); }
+  void SetUp() override {
+    saved_ = SaveSettings();
+    ResetSettings();
+  }
+  void TearDown() override { RestoreSettings(saved_); }
+
+ private:
+  SettingsSnapshot saved_{};
 };
 
 }  // namespace Vantir::CspTest
