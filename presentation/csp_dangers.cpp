@@ -141,6 +141,7 @@ void IsolatedDangerCheck(double depth, IsolatedDangerResult& r) {
 }
 
 bool CspDrawer::ApplyObstrn(int32_t objectCode, uint8_t primitive, ProcedureContext& context) {
+  if (primitive < 1 || primitive > 3) return false;
   const CspSymbolTable& table = CspSymbols();
   const bool rock = objectCode != 0 && objectCode == table.uwtrocCode;
   if (!rock && (objectCode == 0 || objectCode != table.obstrnCode)) return false;
@@ -235,7 +236,8 @@ bool CspDrawer::ApplyObstrn(int32_t objectCode, uint8_t primitive, ProcedureCont
     return true;  // the danger symbol itself is freed with `danger`
   }
 
-  if (primitive == 3) {
+  // Area.
+  {
     std::unique_ptr<InstLS> boundary;
     if (danger.danger) {
       AppendIfMade(out, MakeAC("DEPVS"));
@@ -263,7 +265,6 @@ bool CspDrawer::ApplyObstrn(int32_t objectCode, uint8_t primitive, ProcedureCont
     AppendIfMade(list, std::move(boundary));
     SharedListUse shared(*this, std::move(list));
     shared.AddAll(3, true, context.priority, 0);
-    return true;
   }
   return true;
 }

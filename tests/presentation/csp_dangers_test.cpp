@@ -80,6 +80,7 @@ TEST_F(DangersTest, ObstructionRejectsOtherClassesAndHiddenFeatures) {
   CspDrawer drawer;
   ProcedureContext context = Context();
   EXPECT_FALSE(drawer.ApplyObstrn(CspTest::ClassCode("WRECKS"), 1, context));
+  EXPECT_FALSE(drawer.ApplyObstrn(CspTest::ClassCode("OBSTRN"), 4, context));
   // The isolated-danger override moves the feature into viewing group 14010, which is off.
   DisplaySettings::Instance().viewingGroups[14010] = false;
   context = Context();
