@@ -1,5 +1,8 @@
 // Lights: flares, sectors, direction lines and texts, and the light description.
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -131,21 +134,34 @@ TEST_F(LightsTest, Descriptions) {
   }
 }
 
+// Switches LC_NUMERIC to a locale with a decimal comma; when none is installed, builds one into a
+// temporary folder with localedef. False when neither works.
+bool UseDecimalCommaLocale() {
+  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) return true;
+  const std::string dir = (std::filesystem::temp_directory_path() / "csp_test_locales").string();
+  std::filesystem::create_directories(dir);
+  const std::string command = "localedef -i de_DE -f UTF-8 " + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) return false;
+  ::setenv("LOCPATH", dir.c_str(), 1);
+  return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+}
+
 // The description is chart text: a locale with a decimal comma must not change it.
 TEST_F(LightsTest, DescriptionIgnoresProcessLocale) {
   const char* previous = std::setlocale(LC_NUMERIC, nullptr);
   const std::string saved = previous ? previous : "C";
-  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8")) {
-    GTEST_SKIP() << "no locale with a decimal comma installed";
-  }
-  CspTest::LoadPoint({{"SIGPER", "2.5"}, {"SECTR1", "10.5"}, {"SECTR2", "20"}, {"COLOUR", "1"}});
+  if (!UseDecimalCommaLocale()) GTEST_SKIP() << "no locale with a decimal comma can be made";
+  char probe[16];
+  std::snprintf(probe, sizeof probe, "%.1f", 2.5);
+  CspTest::LoadPoint({{"SIGPER", "2.5"}, {"HEIGHT", "12,5"}, {"SECTR1", "10.5"}, {"SECTR2", "20"}, {"COLOUR", "1"}});
   std::string text;
   FormatLightDescription(&text);
   CspDrawer drawer;
   InstructionList out;
   drawer.ApplyLights(out);
   std::setlocale(LC_NUMERIC, saved.c_str());
-  EXPECT_EQ(text, "W 2.5s");
+  EXPECT_STREQ(probe, "2,5");  // the locale really was active
+  EXPECT_EQ(text, "W 2.5s12m");
   EXPECT_EQ(Describe(out), "SEC(9,10.5,20,20,LITYW)");
 }
 
