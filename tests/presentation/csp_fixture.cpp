@@ -26,7 +26,9 @@ void EnsureEngine() {
     ASSERT_TRUE(LoadEmbeddedPresentationLibrary(*lib));
     SetProcessPresentationLibrary(std::move(lib));
   }
-  if (S57Catalogue::Instance().ObjectClasses().empty()) ASSERT_TRUE(LoadObjectCatalogue());
+  if (S57Catalogue::Instance().ObjectClasses().empty()) {
+    ASSERT_TRUE(LoadObjectCatalogue());
+  }
   InitCspSymbolTable();
 }
 
