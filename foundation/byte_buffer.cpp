@@ -11,7 +11,7 @@ size_t AppendInt32(int32_t v, std::vector<uint8_t>& out) {
   return 4;
 }
 
-size_t Utf8PrefixLength(const std::string& s, size_t limit) {
+size_t Utf8PrefixLength(std::string_view s, size_t limit) {
   if (s.size() <= limit) return s.size();
   // s[limit] is the first byte left out; when it continues a character (10xxxxxx), step back to
   // that character's lead byte. A character has at most three continuation bytes: text that is not
@@ -22,7 +22,7 @@ size_t Utf8PrefixLength(const std::string& s, size_t limit) {
   return continues(n) ? limit : n;
 }
 
-size_t AppendShortString(const std::string& s, std::vector<uint8_t>& out) {
+size_t AppendShortString(std::string_view s, std::vector<uint8_t>& out) {
   const size_t n = Utf8PrefixLength(s, kMaxShortStringBytes);
   out.push_back(static_cast<uint8_t>(n));
   out.push_back(static_cast<uint8_t>(n >> 8));

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Vantir {
@@ -19,10 +20,10 @@ size_t AppendInt32(int32_t v, std::vector<uint8_t>& out);
 // Appends `s` as a short string and returns the bytes appended (count + 2). A text longer than
 // 65535 bytes is cut at the last UTF-8 character boundary that fits, so that the count always
 // matches the bytes that follow it and the record stays readable.
-size_t AppendShortString(const std::string& s, std::vector<uint8_t>& out);
+size_t AppendShortString(std::string_view s, std::vector<uint8_t>& out);
 
 // Length of the longest prefix of `s` of at most `limit` bytes that does not split a UTF-8
 // character.
-size_t Utf8PrefixLength(const std::string& s, size_t limit);
+size_t Utf8PrefixLength(std::string_view s, size_t limit);
 
 }  // namespace Vantir

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/byte_buffer.h"
 #include "foundation/reader.h"
 
 namespace Vantir::PslBytes {
@@ -63,16 +64,9 @@ inline void PutU16(std::vector<uint8_t>& out, uint16_t v) {
   out.push_back(static_cast<uint8_t>(v >> 8));
 }
 inline void PutI16(std::vector<uint8_t>& out, int16_t v) { PutU16(out, static_cast<uint16_t>(v)); }
-inline void PutI32(std::vector<uint8_t>& out, int32_t v) {
-  uint32_t u = static_cast<uint32_t>(v);
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(u >> (8 * i)));
-}
-// Texts longer than 65535 bytes cannot be framed; they are cut at that length.
-inline void PutShortString(std::vector<uint8_t>& out, const std::string& s) {
-  size_t n = s.size() > 0xFFFF ? 0xFFFF : s.size();
-  PutU16(out, static_cast<uint16_t>(n));
-  out.insert(out.end(), s.begin(), s.begin() + static_cast<std::ptrdiff_t>(n));
-}
+inline void PutI32(std::vector<uint8_t>& out, int32_t v) { AppendInt32(v, out); }
+// Texts longer than 65535 bytes cannot be framed; they are cut at the last whole UTF-8 character.
+inline void PutShortString(std::vector<uint8_t>& out, const std::string& s) { AppendShortString(s, out); }
 
 // Reads exactly 4 bytes as a little-endian int32.
 inline bool ReadI32(IReader& reader, int32_t& v) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "foundation/byte_buffer.h"
+#include "presentation/byte_io.h"
 #include "presentation/library_index.h"
 
 namespace Vantir {
@@ -73,30 +75,15 @@ struct In {
   }
 };
 
-void PutU8(std::vector<uint8_t>& out, uint8_t v) { out.push_back(v); }
-void PutU16(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void PutI16(std::vector<uint8_t>& out, int16_t v) { PutU16(out, static_cast<uint16_t>(v)); }
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-void PutI32(std::vector<uint8_t>& out, int32_t v) { PutU32(out, static_cast<uint32_t>(v)); }
+using PslBytes::PutI16;
+using PslBytes::PutI32;
+using PslBytes::PutU16;
+using PslBytes::PutU8;
+void PutU32(std::vector<uint8_t>& out, uint32_t v) { PutI32(out, static_cast<int32_t>(v)); }
 void PutF32(std::vector<uint8_t>& out, float v) {
   uint32_t u;
   std::memcpy(&u, &v, 4);
   PutU32(out, u);
-}
-// A text longer than 65535 bytes cannot be framed; it is cut at the last whole UTF-8 character.
-void PutStr(std::vector<uint8_t>& out, std::string_view s) {
-  size_t n = s.size();
-  if (n > 0xFFFF) {
-    n = 0xFFFF;
-    while (n > 0 && (static_cast<uint8_t>(s[n]) & 0xC0) == 0x80) --n;
-  }
-  PutU16(out, static_cast<uint16_t>(n));
-  out.insert(out.end(), s.begin(), s.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
 template <typename T>
@@ -163,7 +150,7 @@ bool ReadColourName(const uint8_t* data, size_t size, size_t& pos, const Present
 }
 
 void WriteColourName(std::vector<uint8_t>& out, const PresentationLibrary* lib, int16_t index) {
-  PutStr(out, ColourNameAt(lib, index));
+  AppendShortString(ColourNameAt(lib, index), out);
 }
 
 uint16_t ReverseDegrees(double degrees) {
@@ -211,7 +198,7 @@ bool InstTX::ReadTextBody(const uint8_t* data, size_t size, size_t& pos, const P
 }
 
 void InstTX::WriteTextBody(std::vector<uint8_t>& out, const PresentationLibrary* lib) const {
-  PutStr(out, text);
+  AppendShortString(text, out);
   PutI16(out, pointSize);
   for (uint8_t b : {hJust, vJust, extraParam, fontStyle, wrap, static_cast<uint8_t>(xOffset),
                     static_cast<uint8_t>(yOffset), halo})
@@ -277,7 +264,7 @@ void InstTE::WriteBinary(std::vector<uint8_t>& out, const PresentationLibrary* l
   WriteTextBody(out, lib);
   size_t n = attributes.size() > 0xFFFF ? 0xFFFF : attributes.size();
   PutU16(out, static_cast<uint16_t>(n));
-  for (size_t i = 0; i < n; ++i) PutStr(out, attributes[i]);
+  for (size_t i = 0; i < n; ++i) AppendShortString(attributes[i], out);
 }
 std::unique_ptr<InstBS> InstTE::Clone() const { return std::make_unique<InstTE>(*this); }
 bool InstTE::Equals(const InstBS* other) const {
@@ -296,7 +283,7 @@ bool InstSY::ReadBinary(const uint8_t* data, size_t size, size_t& pos, const Pre
   return ReadSymbolName(in, lib, symbol);
 }
 void InstSY::WriteBinary(std::vector<uint8_t>& out, const PresentationLibrary* lib) const {
-  PutStr(out, SymbolNameAt(lib, symbol));
+  AppendShortString(SymbolNameAt(lib, symbol), out);
 }
 std::unique_ptr<InstBS> InstSY::Clone() const { return std::make_unique<InstSY>(*this); }
 bool InstSY::Equals(const InstBS* other) const {
@@ -313,8 +300,8 @@ bool InstSYA::ReadBinary(const uint8_t* data, size_t size, size_t& pos, const Pr
   return ReadSymbolName(in, lib, symbol) && in.Str(rotationAttribute);
 }
 void InstSYA::WriteBinary(std::vector<uint8_t>& out, const PresentationLibrary* lib) const {
-  PutStr(out, SymbolNameAt(lib, symbol));
-  PutStr(out, rotationAttribute);
+  AppendShortString(SymbolNameAt(lib, symbol), out);
+  AppendShortString(rotationAttribute, out);
 }
 std::unique_ptr<InstBS> InstSYA::Clone() const { return std::make_unique<InstSYA>(*this); }
 bool InstSYA::Equals(const InstBS* other) const {
@@ -332,7 +319,7 @@ bool InstSYD::ReadBinary(const uint8_t* data, size_t size, size_t& pos, const Pr
   return ReadSymbolName(in, lib, symbol) && in.F32(rotation);
 }
 void InstSYD::WriteBinary(std::vector<uint8_t>& out, const PresentationLibrary* lib) const {
-  PutStr(out, SymbolNameAt(lib, symbol));
+  AppendShortString(SymbolNameAt(lib, symbol), out);
   PutF32(out, rotation);
 }
 std::unique_ptr<InstBS> InstSYD::Clone() const { return std::make_unique<InstSYD>(*this); }
@@ -420,7 +407,7 @@ bool InstLC::ReadBinary(const uint8_t* data, size_t size, size_t& pos, const Pre
   return true;
 }
 void InstLC::WriteBinary(std::vector<uint8_t>& out, const PresentationLibrary* lib) const {
-  PutStr(out, LineStyleNameAt(lib, lineStyle));
+  AppendShortString(LineStyleNameAt(lib, lineStyle), out);
 }
 std::unique_ptr<InstBS> InstLC::Clone() const { return std::make_unique<InstLC>(*this); }
 bool InstLC::Equals(const InstBS* other) const {
@@ -459,7 +446,7 @@ bool InstAP::ReadBinary(const uint8_t* data, size_t size, size_t& pos, const Pre
   return true;
 }
 void InstAP::WriteBinary(std::vector<uint8_t>& out, const PresentationLibrary* lib) const {
-  PutStr(out, PatternNameAt(lib, areaPattern));
+  AppendShortString(PatternNameAt(lib, areaPattern), out);
 }
 std::unique_ptr<InstBS> InstAP::Clone() const { return std::make_unique<InstAP>(*this); }
 bool InstAP::Equals(const InstBS* other) const {
@@ -490,7 +477,9 @@ bool InstDP::ReadBinary(const uint8_t* data, size_t size, size_t& pos, const Pre
   In in{data, size, pos};
   return in.Str(depthAttribute);
 }
-void InstDP::WriteBinary(std::vector<uint8_t>& out, const PresentationLibrary*) const { PutStr(out, depthAttribute); }
+void InstDP::WriteBinary(std::vector<uint8_t>& out, const PresentationLibrary*) const {
+  AppendShortString(depthAttribute, out);
+}
 std::unique_ptr<InstBS> InstDP::Clone() const { return std::make_unique<InstDP>(*this); }
 bool InstDP::Equals(const InstBS* other) const {
   const InstDP* o = Same<InstDP>(this, other);
