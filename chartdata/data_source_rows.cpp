@@ -68,6 +68,27 @@ bool BindValue(sqlite3_stmt* st, int param, uint8_t field_type, const FieldValue
 
 std::string Decimal(int64_t v) { return std::to_string(v); }
 
+// Prepares an INSERT or UPDATE of one row, binds the geometry blob first (when there is one) and
+// then every value that is set, in field order, and runs it once. A NULL value is written into the
+// SQL text by the caller and binds nothing.
+bool RunRowStatement(DataSource& db, const std::string& sql, const std::vector<uint8_t>* blob,
+                     const std::map<int32_t, FieldValue>& values, const FieldSchema* schema) {
+  sqlite3_stmt* st = db.Prepare(sql);
+  if (!st) return false;
+  int param = 1;
+  bool ok = true;
+  if (blob) {
+    ok = sqlite3_bind_blob(st, param++, blob->data(), static_cast<int>(blob->size()), SQLITE_STATIC) == SQLITE_OK;
+  }
+  for (const auto& [index, value] : values) {
+    if (!ok) break;
+    if (value.Tag() == kFieldNone) continue;
+    ok = BindValue(st, param++, schema->FieldAt(index)->type, value);
+  }
+  ok = ok && sqlite3_step(st) == SQLITE_DONE;
+  return sqlite3_finalize(st) == SQLITE_OK && ok;
+}
+
 }  // namespace
 
 void FeatureRow::Clear() {
@@ -157,21 +178,7 @@ int32_t DataSourceLayer::InsertRow() {
 
   SaveScope scope(*store_);
   if (!scope.Opened()) return 0;
-  sqlite3_stmt* st = store_->Prepare(sql);
-  if (!st) return 0;
-  int param = 1;
-  bool ok = true;
-  if (blob_column) {
-    ok = sqlite3_bind_blob(st, param++, blob.data(), static_cast<int>(blob.size()), SQLITE_STATIC) == SQLITE_OK;
-  }
-  for (const auto& [index, value] : row_->values) {
-    if (!ok) break;
-    if (value.Tag() == kFieldNone) continue;
-    ok = BindValue(st, param++, schema->FieldAt(index)->type, value);
-  }
-  ok = ok && sqlite3_step(st) == SQLITE_DONE;
-  ok = sqlite3_finalize(st) == SQLITE_OK && ok;
-  if (!ok) return 0;
+  if (!RunRowStatement(*store_, sql, blob_column ? &blob : nullptr, row_->values, schema)) return 0;
 
   const int64_t rowid = sqlite3_last_insert_rowid(store_->Handle());
   if (rowid <= 0 || rowid > std::numeric_limits<int32_t>::max()) return 0;
@@ -220,21 +227,10 @@ int32_t DataSourceLayer::UpdateRow() {
     }
     sql += " WHERE VANTIR_ID=" + Decimal(id);
 
-    sqlite3_stmt* st = store_->Prepare(sql);
-    if (!st) return 0;
-    int param = 1;
-    bool ok = true;
-    if (set_blob) {
-      ok = sqlite3_bind_blob(st, param++, blob.data(), static_cast<int>(blob.size()), SQLITE_STATIC) == SQLITE_OK;
+    if (!RunRowStatement(*store_, sql, set_blob ? &blob : nullptr, row_->values, schema) ||
+        sqlite3_changes(store_->Handle()) != 1) {
+      return 0;
     }
-    for (const auto& [index, value] : row_->values) {
-      if (!ok) break;
-      if (value.Tag() == kFieldNone) continue;
-      ok = BindValue(st, param++, schema->FieldAt(index)->type, value);
-    }
-    ok = ok && sqlite3_step(st) == SQLITE_DONE;
-    ok = sqlite3_finalize(st) == SQLITE_OK && ok;
-    if (!ok || sqlite3_changes(store_->Handle()) != 1) return 0;
   }
 
   if (with_geometry) {
