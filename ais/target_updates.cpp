@@ -17,6 +17,31 @@ bool IsValidPositionE6(int32_t lon, int32_t lat) {
 
 bool IsValidLonLat(double lon, double lat) { return lat >= -90 && lat <= 90 && lon >= -180 && lon <= 180; }
 
+namespace {
+
+// A move goes into the track when the ship is under way and moved at all, or moved more than a metre
+// on the ground (the projected distance scaled back to the ground at the ship's latitude).
+bool MovedForTrack(const ShipRecord& r, double oldX, double oldY, const Mercator& projection) {
+  const double d =
+      std::hypot(r.x - oldX, r.y - oldY) * projection.ParallelRadius(r.lat / 1e6) / projection.semiMajorAxis;
+  return (r.sog > 0 && d > 0) || d > 1.0;
+}
+
+// Copies the record's position into its compact position in the store (created on first use).
+ShipPosition* PublishPosition(const ShipRecord& r) {
+  ShipPosition* position = ShipStore::Instance().FindOrAddPosition(int32_t(r.mmsi));
+  if (position) {
+    position->time = r.pos_time;
+    position->lon = r.lon;
+    position->lat = r.lat;
+    position->x = r.x;
+    position->y = r.y;
+  }
+  return position;
+}
+
+}  // namespace
+
 ShipPosition* ShipRecord::UpdatePosition(bool ownShip, int64_t time, int32_t lon, int32_t lat,
                                          const Mercator& projection, uint16_t newHdg, uint16_t newSog,
                                          uint16_t newCog, int64_t ms) {
@@ -37,23 +62,12 @@ ShipPosition* ShipRecord::UpdatePosition(bool ownShip, int64_t time, int32_t lon
   recv_ms = ms;
   projection.Forward(lon / 1e6, lat / 1e6, &x, &y);
   if (ownShip) return nullptr;
-  if (oldValid) {
-    const double d = std::hypot(x - oldX, y - oldY) * projection.ParallelRadius(lat / 1e6) / projection.semiMajorAxis;
-    if ((sog > 0 && d > 0) || d > 1.0) {
-      if (!track) track = std::make_unique<TrackPoints>();
-      if (track->Empty()) track->AppendFull(oldTime, oldX, oldY, oldHdg, oldSog, oldCog, oldMs);
-      track->AppendFull(pos_time, x, y, hdg, sog, cog, recv_ms);
-    }
+  if (oldValid && MovedForTrack(*this, oldX, oldY, projection)) {
+    if (!track) track = std::make_unique<TrackPoints>();
+    if (track->Empty()) track->AppendFull(oldTime, oldX, oldY, oldHdg, oldSog, oldCog, oldMs);
+    track->AppendFull(pos_time, x, y, hdg, sog, cog, recv_ms);
   }
-  ShipPosition* position = ShipStore::Instance().FindOrAddPosition(int32_t(mmsi));
-  if (position) {
-    position->time = pos_time;
-    position->lon = this->lon;
-    position->lat = this->lat;
-    position->x = x;
-    position->y = y;
-  }
-  return position;
+  return PublishPosition(*this);
 }
 
 ShipPosition* ShipRecord::UpdatePositionNow(bool ownShip, int32_t lon, int32_t lat, const Mercator& projection,
@@ -73,23 +87,12 @@ ShipPosition* ShipRecord::UpdatePositionOnly(bool ownShip, int64_t time, int32_t
   pos_time = time;
   projection.Forward(lon / 1e6, lat / 1e6, &x, &y);
   if (ownShip) return nullptr;
-  if (oldValid) {
-    const double d = std::hypot(x - oldX, y - oldY) * projection.ParallelRadius(lat / 1e6) / projection.semiMajorAxis;
-    if ((sog > 0 && d > 0) || d > 1.0) {
-      if (!track) track = std::make_unique<TrackPoints>();
-      if (track->Empty()) track->Append(oldTime, oldX, oldY);
-      track->Append(pos_time, x, y);
-    }
+  if (oldValid && MovedForTrack(*this, oldX, oldY, projection)) {
+    if (!track) track = std::make_unique<TrackPoints>();
+    if (track->Empty()) track->Append(oldTime, oldX, oldY);
+    track->Append(pos_time, x, y);
   }
-  ShipPosition* position = ShipStore::Instance().FindOrAddPosition(int32_t(mmsi));
-  if (position) {
-    position->time = pos_time;
-    position->lon = this->lon;
-    position->lat = this->lat;
-    position->x = x;
-    position->y = y;
-  }
-  return position;
+  return PublishPosition(*this);
 }
 
 void ShipRecord::Reset() {
