@@ -1,27 +1,16 @@
 // Ship symbol and hull outlines.
 #include "ais/ship_geometry.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "chartdata/mercator.h"
+#include "foundation/planar_geometry.h"
 
 namespace Vantir {
 
 namespace {
 
 int32_t Round(double v) { return RoundToInt32(v); }
-
-RectI BoxOf(const PointI* p, int n) {
-  RectI box{p[0].x, p[0].y, p[0].x, p[0].y};
-  for (int i = 1; i < n; ++i) {
-    box.left = std::min(box.left, p[i].x);
-    box.right = std::max(box.right, p[i].x);
-    box.top = std::min(box.top, p[i].y);
-    box.bottom = std::max(box.bottom, p[i].y);
-  }
-  return box;
-}
 
 }  // namespace
 
@@ -34,7 +23,7 @@ void ShipSymbolOutline(PointI out[4], RectI* box, double x, double y, double u, 
   out[1] = PointI{Round(bx + s * e), Round(by + c * e)};
   out[2] = PointI{Round(bx - s * e), Round(by - c * e)};
   out[3] = out[0];
-  *box = BoxOf(out, 3);
+  *box = BoundingRect(out, 3);
 }
 
 void ShipHullOutline(PointI out[8], RectI* box, double length, double width, double x, double y, double u) {
@@ -54,7 +43,7 @@ void ShipHullOutline(PointI out[8], RectI* box, double length, double width, dou
     out[i] = PointI{Round(al * c + x + be * s), Round(be * c + y - al * s)};
   }
   out[7] = out[0];
-  *box = BoxOf(out, 7);
+  *box = BoundingRect(out, 7);
 }
 
 HullPlacement PlaceHull(uint16_t length, uint16_t width, uint16_t left, uint16_t trail, double latitude,

@@ -502,8 +502,12 @@ void ArcPoints(int32_t cx, int32_t cy, double radius, double start_deg, double s
 }
 
 RectI BoundingRect(const std::vector<PointI>& points) {
-  if (points.empty()) return RectI{};
-  return RingBox(points.data(), static_cast<int32_t>(points.size()));
+  return BoundingRect(points.data(), static_cast<int32_t>(points.size()));
+}
+
+RectI BoundingRect(const PointI* points, int32_t count) {
+  if (!points || count <= 0) return RectI{};
+  return RingBox(points, count);
 }
 
 }  // namespace Vantir

@@ -60,7 +60,8 @@ PointI MultiPolygonLabelPoint(const PointI* points, int32_t total_points, const 
 void ArcPoints(int32_t cx, int32_t cy, double radius, double start_deg, double sweep_deg,
                int32_t segment_count, std::vector<int32_t>& out);
 
-// Smallest rectangle holding every point; all zero for an empty vector.
+// Smallest rectangle holding every point; all zero for an empty vector or a count of zero or less.
 RectI BoundingRect(const std::vector<PointI>& points);
+RectI BoundingRect(const PointI* points, int32_t count);
 
 }  // namespace Vantir
