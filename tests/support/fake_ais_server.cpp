@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "tests/support/loopback_listener.h"
+
 namespace Vantir::TestSupport {
 
 FakeAisServer::FakeAisServer() = default;
@@ -17,16 +19,8 @@ FakeAisServer::FakeAisServer() = default;
 FakeAisServer::~FakeAisServer() { Stop(); }
 
 bool FakeAisServer::Start() {
-  listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  listenFd_ = Test::ListenOnLoopback("127.0.0.1", 8, &port_);
   if (listenFd_ < 0) return false;
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listenFd_, 8) != 0) return false;
-  socklen_t len = sizeof addr;
-  ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
-  port_ = ntohs(addr.sin_port);
   thread_ = std::thread([this] { AcceptLoop(); });
   return true;
 }

@@ -14,6 +14,8 @@
 
 #include <openssl/ssl.h>
 
+#include "tests/support/loopback_listener.h"
+
 namespace Vantir::Test {
 
 namespace {
@@ -36,31 +38,8 @@ HttpFixtureServer::~HttpFixtureServer() {
 bool HttpFixtureServer::Start() {
   // OpenSSL writes to the socket with write(): a client that has gone must not kill the test.
   ::signal(SIGPIPE, SIG_IGN);
-  const bool v6 = bindAddress_.find(':') != std::string::npos;
-  listenFd_ = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  listenFd_ = ListenOnLoopback(bindAddress_, 64, &port_);
   if (listenFd_ < 0) return false;
-  int one = 1;
-  ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_storage ss{};
-  socklen_t len;
-  if (v6) {
-    auto* a = reinterpret_cast<sockaddr_in6*>(&ss);
-    a->sin6_family = AF_INET6;
-    ::inet_pton(AF_INET6, bindAddress_.c_str(), &a->sin6_addr);
-    len = sizeof(sockaddr_in6);
-  } else {
-    auto* a = reinterpret_cast<sockaddr_in*>(&ss);
-    a->sin_family = AF_INET;
-    ::inet_pton(AF_INET, bindAddress_.c_str(), &a->sin_addr);
-    len = sizeof(sockaddr_in);
-  }
-  if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&ss), len) != 0 || ::listen(listenFd_, 64) != 0) {
-    ::close(listenFd_);
-    listenFd_ = -1;
-    return false;
-  }
-  ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&ss), &len);
-  port_ = ntohs(v6 ? reinterpret_cast<sockaddr_in6*>(&ss)->sin6_port : reinterpret_cast<sockaddr_in*>(&ss)->sin_port);
   acceptThread_ = std::thread([this] { AcceptLoop(); });
   return true;
 }

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "net/resp.h"
+#include "tests/support/loopback_listener.h"
 
 extern char** environ;
 
@@ -25,18 +26,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 uint16_t FreeLoopbackPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return 0;
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  socklen_t len = sizeof(addr);
   uint16_t port = 0;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0 &&
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
-    port = ntohs(addr.sin_port);
-  }
+  const int fd = ListenOnLoopback("127.0.0.1", 1, &port);
+  if (fd < 0) return 0;
   ::close(fd);
   return port;
 }

@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "tests/support/loopback_listener.h"
+
 namespace Vantir::Test {
 
 TcpPeerServer::TcpPeerServer(bool echo) : echo_(echo) {}
@@ -14,21 +16,8 @@ TcpPeerServer::TcpPeerServer(bool echo) : echo_(echo) {}
 TcpPeerServer::~TcpPeerServer() { Stop(); }
 
 bool TcpPeerServer::Start() {
-  listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  listenFd_ = ListenOnLoopback("127.0.0.1", 64, &port_);
   if (listenFd_ < 0) return false;
-  int one = 1;
-  ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&a), len) != 0 || ::listen(listenFd_, 64) != 0) {
-    ::close(listenFd_);
-    listenFd_ = -1;
-    return false;
-  }
-  ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&a), &len);
-  port_ = ntohs(a.sin_port);
   acceptThread_ = std::thread([this] { AcceptLoop(); });
   return true;
 }
@@ -138,18 +127,15 @@ void TcpPeerServer::Serve(size_t slot) {
   ::shutdown(fd, SHUT_RDWR);
 }
 FullBacklogListener::FullBacklogListener() {
-  listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  listenFd_ = ListenOnLoopback("127.0.0.1", 0, &port_);
+  if (listenFd_ < 0) return;
+  // One completed connection fills a backlog of 0; the kernel then drops further handshakes.
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&a), len) != 0 || ::listen(listenFd_, 0) != 0)
-    return;
-  ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&a), &len);
-  port_ = ntohs(a.sin_port);
-  // One completed connection fills a backlog of 0; the kernel then drops further handshakes.
+  a.sin_port = htons(port_);
   fillerFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  ok_ = fillerFd_ >= 0 && ::connect(fillerFd_, reinterpret_cast<sockaddr*>(&a), len) == 0;
+  ok_ = fillerFd_ >= 0 && ::connect(fillerFd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
 }
 
 FullBacklogListener::~FullBacklogListener() {
