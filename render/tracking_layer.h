@@ -1,0 +1,35 @@
+// The overlay layer interface: everything drawn over the chart that is not chart data (ships,
+// marks, tracks, selections, the ruler, the cursor) is a layer that a chart view asks to draw
+// itself with a canvas and the viewport of what is being drawn.
+//
+// A chart view keeps two lists of layers (LayerList): frame layers, drawn by the render thread
+// into every frame, and interactive layers, drawn by the user-interface thread at every paint.
+// A layer reads shared application state only through that state's own atomics and locks.
+#pragma once
+
+#include <cstdint>
+
+namespace Vantir {
+
+class Canvas;
+class Chart;
+struct Viewport;
+
+class TrackingLayer {
+ public:
+  // Ids that layers report; every other layer reports 0.
+  static constexpr int32_t kTrackLayerId = 10003;
+  static constexpr int32_t kPlaybackLayerId = 10005;
+
+  virtual ~TrackingLayer() = default;
+  // Draws the layer. `viewport` is the view state of what is drawn: the frame's for a frame layer,
+  // the paint's snapshot for an interactive one (not necessarily the view's current state).
+  virtual void Draw(Canvas& canvas, Chart& view, const Viewport& viewport) {
+    (void)canvas;
+    (void)view;
+    (void)viewport;
+  }
+  virtual int32_t LayerId() const { return 0; }
+};
+
+}  // namespace Vantir
