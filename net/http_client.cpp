@@ -230,24 +230,26 @@ void RawHttp::Execute() {
   std::shared_ptr<SSLSession> session;
   int fd = -1;
   bool ipv6 = false;
+  const ConnectionSecurity wanted = ConnectionSecurity::Wanted(tls, verifyPeer, host);
   for (;;) {
     if (IsCancelled() || NetSteadyMilliseconds() > deadlineMs) {
       fail();
       return;
     }
     bool isNew = false;
-    fd = pool.Acquire(&session, &ipv6, host, port, &isNew);
+    fd = pool.Acquire(&session, &ipv6, host, port, wanted, &isNew);
     if (fd < 0) {
       fail();
       return;
     }
     if (!isNew) {
       // A pooled connection is alive when a peek would block: data or end of stream means the
-      // server closed or desynchronised it. A connection of the other kind (TLS or plain) is dropped.
+      // server closed or desynchronised it. The pool files connections by their security; one whose
+      // session does not record exactly the security this request asks for is dropped all the same.
       char probe;
       const ssize_t n = ::recv(fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
       const bool alive = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
-      if (alive && (tls == static_cast<bool>(session))) break;
+      if (alive && ConnectionSecurity::Of(session.get()) == wanted) break;
       CloseSocketHandle(fd);
       session.reset();
       continue;

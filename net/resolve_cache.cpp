@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstring>
 #include <netdb.h>
-#include <thread>
 
 #include "net/net_clock.h"
 
@@ -131,20 +130,28 @@ bool ResolveCache::Lookup(const std::string& host, ResolvedAddress* out) {
 }
 
 void ResolveCache::BackgroundLookup(const std::string& host) {
+  Resolver resolver;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    resolver = resolver_;
+  }
   ResolvedAddress address;
-  const bool ok = ResolveHost(&address, host);
+  const bool ok = resolver ? resolver(&address, host) : ResolveHost(&address, host);
   const int64_t now = NetNowSeconds();
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (ok) {
-    resolved_[host] = Entry{address, now};
-    pending_.erase(host);
-  } else {
-    auto it = pending_.find(host);
-    if (it != pending_.end() && !it->second.failed) {
-      it->second.failed = true;
-      it->second.since = now;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (ok) {
+      resolved_[host] = Entry{address, now};
+      pending_.erase(host);
+    } else {
+      auto it = pending_.find(host);
+      if (it != pending_.end() && !it->second.failed) {
+        it->second.failed = true;
+        it->second.since = now;
+      }
     }
   }
+  lookupDone_.notify_all();
 }
 
 void ResolveCache::CollectFinished() {
@@ -159,26 +166,25 @@ void ResolveCache::CollectFinished() {
 
 bool ResolveCache::LookupWait(const std::string& host, ResolvedAddress* out) {
   if (Lookup(host, out)) return true;
-  const int64_t start = NetSteadyMilliseconds();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitLimitMs);
+  std::unique_lock<std::mutex> lock(mutex_);
+  bool timedOut = false;
   for (;;) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      auto it = resolved_.find(host);
-      if (it != resolved_.end()) {
-        it->second.lastUse = NetNowSeconds();
-        if (out) *out = it->second.address;
-        return true;
-      }
-      auto p = pending_.find(host);
-      if (p == pending_.end()) return false;
-      if (p->second.failed) {
-        // The next request starts a fresh lookup instead of waiting out the failure time.
-        pending_.erase(p);
-        return false;
-      }
+    auto it = resolved_.find(host);
+    if (it != resolved_.end()) {
+      it->second.lastUse = NetNowSeconds();
+      if (out) *out = it->second.address;
+      return true;
     }
-    if (NetSteadyMilliseconds() - start > kWaitLimitMs) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    auto p = pending_.find(host);
+    if (p == pending_.end()) return false;
+    if (p->second.failed) {
+      // The next request starts a fresh lookup instead of waiting out the failure time.
+      pending_.erase(p);
+      return false;
+    }
+    if (timedOut) return false;  // still running at the time limit
+    timedOut = lookupDone_.wait_until(lock, deadline) == std::cv_status::timeout;
   }
 }
 
@@ -203,9 +209,17 @@ void ResolveCache::Purge() {
 }
 
 void ResolveCache::Clear() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    resolved_.clear();
+    pending_.clear();
+  }
+  lookupDone_.notify_all();  // waiters find their host gone and give up
+}
+
+void ResolveCache::SetResolverForTesting(Resolver resolver) {
   std::lock_guard<std::mutex> lock(mutex_);
-  resolved_.clear();
-  pending_.clear();
+  resolver_ = std::move(resolver);
 }
 
 }  // namespace Vantir

@@ -1,9 +1,11 @@
 // Host-name resolution shared by all network code: a blocking resolver and a process-wide cache whose
 // lookups run in the background, so the I/O thread never blocks on DNS and HTTP requests wait for it
-// with a bounded poll. Failures are remembered for a few seconds.
+// with a bounded wait that ends when the lookup does. Failures are remembered for a few seconds.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <list>
 #include <mutex>
@@ -41,7 +43,8 @@ class ResolveCache {
   // lookup when none runs and the host has not recently failed, and returns false.
   bool Lookup(const std::string& host, ResolvedAddress* out);
 
-  // Waits for a running lookup, polling every 10 ms, for at most about 5 s.
+  // Like Lookup, but waits for the background lookup to finish, for at most about 5 s; it wakes as
+  // soon as the lookup succeeds or fails.
   bool LookupWait(const std::string& host, ResolvedAddress* out);
 
   // Upkeep: forgets addresses unused for more than 300 s and failures older than 5 s.
@@ -49,6 +52,10 @@ class ResolveCache {
 
   // Forgets everything (tests). Running lookups complete into the emptied cache.
   void Clear();
+
+  // Replaces the resolver that background lookups run (tests); an empty function restores ResolveHost.
+  using Resolver = std::function<bool(ResolvedAddress* out, const std::string& host)>;
+  void SetResolverForTesting(Resolver resolver);
 
   ~ResolveCache();
 
@@ -67,8 +74,10 @@ class ResolveCache {
   };
 
   std::mutex mutex_;
+  std::condition_variable lookupDone_;  // with mutex_: a background lookup stored its result
   std::unordered_map<std::string, Entry> resolved_;
   std::unordered_map<std::string, Pending> pending_;
+  Resolver resolver_;
   std::mutex futuresMutex_;
   std::list<std::future<void>> futures_;
 };

@@ -15,6 +15,16 @@ namespace {
 constexpr int64_t kPooledIdleSeconds = 180;
 }
 
+ConnectionSecurity ConnectionSecurity::Wanted(bool tls, bool verify, const std::string& host) {
+  if (!tls) return ConnectionSecurity{};
+  return ConnectionSecurity{true, verify, host};
+}
+
+ConnectionSecurity ConnectionSecurity::Of(const SSLSession* session) {
+  if (!session) return ConnectionSecurity{};
+  return ConnectionSecurity{true, session->PeerVerified(), session->ServerName()};
+}
+
 SocketPool& SocketPool::Instance() {
   static SocketPool pool;
   return pool;
@@ -29,12 +39,12 @@ SocketPool::SocketPool() {
 SocketPool::~SocketPool() { CloseAll(); }
 
 int SocketPool::Acquire(std::shared_ptr<SSLSession>* session, bool* ipv6, const std::string& host,
-                        uint16_t port, bool* isNew) {
+                        uint16_t port, const ConnectionSecurity& wanted, bool* isNew) {
   if (session) session->reset();
   if (isNew) *isNew = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    auto it = pool_.find(Key{host, port});
+    auto it = pool_.find(Key{host, port, wanted});
     if (it != pool_.end() && !it->second.empty()) {
       PooledSocket pooled = std::move(it->second.front());
       it->second.pop_front();
@@ -66,9 +76,10 @@ int SocketPool::Acquire(std::shared_ptr<SSLSession>* session, bool* ipv6, const 
 void SocketPool::Release(const std::string& host, uint16_t port, int socket, bool ipv6,
                          std::shared_ptr<SSLSession> session) {
   if (socket < 0) return;
+  Key key{host, port, ConnectionSecurity::Of(session.get())};
   PooledSocket pooled{socket, ipv6, std::move(session), NetNowSeconds()};
   std::lock_guard<std::mutex> lock(mutex_);
-  pool_[Key{host, port}].push_back(std::move(pooled));
+  pool_[std::move(key)].push_back(std::move(pooled));
 }
 
 void SocketPool::CloseIdle() {
@@ -102,8 +113,10 @@ void SocketPool::CloseAll() {
 
 size_t SocketPool::PooledCount(const std::string& host, uint16_t port) {
   std::lock_guard<std::mutex> lock(mutex_);
-  auto it = pool_.find(Key{host, port});
-  return it == pool_.end() ? 0 : it->second.size();
+  size_t count = 0;
+  for (const auto& [key, list] : pool_)
+    if (key.port == port && key.host == host) count += list.size();
+  return count;
 }
 
 PooledConnection::~PooledConnection() {

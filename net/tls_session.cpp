@@ -76,6 +76,8 @@ void SSLSession::Reset() {
 
 bool SSLSession::Setup(SSL_CTX* ctx, const std::string& host, bool verify) {
   Reset();
+  verify_ = false;
+  serverName_.clear();
   if (!ctx) return false;
   ssl = SSL_new(ctx);
   if (!ssl) {
@@ -109,10 +111,16 @@ bool SSLSession::Setup(SSL_CTX* ctx, const std::string& host, bool verify) {
     return false;
   }
   SSL_set_connect_state(ssl);
+  verify_ = verify;
+  serverName_ = host;
   return true;
 }
 
 bool SSLSession::HandshakeDone() const { return ssl && SSL_is_init_finished(ssl); }
+
+bool SSLSession::PeerVerified() const {
+  return verify_ && HandshakeDone() && SSL_get_verify_result(ssl) == X509_V_OK;
+}
 
 bool SSLSession::Pump() {
   if (!ssl || !networkBio) return false;

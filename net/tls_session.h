@@ -77,7 +77,16 @@ class SSLSession {
   int TakeOutgoing(std::vector<unsigned char>& queue, size_t capacity);
 
   bool HandshakeDone() const;
+  // True once the handshake has finished with verification on and the peer's chain and name passed;
+  // a session set up without verification never counts as verified.
+  bool PeerVerified() const;
+  // The name given to Setup (sent as SNI and, when verifying, checked against the certificate).
+  const std::string& ServerName() const { return serverName_; }
   bool HasQueuedBytes() const { return !cipherOut.empty() || !plainOut.empty() || !cipherIn.empty(); }
+
+ private:
+  bool verify_ = false;
+  std::string serverName_;
 };
 
 }  // namespace Vantir

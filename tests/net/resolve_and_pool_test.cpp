@@ -1,9 +1,14 @@
-// Resolve cache and keep-alive pool: literal addresses, expiry of unused names, oldest-first reuse and
-// idle closing, stepped with the network clock.
+// Resolve cache and keep-alive pool: literal addresses, expiry of unused names, waiting for a lookup,
+// oldest-first reuse, idle closing and pooling by security, stepped with the network clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
+#include <thread>
+#include <vector>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -55,6 +60,78 @@ TEST_F(SteppedClock, NamesStayWhileUsedAndExpireAfterFiveMinutesUnused) {
   EXPECT_TRUE(cache.LookupWait("localhost", &a));
 }
 
+// Lookups run a resolver the test controls: no name leaves the machine, and the test decides when
+// (and whether) a lookup finishes.
+class ResolveWait : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    ResolveCache::Instance().SetResolverForTesting(nullptr);
+    ResolveCache::Instance().Clear();
+  }
+  // A resolver answering 127.0.0.1 (or failing) once `gate` is released; counts its calls.
+  ResolveCache::Resolver Gated(std::shared_future<void> gate, bool succeeds) {
+    return [gate, succeeds, calls = calls_](ResolvedAddress* out, const std::string&) {
+      ++*calls;
+      gate.wait();
+      return succeeds && ParseLiteralAddress("127.0.0.1", out);
+    };
+  }
+  std::shared_ptr<std::atomic<int>> calls_ = std::make_shared<std::atomic<int>>(0);
+};
+
+TEST_F(ResolveWait, WaitersWakeWithTheOutcomeOfTheOneLookup) {
+  for (const bool succeeds : {true, false}) {
+    SCOPED_TRACE(succeeds ? "lookup succeeds" : "lookup fails");
+    ResolveCache::Instance().Clear();
+    *calls_ = 0;
+    std::promise<void> release;
+    ResolveCache::Instance().SetResolverForTesting(Gated(release.get_future().share(), succeeds));
+    std::vector<std::future<bool>> waiters;
+    for (int i = 0; i < 3; ++i)
+      waiters.push_back(std::async(std::launch::async, [] {
+        ResolvedAddress a;
+        return ResolveCache::Instance().LookupWait("harbour.test", &a) && !a.ipv6;
+      }));
+    release.set_value();
+    for (auto& w : waiters) EXPECT_EQ(w.get(), succeeds);
+    // Concurrent waiters share one lookup. After a failure a waiter that comes late starts its own
+    // (a failed name is looked up again at once by the next wait), so only success pins the count.
+    if (succeeds) {
+      EXPECT_EQ(calls_->load(), 1);
+    }
+  }
+}
+
+TEST_F(ResolveWait, TheFirstLookupOfANameCostsNoMoreThanTheLookup) {
+  // A resolver that answers after 1 ms, like a nearby name server. A waiter that polled every 10 ms
+  // would take at least 10 ms every time; one woken by the lookup takes a little over 1 ms. The
+  // fastest of several tries is compared, so a loaded machine does not make it fail.
+  ResolveCache::Instance().SetResolverForTesting([](ResolvedAddress* out, const std::string&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return ParseLiteralAddress("127.0.0.1", out);
+  });
+  auto fastest = std::chrono::steady_clock::duration::max();
+  for (int i = 0; i < 20; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    ResolvedAddress a;
+    ASSERT_TRUE(ResolveCache::Instance().LookupWait("quay" + std::to_string(i) + ".test", &a));
+    fastest = std::min(fastest, std::chrono::steady_clock::now() - start);
+  }
+  EXPECT_LT(fastest, std::chrono::milliseconds(9));
+}
+
+TEST_F(ResolveWait, AWaitGivesUpAtItsTimeLimitWhileTheLookupRuns) {
+  std::promise<void> release;
+  ResolveCache::Instance().SetResolverForTesting(Gated(release.get_future().share(), true));
+  const auto start = std::chrono::steady_clock::now();
+  ResolvedAddress a;
+  EXPECT_FALSE(ResolveCache::Instance().LookupWait("slow.test", &a));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4900));
+  release.set_value();
+  EXPECT_TRUE(ResolveCache::Instance().LookupWait("slow.test", &a));  // the same lookup, now done
+  EXPECT_EQ(calls_->load(), 1);
+}
+
 // A connected pair; the pool gets one end, the test watches the other.
 struct Pair {
   int pooled = -1, peer = -1;
@@ -92,7 +169,7 @@ TEST_F(SteppedClock, PoolHandsOutTheOldestAndClosesOnlyIdleConnections) {
 
   std::shared_ptr<SSLSession> got;
   bool ipv6 = false, isNew = true;
-  EXPECT_EQ(pool.Acquire(&got, &ipv6, "h", 80, &isNew), second.pooled);
+  EXPECT_EQ(pool.Acquire(&got, &ipv6, "h", 80, ConnectionSecurity{}, &isNew), second.pooled);
   EXPECT_FALSE(isNew);
   EXPECT_TRUE(ipv6);
   EXPECT_EQ(pool.PooledCount("h", 80), 0u);
@@ -106,8 +183,8 @@ TEST_F(SteppedClock, OlderConnectionsAreReusedFirst) {
   pool.Release("h", 443, b.pooled, false, nullptr);
   bool ipv6, isNew;
   std::shared_ptr<SSLSession> s;
-  EXPECT_EQ(pool.Acquire(&s, &ipv6, "h", 443, &isNew), a.pooled);
-  EXPECT_EQ(pool.Acquire(&s, &ipv6, "h", 443, &isNew), b.pooled);
+  EXPECT_EQ(pool.Acquire(&s, &ipv6, "h", 443, ConnectionSecurity{}, &isNew), a.pooled);
+  EXPECT_EQ(pool.Acquire(&s, &ipv6, "h", 443, ConnectionSecurity{}, &isNew), b.pooled);
   ::close(a.pooled);
   ::close(b.pooled);
 }

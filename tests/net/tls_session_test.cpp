@@ -121,6 +121,53 @@ TEST_F(TlsVerifyTest, SendsTheHostNameAndChecksItAgainstTheCertificate) {
   EXPECT_EQ(sni, "");
 }
 
+// A kept-alive connection serves only requests secured the way it was opened: above all, one opened
+// with verification off must never carry a later request that asks for verification.
+TEST_F(TlsVerifyTest, PooledConnectionsKeepTheVerificationTheyWereOpenedWith) {
+  const TestCertificate good = TestCertificate::MakeServer("srv", {}, {"127.0.0.1"}, authority_);
+  const TestCertificate otherName = TestCertificate::MakeServer("srv", {"other.test"}, {"10.1.2.3"}, authority_);
+  struct Case {
+    const char* name;
+    const TestCertificate& cert;
+    bool firstVerifies, secondVerifies;
+    bool secondCompletes;
+    int connections;  // accepted by the server over both requests
+  } cases[] = {
+      {"unverified, then verifying: refused on a connection of its own", otherName, false, true, false, 2},
+      {"unverified twice: reused", otherName, false, false, true, 1},
+      {"verifying twice: reused", good, true, true, true, 1},
+      {"verifying, then unverified: a connection of its own", good, true, false, true, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SocketPool::Instance().CloseAll();
+    HttpFixtureServer server([](const FixtureRequest&) {
+      FixtureReply r;
+      r.body = "secret";
+      return r;
+    }, c.cert.MakeServerContext());
+    ASSERT_TRUE(server.Start());
+    auto fetch = [&](bool verify) {
+      RawHttp http;
+      http.tls = true;
+      http.verifyPeer = verify;
+      http.port = server.port();
+      http.headers["Host"] = "127.0.0.1";
+      bool completed = false;
+      http.onComplete = [&](HttpCli*) { completed = true; };
+      http.Execute();
+      return completed;
+    };
+    ASSERT_TRUE(fetch(c.firstVerifies));
+    EXPECT_EQ(SocketPool::Instance().PooledCount("127.0.0.1", server.port()), 1u);
+    EXPECT_EQ(fetch(c.secondVerifies), c.secondCompletes);
+    EXPECT_EQ(server.connections(), c.connections);
+    EXPECT_EQ(server.requests().size(), c.secondCompletes ? 2u : 1u);
+    // The first connection stays pooled for requests of its own kind.
+    EXPECT_EQ(SocketPool::Instance().PooledCount("127.0.0.1", server.port()), c.connections == 2 && c.secondCompletes ? 2u : 1u);
+  }
+}
+
 TEST_F(TlsVerifyTest, TheConfigurationKeyTurnsVerificationOffForNewClients) {
   char dir[] = "/tmp/corvane_cfg_XXXXXX";
   ASSERT_NE(::mkdtemp(dir), nullptr);
