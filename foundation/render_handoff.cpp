@@ -1,16 +1,17 @@
-// Pause handshake between the render thread and the threads that change what it draws.
+// Hand-off of changes to the render thread through the registered pause runner.
 #include "foundation/render_handoff.h"
 
 #include <chrono>
+#include <mutex>
 #include <utility>
 
 namespace Vantir {
 namespace {
 
 struct HandoffState {
-  std::mutex requestMutex;  // one change at a time, whichever thread asks
   std::mutex hookMutex;
   std::function<void()> invalidateHook;
+  std::atomic<RenderPauseRunner> pauseRunner{nullptr};
 };
 
 HandoffState& Handoff() {
@@ -18,8 +19,6 @@ HandoffState& Handoff() {
   return state;
 }
 
-// Set on the render thread by its checkpoint; thread-local, so it dies with the thread.
-thread_local bool tl_isRenderThread = false;
 // Depth of changes running on this thread; a change posted from inside one runs at once.
 thread_local int tl_changeDepth = 0;
 
@@ -40,51 +39,13 @@ void RunChange(const std::function<void()>& action, const std::function<void()>&
 
 }  // namespace
 
-RenderSignals& GetRenderSignals() {
-  static RenderSignals signals;
-  return signals;
-}
-
 int64_t SteadyClockNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
-void RenderThreadCheckpoint() {
-  tl_isRenderThread = true;
-  RenderSignals& sig = GetRenderSignals();
-  {
-    std::unique_lock<std::mutex> lock(sig.pauseMutex);
-    if (sig.pauseState == 1) {
-      sig.pauseState = 2;
-      sig.pausedSignal.notify_all();
-      sig.resumeSignal.wait(lock, [&] { return sig.pauseState != 2; });
-    }
-  }
-  sig.wakeRequested.store(false);
-}
-
-void ReleaseRenderPause() {
-  RenderSignals& sig = GetRenderSignals();
-  std::lock_guard<std::mutex> lock(sig.pauseMutex);
-  sig.pauseState = 0;
-  sig.resumeSignal.notify_all();
-  sig.pausedSignal.notify_all();
-}
-
-bool IsRenderInterrupted() {
-  RenderSignals& sig = GetRenderSignals();
-  return sig.renderMode.load() == 1 && sig.wakeRequested.load();
-}
-
-void WakeRenderThread() {
-  RenderSignals& sig = GetRenderSignals();
-  if (sig.renderMode.load() != 1) return;
-  sig.wakeRequested.store(true);
-  std::lock_guard<std::mutex> lock(sig.pauseMutex);
-  if (sig.pauseState == 0) sig.resumeSignal.notify_all();
-}
+void SetRenderPauseRunner(RenderPauseRunner runner) { Handoff().pauseRunner.store(runner); }
 
 void SetRenderInvalidateHook(std::function<void()> hook) {
   std::lock_guard<std::mutex> lock(Handoff().hookMutex);
@@ -96,42 +57,12 @@ void PostToRenderThread(const std::function<void()>& action, const std::function
   pending.timeNs.store(SteadyClockNs());
   pending.flag.store(0);
 
-  // Already inside a change (the render thread is parked or absent) or on the render thread itself
-  // (it is not drawing while it runs this): waiting for a pause here would never end.
-  if (tl_changeDepth > 0 || tl_isRenderThread) {
+  RenderPauseRunner runner = Handoff().pauseRunner.load();
+  if (tl_changeDepth > 0 || runner == nullptr) {
     RunChange(action, after);
     return;
   }
-
-  std::lock_guard<std::mutex> request(Handoff().requestMutex);
-  RenderSignals& sig = GetRenderSignals();
-  if (sig.renderMode.load() != 1) {
-    RunChange(action, after);
-    return;
-  }
-
-  {
-    std::unique_lock<std::mutex> lock(sig.pauseMutex);
-    if (sig.pauseState == 0) {
-      sig.pauseState = 1;
-      sig.resumeSignal.notify_all();
-      sig.wakeRequested.store(true);
-    }
-    // Re-tested after every wake-up: the change never starts while the render thread still draws.
-    // A stop of the render thread (ReleaseRenderPause) also ends the wait.
-    sig.pausedSignal.wait(lock, [&] { return sig.pauseState != 1; });
-  }
-
-  // Resume even when the change throws, so that the render thread is never left parked.
-  struct Resume {
-    RenderSignals& sig;
-    ~Resume() {
-      std::lock_guard<std::mutex> lock(sig.pauseMutex);
-      if (sig.pauseState == 2) sig.resumeSignal.notify_all();
-      sig.pauseState = 0;
-    }
-  } resume{sig};
-  RunChange(action, after);
+  runner([&] { RunChange(action, after); });
 }
 
 void PendingRefresh::Request() {

@@ -1,20 +1,14 @@
 // Render-thread stand-in for the hand-off tests.
 #include "tests/support/render_stand_in.h"
 
-#include "foundation/render_handoff.h"
+#include "render/render_thread.h"
 
 namespace Vantir::TestSupport {
 
-int RenderPauseState() {
-  RenderSignals& sig = GetRenderSignals();
-  std::lock_guard<std::mutex> lock(sig.pauseMutex);
-  return sig.pauseState;
-}
+int RenderPauseState() { return RenderThread::PauseState(); }
 
 RenderThreadStandIn::RenderThreadStandIn(Mode mode) : mode_(mode) {
-  RenderSignals& sig = GetRenderSignals();
-  sig.stopRequested.store(false);
-  sig.renderMode.store(1);
+  RenderThread::EnterRenderMode();
   thread_ = std::thread([this] { Loop(); });
 }
 
@@ -22,11 +16,11 @@ RenderThreadStandIn::~RenderThreadStandIn() { Stop(); }
 
 void RenderThreadStandIn::Stop() {
   if (!thread_.joinable()) return;
-  RenderSignals& sig = GetRenderSignals();
+  RenderSignals& sig = RenderThread::Signals();
   sig.stopRequested.store(true);
-  ReleaseRenderPause();
+  RenderThread::ReleasePause();
   thread_.join();
-  sig.renderMode.store(0);
+  RenderThread::LeaveRenderMode();
   sig.stopRequested.store(false);
 }
 
@@ -36,7 +30,7 @@ void RenderThreadStandIn::RunOnRenderThread(std::function<void()> fn) {
     task_ = std::move(fn);
     taskDone_ = false;
   }
-  WakeRenderThread();
+  RenderThread::Wake();
   std::unique_lock<std::mutex> lock(taskMutex_);
   taskCv_.wait(lock, [&] { return taskDone_; });
 }
@@ -44,15 +38,15 @@ void RenderThreadStandIn::RunOnRenderThread(std::function<void()> fn) {
 void RenderThreadStandIn::WaitRounds(uint64_t n) {
   uint64_t target = rounds_.load() + n;
   while (rounds_.load() < target) {
-    if (mode_ == Mode::kIdle) WakeRenderThread();
+    if (mode_ == Mode::kIdle) RenderThread::Wake();
     std::this_thread::yield();
   }
 }
 
 void RenderThreadStandIn::Loop() {
-  RenderSignals& sig = GetRenderSignals();
+  RenderSignals& sig = RenderThread::Signals();
   for (;;) {
-    RenderThreadCheckpoint();
+    RenderThread::Checkpoint();
     if (sig.stopRequested.load()) break;
     ++rounds_;
     RunTask();
