@@ -36,7 +36,7 @@ void BM_Polylines(benchmark::State& state) {
     for (int i = 0; i < 5000; ++i) {
       c.MoveTo(pts[i * 20].x, pts[i * 20].y);
       for (int k = 1; k < 20; ++k) c.LineTo(pts[i * 20 + k].x, pts[i * 20 + k].y);
-      c.EndPath(1);
+      c.EndPath(Canvas::DrawMode::kStroke);
     }
     c.EndDraw();
   }
@@ -58,7 +58,7 @@ void BM_Labels(benchmark::State& state) {
     else std::snprintf(buf, sizeof buf, "MMSI %d", 412000000 + i * 7);
     labels.emplace_back(buf);
   }
-  c.SetFont(chinese ? "WenQuanYi Micro Hei" : "", 12, false, false);
+  c.SetFont(chinese ? "WenQuanYi Micro Hei" : "", 12);
   c.SetTextColor(Color{0, 0, 0, 255});
   for (auto _ : state) {
     c.BeginDraw();

@@ -56,11 +56,11 @@ std::vector<uint32_t> SmoothTile(int size, int variant) {
   for (int band = 0; band < 4; ++band) {
     c.MoveTo(0, (40 + band * 60 + variant * 3) * k);
     for (int x = 0; x <= 256; x += 8) c.LineTo(x * k, (40 + band * 60 + 12 * std::sin((x + variant * 37) * 0.03f)) * k);
-    c.EndPath(1);
+    c.EndPath(Canvas::DrawMode::kStroke);
   }
   c.SetFillColor(Color{160, 200, 180, 255});
   c.SetStrokeColor(Color{64, 64, 64, 255});
-  c.DrawEllipse(RectF{(80 + variant % 40) * k, 60 * k, (180 + variant % 40) * k, 140 * k}, 2);
+  c.DrawEllipse(RectF{(80 + variant % 40) * k, 60 * k, (180 + variant % 40) * k, 140 * k}, Canvas::DrawMode::kFillAndStroke);
   c.EndDraw();
   std::vector<uint32_t> px(static_cast<size_t>(size) * size);
   ImageLock lock;

@@ -37,6 +37,12 @@ cairo_line_join_t CairoJoin(int32_t join) {
 int32_t NormalCap(int32_t cap) { return cap == Canvas::kCapFlat || cap == Canvas::kCapSquare ? cap : Canvas::kCapRound; }
 int32_t NormalJoin(int32_t join) { return join == Canvas::kJoinMiter || join == Canvas::kJoinBevel ? join : Canvas::kJoinRound; }
 
+// Whether a mode paints anything: kNone and values outside the enum do not.
+bool Paints(Canvas::DrawMode mode) {
+  return mode == Canvas::DrawMode::kFill || mode == Canvas::DrawMode::kStroke ||
+         mode == Canvas::DrawMode::kFillAndStroke;
+}
+
 // Appends to a cairo path the quarter-or-less elliptical arc pieces from angle t0 sweeping dt,
 // as cubic Bézier curves, ending exactly at (ex, ey).
 template <typename Emit>
@@ -236,10 +242,10 @@ void Canvas::Restore() {
     --state_.clipDepth;
   }
   state_.transform = saved.transform;
-  SetFont(saved.fontFamily, saved.fontSize, saved.italic, saved.bold);
+  SetFont(saved.fontFamily, saved.fontSize, FontStyle{.italic = saved.italic, .bold = saved.bold});
   SetTextColor(saved.textColor);
-  SetTextAlign(saved.textAlign);
-  SetTextVAlign(saved.textVAlign);
+  SetTextAlign(static_cast<TextAlign>(saved.textAlign));
+  SetTextVAlign(static_cast<TextVAlign>(saved.textVAlign));
   SetSingleLine(saved.singleLine);
   stack_.pop_back();
 }
@@ -275,7 +281,7 @@ void Canvas::SetFillPattern(const Image* image, const Matrix2D& transform) {
   state_.patternTransform = transform;
 }
 
-void Canvas::PushClipRect(const RectF& rect, bool aliased) {
+void Canvas::PushClipRect(const RectF& rect, ClipEdges edges) {
   if (!cr_) return;
   const Matrix2D& m = state_.transform;
   double x0 = m.MapX(rect.left, rect.top), y0 = m.MapY(rect.left, rect.top);
@@ -294,7 +300,7 @@ void Canvas::PushClipRect(const RectF& rect, bool aliased) {
   if (!(std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1))) x0 = y0 = x1 = y1 = 0;
   cairo_new_path(cr_);
   cairo_rectangle(cr_, x0, y0, std::max(0.0, x1 - x0), std::max(0.0, y1 - y0));
-  cairo_set_antialias(cr_, aliased ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT);
+  cairo_set_antialias(cr_, edges == ClipEdges::kAliased ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT);
   cairo_clip(cr_);
   cairo_set_antialias(cr_, CAIRO_ANTIALIAS_DEFAULT);
   ++state_.clipDepth;
@@ -350,15 +356,15 @@ cairo_pattern_t* Canvas::FillSource() {
   return fillBrush_;
 }
 
-void Canvas::Paint(int32_t mode) {
-  if (mode == 0 || mode == 2) {
+void Canvas::Paint(DrawMode mode) {
+  if (mode == DrawMode::kFill || mode == DrawMode::kFillAndStroke) {
     if (cairo_pattern_t* src = FillSource()) {
       cairo_set_source(cr_, src);
       cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
       cairo_fill_preserve(cr_);
     }
   }
-  if (mode == 1 || mode == 2) {
+  if (mode == DrawMode::kStroke || mode == DrawMode::kFillAndStroke) {
     if (cairo_pattern_t* src = StrokeSource()) {
       cairo_set_source(cr_, src);
       cairo_set_line_width(cr_, state_.strokeWidth);
@@ -378,18 +384,18 @@ void Canvas::DrawLine(float x1, float y1, float x2, float y2) {
   cairo_new_path(cr_);
   cairo_move_to(cr_, x1, y1);
   cairo_line_to(cr_, x2, y2);
-  Paint(1);
+  Paint(DrawMode::kStroke);
 }
 
-void Canvas::DrawRect(const RectF& r, int32_t mode) {
-  if (mode < 0 || mode > 2 || !ApplyTransform()) return;
+void Canvas::DrawRect(const RectF& r, DrawMode mode) {
+  if (!Paints(mode) || !ApplyTransform()) return;
   cairo_new_path(cr_);
   cairo_rectangle(cr_, r.left, r.top, r.right - r.left, r.bottom - r.top);
   Paint(mode);
 }
 
-void Canvas::DrawEllipse(const RectF& r, int32_t mode) {
-  if (mode < 0 || mode > 2 || !ApplyTransform()) return;
+void Canvas::DrawEllipse(const RectF& r, DrawMode mode) {
+  if (!Paints(mode) || !ApplyTransform()) return;
   const double cx = (r.left + r.right) * 0.5, cy = (r.top + r.bottom) * 0.5;
   const double rx = std::fabs(r.right - r.left) * 0.5, ry = std::fabs(r.bottom - r.top) * 0.5;
   cairo_new_path(cr_);
@@ -400,8 +406,8 @@ void Canvas::DrawEllipse(const RectF& r, int32_t mode) {
   Paint(mode);
 }
 
-void Canvas::DrawRoundRect(const RectF& r, float rxIn, float ryIn, int32_t mode) {
-  if (mode < 0 || mode > 2 || !ApplyTransform()) return;
+void Canvas::DrawRoundRect(const RectF& r, float rxIn, float ryIn, DrawMode mode) {
+  if (!Paints(mode) || !ApplyTransform()) return;
   const double l = std::min(r.left, r.right), t = std::min(r.top, r.bottom);
   const double rr = std::max(r.left, r.right), b = std::max(r.top, r.bottom);
   const double rx = std::clamp<double>(std::fabs(rxIn), 0.0, (rr - l) * 0.5);
@@ -444,7 +450,7 @@ void Canvas::LineTo(float x, float y) {
   lastY_ = y;
 }
 
-void Canvas::ArcTo(PointF end, float rxIn, float ryIn, bool largeArc, bool counterClockwise) {
+void Canvas::ArcTo(PointF end, float rxIn, float ryIn, ArcSize size, ArcSweep turn) {
   if (!pathActive_ || !figureOpen_) return;
   const double x1 = lastX_, y1 = lastY_, x2 = end.x, y2 = end.y;
   if (x1 == x2 && y1 == y2) return;  // no arc between a point and itself
@@ -455,7 +461,8 @@ void Canvas::ArcTo(PointF end, float rxIn, float ryIn, bool largeArc, bool count
   }
   // Endpoint to centre form (no axis rotation). Clockwise on a y-down screen is the direction
   // of growing angles.
-  const bool sweep = !counterClockwise;
+  const bool sweep = turn == ArcSweep::kClockwise;
+  const bool largeArc = size == ArcSize::kLarge;
   const double dx2 = (x1 - x2) / 2, dy2 = (y1 - y2) / 2;
   const double lambda = dx2 * dx2 / (rx * rx) + dy2 * dy2 / (ry * ry);
   if (lambda > 1) {  // radii too small to reach: scale them up just enough
@@ -503,8 +510,8 @@ void Canvas::EmitPath(const std::vector<PathOp>& ops) {
   }
 }
 
-void Canvas::EndPath(int32_t mode) {
-  if (pathActive_ && mode >= 0 && mode <= 2 && ApplyTransform()) {
+void Canvas::EndPath(DrawMode mode) {
+  if (pathActive_ && Paints(mode) && ApplyTransform()) {
     EmitPath(path_);
     Paint(mode);
   }

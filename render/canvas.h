@@ -5,8 +5,18 @@
 // draws with (brushes, text layouts) are made when first needed and kept until a parameter they
 // were made from changes.
 //
-// All coordinates are pixels (96 dots per inch). Drawing calls take a mode: 0 fill, 1 stroke,
-// 2 fill then stroke; any other mode draws nothing. Texts are UTF-8.
+// All coordinates are pixels (96 dots per inch). Texts are UTF-8.
+//
+// A call site reads without this header open: every choice is passed by name, never as a bare
+// number or a run of bools.
+//   canvas.DrawRect(r, Canvas::DrawMode::kFillAndStroke);
+//   canvas.SetFont("Consolas", 14, {.bold = true});
+//   canvas.DrawAlignedText(title, r, {.align = Canvas::TextAlign::kCentre,
+//                                     .vAlign = Canvas::TextVAlign::kCentre});
+// A label's options (LabelStyle) start from a plain one-line label at the top left; name only
+// the fields that differ. The enums keep the values the drawing state stores, so a value read
+// from a file or a widget's field can be cast to them; a value outside an enum draws as its
+// comment says (a drawing mode outside it draws nothing, an alignment outside it is leading/top).
 //
 // A canvas is created, bound, used and reset on one thread; it has no lock. Failures are silent:
 // a call whose drawing objects cannot be made draws nothing and the next call tries again.
@@ -40,6 +50,41 @@ class Canvas {
   static constexpr int32_t kCapFlat = 1, kCapSquare = 2, kCapRound = 0;
   static constexpr int32_t kJoinMiter = 1, kJoinBevel = 2, kJoinRound = 0;
 
+  // How a shape or path is painted. kNone draws nothing (EndPath then only discards the path).
+  enum class DrawMode : int32_t { kFill = 0, kStroke = 1, kFillAndStroke = 2, kNone = 3 };
+  // Horizontal alignment of text in its box.
+  enum class TextAlign : int32_t { kLeading = 0, kCentre = 1, kTrailing = 2 };
+  // Vertical alignment of text in its box.
+  enum class TextVAlign : int32_t { kTop = 0, kBottom = 1, kCentre = 2 };
+  // Edges of a clip rectangle: antialiased, or snapped to whole pixels.
+  enum class ClipEdges { kAntialiased, kAliased };
+  // Which of the two elliptical arcs between two points, and which way it turns on the screen.
+  enum class ArcSize { kSmall, kLarge };
+  enum class ArcSweep { kClockwise, kCounterClockwise };
+  // The width a boxed text measures: the text's own, or the box's.
+  enum class MeasureWidth { kBox, kTight };
+  // Whether a shortened label ends with "…".
+  enum class Ellipsis { kNone, kAppend };
+
+  // The face options of SetFont.
+  struct FontStyle {
+    bool italic = false;
+    bool bold = false;
+  };
+
+  // How DrawAlignedText places a label in its rectangle.
+  struct LabelStyle {
+    TextAlign align = TextAlign::kLeading;
+    TextVAlign vAlign = TextVAlign::kTop;
+    // False: measured and drawn once on one line at the aligned place, neither wrapped, clipped
+    // nor shortened (singleLine and ellipsis do not matter). True: laid out in the rectangle.
+    bool boxed = false;
+    // Boxed only: one line trimmed by the layout with its own "…", else wrapped.
+    bool singleLine = false;
+    // Boxed, wrapped text only: a label shortened to fit ends with "…".
+    bool ellipsis = false;
+  };
+
   // The drawing state that Save copies and Restore brings back.
   struct State {
     float strokeWidth = 1.0f;
@@ -57,8 +102,8 @@ class Canvas {
     bool italic = false;
     bool bold = false;
     Color textColor{0, 0, 0, 255};
-    int32_t textAlign = 3;   // 0 leading, 1 centre, 2 trailing, else leading
-    int32_t textVAlign = 3;  // 0 top, 1 bottom, 2 centre, else top
+    int32_t textAlign = 3;   // a TextAlign; the start value 3 (none of them) draws as leading
+    int32_t textVAlign = 3;  // a TextVAlign; the start value 3 (none of them) draws as top
     bool singleLine = false;
   };
 
@@ -103,9 +148,8 @@ class Canvas {
   // to drawing coordinates). Nothing when the image has no pixels.
   void SetFillPattern(const Image* image, const Matrix2D& transform);
   // Intersects the clip with the rectangle (in current coordinates; under a rotation its bounding
-  // box on the target). Antialiased edges, or whole pixels when `aliased`. Popped by the Restore
-  // of the enclosing Save.
-  void PushClipRect(const RectF& rect, bool aliased = false);
+  // box on the target). Popped by the Restore of the enclosing Save.
+  void PushClipRect(const RectF& rect, ClipEdges edges = ClipEdges::kAntialiased);
 
   // ---- transforms: transform = transform x op; nothing on an unbound canvas ----
   void Scale(float sx, float sy);
@@ -115,22 +159,19 @@ class Canvas {
 
   // ---- shapes ----
   void DrawLine(float x1, float y1, float x2, float y2);
-  void DrawRect(const RectF& rect, int32_t mode);
-  void DrawEllipse(const RectF& rect, int32_t mode);
-  void DrawRoundRect(const RectF& rect, float rx, float ry, int32_t mode);
+  void DrawRect(const RectF& rect, DrawMode mode);
+  void DrawEllipse(const RectF& rect, DrawMode mode);
+  void DrawRoundRect(const RectF& rect, float rx, float ry, DrawMode mode);
 
   // ---- paths (one at a time, even-odd fill) ----
   void MoveTo(float x, float y);
   void LineTo(float x, float y);
-  // Elliptical arc to `end` with radii rx, ry and no axis rotation, as SVG's arc: the large arc
-  // when `largeArc`; swept counter-clockwise on the screen when `counterClockwise`.
-  void ArcTo(PointF end, float rx, float ry, bool largeArc, bool counterClockwise);
-  void ArcToCircle(PointF end, float r, bool largeArc, bool counterClockwise) {
-    ArcTo(end, r, r, largeArc, counterClockwise);
-  }
+  // Elliptical arc to `end` with radii rx, ry and no axis rotation, as SVG's arc.
+  void ArcTo(PointF end, float rx, float ry, ArcSize size, ArcSweep sweep);
+  void ArcToCircle(PointF end, float r, ArcSize size, ArcSweep sweep) { ArcTo(end, r, r, size, sweep); }
   void ClosePath();
-  // Fills (modes 0, 2) and strokes (modes 1, 2) the path, then discards it in every case.
-  void EndPath(int32_t mode);
+  // Paints the path as the mode says, then discards it in every case.
+  void EndPath(DrawMode mode);
 
   // ---- images ----
   // Draws the source rectangle of the image into the destination with the opacity and linear
@@ -141,10 +182,12 @@ class Canvas {
 
   // ---- text ----
   // Two families are the same font when equal, or when one is empty and the other "Consolas".
-  void SetFont(const std::string& family, float size, bool italic, bool bold);
+  void SetFont(const std::string& family, float size, FontStyle style);
+  void SetFont(const std::string& family, float size) { SetFont(family, size, FontStyle{}); }
   void SetTextColor(Color color);
-  void SetTextAlign(int32_t align);
-  void SetTextVAlign(int32_t align);
+  // Alignments and the single-line setting of boxed text.
+  void SetTextAlign(TextAlign align);
+  void SetTextVAlign(TextVAlign align);
   void SetSingleLine(bool singleLine);
   // One line per paragraph, the first line starting at x with its top at y.
   void DrawText(float x, float y, std::string_view text);
@@ -156,23 +199,22 @@ class Canvas {
   }
   // The laid-out box of a point text; all zero when it cannot be measured (no target).
   RectF MeasureText(float x, float y, std::string_view text);
-  // The laid-out box of boxed text; `tight` gives the text's own width, otherwise the box's.
-  RectF MeasureTextInBox(float x, float y, float w, float h, std::string_view text, bool tight);
-  RectF MeasureTextInRect(const RectF& rect, std::string_view text, bool tight) {
-    return MeasureTextInBox(rect.left, rect.top, rect.Width(), rect.Height(), text, tight);
+  // The laid-out box of boxed text, as wide as the text itself (kTight) or as the box.
+  RectF MeasureTextInBox(float x, float y, float w, float h, std::string_view text, MeasureWidth width);
+  RectF MeasureTextInRect(const RectF& rect, std::string_view text, MeasureWidth width) {
+    return MeasureTextInBox(rect.left, rect.top, rect.Width(), rect.Height(), text, width);
   }
-  // A label aligned in the rectangle (hAlign 0 left, 1 centre, 2 right; vAlign 0 top, 1 bottom,
-  // 2 centre). Point form leaves the canvas's alignment settings alone; boxed form sets them
-  // and, for multi-line text that does not fit, draws the longest prefix that fits (with "…"
-  // appended when `ellipsis`).
-  void DrawAlignedText(std::string_view text, const RectF& rect, int32_t hAlign, int32_t vAlign, bool boxed,
-                       bool singleLine, bool ellipsis);
+  // A label placed in the rectangle as the style says. The measured (not boxed) form leaves the
+  // canvas's alignment settings alone; the boxed form sets them and, for wrapped text that does
+  // not fit, draws the longest prefix that fits (FitTextToBox).
+  void DrawAlignedText(std::string_view text, const RectF& rect, const LabelStyle& style);
+  void DrawAlignedText(std::string_view text, const RectF& rect) { DrawAlignedText(text, rect, LabelStyle{}); }
 
-  // The label that boxed, multi-line DrawAlignedText draws in a box of w x h with the current
-  // settings: the whole text when it fits, else the longest prefix that fits the height with
-  // "…" appended when `ellipsis`. False when nothing fits (or the text cannot be laid out).
+  // The label that boxed, wrapped DrawAlignedText draws in a box of w x h with the current
+  // settings: the whole text when it fits, else the longest prefix that fits the height, with
+  // "…" appended when asked. False when nothing fits (or the text cannot be laid out).
   // Bytes that are not UTF-8 become U+FFFD first, so the label is always valid UTF-8.
-  bool FitTextToBox(std::string_view text, float w, float h, bool ellipsis, std::string* label);
+  bool FitTextToBox(std::string_view text, float w, float h, Ellipsis ellipsis, std::string* label);
 
   // ---- state readers ----
   const State& CurrentState() const { return state_; }
@@ -206,7 +248,7 @@ class Canvas {
   cairo_pattern_t* StrokeSource();
   cairo_pattern_t* FillSource();
   // Fills and/or strokes the path just built on the drawing context.
-  void Paint(int32_t mode);
+  void Paint(DrawMode mode);
   void PathTo(std::vector<PathOp>& ops, float x, float y);
   void EmitPath(const std::vector<PathOp>& ops);
 

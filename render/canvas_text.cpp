@@ -85,7 +85,8 @@ void Canvas::DropTextFormats() {
   fontDesc_ = nullptr;
 }
 
-void Canvas::SetFont(const std::string& family, float size, bool italic, bool bold) {
+void Canvas::SetFont(const std::string& family, float size, FontStyle style) {
+  const bool italic = style.italic, bold = style.bold;
   if (SameFamily(family, state_.fontFamily) && size == state_.fontSize && italic == state_.italic &&
       bold == state_.bold)
     return;
@@ -102,15 +103,16 @@ void Canvas::SetTextColor(Color color) {
   DropTextBrush();
 }
 
-void Canvas::SetTextAlign(int32_t align) {
-  if (align == state_.textAlign) return;
-  state_.textAlign = align;
+void Canvas::SetTextAlign(TextAlign align) {
+  const int32_t value = static_cast<int32_t>(align);
+  if (value == state_.textAlign) return;
+  state_.textAlign = value;
   if (boxLayout_) ApplyBoxSettings(boxLayout_);
 }
 
-void Canvas::SetTextVAlign(int32_t align) {
+void Canvas::SetTextVAlign(TextVAlign align) {
   // Vertical placement is applied when a boxed text is laid out; nothing is cached for it.
-  state_.textVAlign = align;
+  state_.textVAlign = static_cast<int32_t>(align);
 }
 
 void Canvas::SetSingleLine(bool singleLine) {
@@ -162,8 +164,10 @@ PangoLayout* Canvas::PointLayout() {
 }
 
 void Canvas::ApplyBoxSettings(PangoLayout* layout) {
-  const int a = state_.textAlign;
-  pango_layout_set_alignment(layout, a == 1 ? PANGO_ALIGN_CENTER : a == 2 ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT);
+  const auto a = static_cast<TextAlign>(state_.textAlign);
+  pango_layout_set_alignment(layout, a == TextAlign::kCentre     ? PANGO_ALIGN_CENTER
+                                     : a == TextAlign::kTrailing ? PANGO_ALIGN_RIGHT
+                                                                 : PANGO_ALIGN_LEFT);
   if (state_.singleLine) {
     // One line per paragraph, trimmed at a character with an ellipsis.
     pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
@@ -199,8 +203,9 @@ bool Canvas::LayoutBoxText(float w, float h, std::string_view text, PangoLayout*
   SetLayoutText(layout, text);
   const Extents e = LogicalExtents(layout);
   float y = 0;
-  if (state_.textVAlign == 1) y = h - e.h;
-  else if (state_.textVAlign == 2) y = (h - e.h) * 0.5f;
+  const auto vAlign = static_cast<TextVAlign>(state_.textVAlign);
+  if (vAlign == TextVAlign::kBottom) y = h - e.h;
+  else if (vAlign == TextVAlign::kCentre) y = (h - e.h) * 0.5f;
   *out = layout;
   *dx = e.x;
   *dy = y + e.y;
@@ -248,45 +253,46 @@ RectF Canvas::MeasureText(float x, float y, std::string_view text) {
   return RectF{x + e.x, y + e.y, x + e.x + e.w, y + e.y + e.h};
 }
 
-RectF Canvas::MeasureTextInBox(float x, float y, float w, float h, std::string_view text, bool tight) {
+RectF Canvas::MeasureTextInBox(float x, float y, float w, float h, std::string_view text, MeasureWidth measure) {
   PangoLayout* layout;
   float dx, dy, lw, lh;
   if (!LayoutBoxText(w, h, text, &layout, &dx, &dy, &lw, &lh)) return RectF{};
   const float top = y + dy;
-  if (tight) return RectF{x + dx, top, x + dx + lw, top + lh};
+  if (measure == MeasureWidth::kTight) return RectF{x + dx, top, x + dx + lw, top + lh};
   const float width = std::isfinite(w) && w > 0 ? w : 0.0f;
   return RectF{x, top, x + width, top + lh};
 }
 
-void Canvas::DrawAlignedText(std::string_view text, const RectF& rect, int32_t hAlign, int32_t vAlign, bool boxed,
-                             bool singleLine, bool ellipsis) {
+void Canvas::DrawAlignedText(std::string_view text, const RectF& rect, const LabelStyle& style) {
   if (!cr_) return;
   const float rw = rect.Width(), rh = rect.Height();
-  if (!boxed) {
+  if (!style.boxed) {
     const RectF m = MeasureText(0, 0, text);
     const float tw = m.right - m.left, th = m.bottom - m.top;
     float x = rect.left - m.left;
-    if (hAlign == 1) x += (rw - tw) * 0.5f;
-    else if (hAlign == 2) x += rw - tw;
+    if (style.align == TextAlign::kCentre) x += (rw - tw) * 0.5f;
+    else if (style.align == TextAlign::kTrailing) x += rw - tw;
     float y = rect.top - m.top;
-    if (vAlign == 2) y += (rh - th) * 0.5f;
-    else if (vAlign == 1) y += rh - th;
+    if (style.vAlign == TextVAlign::kCentre) y += (rh - th) * 0.5f;
+    else if (style.vAlign == TextVAlign::kBottom) y += rh - th;
     DrawText(x, y, text);
     return;
   }
 
-  SetTextAlign(hAlign);
-  SetTextVAlign(vAlign);
-  SetSingleLine(singleLine);
-  if (singleLine) {
+  SetTextAlign(style.align);
+  SetTextVAlign(style.vAlign);
+  SetSingleLine(style.singleLine);
+  if (style.singleLine) {
     DrawTextInRect(rect, text);
     return;
   }
   std::string label;
-  if (FitTextToBox(text, rw, rh, ellipsis, &label)) DrawTextInRect(rect, label);
+  if (FitTextToBox(text, rw, rh, style.ellipsis ? Ellipsis::kAppend : Ellipsis::kNone, &label))
+    DrawTextInRect(rect, label);
 }
 
-bool Canvas::FitTextToBox(std::string_view given, float rw, float rh, bool ellipsis, std::string* label) {
+bool Canvas::FitTextToBox(std::string_view given, float rw, float rh, Ellipsis ellipsisMode, std::string* label) {
+  const bool ellipsis = ellipsisMode == Ellipsis::kAppend;
   label->clear();
   if (!cr_) return false;
   // Cut whole characters of valid UTF-8 only: the label is a prefix of the repaired text.
@@ -299,10 +305,10 @@ bool Canvas::FitTextToBox(std::string_view given, float rw, float rh, bool ellip
     text = repaired;
   }
   auto heightOf = [&](const std::string& s) {
-    const RectF m = MeasureTextInBox(0, 0, rw, rh, ellipsis ? s + kEllipsis : s, false);
+    const RectF m = MeasureTextInBox(0, 0, rw, rh, ellipsis ? s + kEllipsis : s, MeasureWidth::kBox);
     return m.bottom - m.top;
   };
-  const RectF whole = MeasureTextInBox(0, 0, rw, rh, text, false);
+  const RectF whole = MeasureTextInBox(0, 0, rw, rh, text, MeasureWidth::kBox);
   double th = whole.bottom - whole.top;
   if (whole.bottom == 0 && whole.top == 0 && whole.right == 0) return false;
   if (rh >= th) {

@@ -52,7 +52,7 @@ TEST_F(CanvasTest, EvenOddFillLeavesTheHoleOpen) {
   canvas.LineTo(70, 70);
   canvas.LineTo(30, 70);
   canvas.ClosePath();
-  canvas.EndPath(0);
+  canvas.EndPath(Canvas::DrawMode::kFill);
   EXPECT_EQ(At(20, 20), kRed);
   EXPECT_EQ(At(50, 50), kWhite);
   EXPECT_EQ(At(5, 5), kWhite);
@@ -62,21 +62,21 @@ TEST_F(CanvasTest, ModesOfShapes) {
   canvas.SetFillColor(kRed);
   canvas.SetStrokeColor(kBlue);
   canvas.SetStrokeWidth(4);
-  canvas.DrawRect(RectF{10, 10, 40, 40}, 3);
+  canvas.DrawRect(RectF{10, 10, 40, 40}, Canvas::DrawMode::kNone);
   EXPECT_TRUE(IsWhite(25, 25)) << "mode 3 draws nothing";
   EXPECT_TRUE(IsWhite(10, 25));
-  canvas.DrawRect(RectF{10, 10, 40, 40}, 1);
+  canvas.DrawRect(RectF{10, 10, 40, 40}, Canvas::DrawMode::kStroke);
   EXPECT_TRUE(IsWhite(25, 25));
   EXPECT_EQ(At(10, 25), kBlue);
-  canvas.DrawRect(RectF{50, 10, 80, 40}, 2);
+  canvas.DrawRect(RectF{50, 10, 80, 40}, Canvas::DrawMode::kFillAndStroke);
   EXPECT_EQ(At(65, 25), kRed);
   EXPECT_EQ(At(50, 25), kBlue);
-  canvas.DrawEllipse(RectF{10, 50, 50, 70}, 0);
+  canvas.DrawEllipse(RectF{10, 50, 50, 70}, Canvas::DrawMode::kFill);
   EXPECT_EQ(At(30, 60), kRed);
   EXPECT_EQ(At(48, 60), kRed) << "radius 20 along x";
   EXPECT_TRUE(IsWhite(30, 72)) << "radius 10 along y";
   EXPECT_TRUE(IsWhite(11, 51)) << "corner outside the ellipse";
-  canvas.DrawRoundRect(RectF{60, 50, 90, 90}, 8, 8, 0);
+  canvas.DrawRoundRect(RectF{60, 50, 90, 90}, 8, 8, Canvas::DrawMode::kFill);
   EXPECT_EQ(At(61, 70), kRed);
   EXPECT_TRUE(IsWhite(60, 50)) << "rounded corner";
   EXPECT_EQ(At(61, 51), kWhite);
@@ -116,7 +116,7 @@ TEST_F(CanvasTest, LineJoins) {
     canvas.MoveTo(20, 80);
     canvas.LineTo(50, 20);
     canvas.LineTo(80, 80);
-    canvas.EndPath(1);
+    canvas.EndPath(Canvas::DrawMode::kStroke);
     EXPECT_EQ(!IsWhite(50, 12), c.at12) << "join " << c.join;
     EXPECT_EQ(!IsWhite(50, 16), c.at16) << "join " << c.join;
   }
@@ -127,7 +127,7 @@ TEST_F(CanvasTest, LineJoins) {
   canvas.MoveTo(20, 80);
   canvas.LineTo(50, 20);
   canvas.LineTo(80, 80);
-  canvas.EndPath(1);
+  canvas.EndPath(Canvas::DrawMode::kStroke);
   EXPECT_TRUE(IsWhite(50, 16));
 }
 
@@ -143,28 +143,31 @@ TEST_F(CanvasTest, SvgArcsTakeTheRequestedSide) {
       {false, true, 50, 60, 50, 40},   // small, counter-clockwise: under the bottom
       {true, true, 50, 90, 50, 10},
   };
+  using Size = Canvas::ArcSize;
+  using Sweep = Canvas::ArcSweep;
   canvas.SetStrokeColor(kBlue);
   canvas.SetStrokeWidth(3);
   for (const auto& c : cases) {
     canvas.Clear(kWhite);
     canvas.MoveTo(30, 50);
-    canvas.ArcToCircle(PointF{70, 50}, 25, c.large, c.ccw);
-    canvas.EndPath(1);
+    canvas.ArcToCircle(PointF{70, 50}, 25, c.large ? Size::kLarge : Size::kSmall,
+                       c.ccw ? Sweep::kCounterClockwise : Sweep::kClockwise);
+    canvas.EndPath(Canvas::DrawMode::kStroke);
     EXPECT_FALSE(IsWhite(c.onX, c.onY)) << "large " << c.large << " ccw " << c.ccw;
     EXPECT_TRUE(IsWhite(c.offX, c.offY)) << "large " << c.large << " ccw " << c.ccw;
   }
   // Radii too small to reach the end point grow just enough: a half circle of radius 20.
   canvas.Clear(kWhite);
   canvas.MoveTo(30, 50);
-  canvas.ArcTo(PointF{70, 50}, 1, 1, false, false);
-  canvas.EndPath(1);
+  canvas.ArcTo(PointF{70, 50}, 1, 1, Size::kSmall, Sweep::kClockwise);
+  canvas.EndPath(Canvas::DrawMode::kStroke);
   EXPECT_FALSE(IsWhite(50, 30));
   EXPECT_TRUE(IsWhite(50, 70));
   // An elliptical arc: rx 40, ry 10 from (10, 50) to (90, 50) clockwise tops out at y = 40.
   canvas.Clear(kWhite);
   canvas.MoveTo(10, 50);
-  canvas.ArcTo(PointF{90, 50}, 40, 10, false, false);
-  canvas.EndPath(1);
+  canvas.ArcTo(PointF{90, 50}, 40, 10, Size::kSmall, Sweep::kClockwise);
+  canvas.EndPath(Canvas::DrawMode::kStroke);
   EXPECT_FALSE(IsWhite(50, 40));
   EXPECT_TRUE(IsWhite(50, 30));
 }
@@ -179,7 +182,7 @@ TEST_F(CanvasTest, PathEdgeCases) {
   canvas.LineTo(50, 50);
   canvas.MoveTo(80, 80);  // leaves the first figure open: no closing edge back to (10, 10)
   canvas.LineTo(90, 80);
-  canvas.EndPath(1);
+  canvas.EndPath(Canvas::DrawMode::kStroke);
   EXPECT_FALSE(IsWhite(30, 10));
   EXPECT_TRUE(IsWhite(30, 30)) << "the open figure has no closing diagonal";
   EXPECT_FALSE(IsWhite(85, 80));
@@ -189,8 +192,8 @@ TEST_F(CanvasTest, PathEdgeCases) {
   canvas.MoveTo(10, 10);
   canvas.LineTo(90, 10);
   canvas.LineTo(90, 90);
-  canvas.EndPath(3);  // discards
-  canvas.EndPath(0);  // nothing left to fill
+  canvas.EndPath(Canvas::DrawMode::kNone);  // discards
+  canvas.EndPath(Canvas::DrawMode::kFill);  // nothing left to fill
   EXPECT_TRUE(IsWhite(80, 20));
 
   // A transform changed while building applies to the whole path at EndPath.
@@ -201,7 +204,7 @@ TEST_F(CanvasTest, PathEdgeCases) {
   canvas.LineTo(10, 10);
   canvas.LineTo(0, 10);
   canvas.Translate(40, 40);
-  canvas.EndPath(0);
+  canvas.EndPath(Canvas::DrawMode::kFill);
   canvas.Restore();
   EXPECT_EQ(At(45, 45), kRed);
   EXPECT_TRUE(IsWhite(5, 5));
@@ -212,8 +215,9 @@ TEST_F(CanvasTest, ClipsAntialiasedAndAliasedAndTheirStack) {
   for (bool aliased : {false, true}) {
     canvas.Clear(kWhite);
     canvas.Save();
-    canvas.PushClipRect(RectF{10.5f, 10.5f, 50.5f, 50.5f}, aliased);
-    canvas.DrawRect(RectF{0, 0, 100, 100}, 0);
+    canvas.PushClipRect(RectF{10.5f, 10.5f, 50.5f, 50.5f},
+                        aliased ? Canvas::ClipEdges::kAliased : Canvas::ClipEdges::kAntialiased);
+    canvas.DrawRect(RectF{0, 0, 100, 100}, Canvas::DrawMode::kFill);
     canvas.Restore();
     const Color edge = At(10, 30);
     EXPECT_EQ(At(30, 30), kRed);
@@ -234,13 +238,13 @@ TEST_F(CanvasTest, ClipsAntialiasedAndAliasedAndTheirStack) {
   EXPECT_EQ(canvas.ClipDepth(), 3);
   canvas.Restore();
   EXPECT_EQ(canvas.ClipDepth(), 1);
-  canvas.DrawRect(RectF{0, 0, 100, 100}, 0);
+  canvas.DrawRect(RectF{0, 0, 100, 100}, Canvas::DrawMode::kFill);
   EXPECT_EQ(At(45, 50), kRed);
   EXPECT_TRUE(IsWhite(70, 50));
   canvas.Restore();
   EXPECT_EQ(canvas.ClipDepth(), 0);
   canvas.SetFillColor(kBlue);
-  canvas.DrawRect(RectF{0, 0, 100, 100}, 0);
+  canvas.DrawRect(RectF{0, 0, 100, 100}, Canvas::DrawMode::kFill);
   EXPECT_EQ(At(70, 50), kBlue);
 }
 
@@ -249,7 +253,7 @@ TEST_F(CanvasTest, TransformsComposeAndRestore) {
   canvas.Save();
   canvas.Translate(20, 10);
   canvas.Scale(2, 2);
-  canvas.DrawRect(RectF{0, 0, 10, 10}, 0);  // lands on (20, 10) - (40, 30)
+  canvas.DrawRect(RectF{0, 0, 10, 10}, Canvas::DrawMode::kFill);  // lands on (20, 10) - (40, 30)
   EXPECT_EQ(At(38, 28), kRed);
   EXPECT_TRUE(IsWhite(42, 28));
   EXPECT_TRUE(IsWhite(18, 12));
@@ -261,7 +265,7 @@ TEST_F(CanvasTest, TransformsComposeAndRestore) {
   Matrix2D m;
   MakeRotationAboutPoint(m, 90, 50, 50);
   canvas.Transform(m);  // clockwise: +x turns to +y
-  canvas.DrawRect(RectF{50, 45, 90, 55}, 0);
+  canvas.DrawRect(RectF{50, 45, 90, 55}, Canvas::DrawMode::kFill);
   canvas.Restore();
   EXPECT_EQ(At(50, 80), kRed);
   EXPECT_TRUE(IsWhite(80, 50));
@@ -270,7 +274,7 @@ TEST_F(CanvasTest, TransformsComposeAndRestore) {
   canvas.Save();
   canvas.Translate(50, 50);
   canvas.Rotate(-90);  // counter-clockwise: +x turns to -y
-  canvas.DrawRect(RectF{0, -5, 40, 5}, 0);
+  canvas.DrawRect(RectF{0, -5, 40, 5}, Canvas::DrawMode::kFill);
   canvas.Restore();
   EXPECT_EQ(At(50, 20), kRed);
   EXPECT_TRUE(IsWhite(80, 50));
@@ -279,10 +283,10 @@ TEST_F(CanvasTest, TransformsComposeAndRestore) {
   canvas.Clear(kWhite);
   canvas.Save();
   canvas.Scale(0, 0);
-  canvas.DrawRect(RectF{0, 0, 100, 100}, 0);
+  canvas.DrawRect(RectF{0, 0, 100, 100}, Canvas::DrawMode::kFill);
   canvas.Restore();
   EXPECT_TRUE(IsWhite(50, 50));
-  canvas.DrawRect(RectF{0, 0, 100, 100}, 0);
+  canvas.DrawRect(RectF{0, 0, 100, 100}, Canvas::DrawMode::kFill);
   EXPECT_EQ(At(50, 50), kRed);
   EXPECT_TRUE(canvas.HasTarget());
 }
@@ -309,7 +313,7 @@ TEST(CanvasState, UnboundCanvasIgnoresStateAndTransformCalls) {
 
 TEST_F(CanvasTest, FillBrushCacheRules) {
   canvas.SetFillColor(kRed);
-  canvas.DrawRect(RectF{0, 0, 1, 1}, 0);
+  canvas.DrawRect(RectF{0, 0, 1, 1}, Canvas::DrawMode::kFill);
   EXPECT_TRUE(canvas.HasFillBrush());
   canvas.SetFillColor(kRed);
   EXPECT_TRUE(canvas.HasFillBrush()) << "same colour keeps the brush";
@@ -318,20 +322,20 @@ TEST_F(CanvasTest, FillBrushCacheRules) {
   ASSERT_TRUE(pattern.Create(2, 2, 1));
   canvas.SetFillPattern(&pattern, Matrix2D::Identity());
   EXPECT_FALSE(canvas.HasFillBrush());
-  canvas.DrawRect(RectF{0, 0, 1, 1}, 0);
+  canvas.DrawRect(RectF{0, 0, 1, 1}, Canvas::DrawMode::kFill);
   EXPECT_TRUE(canvas.HasPatternBrush());
   canvas.SetFillPattern(&pattern, Matrix2D::Identity());
   EXPECT_TRUE(canvas.HasPatternBrush()) << "same pattern and transform keep the brush";
   canvas.SetFillPattern(&pattern, Matrix2D::Scaling(2, 2));
   EXPECT_FALSE(canvas.HasPatternBrush());
-  canvas.DrawRect(RectF{0, 0, 1, 1}, 0);
+  canvas.DrawRect(RectF{0, 0, 1, 1}, Canvas::DrawMode::kFill);
   canvas.SetFillColor(kRed);  // the colour held: still ends the pattern fill
   EXPECT_FALSE(canvas.HasPatternBrush());
   EXPECT_EQ(canvas.CurrentState().fillPattern, nullptr);
   EXPECT_EQ(canvas.CurrentState().patternTransform, Matrix2D::Identity());
 
   // Restoring an unchanged state drops nothing.
-  canvas.DrawRect(RectF{0, 0, 1, 1}, 0);
+  canvas.DrawRect(RectF{0, 0, 1, 1}, Canvas::DrawMode::kFill);
   canvas.SetStrokeColor(kBlue);
   canvas.DrawLine(0, 0, 1, 1);
   canvas.Save();
@@ -353,7 +357,7 @@ TEST_F(CanvasTest, PatternFillRepeatsAndOutlivesItsImage) {
   canvas.Save();
   canvas.SetFillPattern(pattern.get(), Matrix2D::Scaling(10, 10));
   pattern.reset();  // the canvas holds its own reference to the pixels
-  canvas.DrawRect(RectF{0, 0, 100, 100}, 0);
+  canvas.DrawRect(RectF{0, 0, 100, 100}, Canvas::DrawMode::kFill);
   auto near = [](Color a, Color b) { return std::abs(a.r - b.r) < 24 && std::abs(a.b - b.b) < 24; };
   EXPECT_TRUE(near(At(5, 5), kRed));
   EXPECT_TRUE(near(At(15, 5), kBlue));
@@ -448,7 +452,7 @@ TEST(CanvasBinding, FailedSurfaceResetsTheCanvasAtEndDraw) {
   canvas.Save();
   canvas.BeginDraw();
   cairo_surface_finish(img.Pixels());  // the surface goes away under the canvas
-  canvas.DrawRect(RectF{0, 0, 5, 5}, 0);
+  canvas.DrawRect(RectF{0, 0, 5, 5}, Canvas::DrawMode::kFill);
   canvas.EndDraw();
   EXPECT_FALSE(canvas.HasTarget());
   EXPECT_EQ(canvas.CurrentState().strokeWidth, 1.0f);

@@ -21,7 +21,7 @@ class CanvasTextTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(target.Create(300, 200, 1));
     ASSERT_TRUE(canvas.BindImage(&target));
-    canvas.SetFont("Consolas", 20, false, false);
+    canvas.SetFont("Consolas", 20);
     canvas.SetTextColor(kInk);
     canvas.BeginDraw();
     canvas.Clear(Color{0, 0, 0, 0});
@@ -47,16 +47,16 @@ TEST(CanvasTextUnbound, MeasuringWithoutTargetIsZero) {
   EXPECT_EQ(r.left, 0);
   EXPECT_EQ(r.right, 0);
   EXPECT_EQ(r.bottom, 0);
-  const RectF b = canvas.MeasureTextInBox(0, 0, 100, 100, "abc", true);
+  const RectF b = canvas.MeasureTextInBox(0, 0, 100, 100, "abc", Canvas::MeasureWidth::kTight);
   EXPECT_EQ(b.bottom, 0);
 }
 
 TEST_F(CanvasTextTest, EmptyFamilyIsConsolasAndKeepsTheFormat) {
   canvas.MeasureText(0, 0, "x");
   ASSERT_TRUE(canvas.HasTextFormat());
-  canvas.SetFont("", 20, false, false);
+  canvas.SetFont("", 20);
   EXPECT_TRUE(canvas.HasTextFormat()) << "empty family after Consolas is the same font";
-  canvas.SetFont("", 20, false, true);
+  canvas.SetFont("", 20, {.bold = true});
   EXPECT_FALSE(canvas.HasTextFormat());
   canvas.SetTextColor(kInk);
   canvas.MeasureText(0, 0, "x");
@@ -76,11 +76,11 @@ TEST_F(CanvasTextTest, ConsolasIsMonospacedAndMeasuresFromThePoint) {
   EXPECT_FLOAT_EQ(moved.left - m.left, 10);
   EXPECT_FLOAT_EQ(moved.top - m.top, 20);
   // Bigger, bold and italic fonts measure wider or equal.
-  canvas.SetFont("Consolas", 40, false, false);
+  canvas.SetFont("Consolas", 40);
   const RectF big = canvas.MeasureText(0, 0, "MMMM");
   EXPECT_NEAR(big.right - big.left, 2 * (m.right - m.left), 1.0);
 
-  canvas.SetFont("Consolas", 20, false, false);
+  canvas.SetFont("Consolas", 20);
   canvas.DrawText(10, 20, "HHHH");
   const RectI ink = Ink();
   EXPECT_GE(ink.left, 10);
@@ -99,7 +99,8 @@ TEST_F(CanvasTextTest, PointLabelsAlignInTheirRectangle) {
   } cases[] = {{3, 2}, {1, 0}, {2, 1}, {0, 3}};
   for (const auto& c : cases) {
     Wipe();
-    canvas.DrawAlignedText("HHH", rect, c.h, c.v, false, false, false);
+    canvas.DrawAlignedText("HHH", rect,
+                           {.align = static_cast<Canvas::TextAlign>(c.h), .vAlign = static_cast<Canvas::TextVAlign>(c.v)});
     const RectI ink = Ink();
     ASSERT_GT(ink.right, ink.left);
     const float centreX = (ink.left + ink.right) * 0.5f;
@@ -115,60 +116,61 @@ TEST_F(CanvasTextTest, PointLabelsAlignInTheirRectangle) {
 }
 
 TEST_F(CanvasTextTest, ChineseWrapsBetweenCharacters) {
-  canvas.SetFont("WenQuanYi Micro Hei", 20, false, false);
+  canvas.SetFont("WenQuanYi Micro Hei", 20);
   const RectF one = canvas.MeasureText(0, 0, "船");
   const float lineHeight = one.bottom - one.top;
   const float charWidth = one.right - one.left;
   ASSERT_GT(charWidth, 15);
   // Three characters fit a line of 3.5 character widths: 12 characters make 4 lines.
-  const RectF box = canvas.MeasureTextInBox(0, 0, charWidth * 3.5f, 500, kChinese, true);
+  const RectF box = canvas.MeasureTextInBox(0, 0, charWidth * 3.5f, 500, kChinese, Canvas::MeasureWidth::kTight);
   EXPECT_NEAR(box.bottom - box.top, 4 * lineHeight, lineHeight * 0.5);
   EXPECT_LE(box.right - box.left, charWidth * 3.5f);
-  const RectF wide = canvas.MeasureTextInBox(0, 0, 1000, 500, kChinese, false);
+  const RectF wide = canvas.MeasureTextInBox(0, 0, 1000, 500, kChinese, Canvas::MeasureWidth::kBox);
   EXPECT_NEAR(wide.bottom - wide.top, lineHeight, 1.0);
   EXPECT_EQ(wide.right, 1000) << "not tight: the box's width";
-  canvas.SetTextAlign(1);
-  const RectF centred = canvas.MeasureTextInBox(0, 0, 1000, 500, "船舶", true);
+  canvas.SetTextAlign(Canvas::TextAlign::kCentre);
+  const RectF centred = canvas.MeasureTextInBox(0, 0, 1000, 500, "船舶", Canvas::MeasureWidth::kTight);
   EXPECT_NEAR((centred.left + centred.right) / 2, 500, 1.0);
-  canvas.SetTextVAlign(1);
-  const RectF bottom = canvas.MeasureTextInBox(0, 0, 1000, 500, "船舶", true);
+  canvas.SetTextVAlign(Canvas::TextVAlign::kBottom);
+  const RectF bottom = canvas.MeasureTextInBox(0, 0, 1000, 500, "船舶", Canvas::MeasureWidth::kTight);
   EXPECT_NEAR(bottom.bottom, 500, 0.5);
 }
 
 TEST_F(CanvasTextTest, LongLabelsAreShortenedToTheLongestFittingPrefix) {
-  canvas.SetFont("WenQuanYi Micro Hei", 20, false, false);
+  canvas.SetFont("WenQuanYi Micro Hei", 20);
   const RectF one = canvas.MeasureText(0, 0, "船");
   const float lineHeight = one.bottom - one.top, charWidth = one.right - one.left;
   const float w = charWidth * 4.5f;  // four characters a line
   std::string label;
   // Fits: unchanged.
-  ASSERT_TRUE(canvas.FitTextToBox(kChinese, w, lineHeight * 3.2f, true, &label));
+  ASSERT_TRUE(canvas.FitTextToBox(kChinese, w, lineHeight * 3.2f, Canvas::Ellipsis::kAppend, &label));
   EXPECT_EQ(label, kChinese);
   // Two lines: eight characters would fit, seven leave room for the ellipsis.
   for (bool ellipsis : {true, false}) {
-    ASSERT_TRUE(canvas.FitTextToBox(kChinese, w, lineHeight * 2.2f, ellipsis, &label));
+    ASSERT_TRUE(canvas.FitTextToBox(kChinese, w, lineHeight * 2.2f,
+                                    ellipsis ? Canvas::Ellipsis::kAppend : Canvas::Ellipsis::kNone, &label));
     const std::string expected = kChinese.substr(0, (ellipsis ? 7 : 8) * 3) + (ellipsis ? "…" : "");
     EXPECT_EQ(label, expected) << "ellipsis " << ellipsis;
   }
   // Latin text with spaces: the prefix fits and one more character would not.
-  canvas.SetFont("Consolas", 20, false, false);
+  canvas.SetFont("Consolas", 20);
   const std::string latin = "the quick brown fox jumps over the lazy dog again and again";
   const float h = canvas.MeasureText(0, 0, "x").bottom * 2.5f;
-  ASSERT_TRUE(canvas.FitTextToBox(latin, 120, h, true, &label));
+  ASSERT_TRUE(canvas.FitTextToBox(latin, 120, h, Canvas::Ellipsis::kAppend, &label));
   ASSERT_GE(label.size(), 4u);
   EXPECT_EQ(label.substr(label.size() - 3), "…");
   const std::string prefix = label.substr(0, label.size() - 3);
   EXPECT_EQ(latin.compare(0, prefix.size(), prefix), 0);
   auto height = [&](const std::string& s) {
-    const RectF r = canvas.MeasureTextInBox(0, 0, 120, h, s, false);
+    const RectF r = canvas.MeasureTextInBox(0, 0, 120, h, s, Canvas::MeasureWidth::kBox);
     return r.bottom - r.top;
   };
   EXPECT_LE(height(label), h);
   EXPECT_GT(height(latin.substr(0, prefix.size() + 1) + "…"), h);
   // Not even the ellipsis fits: nothing.
-  EXPECT_FALSE(canvas.FitTextToBox(latin, 120, 3, true, &label));
+  EXPECT_FALSE(canvas.FitTextToBox(latin, 120, 3, Canvas::Ellipsis::kAppend, &label));
   Wipe();
-  canvas.DrawAlignedText(latin, RectF{0, 0, 120, 3}, 0, 0, true, false, true);
+  canvas.DrawAlignedText(latin, RectF{0, 0, 120, 3}, {.boxed = true, .ellipsis = true});
   const RectI ink = Ink();
   EXPECT_EQ(ink.right, 0) << "nothing drawn";
 }
@@ -176,20 +178,21 @@ TEST_F(CanvasTextTest, LongLabelsAreShortenedToTheLongestFittingPrefix) {
 TEST_F(CanvasTextTest, SingleLineBoxedTextIsTrimmedByTheLayout) {
   const std::string text = "a single line far too long for its box";
   const RectF rect{10, 10, 110, 40};
-  canvas.DrawAlignedText(text, rect, 0, 2, true, true, false);
+  canvas.DrawAlignedText(text, rect, {.vAlign = Canvas::TextVAlign::kCentre, .boxed = true, .singleLine = true});
   const RectI withoutFlag = Ink();
   EXPECT_LE(withoutFlag.right, 111) << "trimmed to the box";
   EXPECT_GT(withoutFlag.right, 80);
   const int height = withoutFlag.bottom - withoutFlag.top;
   EXPECT_LT(height, 30) << "one line";
   Wipe();
-  canvas.DrawAlignedText(text, rect, 0, 2, true, true, true);
+  canvas.DrawAlignedText(text, rect,
+                         {.vAlign = Canvas::TextVAlign::kCentre, .boxed = true, .singleLine = true, .ellipsis = true});
   EXPECT_EQ(Ink(), withoutFlag) << "the ellipsis flag changes nothing in single-line form";
   EXPECT_TRUE(canvas.CurrentState().singleLine);
 
   // The alignment given to a boxed label stays for the next boxed text.
   Wipe();
-  canvas.DrawAlignedText("HH", RectF{0, 0, 300, 50}, 1, 0, true, false, false);
+  canvas.DrawAlignedText("HH", RectF{0, 0, 300, 50}, {.align = Canvas::TextAlign::kCentre, .boxed = true});
   Wipe();
   canvas.DrawTextInBox(0, 100, 300, 50, "HH");
   const RectI ink = Ink();
@@ -199,9 +202,9 @@ TEST_F(CanvasTextTest, SingleLineBoxedTextIsTrimmedByTheLayout) {
 
 TEST_F(CanvasTextTest, SaveRestoreBringsBackFontAndColour) {
   canvas.Save();
-  canvas.SetFont("WenQuanYi Micro Hei", 40, true, true);
+  canvas.SetFont("WenQuanYi Micro Hei", 40, {.italic = true, .bold = true});
   canvas.SetTextColor(Color{255, 0, 0, 255});
-  canvas.SetTextAlign(2);
+  canvas.SetTextAlign(Canvas::TextAlign::kTrailing);
   canvas.Restore();
   const Canvas::State& s = canvas.CurrentState();
   EXPECT_EQ(s.fontFamily, "Consolas");
@@ -227,7 +230,7 @@ TEST_F(CanvasTextTest, BytesThatAreNotUtf8AreDrawnAsReplacementCharacters) {
   canvas.DrawText(0, 0, broken);
   EXPECT_GT(Ink().right, 0);
   std::string label;
-  EXPECT_TRUE(canvas.FitTextToBox(broken, 30, 200, true, &label));
+  EXPECT_TRUE(canvas.FitTextToBox(broken, 30, 200, Canvas::Ellipsis::kAppend, &label));
   EXPECT_NE(label.find("\xEF\xBF\xBD"), std::string::npos) << "U+FFFD stands in for the bad bytes";
 }
 
@@ -252,7 +255,7 @@ TEST(GraphicsThread, EachThreadMeasuresWithItsOwnFontMap) {
     img.Create(50, 50, 1);
     Canvas canvas;
     canvas.BindImage(&img);
-    canvas.SetFont("", 20, false, false);
+    canvas.SetFont("", 20);
     return canvas.MeasureText(0, 0, "MMMM");
   };
   const RectF here = measure();
