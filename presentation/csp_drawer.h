@@ -49,6 +49,8 @@ class CspDrawer {
 
   // Empties the edge entries and destroys every interned list.
   virtual void Clear();
+  // Empties the edge entries only; interned lists stay (texts collected from edges still use them).
+  void ClearEdges() { edges_.clear(); }
 
   // Records `list` for one edge: refused (false) when the edge already holds a list of higher
   // priority; otherwise stored or overwritten (a later feature of equal priority takes the edge).

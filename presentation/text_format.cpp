@@ -243,4 +243,39 @@ bool FormatTEText(const InstTE& te, const AttributeText& lookup, std::string& ou
   return FormatInstructionText(format, args, out);
 }
 
+void FormatChartText(std::string_view format, const std::vector<std::string>& values, std::string& out) {
+  out.clear();
+  while (!format.empty() && format.front() == '\'') format.remove_prefix(1);
+  while (!format.empty() && format.back() == '\'') format.remove_suffix(1);
+  if (format.empty()) return;
+  bool anyValue = false;
+  for (const std::string& v : values) anyValue = anyValue || !v.empty();
+  if (!anyValue) return;
+
+  constexpr std::string_view kConversions = "cCdiouxXeEfgGnpsS";
+  constexpr size_t kMaxPiece = 31;
+  size_t next = 0;  // next value
+  size_t at = 0;    // position in the format
+  while (at < format.size()) {
+    const size_t percent = format.find('%', at);
+    if (percent == std::string_view::npos) break;
+    if (next >= values.size()) break;  // values ran out: the rest stays as written
+    out.append(format.substr(at, percent - at));
+    const size_t letter = format.find_first_of(kConversions, percent + 1);
+    if (letter == std::string_view::npos) return;  // no conversion: the rest is dropped
+    const std::string& value = values[next++];
+    const char conversion = format[letter];
+    if (conversion == 's' || conversion == 'S') {
+      out.append(value);
+    } else if (!value.empty()) {
+      std::string piece;
+      if (FormatInstructionText(format.substr(percent, letter - percent + 1), {value}, piece)) {
+        out.append(piece.substr(0, kMaxPiece));
+      }
+    }
+    at = letter + 1;
+  }
+  out.append(format.substr(at));
+}
+
 }  // namespace Vantir

@@ -31,4 +31,12 @@ using AttributeText = std::function<bool(std::string_view acronym, std::string& 
 // attribute is missing or the format is refused.
 bool FormatTEText(const InstTE& te, const AttributeText& lookup, std::string& out);
 
+// Chart texts of the drawing passes (features and spatial-layer-store rows): the format without its
+// enclosing apostrophes, its conversions filled value by value. Empty when the format is empty or
+// every value is. When the values run out, the rest of the format stays as written; a '%' without
+// a conversion letter after it ends the text; an empty value fills nothing but is used up; %s and
+// %S copy the value as it is; every other conversion is formatted alone by FormatInstructionText
+// (never by the C library), cut to 31 characters, and writes nothing when it is refused (%n, %p).
+void FormatChartText(std::string_view format, const std::vector<std::string>& values, std::string& out);
+
 }  // namespace Vantir
