@@ -21,6 +21,7 @@ struct Mercator {
   // Radius of the parallel at `latitude` (clamped to +-kMaxLatitude); a at the equator.
   double ParallelRadius(double latitude) const;
   void Forward(double lon, double lat, double* x, double* y) const;
+  // Degrees of a map point; the latitude is iterated to the last few units in the last place.
   void Inverse(double x, double y, double* lon, double* lat) const;
 };
 

@@ -15,6 +15,8 @@ PACKAGES=(
   fonts-wqy-microhei fonts-dejavu-core fontconfig
   # tests: real window, Redis peer, catalogue source, benchmark reference client
   xvfb xauth redis-server gdal-data libcurl4-openssl-dev
+  # tests: independent reference of the rhumb-line geodesy
+  libgeographiclib-dev
 )
 
 missing=()

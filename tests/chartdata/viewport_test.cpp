@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace Vantir {
 namespace {
@@ -25,6 +26,21 @@ TEST(Mercator, ForwardClampsAndInverseRoundTrips) {
   m.Inverse(x, y, &lon, &lat);
   EXPECT_NEAR(lon, 121.5, 1e-9);
   EXPECT_NEAR(lat * 0.017453292519943295, 31.2 * 0.017453292519943295, 1e-6);
+}
+
+TEST(Mercator, InverseLatitudeIsExactToTheLastBits) {
+  // Map y from the isometric latitude in closed form, which keeps full precision at every latitude.
+  Mercator m;
+  m.SetTrueScaleLatitude(22.5);
+  const double e = m.eccentricity;
+  for (double lat : {1e-12, -3e-7, 0.01, 1.0, 22.3, -33.75, 45.0, 60.5, 80.0, -85.0}) {
+    const double phi = lat * 0.017453292519943295;
+    const double y =
+        m.scaleRadius * (std::asinh(std::tan(phi)) - e * std::atanh(e * std::sin(phi)));
+    double lon = 0, back = 0;
+    m.Inverse(1000, y, &lon, &back);
+    EXPECT_NEAR(back, lat, 8 * std::numeric_limits<double>::epsilon() * std::fabs(lat)) << lat;
+  }
 }
 
 TEST(Mercator, TrueScaleLatitudeSetsParallelRadius) {
