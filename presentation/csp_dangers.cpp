@@ -80,6 +80,54 @@ void ApplyDangerTest(double depth, ProcedureContext& context, IsolatedDangerResu
   if (result.scaleMinimum != INT32_MAX) context.scaleMinimum = result.scaleMinimum;
 }
 
+// The seabed depth around an object, when the cell gives one.
+struct SeabedDepth {
+  double depth = 0.0;
+  bool absent = true;
+};
+
+// Depth of an obstruction or rock with neither VALSOU nor a least depth below it.
+double ObstructionDepthWithoutSounding(const DangerAttributes& a, const SeabedDepth&) {
+  if (a.catobs == 6) return 0.01;
+  if (a.watlev == 5) return 0.0;
+  if (a.watlev == 3) return 0.01;
+  return -15.0;
+}
+
+// Depth of a wreck with neither VALSOU nor a least depth below it: a non-dangerous wreck
+// (CATWRK 1) is taken 66 m above the seabed around it, but never shallower than 20.1 m.
+double WreckDepthWithoutSounding(const DangerAttributes& a, const SeabedDepth& seabed) {
+  if (a.catwrkGiven) {
+    if (a.catwrk != 1) return -15.0;
+    const double below = seabed.depth - 66.0;
+    if (!seabed.absent && (below > 20.1 || NearlyEqual(below, 20.1))) return below;
+    return 20.1;
+  }
+  return (a.watlevGiven && (a.watlev == 3 || a.watlev == 5)) ? 0.0 : -15.0;
+}
+
+using DepthWithoutSounding = double (*)(const DangerAttributes&, const SeabedDepth&);
+
+// Reads the danger's attributes into `a` and runs the isolated-danger test at its depth: VALSOU
+// when given (the object then belongs to viewing group 34051), else the least depth below the
+// object, else what `depthWithoutSounding` makes of the attributes and the seabed around. The
+// test's overrides go into the context and its symbol into `danger`.
+void TestDangerAtItsDepth(DepthWithoutSounding depthWithoutSounding, ProcedureContext& context, DangerAttributes& a,
+                          IsolatedDangerResult& danger) {
+  a = ReadDangerAttributes();
+  if (a.valsouGiven) {
+    a.depth = a.valsou;
+    context.viewingGroup = 34051;
+  } else {
+    double least = 0.0;
+    bool leastAbsent = true;
+    SeabedDepth seabed;
+    LeastDepthBelowObject(&least, &leastAbsent, &seabed.depth, &seabed.absent);
+    a.depth = leastAbsent ? depthWithoutSounding(a, seabed) : least;
+  }
+  ApplyDangerTest(a.depth, context, danger);
+}
+
 }  // namespace
 
 void LeastDepthBelowObject(double* leastDepth, bool* leastAbsent, double* seabedDepth, bool* seabedAbsent) {
@@ -146,28 +194,9 @@ bool CspDrawer::ApplyObstrn(int32_t objectCode, uint8_t primitive, ProcedureCont
   const bool rock = objectCode != 0 && objectCode == table.uwtrocCode;
   if (!rock && (objectCode == 0 || objectCode != table.obstrnCode)) return false;
 
-  DangerAttributes a = ReadDangerAttributes();
-  if (a.valsouGiven) {
-    a.depth = a.valsou;
-    context.viewingGroup = 34051;
-  } else {
-    double least = 0.0, seabed = 0.0;
-    bool leastAbsent = true, seabedAbsent = true;
-    LeastDepthBelowObject(&least, &leastAbsent, &seabed, &seabedAbsent);
-    if (!leastAbsent) {
-      a.depth = least;
-    } else if (a.catobs == 6) {
-      a.depth = 0.01;
-    } else if (a.watlev == 5) {
-      a.depth = 0.0;
-    } else if (a.watlev == 3) {
-      a.depth = 0.01;
-    } else {
-      a.depth = -15.0;
-    }
-  }
+  DangerAttributes a;
   IsolatedDangerResult danger;
-  ApplyDangerTest(a.depth, context, danger);
+  TestDangerAtItsDepth(ObstructionDepthWithoutSounding, context, a, danger);
   if (!IsFeatureDisplayed(context.displayCategory, context.scaleMinimum, context.viewingGroup)) return false;
   std::unique_ptr<InstSY> q = QualityOfPointSymbol(primitive);
   InstructionList& out = context.output;
@@ -271,30 +300,9 @@ bool CspDrawer::ApplyObstrn(int32_t objectCode, uint8_t primitive, ProcedureCont
 
 bool CspDrawer::ApplyWrecks(uint8_t primitive, ProcedureContext& context) {
   if (primitive != 1 && primitive != 3) return false;
-  DangerAttributes a = ReadDangerAttributes();
-  if (a.valsouGiven) {
-    a.depth = a.valsou;
-    context.viewingGroup = 34051;
-  } else {
-    double least = 0.0, seabed = 0.0;
-    bool leastAbsent = true, seabedAbsent = true;
-    LeastDepthBelowObject(&least, &leastAbsent, &seabed, &seabedAbsent);
-    if (!leastAbsent) {
-      a.depth = least;
-    } else if (a.catwrkGiven) {
-      if (a.catwrk == 1) {
-        a.depth = 20.1;
-        const double below = seabed - 66.0;
-        if (!seabedAbsent && (below > 20.1 || NearlyEqual(below, 20.1))) a.depth = below;
-      } else {
-        a.depth = -15.0;
-      }
-    } else {
-      a.depth = (a.watlevGiven && (a.watlev == 3 || a.watlev == 5)) ? 0.0 : -15.0;
-    }
-  }
+  DangerAttributes a;
   IsolatedDangerResult danger;
-  ApplyDangerTest(a.depth, context, danger);
+  TestDangerAtItsDepth(WreckDepthWithoutSounding, context, a, danger);
   if (!IsFeatureDisplayed(context.displayCategory, context.scaleMinimum, context.viewingGroup)) return false;
   std::unique_ptr<InstSY> q = QualityOfPointSymbol(primitive);
   InstructionList& out = context.output;
