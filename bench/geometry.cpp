@@ -46,7 +46,7 @@ std::vector<PointI> Queries(const std::vector<PointI>& ring, int n) {
 ShapeView AreaView(const std::vector<PointI>& ring) {
   ShapeView v;
   v.kind = Vantir::kShapeArea;
-  v.point_count = int32_t(ring.size());
+  v.pointCount = int32_t(ring.size());
   v.points = ring.data();
   return v;
 }

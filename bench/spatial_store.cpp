@@ -68,7 +68,7 @@ void BM_RectangleQuery(benchmark::State& state) {
     int64_t points = 0;
     while (cursor.Step()) {
       ShapeView view;
-      if (cursor.ReadGeometry(&view)) points += view.point_count;
+      if (cursor.ReadGeometry(&view)) points += view.pointCount;
       ++rows;
     }
     benchmark::DoNotOptimize(points);

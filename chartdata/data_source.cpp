@@ -57,17 +57,17 @@ void AppendU32(std::vector<uint8_t>* out, uint32_t v) {
 }
 
 // Prepares `sql`, binds `name` as text to parameter 1 and steps once. Returns the statement
-// (caller finalises) positioned on its first row, or null when preparing failed; *has_row tells
+// (caller finalises) positioned on its first row, or null when preparing failed; *hasRow tells
 // whether a row came.
-sqlite3_stmt* SelectByName(const SqliteBase& db, const std::string& sql, const std::string& name, bool* has_row) {
-  *has_row = false;
+sqlite3_stmt* SelectByName(const SqliteBase& db, const std::string& sql, const std::string& name, bool* hasRow) {
+  *hasRow = false;
   sqlite3_stmt* st = db.Prepare(sql);
   if (!st) return nullptr;
   if (sqlite3_bind_text(st, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT) != SQLITE_OK) {
     sqlite3_finalize(st);
     return nullptr;
   }
-  *has_row = sqlite3_step(st) == SQLITE_ROW;
+  *hasRow = sqlite3_step(st) == SQLITE_ROW;
   return st;
 }
 
@@ -101,15 +101,15 @@ bool EncodeFieldList(const std::vector<std::shared_ptr<FieldInfo>>& fields, std:
 
 bool DecodeFieldList(const uint8_t* data, size_t size, FieldSchema* schema) {
   if (size < 4 || !data) return false;
-  const uint32_t raw_count = ReadU32(data);
-  if (raw_count > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) return false;
+  const uint32_t rawCount = ReadU32(data);
+  if (rawCount > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) return false;
   // Each entry takes at least three bytes (type, length): a count the blob cannot hold is damage,
   // caught before anything is reserved for it.
-  if (raw_count > (size - 4) / 3) return false;
+  if (rawCount > (size - 4) / 3) return false;
   std::vector<std::pair<uint8_t, std::string>> entries;
-  entries.reserve(raw_count);
+  entries.reserve(rawCount);
   size_t pos = 4;
-  for (uint32_t i = 0; i < raw_count; ++i) {
+  for (uint32_t i = 0; i < rawCount; ++i) {
     if (size - pos < 3) return false;
     const uint8_t type = data[pos];
     const size_t length = size_t{data[pos + 1]} | (size_t{data[pos + 2]} << 8);
@@ -143,10 +143,10 @@ bool DataSourceLayer::HasGeometryColumn() const {
 
 FieldSchema* DataSourceLayer::GetFieldSchema() {
   if (schema_) return schema_.get();
-  bool has_row = false;
-  sqlite3_stmt* st = SelectByName(*store_, "SELECT FIELDS FROM VANTIR_REGISTRY WHERE NAME=?", name_, &has_row);
+  bool hasRow = false;
+  sqlite3_stmt* st = SelectByName(*store_, "SELECT FIELDS FROM VANTIR_REGISTRY WHERE NAME=?", name_, &hasRow);
   if (!st) return nullptr;
-  if (has_row) {
+  if (hasRow) {
     auto schema = std::make_unique<FieldSchema>();
     bool ok = true;
     if (sqlite3_column_type(st, 0) != SQLITE_NULL) {
@@ -204,11 +204,11 @@ bool DataSourceLayer::ReadStyleBytes(std::vector<uint8_t>* out) {
   out->clear();
   if (!store_ || !store_->IsOpen()) return false;
   // The name is bound, never pasted into the statement: a quote in it cannot change the query.
-  bool has_row = false;
-  sqlite3_stmt* st = SelectByName(*store_, "SELECT STYLE FROM VANTIR_REGISTRY WHERE NAME = ?", name_, &has_row);
+  bool hasRow = false;
+  sqlite3_stmt* st = SelectByName(*store_, "SELECT STYLE FROM VANTIR_REGISTRY WHERE NAME = ?", name_, &hasRow);
   if (!st) return false;
   bool read = false;
-  if (has_row && sqlite3_column_type(st, 0) == SQLITE_BLOB) {
+  if (hasRow && sqlite3_column_type(st, 0) == SQLITE_BLOB) {
     const auto* data = static_cast<const uint8_t*>(sqlite3_column_blob(st, 0));
     const size_t size = static_cast<size_t>(sqlite3_column_bytes(st, 0));
     if (data && size > 3) {
@@ -243,7 +243,7 @@ DataSource::~DataSource() { DataSource::Close(); }
 void DataSource::FreeLayers() {
   // Layers store their statistics while the connection is still open.
   layers_.clear();
-  name_index_.clear();
+  nameIndex_.clear();
 }
 
 void DataSource::Close() {
@@ -286,7 +286,7 @@ bool DataSource::Open(const std::string& path) {
     const int bytes = sqlite3_column_bytes(st, 4);
     std::string name = text ? std::string(text, static_cast<size_t>(bytes)) : std::string();
     const std::string key = LowerAscii(name);
-    if (key.empty() || name_index_.count(key) != 0) {
+    if (key.empty() || nameIndex_.count(key) != 0) {
       sqlite3_finalize(st);
       Close();
       return false;
@@ -297,9 +297,9 @@ bool DataSource::Open(const std::string& path) {
                            sqlite3_column_int(st, 3)};
     layer->count_ = sqlite3_column_int(st, 6);
     layer->hidden_ = sqlite3_column_int64(st, 7) != 0;
-    layer->scale_min_ = sqlite3_column_int(st, 8);
-    layer->scale_max_ = sqlite3_column_int(st, 9);
-    name_index_[key] = layer.get();
+    layer->scaleMin_ = sqlite3_column_int(st, 8);
+    layer->scaleMax_ = sqlite3_column_int(st, 9);
+    nameIndex_[key] = layer.get();
     layers_.push_back(std::move(layer));
   }
   if (sqlite3_finalize(st) != SQLITE_OK || rc != SQLITE_DONE) {
@@ -311,8 +311,8 @@ bool DataSource::Open(const std::string& path) {
 }
 
 DataSourceLayer* DataSource::FindLayer(const std::string& name) const {
-  auto it = name_index_.find(LowerAscii(name));
-  return it == name_index_.end() ? nullptr : it->second;
+  auto it = nameIndex_.find(LowerAscii(name));
+  return it == nameIndex_.end() ? nullptr : it->second;
 }
 
 DataSourceLayer* DataSource::LayerAt(int32_t i) const {
@@ -357,7 +357,7 @@ DataSourceLayer* DataSource::CreateLayer(const std::string& name,
   auto layer = std::make_unique<DataSourceLayer>(this, name, kLayerAttributes);
   DataSourceLayer* result = layer.get();
   layers_.push_back(std::move(layer));
-  name_index_[key] = result;
+  nameIndex_[key] = result;
   return result;
 }
 

@@ -83,16 +83,16 @@ class DataSourceLayer {
   // Prepares one SELECT for the filter into the cursor. `fields` (may be null) selects those
   // fields by name; the caller keeps it alive while the cursor is used. False with the cursor reset
   // when the statement cannot be prepared or a spatial filter is asked of an attribute-only layer.
-  bool Query(const QueryFilter& filter, DataSourceCursor& cursor, FieldSchema* fields, bool with_geometry,
-             bool with_box);
+  bool Query(const QueryFilter& filter, DataSourceCursor& cursor, FieldSchema* fields, bool withGeometry,
+             bool withBox);
 
   DataSource* Store() const { return store_; }
   const std::string& Name() const { return name_; }
   uint8_t Type() const { return type_; }
   int32_t Count() const { return count_; }
   const RectI& Extent() const { return extent_; }
-  int32_t ScaleMinimum() const { return scale_min_; }
-  int32_t ScaleMaximum() const { return scale_max_; }
+  int32_t ScaleMinimum() const { return scaleMin_; }
+  int32_t ScaleMaximum() const { return scaleMax_; }
   bool Hidden() const { return hidden_; }
   bool Stale() const { return stale_; }
   // The row buffer: null until a caller sets one; the layer owns it from then on.
@@ -116,8 +116,8 @@ class DataSourceLayer {
   uint8_t type_;
   int32_t count_ = 0;
   RectI extent_;
-  int32_t scale_min_ = 0;
-  int32_t scale_max_ = 0;
+  int32_t scaleMin_ = 0;
+  int32_t scaleMax_ = 0;
   bool hidden_ = false;
   std::unique_ptr<FieldSchema> schema_;
   bool stale_ = false;
@@ -156,7 +156,7 @@ class DataSource : public SqliteBase {
   void FreeLayers();
 
   std::vector<std::unique_ptr<DataSourceLayer>> layers_;
-  std::map<std::string, DataSourceLayer*> name_index_;  // lower-cased name -> layer
+  std::map<std::string, DataSourceLayer*> nameIndex_;  // lower-cased name -> layer
 };
 
 // A table or column name between backquotes, every backquote inside it doubled, so that no name

@@ -17,22 +17,22 @@ std::string Decimal(int64_t v) { return std::to_string(v); }
 }  // namespace
 
 bool DataSourceLayer::Query(const QueryFilter& filter, DataSourceCursor& cursor, FieldSchema* fields,
-                            bool with_geometry, bool with_box) {
+                            bool withGeometry, bool withBox) {
   cursor.Reset();
   const bool spatial = filter.mode == kQueryRectangle || filter.mode == kQueryHit;
   if (spatial && !IsGeometryLayer()) return false;
   if (!store_ || !store_->IsOpen()) return false;
 
-  const int32_t field_count = fields ? fields->FieldCount() : 0;
+  const int32_t fieldCount = fields ? fields->FieldCount() : 0;
   const std::string table = QuoteSqlName(name_);
-  const std::string box_table = QuoteSqlName(name_ + "_RTREE");
+  const std::string boxTable = QuoteSqlName(name_ + "_RTREE");
 
   std::string sql = "SELECT VANTIR_ID";
-  int32_t geometry_column = -1;
-  int32_t first_field_column = -1;
-  int32_t box_column = -1;
-  auto append_fields = [&]() {
-    for (int32_t i = 0; i < field_count; ++i) {
+  int32_t geometryColumn = -1;
+  int32_t firstFieldColumn = -1;
+  int32_t boxColumn = -1;
+  auto appendFields = [&]() {
+    for (int32_t i = 0; i < fieldCount; ++i) {
       sql += ',';
       sql += QuoteSqlName(fields->FieldAt(i)->name);
     }
@@ -40,33 +40,33 @@ bool DataSourceLayer::Query(const QueryFilter& filter, DataSourceCursor& cursor,
 
   bool join = false;
   if (type_ == kLayerPoints) {
-    append_fields();
-    if (field_count > 0) first_field_column = 1;
-    if (with_geometry || with_box) {
+    appendFields();
+    if (fieldCount > 0) firstFieldColumn = 1;
+    if (withGeometry || withBox) {
       sql += ",VANTIR_X1,VANTIR_Y1";
-      geometry_column = 1 + field_count;
-      box_column = geometry_column;
+      geometryColumn = 1 + fieldCount;
+      boxColumn = geometryColumn;
     }
-    join = with_geometry || with_box || spatial;
+    join = withGeometry || withBox || spatial;
   } else if (HasGeometryColumn()) {
-    if (with_geometry) {
+    if (withGeometry) {
       sql += ",VANTIR_GE";
-      geometry_column = 1;
+      geometryColumn = 1;
     }
-    append_fields();
-    if (field_count > 0) first_field_column = with_geometry ? 2 : 1;
-    if (with_box) {
+    appendFields();
+    if (fieldCount > 0) firstFieldColumn = withGeometry ? 2 : 1;
+    if (withBox) {
       sql += ",VANTIR_X1,VANTIR_X2,VANTIR_Y1,VANTIR_Y2";
-      box_column = (with_geometry ? 1 : 0) + 1 + field_count;
+      boxColumn = (withGeometry ? 1 : 0) + 1 + fieldCount;
     }
-    join = with_box || spatial || filter.min_size > 0;
+    join = withBox || spatial || filter.minSize > 0;
   } else {
-    append_fields();
-    if (field_count > 0) first_field_column = 1;
+    appendFields();
+    if (fieldCount > 0) firstFieldColumn = 1;
   }
 
   if (join) {
-    sql += " FROM " + table + "," + box_table + " WHERE (" + table + ".VANTIR_ID=" + box_table + ".VANTIR_RD)";
+    sql += " FROM " + table + "," + boxTable + " WHERE (" + table + ".VANTIR_ID=" + boxTable + ".VANTIR_RD)";
   } else {
     sql += " FROM " + table;
   }
@@ -81,9 +81,9 @@ bool DataSourceLayer::Query(const QueryFilter& filter, DataSourceCursor& cursor,
              " AND VANTIR_Y1<=" + Decimal(r.bottom) + " AND VANTIR_Y2>=" + Decimal(r.top) + ")";
     }
   }
-  if (HasGeometryColumn() && filter.min_size > 0) {
-    sql += " AND ((VANTIR_X2-VANTIR_X1)>=" + Decimal(filter.min_size) +
-           " OR (VANTIR_Y2-VANTIR_Y1)>=" + Decimal(filter.min_size) + ")";
+  if (HasGeometryColumn() && filter.minSize > 0) {
+    sql += " AND ((VANTIR_X2-VANTIR_X1)>=" + Decimal(filter.minSize) +
+           " OR (VANTIR_Y2-VANTIR_Y1)>=" + Decimal(filter.minSize) + ")";
   }
   if (!filter.where.empty()) {
     sql += join ? " AND (" : " WHERE (";
@@ -101,9 +101,9 @@ bool DataSourceLayer::Query(const QueryFilter& filter, DataSourceCursor& cursor,
   cursor.layer_ = this;
   cursor.statement_ = st;
   cursor.schema_ = fields;
-  cursor.geometry_column_ = geometry_column;
-  cursor.first_field_column_ = first_field_column;
-  cursor.box_column_ = box_column;
+  cursor.geometryColumn_ = geometryColumn;
+  cursor.firstFieldColumn_ = firstFieldColumn;
+  cursor.boxColumn_ = boxColumn;
   return true;
 }
 
@@ -117,9 +117,9 @@ void DataSourceCursor::Reset() {
   statement_ = nullptr;
   layer_ = nullptr;
   schema_ = nullptr;
-  geometry_column_ = -1;
-  first_field_column_ = -1;
-  box_column_ = -1;
+  geometryColumn_ = -1;
+  firstFieldColumn_ = -1;
+  boxColumn_ = -1;
 }
 
 bool DataSourceCursor::Step() {
@@ -132,20 +132,20 @@ bool DataSourceCursor::Step() {
   return false;
 }
 
-int32_t DataSourceCursor::FieldColumn(const std::string& field_name) const {
-  if (!statement_ || !schema_ || first_field_column_ < 0) return -1;
-  const int32_t index = schema_->IndexOf(field_name);
+int32_t DataSourceCursor::FieldColumn(const std::string& fieldName) const {
+  if (!statement_ || !schema_ || firstFieldColumn_ < 0) return -1;
+  const int32_t index = schema_->IndexOf(fieldName);
   if (index < 0) return -1;
-  return first_field_column_ + index;
+  return firstFieldColumn_ + index;
 }
 
-int64_t DataSourceCursor::GetInt(const std::string& field_name) const {
-  const int32_t column = FieldColumn(field_name);
+int64_t DataSourceCursor::GetInt(const std::string& fieldName) const {
+  const int32_t column = FieldColumn(fieldName);
   return column < 0 ? 0 : sqlite3_column_int64(statement_, column);
 }
 
-std::string DataSourceCursor::GetText(const std::string& field_name) const {
-  const int32_t column = FieldColumn(field_name);
+std::string DataSourceCursor::GetText(const std::string& fieldName) const {
+  const int32_t column = FieldColumn(fieldName);
   if (column < 0) return std::string();
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
   if (!text) return std::string();
@@ -155,17 +155,17 @@ std::string DataSourceCursor::GetText(const std::string& field_name) const {
 bool DataSourceCursor::ReadGeometry(ShapeView* view) {
   if (!layer_ || !layer_->HasGeometryColumn()) return false;
   *view = ShapeView{};
-  if (!statement_ || geometry_column_ < 0) return false;
-  if (sqlite3_column_type(statement_, geometry_column_) != SQLITE_BLOB) return false;
-  const auto* data = static_cast<const uint8_t*>(sqlite3_column_blob(statement_, geometry_column_));
-  const int size = sqlite3_column_bytes(statement_, geometry_column_);
+  if (!statement_ || geometryColumn_ < 0) return false;
+  if (sqlite3_column_type(statement_, geometryColumn_) != SQLITE_BLOB) return false;
+  const auto* data = static_cast<const uint8_t*>(sqlite3_column_blob(statement_, geometryColumn_));
+  const int size = sqlite3_column_bytes(statement_, geometryColumn_);
   if (!data || size <= 0) return false;
   // The view reads int32 values in place, so the bytes must be 4-byte aligned; SQLite's row memory
   // usually is, and otherwise the blob is copied into the cursor's own buffer.
   if (reinterpret_cast<uintptr_t>(data) % alignof(int32_t) != 0) {
-    aligned_blob_.assign((static_cast<size_t>(size) + 3) / 4, 0);
-    std::memcpy(aligned_blob_.data(), data, static_cast<size_t>(size));
-    data = reinterpret_cast<const uint8_t*>(aligned_blob_.data());
+    alignedBlob_.assign((static_cast<size_t>(size) + 3) / 4, 0);
+    std::memcpy(alignedBlob_.data(), data, static_cast<size_t>(size));
+    data = reinterpret_cast<const uint8_t*>(alignedBlob_.data());
   }
   // Every count in the blob is checked against its length before the view points into it.
   if (!ViewGeometryBlob(data, static_cast<size_t>(size), view)) {

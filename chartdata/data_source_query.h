@@ -41,7 +41,7 @@ struct QueryFilter {
   RectI rectangle;           // world centimetres, left <= right, top <= bottom
   PointI point;              // query point for kQueryHit
   double tolerance = 0;      // world centimetres
-  int32_t min_size = 0;      // a line/area row's box must be at least this wide or high; 0: none
+  int32_t minSize = 0;      // a line/area row's box must be at least this wide or high; 0: none
 };
 
 // The result of DataSourceLayer::Query. Holds its statement until Reset, the next Query or its
@@ -57,8 +57,8 @@ class DataSourceCursor {
   // Advances to the next row (under kQueryHit, the next row whose geometry is hit).
   bool Step();
   // The named selected field of the current row; 0 / empty when it was not selected.
-  int64_t GetInt(const std::string& field_name) const;
-  std::string GetText(const std::string& field_name) const;
+  int64_t GetInt(const std::string& fieldName) const;
+  std::string GetText(const std::string& fieldName) const;
   // The current row's geometry blob as a view (lines, areas and further geometry layers only);
   // valid until the next Step, Reset or Query. False, with the view emptied, when there is no
   // geometry column or the blob is missing or damaged; false with the view untouched on other
@@ -71,25 +71,25 @@ class DataSourceCursor {
   DataSourceLayer* Layer() const { return layer_; }
   sqlite3_stmt* Statement() const { return statement_; }
   FieldSchema* Schema() const { return schema_; }
-  int32_t GeometryColumn() const { return geometry_column_; }
-  int32_t FirstFieldColumn() const { return first_field_column_; }
-  int32_t BoxColumn() const { return box_column_; }
+  int32_t GeometryColumn() const { return geometryColumn_; }
+  int32_t FirstFieldColumn() const { return firstFieldColumn_; }
+  int32_t BoxColumn() const { return boxColumn_; }
 
  private:
   friend class DataSourceLayer;
 
   // Column of the named field; -1 when it was not selected.
-  int32_t FieldColumn(const std::string& field_name) const;
+  int32_t FieldColumn(const std::string& fieldName) const;
 
   QueryFilter filter_;
   DataSourceLayer* layer_ = nullptr;
   sqlite3_stmt* statement_ = nullptr;
   FieldSchema* schema_ = nullptr;
-  int32_t geometry_column_ = -1;
-  int32_t first_field_column_ = -1;
-  int32_t box_column_ = -1;
+  int32_t geometryColumn_ = -1;
+  int32_t firstFieldColumn_ = -1;
+  int32_t boxColumn_ = -1;
   // A copy of the current blob when SQLite's row memory is not 4-byte aligned.
-  std::vector<int32_t> aligned_blob_;
+  std::vector<int32_t> alignedBlob_;
 };
 
 // The smallest box around the points: (min x, min y, max x, max y); all zero for no points.

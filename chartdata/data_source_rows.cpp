@@ -43,8 +43,8 @@ class SaveScope {
 };
 
 // Binds a present value by the declared type of its field.
-bool BindValue(sqlite3_stmt* st, int param, uint8_t field_type, const FieldValue& value) {
-  switch (field_type) {
+bool BindValue(sqlite3_stmt* st, int param, uint8_t fieldType, const FieldValue& value) {
+  switch (fieldType) {
     case kFieldInt32:
     case kFieldBool:
       return sqlite3_bind_int64(st, param, value.ToInt()) == SQLITE_OK;
@@ -98,9 +98,9 @@ void FeatureRow::Clear() {
 }
 
 RectI ShapeBoundingBox(const ShapeView& shape) {
-  if (shape.point_count <= 0 || !shape.points) return RectI{};
+  if (shape.pointCount <= 0 || !shape.points) return RectI{};
   RectI box{shape.points[0].x, shape.points[0].y, shape.points[0].x, shape.points[0].y};
-  for (int32_t i = 1; i < shape.point_count; ++i) {
+  for (int32_t i = 1; i < shape.pointCount; ++i) {
     const PointI& p = shape.points[i];
     box.left = std::min(box.left, p.x);
     box.right = std::max(box.right, p.x);
@@ -156,16 +156,16 @@ int32_t DataSourceLayer::SaveRow() {
 int32_t DataSourceLayer::InsertRow() {
   const bool geometry_layer = IsGeometryLayer();
   if (geometry_layer && row_->geometry.kind == 0) return 0;
-  const bool blob_column = HasGeometryColumn();
+  const bool blobColumn = HasGeometryColumn();
 
   std::vector<uint8_t> blob;
-  if (blob_column && row_->geometry.Serialize(blob) == 0) return 0;
+  if (blobColumn && row_->geometry.Serialize(blob) == 0) return 0;
 
   FieldSchema* schema = row_->values.empty() ? nullptr : GetFieldSchema();
   std::string sql = "INSERT INTO " + QuoteSqlName(name_) + " (VANTIR_ID";
-  if (blob_column) sql += ",VANTIR_GE";
+  if (blobColumn) sql += ",VANTIR_GE";
   std::string params = ") VALUES (NULL";
-  if (blob_column) params += ",?";
+  if (blobColumn) params += ",?";
   for (const auto& [index, value] : row_->values) {
     const auto field = schema ? schema->FieldAt(index) : nullptr;
     if (!field) return 0;
@@ -178,7 +178,7 @@ int32_t DataSourceLayer::InsertRow() {
 
   SaveScope scope(*store_);
   if (!scope.Opened()) return 0;
-  if (!RunRowStatement(*store_, sql, blob_column ? &blob : nullptr, row_->values, schema)) return 0;
+  if (!RunRowStatement(*store_, sql, blobColumn ? &blob : nullptr, row_->values, schema)) return 0;
 
   const int64_t rowid = sqlite3_last_insert_rowid(store_->Handle());
   if (rowid <= 0 || rowid > std::numeric_limits<int32_t>::max()) return 0;
@@ -186,10 +186,10 @@ int32_t DataSourceLayer::InsertRow() {
 
   if (geometry_layer) {
     const RectI box = ShapeBoundingBox(row_->geometry);
-    const std::string box_sql = "INSERT INTO " + QuoteSqlName(name_ + "_RTREE") + " VALUES (" + Decimal(id) + "," +
+    const std::string boxSql = "INSERT INTO " + QuoteSqlName(name_ + "_RTREE") + " VALUES (" + Decimal(id) + "," +
                                 Decimal(box.left) + "," + Decimal(box.right) + "," + Decimal(box.top) + "," +
                                 Decimal(box.bottom) + ")";
-    if (!ExecuteChanging(*store_, box_sql, -1)) return 0;
+    if (!ExecuteChanging(*store_, boxSql, -1)) return 0;
   }
   if (!scope.Release()) return 0;
   stale_ = true;
@@ -198,22 +198,22 @@ int32_t DataSourceLayer::InsertRow() {
 
 int32_t DataSourceLayer::UpdateRow() {
   const int32_t id = row_->id;
-  const bool with_geometry = IsGeometryLayer() && row_->geometry.kind != 0;
-  const bool set_blob = with_geometry && HasGeometryColumn();
-  if (row_->values.empty() && !with_geometry) return 0;
+  const bool withGeometry = IsGeometryLayer() && row_->geometry.kind != 0;
+  const bool setBlob = withGeometry && HasGeometryColumn();
+  if (row_->values.empty() && !withGeometry) return 0;
 
   std::vector<uint8_t> blob;
-  if (set_blob && row_->geometry.Serialize(blob) == 0) return 0;
+  if (setBlob && row_->geometry.Serialize(blob) == 0) return 0;
 
   SaveScope scope(*store_);
   if (!scope.Opened()) return 0;
 
   // A point layer keeps its position only in its bounding box: without values only the box moves.
-  if (!row_->values.empty() || set_blob) {
+  if (!row_->values.empty() || setBlob) {
     FieldSchema* schema = row_->values.empty() ? nullptr : GetFieldSchema();
     std::string sql = "UPDATE " + QuoteSqlName(name_);
     bool first = true;
-    if (set_blob) {
+    if (setBlob) {
       sql += " SET VANTIR_GE=?";
       first = false;
     }
@@ -227,21 +227,21 @@ int32_t DataSourceLayer::UpdateRow() {
     }
     sql += " WHERE VANTIR_ID=" + Decimal(id);
 
-    if (!RunRowStatement(*store_, sql, set_blob ? &blob : nullptr, row_->values, schema) ||
+    if (!RunRowStatement(*store_, sql, setBlob ? &blob : nullptr, row_->values, schema) ||
         sqlite3_changes(store_->Handle()) != 1) {
       return 0;
     }
   }
 
-  if (with_geometry) {
+  if (withGeometry) {
     const RectI box = ShapeBoundingBox(row_->geometry);
-    const std::string box_sql = "UPDATE " + QuoteSqlName(name_ + "_RTREE") + " SET VANTIR_X1=" + Decimal(box.left) +
+    const std::string boxSql = "UPDATE " + QuoteSqlName(name_ + "_RTREE") + " SET VANTIR_X1=" + Decimal(box.left) +
                                 ",VANTIR_X2=" + Decimal(box.right) + ",VANTIR_Y1=" + Decimal(box.top) +
                                 ",VANTIR_Y2=" + Decimal(box.bottom) + " WHERE VANTIR_RD=" + Decimal(id);
-    if (!ExecuteChanging(*store_, box_sql, 1)) return 0;
+    if (!ExecuteChanging(*store_, boxSql, 1)) return 0;
   }
   if (!scope.Release()) return 0;
-  if (with_geometry) stale_ = true;
+  if (withGeometry) stale_ = true;
   return id;
 }
 

@@ -7,8 +7,8 @@
 
 namespace Vantir {
 
-SourceCache::SourceCache(std::string data_folder) : data_folder_(std::move(data_folder)) {
-  if (!data_folder_.empty() && data_folder_.back() != '/' && data_folder_.back() != '\\') data_folder_ += '/';
+SourceCache::SourceCache(std::string dataFolder) : dataFolder_(std::move(dataFolder)) {
+  if (!dataFolder_.empty() && dataFolder_.back() != '/' && dataFolder_.back() != '\\') dataFolder_ += '/';
 }
 
 SourceCache::~SourceCache() { CloseAll(); }
@@ -17,22 +17,22 @@ DataSource* SourceCache::OpenSource(const std::string& name) {
   auto found = sources_.find(name);
   if (found != sources_.end()) {
     if (found->second) {
-      auto at = std::find(use_list_.begin(), use_list_.end(), name);
-      if (at != use_list_.end()) std::rotate(at, at + 1, use_list_.end());
+      auto at = std::find(useList_.begin(), useList_.end(), name);
+      if (at != useList_.end()) std::rotate(at, at + 1, useList_.end());
     }
     return found->second.get();
   }
   auto source = std::make_unique<DataSource>();
-  if (!source->Open(data_folder_ + name + ".vtd")) {
+  if (!source->Open(dataFolder_ + name + ".vtd")) {
     sources_[name] = nullptr;
     return nullptr;
   }
-  if (use_list_.size() >= kMaxOpenSources) {
-    const std::string oldest = use_list_.front();
-    use_list_.erase(use_list_.begin());
+  if (useList_.size() >= kMaxOpenSources) {
+    const std::string oldest = useList_.front();
+    useList_.erase(useList_.begin());
     sources_.erase(oldest);
   }
-  use_list_.push_back(name);
+  useList_.push_back(name);
   DataSource* result = source.get();
   sources_[name] = std::move(source);
   return result;
@@ -41,15 +41,15 @@ DataSource* SourceCache::OpenSource(const std::string& name) {
 bool SourceCache::CloseSource(const std::string& name) {
   auto found = sources_.find(name);
   if (found == sources_.end()) return false;
-  auto at = std::find(use_list_.begin(), use_list_.end(), name);
-  if (at != use_list_.end()) use_list_.erase(at);
+  auto at = std::find(useList_.begin(), useList_.end(), name);
+  if (at != useList_.end()) useList_.erase(at);
   sources_.erase(found);
   return true;
 }
 
 void SourceCache::CloseAll() {
   sources_.clear();
-  use_list_.clear();
+  useList_.clear();
 }
 
 bool SourceCache::HasOpenSource() const {

@@ -22,8 +22,8 @@ class SourceCache {
  public:
   static constexpr size_t kMaxOpenSources = 10;
 
-  // `data_folder` gets a trailing '/' when it has none.
-  explicit SourceCache(std::string data_folder);
+  // `dataFolder` gets a trailing '/' when it has none.
+  explicit SourceCache(std::string dataFolder);
   ~SourceCache();
   SourceCache(const SourceCache&) = delete;
   SourceCache& operator=(const SourceCache&) = delete;
@@ -38,15 +38,15 @@ class SourceCache {
   void CloseAll();
   bool HasOpenSource() const;
 
-  const std::string& DataFolder() const { return data_folder_; }
+  const std::string& DataFolder() const { return dataFolder_; }
   size_t EntryCount() const { return sources_.size(); }
   // Names of the open stores, least recently used first.
-  const std::vector<std::string>& UseList() const { return use_list_; }
+  const std::vector<std::string>& UseList() const { return useList_; }
 
  private:
-  std::string data_folder_;
+  std::string dataFolder_;
   std::map<std::string, std::unique_ptr<DataSource>> sources_;  // null: failed to open
-  std::vector<std::string> use_list_;
+  std::vector<std::string> useList_;
 };
 
 // The manager's store for a catalogue entry (entries of type 1): the process-wide source cache is

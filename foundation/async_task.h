@@ -52,15 +52,15 @@ class TaskBase : public AsyncTask {
   TaskBase() = default;
   ~TaskBase() override = default;
 
-  int32_t TypeId() const override { return type_id_; }
-  int32_t MaxConcurrent() const override { return max_concurrent_; }
+  int32_t TypeId() const override { return typeId_; }
+  int32_t MaxConcurrent() const override { return maxConcurrent_; }
   bool IsSameAs(const AsyncTask* other) const override {
-    return same_as_ ? same_as_(other) : AsyncTask::IsSameAs(other);
+    return sameAs_ ? sameAs_(other) : AsyncTask::IsSameAs(other);
   }
   void RequestCancel() override {
-    if (cancel_request_) cancel_request_();
+    if (cancelRequest_) cancelRequest_();
   }
-  bool IsCancelled() const override { return cancelled_test_ ? cancelled_test_() : false; }
+  bool IsCancelled() const override { return cancelledTest_ ? cancelledTest_() : false; }
   void Run() override {
     if (work_) work_();
   }
@@ -68,22 +68,22 @@ class TaskBase : public AsyncTask {
     if (finish_) finish_();
   }
 
-  void SetTypeId(int32_t id) { type_id_ = id; }
-  void SetMaxConcurrent(int32_t limit) { max_concurrent_ = limit; }
-  void SetSameAs(std::function<bool(const AsyncTask*)> f) { same_as_ = std::move(f); }
-  void SetCancelRequest(std::function<void()> f) { cancel_request_ = std::move(f); }
-  void SetCancelledTest(std::function<bool()> f) { cancelled_test_ = std::move(f); }
+  void SetTypeId(int32_t id) { typeId_ = id; }
+  void SetMaxConcurrent(int32_t limit) { maxConcurrent_ = limit; }
+  void SetSameAs(std::function<bool(const AsyncTask*)> f) { sameAs_ = std::move(f); }
+  void SetCancelRequest(std::function<void()> f) { cancelRequest_ = std::move(f); }
+  void SetCancelledTest(std::function<bool()> f) { cancelledTest_ = std::move(f); }
   void SetWork(std::function<void()> f) { work_ = std::move(f); }
   void SetFinish(std::function<void()> f) { finish_ = std::move(f); }
   void* Context() const { return context_; }
   void SetContext(void* context) { context_ = context; }
 
  private:
-  int32_t type_id_ = 0;
-  int32_t max_concurrent_ = 0;
-  std::function<bool(const AsyncTask*)> same_as_;
-  std::function<void()> cancel_request_;
-  std::function<bool()> cancelled_test_;
+  int32_t typeId_ = 0;
+  int32_t maxConcurrent_ = 0;
+  std::function<bool(const AsyncTask*)> sameAs_;
+  std::function<void()> cancelRequest_;
+  std::function<bool()> cancelledTest_;
   std::function<void()> work_;
   std::function<void()> finish_;
   void* context_ = nullptr;

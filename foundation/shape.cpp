@@ -50,16 +50,16 @@ double PolylineLength(const PointI* pts, int32_t n) {
   return len;
 }
 
-// Part sizes checked for a view that is read by part: present, each at least `min_size`, and
+// Part sizes checked for a view that is read by part: present, each at least `minSize`, and
 // summing to the point count.
-bool PartsConsistent(const int32_t* sizes, int32_t parts, int32_t point_count, int32_t min_size) {
+bool PartsConsistent(const int32_t* sizes, int32_t parts, int32_t pointCount, int32_t minSize) {
   if (!sizes) return false;
   int64_t sum = 0;
   for (int32_t i = 0; i < parts; ++i) {
-    if (sizes[i] < min_size) return false;
+    if (sizes[i] < minSize) return false;
     sum += sizes[i];
   }
-  return sum == point_count;
+  return sum == pointCount;
 }
 
 // Points an area ring of `size` points is written with: at least 3, and closed.
@@ -75,56 +75,56 @@ int64_t CorrectedRingSize(const PointI* ring, int32_t size) {
 
 GeometryI::~GeometryI() {
   std::free(points_);
-  std::free(part_sizes_);
+  std::free(partSizes_);
 }
 
 GeometryI::GeometryI(GeometryI&& other) noexcept
-    : point_count_(other.point_count_),
-      part_count_(other.part_count_),
-      part_sizes_(other.part_sizes_),
-      part_capacity_(other.part_capacity_),
+    : pointCount_(other.pointCount_),
+      partCount_(other.partCount_),
+      partSizes_(other.partSizes_),
+      partCapacity_(other.partCapacity_),
       points_(other.points_),
-      point_capacity_(other.point_capacity_) {
-  other.point_count_ = other.part_count_ = other.part_capacity_ = other.point_capacity_ = 0;
-  other.part_sizes_ = nullptr;
+      pointCapacity_(other.pointCapacity_) {
+  other.pointCount_ = other.partCount_ = other.partCapacity_ = other.pointCapacity_ = 0;
+  other.partSizes_ = nullptr;
   other.points_ = nullptr;
 }
 
 GeometryI& GeometryI::operator=(GeometryI&& other) noexcept {
   if (this != &other) {
     std::free(points_);
-    std::free(part_sizes_);
-    point_count_ = other.point_count_;
-    part_count_ = other.part_count_;
-    part_sizes_ = other.part_sizes_;
-    part_capacity_ = other.part_capacity_;
+    std::free(partSizes_);
+    pointCount_ = other.pointCount_;
+    partCount_ = other.partCount_;
+    partSizes_ = other.partSizes_;
+    partCapacity_ = other.partCapacity_;
     points_ = other.points_;
-    point_capacity_ = other.point_capacity_;
-    other.point_count_ = other.part_count_ = other.part_capacity_ = other.point_capacity_ = 0;
-    other.part_sizes_ = nullptr;
+    pointCapacity_ = other.pointCapacity_;
+    other.pointCount_ = other.partCount_ = other.partCapacity_ = other.pointCapacity_ = 0;
+    other.partSizes_ = nullptr;
     other.points_ = nullptr;
   }
   return *this;
 }
 
-bool GeometryI::Reserve(int32_t point_capacity, int32_t part_capacity) {
+bool GeometryI::Reserve(int32_t pointCapacity, int32_t partCapacity) {
   bool ok = true;
-  if (point_capacity >= 1 && point_capacity > point_capacity_) {
-    void* p = std::realloc(points_, size_t(point_capacity) * sizeof(PointI));
+  if (pointCapacity >= 1 && pointCapacity > pointCapacity_) {
+    void* p = std::realloc(points_, size_t(pointCapacity) * sizeof(PointI));
     if (p) {
       points_ = static_cast<PointI*>(p);
-      point_capacity_ = point_capacity;
+      pointCapacity_ = pointCapacity;
     } else {
       ok = false;
     }
   }
-  if (part_capacity >= 1 && part_capacity > part_capacity_) {
-    void* p = part_capacity < kMaxPartCapacity
-                  ? std::realloc(part_sizes_, size_t(part_capacity) * sizeof(int32_t))
+  if (partCapacity >= 1 && partCapacity > partCapacity_) {
+    void* p = partCapacity < kMaxPartCapacity
+                  ? std::realloc(partSizes_, size_t(partCapacity) * sizeof(int32_t))
                   : nullptr;
     if (p) {
-      part_sizes_ = static_cast<int32_t*>(p);
-      part_capacity_ = part_capacity;
+      partSizes_ = static_cast<int32_t*>(p);
+      partCapacity_ = partCapacity;
     } else {
       ok = false;
     }
@@ -133,102 +133,102 @@ bool GeometryI::Reserve(int32_t point_capacity, int32_t part_capacity) {
 }
 
 bool GeometryI::GrowPoints(int64_t needed) {
-  if (needed <= point_capacity_) return true;
+  if (needed <= pointCapacity_) return true;
   if (needed > kInt32Max) return false;
   // Doubling keeps a run of appends linear overall.
-  const int64_t grown = std::max<int64_t>({needed, int64_t{point_capacity_} * 2, 16});
+  const int64_t grown = std::max<int64_t>({needed, int64_t{pointCapacity_} * 2, 16});
   return Reserve(static_cast<int32_t>(std::min(grown, kInt32Max)), 0);
 }
 
 bool GeometryI::GrowParts(int64_t needed) {
-  if (needed <= part_capacity_) return true;
+  if (needed <= partCapacity_) return true;
   if (needed >= kMaxPartCapacity) return false;
-  const int64_t grown = std::max<int64_t>({needed, int64_t{part_capacity_} * 2, 8});
+  const int64_t grown = std::max<int64_t>({needed, int64_t{partCapacity_} * 2, 8});
   return Reserve(0, static_cast<int32_t>(std::min(grown, kMaxPartCapacity - 1)));
 }
 
 int32_t GeometryI::AddPoint(int32_t x, int32_t y) {
-  if (!GrowPoints(int64_t{point_count_} + 1)) return point_count_;
-  points_[point_count_] = PointI{x, y};
-  return ++point_count_;
+  if (!GrowPoints(int64_t{pointCount_} + 1)) return pointCount_;
+  points_[pointCount_] = PointI{x, y};
+  return ++pointCount_;
 }
 
 bool GeometryI::AppendPoints(const PointI* points, int32_t count) {
   if (count <= 0) return count == 0;
   if (!points) return false;
-  if (Overlaps(points, count, points_, point_capacity_)) {
+  if (Overlaps(points, count, points_, pointCapacity_)) {
     // The source would move if the array grew.
     std::vector<PointI> copy(points, points + count);
     return AppendPoints(copy.data(), count);
   }
-  if (!GrowPoints(int64_t{point_count_} + count)) return false;
-  std::memcpy(points_ + point_count_, points, size_t(count) * sizeof(PointI));
-  point_count_ += count;
+  if (!GrowPoints(int64_t{pointCount_} + count)) return false;
+  std::memcpy(points_ + pointCount_, points, size_t(count) * sizeof(PointI));
+  pointCount_ += count;
   return true;
 }
 
 bool GeometryI::AddPartSize(int32_t size) {
-  if (!GrowParts(int64_t{part_count_} + 1)) return false;
-  part_sizes_[part_count_++] = size;
+  if (!GrowParts(int64_t{partCount_} + 1)) return false;
+  partSizes_[partCount_++] = size;
   return true;
 }
 
-bool GeometryI::Assign(const PointI* points, int32_t point_count, const int32_t* part_sizes,
-                       int32_t part_count) {
-  if (point_count < 0 || part_count < 0 || (point_count > 0 && !points)) return false;
-  const bool has_sizes = part_count >= 2;
-  if (has_sizes && !PartsConsistent(part_sizes, part_count, point_count, 0)) return false;
-  if (Overlaps(points, point_count, points_, point_capacity_) ||
-      (has_sizes && Overlaps(part_sizes, part_count, part_sizes_, part_capacity_))) {
-    std::vector<PointI> pts(points, points + point_count);
+bool GeometryI::Assign(const PointI* points, int32_t pointCount, const int32_t* partSizes,
+                       int32_t partCount) {
+  if (pointCount < 0 || partCount < 0 || (pointCount > 0 && !points)) return false;
+  const bool hasSizes = partCount >= 2;
+  if (hasSizes && !PartsConsistent(partSizes, partCount, pointCount, 0)) return false;
+  if (Overlaps(points, pointCount, points_, pointCapacity_) ||
+      (hasSizes && Overlaps(partSizes, partCount, partSizes_, partCapacity_))) {
+    std::vector<PointI> pts(points, points + pointCount);
     std::vector<int32_t> sizes;
-    if (has_sizes) sizes.assign(part_sizes, part_sizes + part_count);
-    return Assign(pts.data(), point_count, has_sizes ? sizes.data() : nullptr, part_count);
+    if (hasSizes) sizes.assign(partSizes, partSizes + partCount);
+    return Assign(pts.data(), pointCount, hasSizes ? sizes.data() : nullptr, partCount);
   }
-  if (!Reserve(point_count, has_sizes ? part_count : 0)) return false;
-  if (point_count > 0) std::memcpy(points_, points, size_t(point_count) * sizeof(PointI));
-  if (has_sizes) std::memcpy(part_sizes_, part_sizes, size_t(part_count) * sizeof(int32_t));
-  point_count_ = point_count;
-  part_count_ = part_count;
+  if (!Reserve(pointCount, hasSizes ? partCount : 0)) return false;
+  if (pointCount > 0) std::memcpy(points_, points, size_t(pointCount) * sizeof(PointI));
+  if (hasSizes) std::memcpy(partSizes_, partSizes, size_t(partCount) * sizeof(int32_t));
+  pointCount_ = pointCount;
+  partCount_ = partCount;
   return true;
 }
 
-bool GeometryI::SetCounts(int32_t point_count, int32_t part_count) {
-  if (point_count < 0 || point_count > point_capacity_ || part_count < 0) return false;
-  if (part_count >= 2 && part_count > part_capacity_) return false;
-  point_count_ = point_count;
-  part_count_ = part_count;
+bool GeometryI::SetCounts(int32_t pointCount, int32_t partCount) {
+  if (pointCount < 0 || pointCount > pointCapacity_ || partCount < 0) return false;
+  if (partCount >= 2 && partCount > partCapacity_) return false;
+  pointCount_ = pointCount;
+  partCount_ = partCount;
   return true;
 }
 
 bool GeometryI::GetX(int32_t i, int32_t* x) const {
-  if (!points_ || i < 0 || i >= point_count_) return false;
+  if (!points_ || i < 0 || i >= pointCount_) return false;
   *x = points_[i].x;
   return true;
 }
 
 bool GeometryI::GetY(int32_t i, int32_t* y) const {
-  if (!points_ || i < 0 || i >= point_count_) return false;
+  if (!points_ || i < 0 || i >= pointCount_) return false;
   *y = points_[i].y;
   return true;
 }
 
-int32_t GeometryI::CollectPartsLongerThan(double min_length,
+int32_t GeometryI::CollectPartsLongerThan(double minLength,
                                           std::vector<std::pair<const PointI*, int32_t>>& out) const {
   if (!points_) return 0;
-  if (part_count_ <= 1) {
-    if (point_count_ < 2 || !(PolylineLength(points_, point_count_) > min_length)) return 0;
-    out.emplace_back(points_, point_count_);
+  if (partCount_ <= 1) {
+    if (pointCount_ < 2 || !(PolylineLength(points_, pointCount_) > minLength)) return 0;
+    out.emplace_back(points_, pointCount_);
     return 1;
   }
-  if (!part_sizes_) return 0;
+  if (!partSizes_) return 0;
   int32_t appended = 0;
   int64_t start = 0;
-  for (int32_t i = 0; i < part_count_; ++i) {
-    const int32_t n = part_sizes_[i];
+  for (int32_t i = 0; i < partCount_; ++i) {
+    const int32_t n = partSizes_[i];
     // Never walk past the points, whatever the sizes claim.
-    if (n < 0 || start + n > point_count_) break;
-    if (n >= 2 && PolylineLength(points_ + start, n) > min_length) {
+    if (n < 0 || start + n > pointCount_) break;
+    if (n >= 2 && PolylineLength(points_ + start, n) > minLength) {
       out.emplace_back(points_ + start, n);
       ++appended;
     }
@@ -248,11 +248,11 @@ GeometryI& ScratchGeometry() {
 ShapeView ShapeView::FromGeometry(uint8_t kind, const GeometryI& geometry) {
   ShapeView v;
   v.kind = kind;
-  v.point_count = geometry.PointCount();
+  v.pointCount = geometry.PointCount();
   v.points = geometry.Points();
   if (geometry.PartCount() >= 2) {
-    v.part_count = geometry.PartCount();
-    v.part_sizes = geometry.PartSizes();
+    v.partCount = geometry.PartCount();
+    v.partSizes = geometry.PartSizes();
   }
   return v;
 }
@@ -260,43 +260,43 @@ ShapeView ShapeView::FromGeometry(uint8_t kind, const GeometryI& geometry) {
 bool ShapeView::CopyToScratchGeometry() const {
   GeometryI& scratch = ScratchGeometry();
   if (points == scratch.Points()) return false;
-  return scratch.Assign(points, point_count, part_count >= 2 ? part_sizes : nullptr, part_count);
+  return scratch.Assign(points, pointCount, partCount >= 2 ? partSizes : nullptr, partCount);
 }
 
 size_t ShapeView::Serialize(std::vector<uint8_t>& out) const {
-  if (kind < kShapePoint || kind > kShapeArea || !points || point_count < 1 || part_count < 0) {
+  if (kind < kShapePoint || kind > kShapeArea || !points || pointCount < 1 || partCount < 0) {
     return 0;
   }
-  const bool multi = part_count >= 2;
-  if (multi && !PartsConsistent(part_sizes, part_count, point_count, 1)) return 0;
+  const bool multi = partCount >= 2;
+  if (multi && !PartsConsistent(partSizes, partCount, pointCount, 1)) return 0;
 
   // Areas are stored with every ring closed and at least three points long.
   const bool area = kind == kShapeArea;
-  int64_t stored_points = point_count;
+  int64_t storedPoints = pointCount;
   bool corrected = false;
   if (area) {
     if (!multi) {
-      stored_points = CorrectedRingSize(points, point_count);
+      storedPoints = CorrectedRingSize(points, pointCount);
     } else {
-      stored_points = 0;
+      storedPoints = 0;
       int64_t start = 0;
-      for (int32_t i = 0; i < part_count; ++i) {
-        stored_points += CorrectedRingSize(points + start, part_sizes[i]);
-        start += part_sizes[i];
+      for (int32_t i = 0; i < partCount; ++i) {
+        storedPoints += CorrectedRingSize(points + start, partSizes[i]);
+        start += partSizes[i];
       }
     }
-    corrected = stored_points != point_count;
+    corrected = storedPoints != pointCount;
   }
-  if (stored_points > kInt32Max) return 0;
+  if (storedPoints > kInt32Max) return 0;
 
-  const size_t bytes = 9 + size_t(stored_points) * 8 + (multi ? size_t(part_count) * 4 : 0);
+  const size_t bytes = 9 + size_t(storedPoints) * 8 + (multi ? size_t(partCount) * 4 : 0);
   const size_t at = out.size();
   out.resize(at + bytes);
   uint8_t* p = out.data() + at;
-  PutI32(p, static_cast<int32_t>(stored_points));
-  PutI32(p, part_count);
+  PutI32(p, static_cast<int32_t>(storedPoints));
+  PutI32(p, partCount);
 
-  auto put_ring = [&](const PointI* ring, int32_t n) {
+  auto putRing = [&](const PointI* ring, int32_t n) {
     for (int32_t i = 0; i < n; ++i) {
       PutI32(p, ring[i].x);
       PutI32(p, ring[i].y);
@@ -308,17 +308,17 @@ size_t ShapeView::Serialize(std::vector<uint8_t>& out) const {
     }
   };
   if (!multi) {
-    put_ring(points, point_count);
+    putRing(points, pointCount);
   } else {
     int64_t start = 0;
-    for (int32_t i = 0; i < part_count; ++i) {
-      PutI32(p, static_cast<int32_t>(area ? CorrectedRingSize(points + start, part_sizes[i]) : part_sizes[i]));
-      start += part_sizes[i];
+    for (int32_t i = 0; i < partCount; ++i) {
+      PutI32(p, static_cast<int32_t>(area ? CorrectedRingSize(points + start, partSizes[i]) : partSizes[i]));
+      start += partSizes[i];
     }
     start = 0;
-    for (int32_t i = 0; i < part_count; ++i) {
-      put_ring(points + start, part_sizes[i]);
-      start += part_sizes[i];
+    for (int32_t i = 0; i < partCount; ++i) {
+      putRing(points + start, partSizes[i]);
+      start += partSizes[i];
     }
   }
   *p++ = kind;
@@ -337,37 +337,37 @@ double PointSegmentDistance(PointI p, PointI a, PointI b) {
 }
 
 bool ShapeView::HitTest(PointI q, double tolerance) const {
-  if (kind < kShapePoint || kind > kShapeArea || !points || point_count < 1 || part_count < 0) {
+  if (kind < kShapePoint || kind > kShapeArea || !points || pointCount < 1 || partCount < 0) {
     return false;
   }
-  const int32_t min_part = kind == kShapePoint ? 1 : 2;
-  if (part_count >= 1) {
-    if (!PartsConsistent(part_sizes, part_count, point_count, min_part)) return false;
-  } else if (point_count < min_part) {
+  const int32_t minPart = kind == kShapePoint ? 1 : 2;
+  if (partCount >= 1) {
+    if (!PartsConsistent(partSizes, partCount, pointCount, minPart)) return false;
+  } else if (pointCount < minPart) {
     return false;
   }
   // A negative tolerance can never be met by a distance.
-  const bool near_possible = tolerance >= 0;
+  const bool nearPossible = tolerance >= 0;
 
   if (kind == kShapePoint) {
-    if (!near_possible) return false;
+    if (!nearPossible) return false;
     const double t2 = tolerance * tolerance;
-    for (int32_t i = 0; i < point_count; ++i) {
+    for (int32_t i = 0; i < pointCount; ++i) {
       const double dx = double(points[i].x) - q.x, dy = double(points[i].y) - q.y;
       if (dx * dx + dy * dy <= t2) return true;
     }
     return false;
   }
 
-  const bool multi = part_count >= 2;
-  const int32_t parts = multi ? part_count : 1;
-  auto part_size = [&](int32_t i) { return multi ? part_sizes[i] : point_count; };
+  const bool multi = partCount >= 2;
+  const int32_t parts = multi ? partCount : 1;
+  auto partSize = [&](int32_t i) { return multi ? partSizes[i] : pointCount; };
 
-  if (near_possible) {
+  if (nearPossible) {
     // A segment whose bounding box, grown by the tolerance, misses q cannot be within reach; the
     // box test spares most edges the distance computation.
     const double qx = q.x, qy = q.y;
-    auto near_segment = [&](const PointI& a, const PointI& b) {
+    auto nearSegment = [&](const PointI& a, const PointI& b) {
       if (qx < std::min(a.x, b.x) - tolerance || qx > std::max(a.x, b.x) + tolerance ||
           qy < std::min(a.y, b.y) - tolerance || qy > std::max(a.y, b.y) + tolerance) {
         return false;
@@ -377,11 +377,11 @@ bool ShapeView::HitTest(PointI q, double tolerance) const {
     int64_t start = 0;
     for (int32_t i = 0; i < parts; ++i) {
       const PointI* ring = points + start;
-      const int32_t n = part_size(i);
+      const int32_t n = partSize(i);
       for (int32_t j = 0; j + 1 < n; ++j) {
-        if (near_segment(ring[j], ring[j + 1])) return true;
+        if (nearSegment(ring[j], ring[j + 1])) return true;
       }
-      if (kind == kShapeArea && ring[n - 1] != ring[0] && near_segment(ring[n - 1], ring[0])) {
+      if (kind == kShapeArea && ring[n - 1] != ring[0] && nearSegment(ring[n - 1], ring[0])) {
         return true;
       }
       start += n;
@@ -393,7 +393,7 @@ bool ShapeView::HitTest(PointI q, double tolerance) const {
   bool inside = false;
   int64_t start = 0;
   for (int32_t i = 0; i < parts; ++i) {
-    const int32_t n = part_size(i);
+    const int32_t n = partSize(i);
     if (PointInPolygon(q.x, q.y, points + start, n)) inside = !inside;
     start += n;
   }
@@ -424,10 +424,10 @@ bool InspectGeometryBlob(const uint8_t* data, size_t size, GeometryBlobInfo* inf
     if (sum != n) return false;
   }
   info->kind = kind;
-  info->point_count = n;
-  info->part_count = static_cast<int32_t>(parts);
-  info->sizes_offset = 8;
-  info->points_offset = 8 + size_t(parts) * 4;
+  info->pointCount = n;
+  info->partCount = static_cast<int32_t>(parts);
+  info->sizesOffset = 8;
+  info->pointsOffset = 8 + size_t(parts) * 4;
   return true;
 }
 
@@ -435,15 +435,15 @@ bool ReadGeometryBlob(const uint8_t* data, size_t size, GeometryI* out, uint8_t*
   out->Clear();
   GeometryBlobInfo info;
   if (!InspectGeometryBlob(data, size, &info)) return false;
-  if (!out->Reserve(info.point_count, info.part_count)) return false;
+  if (!out->Reserve(info.pointCount, info.partCount)) return false;
   PointI* pts = out->MutablePoints();
-  const uint8_t* src = data + info.points_offset;
-  for (int32_t i = 0; i < info.point_count; ++i, src += 8) {
+  const uint8_t* src = data + info.pointsOffset;
+  for (int32_t i = 0; i < info.pointCount; ++i, src += 8) {
     pts[i] = PointI{ReadI32(src), ReadI32(src + 4)};
   }
   int32_t* sizes = out->MutablePartSizes();
-  for (int32_t i = 0; i < info.part_count; ++i) sizes[i] = ReadI32(data + info.sizes_offset + 4 * size_t(i));
-  out->SetCounts(info.point_count, info.part_count);
+  for (int32_t i = 0; i < info.partCount; ++i) sizes[i] = ReadI32(data + info.sizesOffset + 4 * size_t(i));
+  out->SetCounts(info.pointCount, info.partCount);
   *kind = info.kind;
   return true;
 }
@@ -455,10 +455,10 @@ bool ViewGeometryBlob(const uint8_t* data, size_t size, ShapeView* out) {
   if (!InspectGeometryBlob(data, size, &info)) return false;
   ShapeView v;
   v.kind = info.kind;
-  v.point_count = info.point_count;
-  v.part_count = info.part_count;
-  v.part_sizes = info.part_count ? reinterpret_cast<const int32_t*>(data + info.sizes_offset) : nullptr;
-  v.points = reinterpret_cast<const PointI*>(data + info.points_offset);
+  v.pointCount = info.pointCount;
+  v.partCount = info.partCount;
+  v.partSizes = info.partCount ? reinterpret_cast<const int32_t*>(data + info.sizesOffset) : nullptr;
+  v.points = reinterpret_cast<const PointI*>(data + info.pointsOffset);
   *out = v;
   return true;
 }

@@ -29,11 +29,11 @@ class GeometryI {
   GeometryI(GeometryI&& other) noexcept;
   GeometryI& operator=(GeometryI&& other) noexcept;
 
-  // Grows the point array to at least `point_capacity` points and the part-size array to at least
-  // `part_capacity` entries; a count <= 0 leaves that array alone, contents are kept. False when an
+  // Grows the point array to at least `pointCapacity` points and the part-size array to at least
+  // `partCapacity` entries; a count <= 0 leaves that array alone, contents are kept. False when an
   // allocation fails or a part capacity of 2^30 or more is asked for; the failing array keeps its
   // old contents and capacity.
-  bool Reserve(int32_t point_capacity, int32_t part_capacity);
+  bool Reserve(int32_t pointCapacity, int32_t partCapacity);
 
   // Appends a point, growing the array geometrically when it is full. Returns the new point count
   // (unchanged when the array could not grow).
@@ -47,18 +47,18 @@ class GeometryI {
 
   // Replaces the whole shape by a copy of the given arrays (which may lie inside this geometry's
   // own buffers). False, with nothing changed, when the description is inconsistent (negative
-  // counts, missing arrays, part sizes that are negative or do not sum to `point_count` when
-  // `part_count` >= 2) or memory cannot be had.
-  bool Assign(const PointI* points, int32_t point_count, const int32_t* part_sizes, int32_t part_count);
+  // counts, missing arrays, part sizes that are negative or do not sum to `pointCount` when
+  // `partCount` >= 2) or memory cannot be had.
+  bool Assign(const PointI* points, int32_t pointCount, const int32_t* partSizes, int32_t partCount);
 
   // Sets the counts after a producer has written the arrays through the mutable pointers. False when
   // a count is negative or exceeds the reserved capacity (parts only checked when 2 or more).
-  bool SetCounts(int32_t point_count, int32_t part_count);
+  bool SetCounts(int32_t pointCount, int32_t partCount);
 
   // Empties the shape; the buffers are kept for reuse.
   void Clear() {
-    point_count_ = 0;
-    part_count_ = 0;
+    pointCount_ = 0;
+    partCount_ = 0;
   }
 
   // Coordinate of point i; false (output untouched) when i is outside 0 .. point count - 1.
@@ -66,28 +66,28 @@ class GeometryI {
   bool GetY(int32_t i, int32_t* y) const;
 
   // Appends (first point, point count) for every part whose polyline length is strictly greater
-  // than `min_length`; parts of fewer than 2 points never qualify. Returns how many it appended.
-  int32_t CollectPartsLongerThan(double min_length, std::vector<std::pair<const PointI*, int32_t>>& out) const;
+  // than `minLength`; parts of fewer than 2 points never qualify. Returns how many it appended.
+  int32_t CollectPartsLongerThan(double minLength, std::vector<std::pair<const PointI*, int32_t>>& out) const;
 
-  int32_t PointCount() const { return point_count_; }
-  int32_t PartCount() const { return part_count_; }
-  int32_t PointCapacity() const { return point_capacity_; }
-  int32_t PartCapacity() const { return part_capacity_; }
+  int32_t PointCount() const { return pointCount_; }
+  int32_t PartCount() const { return partCount_; }
+  int32_t PointCapacity() const { return pointCapacity_; }
+  int32_t PartCapacity() const { return partCapacity_; }
   const PointI* Points() const { return points_; }
-  const int32_t* PartSizes() const { return part_sizes_; }
+  const int32_t* PartSizes() const { return partSizes_; }
   PointI* MutablePoints() { return points_; }
-  int32_t* MutablePartSizes() { return part_sizes_; }
+  int32_t* MutablePartSizes() { return partSizes_; }
 
  private:
   bool GrowPoints(int64_t needed);
   bool GrowParts(int64_t needed);
 
-  int32_t point_count_ = 0;
-  int32_t part_count_ = 0;
-  int32_t* part_sizes_ = nullptr;
-  int32_t part_capacity_ = 0;
+  int32_t pointCount_ = 0;
+  int32_t partCount_ = 0;
+  int32_t* partSizes_ = nullptr;
+  int32_t partCapacity_ = 0;
   PointI* points_ = nullptr;
-  int32_t point_capacity_ = 0;
+  int32_t pointCapacity_ = 0;
 };
 
 // Shape kinds.
@@ -96,12 +96,12 @@ inline constexpr uint8_t kShapeLine = 2;
 inline constexpr uint8_t kShapeArea = 3;
 
 // A non-owning view of a shape; the owner of the arrays must outlive it and not change them while
-// it is used. part_count is 0 (or 1) for a single part, in which case part_sizes may be null.
+// it is used. partCount is 0 (or 1) for a single part, in which case partSizes may be null.
 struct ShapeView {
   uint8_t kind = 0;
-  int32_t point_count = 0;
-  int32_t part_count = 0;
-  const int32_t* part_sizes = nullptr;
+  int32_t pointCount = 0;
+  int32_t partCount = 0;
+  const int32_t* partSizes = nullptr;
   const PointI* points = nullptr;
 
   // View of the geometry with the given kind; a geometry of one part gives part count 0.
@@ -132,10 +132,10 @@ GeometryI& ScratchGeometry();
 // Header of a checked geometry blob.
 struct GeometryBlobInfo {
   uint8_t kind = 0;
-  int32_t point_count = 0;
-  int32_t part_count = 0;  // 0 for a single part (a stored 0 or 1), else the stored count
-  size_t sizes_offset = 0;
-  size_t points_offset = 0;
+  int32_t pointCount = 0;
+  int32_t partCount = 0;  // 0 for a single part (a stored 0 or 1), else the stored count
+  size_t sizesOffset = 0;
+  size_t pointsOffset = 0;
 };
 
 // Checks a geometry blob completely: its length must be exactly what N and P say, N at least 1, P

@@ -29,8 +29,8 @@ void PostTask(AsyncTask* task) { TaskManager::Instance().Post(task); }
 
 TaskManager::TaskManager() : TaskManager(DefaultWorkerCount()) {}
 
-TaskManager::TaskManager(unsigned worker_threads)
-    : pool_(std::make_unique<WorkerPool>(std::max(4u, worker_threads))) {}
+TaskManager::TaskManager(unsigned workerThreads)
+    : pool_(std::make_unique<WorkerPool>(std::max(4u, workerThreads))) {}
 
 TaskManager::~TaskManager() {
   pool_.reset();  // waits for the Run steps in progress; jobs not started are dropped
@@ -41,7 +41,7 @@ TaskManager::~TaskManager() {
   DeleteAll(left);
 }
 
-void TaskManager::Launch(AsyncTask* task, bool store_under_lock) {
+void TaskManager::Launch(AsyncTask* task, bool storeUnderLock) {
   // The worker calls Run and nothing else; an exception escaping a faulty Run is swallowed so
   // that it can never take the worker thread (and with it the process) down.
   auto work = std::make_shared<std::packaged_task<void()>>([task] {
@@ -52,7 +52,7 @@ void TaskManager::Launch(AsyncTask* task, bool store_under_lock) {
   });
   std::future<void> future = work->get_future();
   pool_->Submit([work] { (*work)(); });
-  if (store_under_lock) {
+  if (storeUnderLock) {
     std::lock_guard<std::mutex> guard(lock_);
     task->future_ = std::move(future);
   } else {
@@ -62,10 +62,10 @@ void TaskManager::Launch(AsyncTask* task, bool store_under_lock) {
 
 void TaskManager::ReleaseSlot(AsyncTask* task) {
   if (task->MaxConcurrent() == 0) return;
-  auto it = running_counts_.find(task->TypeId());
-  if (it == running_counts_.end()) return;
+  auto it = runningCounts_.find(task->TypeId());
+  if (it == runningCounts_.end()) return;
   if (it->second <= 1)
-    running_counts_.erase(it);
+    runningCounts_.erase(it);
   else
     --it->second;
 }
@@ -89,29 +89,29 @@ void TaskManager::Post(AsyncTask* task) {
   {
     std::lock_guard<std::mutex> guard(lock_);
     const int32_t type = task->TypeId();
-    auto it = running_counts_.find(type);
-    const uint32_t count = it == running_counts_.end() ? 0 : it->second;
+    auto it = runningCounts_.find(type);
+    const uint32_t count = it == runningCounts_.end() ? 0 : it->second;
     if (count >= limit) {
       queues_[type].push_back(task);
       return;
     }
     running_.push_back(task);
-    running_counts_[type] = count + 1;
+    runningCounts_[type] = count + 1;
   }
   Launch(task, true);
 }
 
-bool TaskManager::HasPending(int32_t type_id, bool queued_only, int32_t key) const {
+bool TaskManager::HasPending(int32_t typeId, bool queuedOnly, int32_t key) const {
   std::lock_guard<std::mutex> guard(lock_);
-  auto q = queues_.find(type_id);
+  auto q = queues_.find(typeId);
   if (q != queues_.end()) {
     if (key == 0) return true;
     for (const AsyncTask* t : q->second)
       if (t->key_ == key) return true;
   }
-  if (queued_only) return false;
+  if (queuedOnly) return false;
   for (const AsyncTask* t : running_)
-    if (t->TypeId() == type_id && (key == 0 || t->key_ == key)) return true;
+    if (t->TypeId() == typeId && (key == 0 || t->key_ == key)) return true;
   return false;
 }
 
@@ -128,11 +128,11 @@ void TaskManager::CancelAll() {
   DeleteAll(doomed);
 }
 
-void TaskManager::CancelByType(int32_t type_id, bool queued_only, int32_t key) {
+void TaskManager::CancelByType(int32_t typeId, bool queuedOnly, int32_t key) {
   std::vector<AsyncTask*> doomed;
   {
     std::lock_guard<std::mutex> guard(lock_);
-    auto q = queues_.find(type_id);
+    auto q = queues_.find(typeId);
     if (q != queues_.end()) {
       auto& queue = q->second;
       if (key == 0) {
@@ -145,9 +145,9 @@ void TaskManager::CancelByType(int32_t type_id, bool queued_only, int32_t key) {
       }
       if (queue.empty()) queues_.erase(q);
     }
-    if (!queued_only) {
+    if (!queuedOnly) {
       for (AsyncTask* t : running_)
-        if (t->TypeId() == type_id && (key == 0 || t->key_ == key) && !t->IsCancelled()) t->RequestCancel();
+        if (t->TypeId() == typeId && (key == 0 || t->key_ == key) && !t->IsCancelled()) t->RequestCancel();
     }
   }
   DeleteAll(doomed);
@@ -233,31 +233,31 @@ void TaskManager::Tick() {
   }
   DeleteAll(completed);
 
-  std::vector<AsyncTask*> to_start;
+  std::vector<AsyncTask*> toStart;
   {
     std::lock_guard<std::mutex> guard(lock_);
     for (int32_t type : freed) {
       auto q = queues_.find(type);
       if (q == queues_.end()) continue;
       auto& queue = q->second;
-      auto c = running_counts_.find(type);
-      uint32_t count = c == running_counts_.end() ? 0 : c->second;
+      auto c = runningCounts_.find(type);
+      uint32_t count = c == runningCounts_.end() ? 0 : c->second;
       while (!queue.empty()) {
         AsyncTask* head = queue.front();
         if (static_cast<uint32_t>(head->MaxConcurrent()) <= count) break;
         queue.pop_front();
         running_.push_back(head);
         ++count;
-        to_start.push_back(head);
+        toStart.push_back(head);
       }
       if (count > 0)
-        running_counts_[type] = count;
+        runningCounts_[type] = count;
       else
-        running_counts_.erase(type);
+        runningCounts_.erase(type);
       if (queue.empty()) queues_.erase(q);
     }
   }
-  for (AsyncTask* t : to_start) Launch(t, true);
+  for (AsyncTask* t : toStart) Launch(t, true);
 }
 
 bool TaskManager::IsIdle() const {

@@ -26,7 +26,7 @@ class TaskManager {
 
   // A manager with its own workers (at least 4); the program uses Instance().
   TaskManager();
-  explicit TaskManager(unsigned worker_threads);
+  explicit TaskManager(unsigned workerThreads);
   // Joins the workers (a running Run is waited for) and deletes every task still held.
   ~TaskManager();
   TaskManager(const TaskManager&) = delete;
@@ -35,13 +35,13 @@ class TaskManager {
   // Takes the task and starts or queues it. A null task or one already posted is ignored.
   void Post(AsyncTask* task);
   // Whether a task of the type (and, with a non-zero key, that key) is queued or, unless
-  // `queued_only`, running (cancelled running tasks count until collected).
-  bool HasPending(int32_t type_id, bool queued_only, int32_t key) const;
+  // `queuedOnly`, running (cancelled running tasks count until collected).
+  bool HasPending(int32_t typeId, bool queuedOnly, int32_t key) const;
   // Deletes every queued task and asks every running one to cancel.
   void CancelAll();
   // Deletes the queued tasks of the type (with a non-zero key, only those with that key) and,
-  // unless `queued_only`, asks the matching running tasks to cancel.
-  void CancelByType(int32_t type_id, bool queued_only, int32_t key);
+  // unless `queuedOnly`, asks the matching running tasks to cancel.
+  void CancelByType(int32_t typeId, bool queuedOnly, int32_t key);
   // Removes the first queued task that is `task` or that task->IsSameAs; otherwise asks the
   // first such running task to cancel. `task` may be a probe that was never posted.
   bool Cancel(AsyncTask* task);
@@ -51,13 +51,13 @@ class TaskManager {
   bool IsIdle() const;
 
  private:
-  void Launch(AsyncTask* task, bool store_under_lock);
+  void Launch(AsyncTask* task, bool storeUnderLock);
   // Lowers the running count of a limited type; the entry goes at 0.
   void ReleaseSlot(AsyncTask* task);
 
   mutable std::mutex lock_;
   std::list<AsyncTask*> running_;
-  std::unordered_map<int32_t, uint32_t> running_counts_;
+  std::unordered_map<int32_t, uint32_t> runningCounts_;
   std::unordered_map<int32_t, std::deque<AsyncTask*>> queues_;
   std::unique_ptr<WorkerPool> pool_;
 };

@@ -34,9 +34,9 @@ void CoverageMask::SetRun(int32_t row, int32_t x1, int32_t x2) {
 }
 
 void CoverageMask::AddPolygon(const ShapeView& shape) {
-  if (bits_.empty() || shape.points == nullptr || shape.point_count < 3) return;
+  if (bits_.empty() || shape.points == nullptr || shape.pointCount < 3) return;
   edges_.clear();
-  edges_.reserve(static_cast<size_t>(shape.point_count));
+  edges_.reserve(static_cast<size_t>(shape.pointCount));
 
   auto addRing = [&](const PointI* ring, int32_t n) {
     if (n <= 2) return;
@@ -61,13 +61,13 @@ void CoverageMask::AddPolygon(const ShapeView& shape) {
     }
   };
 
-  if (shape.part_count <= 1 || shape.part_sizes == nullptr) {
-    addRing(shape.points, shape.point_count);
+  if (shape.partCount <= 1 || shape.partSizes == nullptr) {
+    addRing(shape.points, shape.pointCount);
   } else {
     int32_t start = 0;
-    for (int32_t p = 0; p < shape.part_count; ++p) {
-      int32_t n = shape.part_sizes[p];
-      if (n < 0 || n > shape.point_count - start) break;  // damaged sizes: stop at what is there
+    for (int32_t p = 0; p < shape.partCount; ++p) {
+      int32_t n = shape.partSizes[p];
+      if (n < 0 || n > shape.pointCount - start) break;  // damaged sizes: stop at what is there
       addRing(shape.points + start, n);
       start += n;
     }

@@ -88,18 +88,18 @@ void ProjectScratchGeometry() {
 void ProjectShapeToScratch(const ShapeView& shape) {
   GeometryI& g = ScratchGeometry();
   g.Clear();
-  if (shape.point_count <= 0 || !shape.points) return;
-  if (shape.part_count < 2) {
-    if (!g.Reserve(shape.point_count, 0)) return;
-    const int32_t kept = PassViewTransform().ProjectPoints(shape.points, shape.point_count, g.MutablePoints());
+  if (shape.pointCount <= 0 || !shape.points) return;
+  if (shape.partCount < 2) {
+    if (!g.Reserve(shape.pointCount, 0)) return;
+    const int32_t kept = PassViewTransform().ProjectPoints(shape.points, shape.pointCount, g.MutablePoints());
     g.SetCounts(kept, 0);
     return;
   }
-  if (!shape.part_sizes || !g.Reserve(shape.point_count, shape.part_count)) return;
+  if (!shape.partSizes || !g.Reserve(shape.pointCount, shape.partCount)) return;
   int32_t read = 0, written = 0;
-  for (int32_t part = 0; part < shape.part_count; ++part) {
-    const int32_t n = shape.part_sizes[part];
-    if (n < 0 || n > shape.point_count - read) {  // sizes that run past the points end the shape
+  for (int32_t part = 0; part < shape.partCount; ++part) {
+    const int32_t n = shape.partSizes[part];
+    if (n < 0 || n > shape.pointCount - read) {  // sizes that run past the points end the shape
       g.Clear();
       return;
     }
@@ -108,7 +108,7 @@ void ProjectShapeToScratch(const ShapeView& shape) {
     read += n;
     written += kept;
   }
-  g.SetCounts(written, shape.part_count);
+  g.SetCounts(written, shape.partCount);
 }
 
 GeometryI* BuildScreenRings(CellFileHandle& file, RectI* bounds) {

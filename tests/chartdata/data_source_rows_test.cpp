@@ -235,7 +235,7 @@ TEST(GeometryLayerRows, WriteQueryUpdateAndDeleteRoundTrip) {
     ShapeView view;
     ASSERT_TRUE(cursor.ReadGeometry(&view));
     EXPECT_EQ(view.kind, kind);
-    ASSERT_EQ(view.point_count, 4);
+    ASSERT_EQ(view.pointCount, 4);
     EXPECT_EQ(view.points[2], (PointI{1000, 500}));
     EXPECT_EQ(cursor.GetText("label"), "one");
     EXPECT_EQ(sqlite3_column_int(cursor.Statement(), 4), 1000);  // VANTIR_X2
@@ -262,13 +262,13 @@ TEST(GeometryLayerRows, WriteQueryUpdateAndDeleteRoundTrip) {
 
     // Minimum size: the 1000 x 2000 box passes at 2000, not at 2001.
     filter.mode = kQueryAll;
-    filter.min_size = 2000;
+    filter.minSize = 2000;
     ASSERT_TRUE(layer->Query(filter, cursor, nullptr, false, false));
     EXPECT_EQ(Ids(cursor).size(), 1u);
-    filter.min_size = 2001;
+    filter.minSize = 2001;
     ASSERT_TRUE(layer->Query(filter, cursor, nullptr, false, false));
     EXPECT_TRUE(Ids(cursor).empty());
-    filter.min_size = 0;
+    filter.minSize = 0;
 
     cursor.Reset();
     ASSERT_TRUE(layer->DeleteRow(id));
@@ -333,9 +333,9 @@ TEST(GeometryLayerRows, DamagedGeometryBlobsAreRefusedByTheCursor) {
   const std::vector<PointI> pts = {{0, 0}, {10, 0}, {10, 10}};
   auto fields = [&](int32_t n, int32_t parts, std::vector<int32_t> sizes, uint8_t kind) {
     TestSupport::GeometryBlobFields f;
-    f.point_count = n;
-    f.part_count = parts;
-    f.part_sizes = std::move(sizes);
+    f.pointCount = n;
+    f.partCount = parts;
+    f.partSizes = std::move(sizes);
     f.points = pts;
     f.kind = kind;
     return TestSupport::WriteGeometryBlob(f);
@@ -382,7 +382,7 @@ TEST(GeometryLayerRows, DamagedGeometryBlobsAreRefusedByTheCursor) {
     const bool ok = cursor.ReadGeometry(&view);
     if (id == sound_id) {
       EXPECT_TRUE(ok);
-      EXPECT_EQ(view.point_count, 3);
+      EXPECT_EQ(view.pointCount, 3);
     } else {
       EXPECT_FALSE(ok) << (row < std::size(cases) ? cases[row].what : "row without blob");
       EXPECT_EQ(view.kind, 0);
@@ -498,7 +498,7 @@ TEST(GeometryLayerRows, RectangleQueriesMatchBruteForce) {
           // A rectangle made of one row's corner: edges count as meeting.
           filter.rectangle = RectI{rows[5].box.right, rows[5].box.bottom, rows[5].box.right, rows[5].box.bottom};
         }
-        if (q % 5 == 1) filter.min_size = 150000000;
+        if (q % 5 == 1) filter.minSize = 150000000;
         std::set<int64_t> expected;
         const RectI& r = filter.rectangle;
         for (const Row& row : rows) {
@@ -506,8 +506,8 @@ TEST(GeometryLayerRows, RectangleQueriesMatchBruteForce) {
           const bool meets = type == 1 ? r.Contains(b.left, b.top)
                                        : b.left <= r.right && b.right >= r.left && b.top <= r.bottom &&
                                              b.bottom >= r.top;
-          const bool big = type == 1 || filter.min_size <= 0 || b.Width() >= filter.min_size ||
-                           b.Height() >= filter.min_size;
+          const bool big = type == 1 || filter.minSize <= 0 || b.Width() >= filter.minSize ||
+                           b.Height() >= filter.minSize;
           if (meets && big) expected.insert(row.id);
         }
         ASSERT_TRUE(layer->Query(filter, cursor, nullptr, true, true));

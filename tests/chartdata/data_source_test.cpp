@@ -381,12 +381,12 @@ TEST(DataSourceStore, CoverageIsDecodedOnlyWhenSound) {
   SpatialTempFolder dir;
   const std::vector<PointI> ring = {{0, 0}, {100, 0}, {100, 50}, {0, 0}};
   TestSupport::GeometryBlobFields huge;
-  huge.point_count = 0x10000000;
+  huge.pointCount = 0x10000000;
   huge.points = ring;
   huge.kind = 3;
   TestSupport::GeometryBlobFields parts;
-  parts.point_count = 4;
-  parts.part_count = 0x40000000;
+  parts.pointCount = 4;
+  parts.partCount = 0x40000000;
   parts.points = ring;
   parts.kind = 3;
   struct Case {

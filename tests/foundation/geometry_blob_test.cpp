@@ -24,10 +24,10 @@ std::vector<PointI> Pts(std::initializer_list<std::pair<int32_t, int32_t>> xy) {
 ShapeView View(uint8_t kind, const std::vector<PointI>& pts, const std::vector<int32_t>& sizes = {}) {
   ShapeView v;
   v.kind = kind;
-  v.point_count = static_cast<int32_t>(pts.size());
+  v.pointCount = static_cast<int32_t>(pts.size());
   v.points = pts.data();
-  v.part_count = static_cast<int32_t>(sizes.size());
-  v.part_sizes = sizes.empty() ? nullptr : sizes.data();
+  v.partCount = static_cast<int32_t>(sizes.size());
+  v.partSizes = sizes.empty() ? nullptr : sizes.data();
   return v;
 }
 
@@ -81,13 +81,13 @@ TEST(GeometryBlobSerialize, InvalidViewsWriteNothing) {
   const auto pts = Pts({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
   const std::vector<int32_t> short_sum{2, 1}, long_sum{2, 3}, empty_part{0, 4}, negative{5, -1};
   ShapeView null_sizes = View(kShapeArea, pts);
-  null_sizes.part_count = 2;
+  null_sizes.partCount = 2;
   ShapeView null_points = View(kShapeLine, pts);
   null_points.points = nullptr;
   ShapeView negative_count = View(kShapeLine, pts);
-  negative_count.point_count = -4;
+  negative_count.pointCount = -4;
   ShapeView negative_parts = View(kShapeLine, pts);
-  negative_parts.part_count = -2;
+  negative_parts.partCount = -2;
   struct Case {
     ShapeView v;
     const char* what;
@@ -135,9 +135,9 @@ TEST(GeometryBlobRead, GivesBackWhatWasWritten) {
     ShapeView v;
     ASSERT_TRUE(ViewGeometryBlob(blob.data(), blob.size(), &v));
     EXPECT_EQ(v.kind, c.kind);
-    ASSERT_EQ(v.point_count, 5);
+    ASSERT_EQ(v.pointCount, 5);
     EXPECT_EQ(std::vector<PointI>(v.points, v.points + 5), pts);
-    EXPECT_EQ(v.part_count, int32_t(c.sizes.size()));
+    EXPECT_EQ(v.partCount, int32_t(c.sizes.size()));
     // A view of a blob serialises to the same blob.
     std::vector<uint8_t> again;
     v.Serialize(again);
@@ -211,7 +211,7 @@ TEST(GeometryBlobRead, RefusesEveryTruncationAndTrailingBytes) {
   const std::vector<uint8_t> blob = SoundGeometryBlob(kShapeLine, Pts({{0, 0}, {1, 0}, {1, 1}, {5, 5}, {6, 6}}), {2, 3});
   GeometryBlobInfo info;
   ASSERT_TRUE(InspectGeometryBlob(blob.data(), blob.size(), &info));
-  EXPECT_EQ(info.points_offset, 16u);
+  EXPECT_EQ(info.pointsOffset, 16u);
   for (size_t len = 0; len < blob.size(); ++len) {
     // A fresh, exactly sized copy so that the sanitizer sees any read past the end.
     std::vector<uint8_t> cut(blob.begin(), blob.begin() + len);

@@ -19,10 +19,10 @@ std::vector<PointI> Pts(std::initializer_list<std::pair<int32_t, int32_t>> xy) {
 ShapeView View(uint8_t kind, const std::vector<PointI>& pts, const std::vector<int32_t>& sizes = {}) {
   ShapeView v;
   v.kind = kind;
-  v.point_count = static_cast<int32_t>(pts.size());
+  v.pointCount = static_cast<int32_t>(pts.size());
   v.points = pts.data();
-  v.part_count = static_cast<int32_t>(sizes.size());
-  v.part_sizes = sizes.empty() ? nullptr : sizes.data();
+  v.partCount = static_cast<int32_t>(sizes.size());
+  v.partSizes = sizes.empty() ? nullptr : sizes.data();
   return v;
 }
 
@@ -166,16 +166,16 @@ TEST(ShapeView, FromGeometryHidesASinglePart) {
   g.AddPartSize(2);
   ShapeView one = ShapeView::FromGeometry(kShapeLine, g);
   EXPECT_EQ(one.kind, kShapeLine);
-  EXPECT_EQ(one.point_count, 2);
-  EXPECT_EQ(one.part_count, 0);
-  EXPECT_EQ(one.part_sizes, nullptr);
+  EXPECT_EQ(one.pointCount, 2);
+  EXPECT_EQ(one.partCount, 0);
+  EXPECT_EQ(one.partSizes, nullptr);
   EXPECT_EQ(one.points, g.Points());
 
   g.AddPoint(3, 3);
   g.AddPartSize(1);
   ShapeView two = ShapeView::FromGeometry(kShapePoint, g);
-  EXPECT_EQ(two.part_count, 2);
-  EXPECT_EQ(two.part_sizes, g.PartSizes());
+  EXPECT_EQ(two.partCount, 2);
+  EXPECT_EQ(two.partSizes, g.PartSizes());
 }
 
 TEST(ShapeView, CopyToScratchGeometry) {
@@ -194,7 +194,7 @@ TEST(ShapeView, CopyToScratchGeometry) {
   // A view into the middle of the scratch buffer: source and destination overlap.
   ShapeView tail;
   tail.kind = kShapeLine;
-  tail.point_count = 5;
+  tail.pointCount = 5;
   tail.points = scratch.Points() + 1;
   ASSERT_TRUE(tail.CopyToScratchGeometry());
   EXPECT_EQ(scratch.PointCount(), 5);
@@ -299,7 +299,7 @@ TEST(ShapeViewHitTest, InvalidViewsNeverHit) {
   };
   for (const Case& c : cases) EXPECT_FALSE(c.v.HitTest({5, 5}, 100)) << c.what;
   ShapeView no_sizes = View(kShapeArea, ring);
-  no_sizes.part_count = 2;
+  no_sizes.partCount = 2;
   EXPECT_FALSE(no_sizes.HitTest({5, 5}, 100));
   ShapeView no_points = View(kShapePoint, ring);
   no_points.points = nullptr;

@@ -82,7 +82,7 @@ class ProbeTask : public TaskBase {
       if (gate) gate->Wait();
     });
     SetFinish([this] {
-      finish_thread_ = std::this_thread::get_id();
+      finishThread_ = std::this_thread::get_id();
       journal_->Add(journal_->finished, name_);
     });
   }
@@ -90,7 +90,7 @@ class ProbeTask : public TaskBase {
     --journal_->alive;
     ++journal_->deleted;
   }
-  std::thread::id finish_thread_;
+  std::thread::id finishThread_;
 
  private:
   Journal* journal_;

@@ -28,10 +28,10 @@ TEST(PlaneTest, OverlapNeedsCommonAreaAndStorageGrowsByEight) {
 ShapeView Area(const std::vector<PointI>& pts, const std::vector<int32_t>& sizes = {}) {
   ShapeView v;
   v.kind = kShapeArea;
-  v.point_count = static_cast<int32_t>(pts.size());
+  v.pointCount = static_cast<int32_t>(pts.size());
   v.points = pts.data();
-  v.part_count = static_cast<int32_t>(sizes.size());
-  v.part_sizes = sizes.empty() ? nullptr : sizes.data();
+  v.partCount = static_cast<int32_t>(sizes.size());
+  v.partSizes = sizes.empty() ? nullptr : sizes.data();
   return v;
 }
 

@@ -10,9 +10,9 @@
 namespace Vantir::TestSupport {
 
 struct GeometryBlobFields {
-  int32_t point_count = 0;           // the N field
-  int32_t part_count = 0;            // the P field
-  std::vector<int32_t> part_sizes;   // written after the header, whatever P says
+  int32_t pointCount = 0;           // the N field
+  int32_t partCount = 0;            // the P field
+  std::vector<int32_t> partSizes;   // written after the header, whatever P says
   std::vector<PointI> points;
   uint8_t kind = 0;
 };
@@ -22,6 +22,6 @@ std::vector<uint8_t> WriteGeometryBlob(const GeometryBlobFields& f);
 
 // A sound blob of the given points (one part) or parts.
 std::vector<uint8_t> SoundGeometryBlob(uint8_t kind, const std::vector<PointI>& points,
-                                       const std::vector<int32_t>& part_sizes = {});
+                                       const std::vector<int32_t>& partSizes = {});
 
 }  // namespace Vantir::TestSupport
