@@ -87,6 +87,7 @@ class DisplaySettings {
   bool ignoreDates = false;
   int64_t displayDate = -1;  // seconds since 1970 UTC; negative: now
   bool showSoundings = true;
+  bool declutterSoundings = true;  // the tile pass thins soundings out (and agrees across tile borders)
   bool declutterText = true;
   float symbolScale = 1.0f;
   float fontScale = 1.0f;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "chartdata/mercator.h"
 #include "chartdata/s57_catalogue.h"
 #include "presentation/csp_table.h"
 #include "presentation/presentation_library.h"
@@ -17,6 +18,13 @@ std::string DemoChartFolder() {
   if (!root) root = CORVANE_SOURCE_ROOT;
 #endif
   return std::string(root ? root : ".") + "/resources/charts/";
+}
+
+PointD DemoHarbourPoint(double east, double north) {
+  Mercator mercator;
+  PointD p;
+  mercator.Forward(124.5, 29.0, &p.x, &p.y);
+  return PointD{p.x + east, p.y + north};
 }
 
 bool EnsureChartEngine() {

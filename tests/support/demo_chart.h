@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "foundation/value_types.h"
+
 namespace Vantir::TestSupport {
 
 // The folder holding "cells.cat" and the demo cells, ending in '/'.
@@ -14,6 +16,10 @@ std::string DemoChartFolder();
 inline constexpr const char* kDemoOverviewCell = "demo1_overview_not_for_navigation";
 inline constexpr const char* kDemoApproachCell = "demo2_approach_not_for_navigation";
 inline constexpr const char* kDemoHarbourCell = "demo3_harbour_not_for_navigation";
+
+// A place of the demo harbour given in metres east and north of the island's centre (124.5 E,
+// 29.0 N), in map metres. The sectored light stands at (760, 0), the pier heads at (1300, +-180).
+PointD DemoHarbourPoint(double east, double north);
 
 // Loads what is missing of the embedded presentation library and object catalogue, the procedures'
 // symbol table and the cell style-table builder. Returns false when a part cannot be loaded.
