@@ -1,6 +1,7 @@
 // NMEA AIS (VDM/VDO) and GPS sentence decoding.
 #include "net/nmea_decoder.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -77,7 +78,55 @@ void CleanAisText(char* text) {
 namespace {
 
 constexpr int kMaxPayloadChars = 62;
-constexpr int kMaxSentenceBits = 6 * kMaxPayloadChars;
+constexpr int kSentenceWords = (6 * kMaxPayloadChars + 63) / 64;
+
+// Six-bit values of the armouring characters '0'..'W' and '`'..'w'; kNotArmour for every other byte.
+constexpr uint8_t kNotArmour = 0xFF;
+constexpr std::array<uint8_t, 256> kSixBitValue = [] {
+  std::array<uint8_t, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    const bool armour = (c >= '0' && c <= 'W') || (c >= '`' && c <= 'w');
+    const int v = c - 48;
+    table[c] = armour ? uint8_t(v > 40 ? v - 8 : v) : kNotArmour;
+  }
+  return table;
+}();
+
+// A field of 1 to 32 bits at a bit offset of a message held in 64-bit words, most significant bit
+// first. The words hold one spare zero word past the message, so the word after the field's first
+// one may always be read.
+uint32_t Field(const uint64_t* words, int offset, int count) {
+  const int shift = offset & 63;
+  const uint64_t* w = words + (offset >> 6);
+  // (x >> 1) >> (63 - shift) is x >> (64 - shift) without the undefined shift by 64 when shift is 0.
+  const uint64_t aligned = (w[0] << shift) | ((w[1] >> 1) >> (63 - shift));
+  return uint32_t(aligned >> (64 - count));
+}
+
+// Zeroes every bit from `bitCount` on (the fill bits of the last character, and anything after).
+void ClearFrom(uint64_t* words, int wordCount, int bitCount) {
+  int w = bitCount >> 6;
+  if (w >= wordCount) return;
+  if (const int kept = bitCount & 63) words[w++] &= ~(~uint64_t(0) >> kept);
+  for (; w < wordCount; ++w) words[w] = 0;
+}
+
+// Exclusive or of n bytes, eight at a time.
+uint8_t XorOfBytes(const char* text, int n) {
+  uint64_t wide = 0;
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t chunk;
+    std::memcpy(&chunk, text + i, 8);
+    wide ^= chunk;
+  }
+  wide ^= wide >> 32;
+  wide ^= wide >> 16;
+  wide ^= wide >> 8;
+  uint8_t sum = uint8_t(wide);
+  for (; i < n; ++i) sum ^= uint8_t(text[i]);
+  return sum;
+}
 
 int32_t SignExtend(uint32_t value, int bits) {
   const uint32_t sign = 1u << (bits - 1);
@@ -101,9 +150,9 @@ int16_t RateOfTurn(int32_t r) {
   return int16_t(r < 0 ? -rounded : rounded);
 }
 
-void ReadText(const uint8_t* bits, int offset, int chars, char* out) {
+void ReadText(const uint64_t* words, int offset, int chars, char* out) {
   for (int i = 0; i < chars; ++i) {
-    const uint32_t v = ReadBits(bits, offset + 6 * i, 6);
+    const uint32_t v = Field(words, offset + 6 * i, 6);
     out[i] = char(v < 32 ? v + 64 : v);
   }
   out[chars] = '\0';
@@ -113,11 +162,12 @@ struct Dimensions {
   uint16_t length, width, left, trail;
 };
 
-Dimensions ReadDimensions(const uint8_t* bits, int offset) {
-  const uint32_t a = ReadBitsWide(bits, offset, 9);
-  const uint32_t b = ReadBitsWide(bits, offset + 9, 9);
-  const uint32_t c = ReadBits(bits, offset + 18, 6);
-  const uint32_t d = ReadBits(bits, offset + 24, 6);
+Dimensions ReadDimensions(const uint64_t* words, int offset) {
+  const uint32_t all = Field(words, offset, 30);
+  const uint32_t a = all >> 21;
+  const uint32_t b = (all >> 12) & 0x1FF;
+  const uint32_t c = (all >> 6) & 0x3F;
+  const uint32_t d = all & 0x3F;
   return {uint16_t((a + b) * 10), uint16_t((c + d) * 10), uint16_t(c * 10), uint16_t(b * 10)};
 }
 
@@ -128,231 +178,283 @@ int HexValue(char c) {
   return 0;
 }
 
-void DecodePosition(AisPositionReport& r, const uint8_t* bits, uint8_t other) {
+void DecodePosition(AisPositionReport& r, const uint64_t* words, uint8_t other) {
   r.other = other;
-  r.mmsi = int32_t(ReadBitsWide(bits, 8, 30));
-  r.navStatus = uint8_t(ReadBits(bits, 38, 4));
-  r.rot = RateOfTurn(SignExtend(ReadBits(bits, 42, 8), 8));
-  r.sog = KnotsE1ToMmPerSecond(ReadBitsWide(bits, 50, 10));
-  r.accuracy = uint8_t(ReadBits(bits, 60, 1));
-  r.lon = MinutesE4ToDegreesE6(SignExtend(ReadBitsWide(bits, 61, 28), 28));
-  r.lat = MinutesE4ToDegreesE6(SignExtend(ReadBitsWide(bits, 89, 27), 27));
-  r.cog = uint16_t(ReadBitsWide(bits, 116, 12) * 10);
-  r.hdg = uint16_t(ReadBitsWide(bits, 128, 9) * 100);
-  r.second = uint8_t(ReadBits(bits, 137, 6));
+  r.mmsi = int32_t(Field(words, 8, 30));
+  r.navStatus = uint8_t(Field(words, 38, 4));
+  r.rot = RateOfTurn(SignExtend(Field(words, 42, 8), 8));
+  r.sog = KnotsE1ToMmPerSecond(Field(words, 50, 10));
+  r.accuracy = uint8_t(Field(words, 60, 1));
+  r.lon = MinutesE4ToDegreesE6(SignExtend(Field(words, 61, 28), 28));
+  r.lat = MinutesE4ToDegreesE6(SignExtend(Field(words, 89, 27), 27));
+  r.cog = uint16_t(Field(words, 116, 12) * 10);
+  r.hdg = uint16_t(Field(words, 128, 9) * 100);
+  r.second = uint8_t(Field(words, 137, 6));
 }
 
 // The dynamic fields shared by types 18 and 19.
 template <typename Report>
-void DecodeClassBDynamic(Report& r, const uint8_t* bits, uint8_t other) {
+void DecodeClassBDynamic(Report& r, const uint64_t* words, uint8_t other) {
   r.other = other;
-  r.mmsi = int32_t(ReadBitsWide(bits, 8, 30));
-  r.sog = KnotsE1ToMmPerSecond(ReadBitsWide(bits, 46, 10));
-  r.accuracy = uint8_t(ReadBits(bits, 56, 1));
-  r.lon = MinutesE4ToDegreesE6(SignExtend(ReadBitsWide(bits, 57, 28), 28));
-  r.lat = MinutesE4ToDegreesE6(SignExtend(ReadBitsWide(bits, 85, 27), 27));
-  r.cog = uint16_t(ReadBitsWide(bits, 112, 12) * 10);
-  r.hdg = uint16_t(ReadBitsWide(bits, 124, 9) * 100);
-  r.second = uint8_t(ReadBits(bits, 133, 6));
+  r.mmsi = int32_t(Field(words, 8, 30));
+  r.sog = KnotsE1ToMmPerSecond(Field(words, 46, 10));
+  r.accuracy = uint8_t(Field(words, 56, 1));
+  r.lon = MinutesE4ToDegreesE6(SignExtend(Field(words, 57, 28), 28));
+  r.lat = MinutesE4ToDegreesE6(SignExtend(Field(words, 85, 27), 27));
+  r.cog = uint16_t(Field(words, 112, 12) * 10);
+  r.hdg = uint16_t(Field(words, 124, 9) * 100);
+  r.second = uint8_t(Field(words, 133, 6));
 }
 
-void DecodeClassBExtended(AisClassBExtended& r, const uint8_t* bits, uint8_t other) {
-  DecodeClassBDynamic(r, bits, other);
-  ReadText(bits, 143, 20, r.name);
+void DecodeClassBExtended(AisClassBExtended& r, const uint64_t* words, uint8_t other) {
+  DecodeClassBDynamic(r, words, other);
+  ReadText(words, 143, 20, r.name);
   CleanAisText(r.name);
-  r.shipType = uint8_t(ReadBits(bits, 263, 8));
-  const Dimensions d = ReadDimensions(bits, 271);
+  r.shipType = uint8_t(Field(words, 263, 8));
+  const Dimensions d = ReadDimensions(words, 271);
   r.length = d.length, r.width = d.width, r.left = d.left, r.trail = d.trail;
-  r.epfd = uint8_t(ReadBits(bits, 301, 4));
-  r.dte = uint8_t(ReadBits(bits, 306, 1));
+  r.epfd = uint8_t(Field(words, 301, 4));
+  r.dte = uint8_t(Field(words, 306, 1));
 }
 
 // Type 5 up to the draught; the destination and DTE flag only when the message is complete.
-void DecodeStaticVoyage(AisStaticVoyage& r, const uint8_t* bits, uint8_t other, bool complete) {
+void DecodeStaticVoyage(AisStaticVoyage& r, const uint64_t* words, uint8_t other, bool complete) {
   r.other = other;
-  r.mmsi = int32_t(ReadBitsWide(bits, 8, 30));
-  r.imo = int32_t(ReadBitsWide(bits, 40, 30));
-  ReadText(bits, 70, 7, r.callSign);
+  r.mmsi = int32_t(Field(words, 8, 30));
+  r.imo = int32_t(Field(words, 40, 30));
+  ReadText(words, 70, 7, r.callSign);
   CleanAisText(r.callSign);
-  ReadText(bits, 112, 20, r.name);
+  ReadText(words, 112, 20, r.name);
   CleanAisText(r.name);
-  r.shipType = uint8_t(ReadBits(bits, 232, 8));
-  const Dimensions d = ReadDimensions(bits, 240);
+  r.shipType = uint8_t(Field(words, 232, 8));
+  const Dimensions d = ReadDimensions(words, 240);
   r.length = d.length, r.width = d.width, r.left = d.left, r.trail = d.trail;
-  r.epfd = uint8_t(ReadBits(bits, 270, 4));
-  r.etaMonth = uint8_t(ReadBits(bits, 274, 4));
-  r.etaDay = uint8_t(ReadBits(bits, 278, 5));
-  r.etaHour = uint8_t(ReadBits(bits, 283, 5));
-  r.etaMinute = uint8_t(ReadBits(bits, 288, 6));
-  r.draught = uint16_t(ReadBits(bits, 294, 8) * 100);
+  r.epfd = uint8_t(Field(words, 270, 4));
+  r.etaMonth = uint8_t(Field(words, 274, 4));
+  r.etaDay = uint8_t(Field(words, 278, 5));
+  r.etaHour = uint8_t(Field(words, 283, 5));
+  r.etaMinute = uint8_t(Field(words, 288, 6));
+  r.draught = uint16_t(Field(words, 294, 8) * 100);
   std::memset(r.destination, 0, sizeof r.destination);
   if (complete) {
-    ReadText(bits, 302, 20, r.destination);
+    ReadText(words, 302, 20, r.destination);
     if (char* at = std::strchr(r.destination, '@')) std::memset(at, 0, size_t(r.destination + 20 - at));
-    r.dte = uint8_t(ReadBits(bits, 422, 1));
+    r.dte = uint8_t(Field(words, 422, 1));
   } else {
     r.dte = 1;
   }
 }
 
-void DecodeAid(AisAidReport& r, const uint8_t* bits, int bitCount) {
-  r.mmsi = int32_t(ReadBitsWide(bits, 8, 30));
-  r.aidType = uint8_t(ReadBits(bits, 38, 5));
-  ReadText(bits, 43, 20, r.name);
+void DecodeAid(AisAidReport& r, const uint64_t* words, int bitCount) {
+  r.mmsi = int32_t(Field(words, 8, 30));
+  r.aidType = uint8_t(Field(words, 38, 5));
+  ReadText(words, 43, 20, r.name);
   CleanAisText(r.name);
-  r.accuracy = uint8_t(ReadBits(bits, 163, 1));
-  r.lon = MinutesE4ToDegreesE6(SignExtend(ReadBitsWide(bits, 164, 28), 28));
-  r.lat = MinutesE4ToDegreesE6(SignExtend(ReadBitsWide(bits, 192, 27), 27));
-  const Dimensions d = ReadDimensions(bits, 219);
+  r.accuracy = uint8_t(Field(words, 163, 1));
+  r.lon = MinutesE4ToDegreesE6(SignExtend(Field(words, 164, 28), 28));
+  r.lat = MinutesE4ToDegreesE6(SignExtend(Field(words, 192, 27), 27));
+  const Dimensions d = ReadDimensions(words, 219);
   r.length = d.length, r.width = d.width, r.left = d.left, r.trail = d.trail;
-  r.epfd = uint8_t(ReadBits(bits, 249, 4));
-  r.second = uint8_t(ReadBits(bits, 253, 6));
-  r.offPosition = uint8_t(ReadBits(bits, 259, 1));
-  r.virtualAid = uint8_t(ReadBits(bits, 269, 1));
-  r.assigned = uint8_t(ReadBits(bits, 270, 1));
+  r.epfd = uint8_t(Field(words, 249, 4));
+  r.second = uint8_t(Field(words, 253, 6));
+  r.offPosition = uint8_t(Field(words, 259, 1));
+  r.virtualAid = uint8_t(Field(words, 269, 1));
+  r.assigned = uint8_t(Field(words, 270, 1));
   int extension = bitCount > 272 ? (bitCount - 272) / 6 : 0;
   if (extension > 14) extension = 14;
   std::memset(r.nameExtension, 0, sizeof r.nameExtension);
-  ReadText(bits, 272, extension, r.nameExtension);
+  ReadText(words, 272, extension, r.nameExtension);
   CleanAisText(r.nameExtension);
 }
 
-}  // namespace
+void DecodeStaticPartA(AisStaticPartA& r, const uint64_t* words, uint8_t other) {
+  r.other = other;
+  r.mmsi = int32_t(Field(words, 8, 30));
+  ReadText(words, 40, 20, r.name);
+  CleanAisText(r.name);
+}
 
-int ParseAisSentence(AisDecodeContext& context, int length, const char* text) {
-  if (text == nullptr || length < 19 || length > 84) return kAisNone;
-  if (text[0] != '!' || text[6] != ',') return kAisNone;
+void DecodeStaticPartB(AisStaticPartB& r, const uint64_t* words, uint8_t other) {
+  r.other = other;
+  r.mmsi = int32_t(Field(words, 8, 30));
+  r.shipType = uint8_t(Field(words, 40, 8));
+  ReadText(words, 90, 7, r.callSign);
+  CleanAisText(r.callSign);
+  const Dimensions d = ReadDimensions(words, 132);
+  r.length = d.length, r.width = d.width, r.left = d.left, r.trail = d.trail;
+}
+
+// The checked frame of one sentence and its unarmoured payload.
+struct AisSentence {
+  uint8_t other = 0;
+  int fragmentCount = 0;
+  int fragment = 0;
+  uint8_t sequenceId = 0;
+  int bitCount = 0;
+  uint64_t words[kSentenceWords + 1] = {};  // the payload and one spare zero word
+};
+
+// Checks the frame (address, fragment fields, payload alphabet and length, fill bits, checksum) and
+// unarmours the payload six bits at a time into whole words. False on any fault.
+bool ReadAisSentence(int length, const char* text, AisSentence* out) {
+  if (text == nullptr || length < 19 || length > 84) return false;
+  if (text[0] != '!' || text[6] != ',') return false;
   for (int i = 1; i < 6; ++i)
-    if (text[i] == ',') return kAisNone;
-  if (text[3] != 'V' || text[4] != 'D' || (text[5] != 'M' && text[5] != 'O')) return kAisNone;
-  const uint8_t other = text[5] == 'M' ? 1 : 0;
+    if (text[i] == ',') return false;
+  if (text[3] != 'V' || text[4] != 'D' || (text[5] != 'M' && text[5] != 'O')) return false;
+  out->other = text[5] == 'M' ? 1 : 0;
 
   const char count = text[7];
-  if ((count != '1' && count != '2') || text[8] != ',') return kAisNone;
-  const int fragmentCount = count - '0';
-  if (text[9] < '1' || text[9] > '9' || text[10] != ',') return kAisNone;
-  const int fragment = text[9] - '0';
-  if (fragment > fragmentCount) return kAisNone;
+  if ((count != '1' && count != '2') || text[8] != ',') return false;
+  out->fragmentCount = count - '0';
+  if (text[9] < '1' || text[9] > '9' || text[10] != ',') return false;
+  out->fragment = text[9] - '0';
+  if (out->fragment > out->fragmentCount) return false;
 
   int p = 11;
-  uint8_t sequenceId = 0;
   if (text[p] != ',') {
-    if (text[p] < '0' || text[p] > '9' || text[p + 1] != ',') return kAisNone;
-    sequenceId = uint8_t(text[p] - '0');
+    if (text[p] < '0' || text[p] > '9' || text[p + 1] != ',') return false;
+    out->sequenceId = uint8_t(text[p] - '0');
     ++p;
   }
   ++p;  // past the comma; the channel is empty or one character
   if (p < length && text[p] != ',') ++p;
-  if (p >= length || text[p] != ',') return kAisNone;
+  if (p >= length || text[p] != ',') return false;
   ++p;
 
-  uint8_t bits[(kMaxSentenceBits + 7) / 8 + 1] = {};
-  int chars = 0;
-  int bitCount = 0;
-  while (p < length) {
-    const unsigned char c = static_cast<unsigned char>(text[p]);
-    if (!((c >= '0' && c <= 'W') || (c >= '`' && c <= 'w'))) break;
-    if (++chars > kMaxPayloadChars) return kAisNone;
-    int v = c - 48;
-    if (v > 40) v -= 8;
-    // Six bits at bitCount, most significant first.
-    for (int b = 5; b >= 0; --b, ++bitCount)
-      if ((v >> b) & 1) bits[bitCount >> 3] |= uint8_t(0x80u >> (bitCount & 7));
-    ++p;
+  // Characters enter a left-aligned accumulator; a full word is stored and the rest of a character
+  // that did not fit starts the next.
+  const int payload = p;
+  uint64_t pending = 0;
+  int pendingBits = 0;
+  int word = 0;
+  for (; p < length; ++p) {
+    const uint8_t v = kSixBitValue[static_cast<unsigned char>(text[p])];
+    if (v == kNotArmour) break;
+    if (p - payload >= kMaxPayloadChars) return false;
+    const int room = 64 - pendingBits;
+    if (room > 6) {
+      pending |= uint64_t(v) << (room - 6);
+      pendingBits += 6;
+    } else {
+      out->words[word++] = pending | (uint64_t(v) >> (6 - room));
+      pendingBits = 6 - room;
+      pending = pendingBits > 0 ? uint64_t(v) << (64 - pendingBits) : 0;
+    }
   }
-  if (chars == 0) return kAisNone;
-  if (p + 4 >= length) return kAisNone;  // needs ",F*hh" after the payload
-  if (text[p] != ',' || text[p + 1] < '0' || text[p + 1] > '5' || text[p + 2] != '*') return kAisNone;
-  uint8_t sum = 0;
-  for (int i = 1; i < p + 2; ++i) sum ^= uint8_t(text[i]);
-  if (sum != ((HexValue(text[p + 3]) << 4) | HexValue(text[p + 4]))) return kAisNone;
-  bitCount -= text[p + 1] - '0';
+  const int chars = p - payload;
+  if (chars == 0) return false;
+  if (pendingBits > 0) out->words[word] = pending;
 
-  if (fragmentCount == 1) {
-    if (bitCount <= 5) return kAisNone;
-    const uint32_t type = ReadBits(bits, 0, 6);
-    if (type >= 1 && type <= 3) {
-      if (bitCount != 168) return kAisNone;
-      DecodePosition(context.position, bits, other);
-      return kAisPosition;
-    }
-    if (type == 18) {
-      if (bitCount != 168) return kAisNone;
-      DecodeClassBDynamic(context.classB, bits, other);
-      return kAisClassBPosition;
-    }
-    if (type == 21) {
-      if (bitCount < 271) return kAisNone;
-      DecodeAid(context.aid, bits, bitCount);
-      return kAisAid;
-    }
-    if (type == 24) {
-      const uint32_t part = ReadBits(bits, 38, 2);
-      if (bitCount == 160 && part == 0) {
-        AisStaticPartA& r = context.staticA;
-        r.other = other;
-        r.mmsi = int32_t(ReadBitsWide(bits, 8, 30));
-        ReadText(bits, 40, 20, r.name);
-        CleanAisText(r.name);
-        return kAisStaticPartA;
-      }
-      if (bitCount == 168 && part == 1) {
-        AisStaticPartB& r = context.staticB;
-        r.other = other;
-        r.mmsi = int32_t(ReadBitsWide(bits, 8, 30));
-        r.shipType = uint8_t(ReadBits(bits, 40, 8));
-        ReadText(bits, 90, 7, r.callSign);
-        CleanAisText(r.callSign);
-        const Dimensions d = ReadDimensions(bits, 132);
-        r.length = d.length, r.width = d.width, r.left = d.left, r.trail = d.trail;
-        return kAisStaticPartB;
-      }
-    }
-    return kAisNone;
+  if (p + 4 >= length) return false;  // needs ",F*hh" after the payload
+  if (text[p] != ',' || text[p + 1] < '0' || text[p + 1] > '5' || text[p + 2] != '*') return false;
+  const uint8_t sum = XorOfBytes(text + 1, p + 1);
+  if (sum != ((HexValue(text[p + 3]) << 4) | HexValue(text[p + 4]))) return false;
+  out->bitCount = 6 * chars - (text[p + 1] - '0');
+  ClearFrom(out->words, kSentenceWords, out->bitCount);
+  return true;
+}
+
+int DecodeSingle(AisDecodeContext& context, const AisSentence& s) {
+  if (s.bitCount <= 5) return kAisNone;
+  const uint64_t* words = s.words;
+  const uint32_t type = Field(words, 0, 6);
+  if (type >= 1 && type <= 3) {
+    if (s.bitCount != 168) return kAisNone;
+    DecodePosition(context.position, words, s.other);
+    return kAisPosition;
   }
+  if (type == 18) {
+    if (s.bitCount != 168) return kAisNone;
+    DecodeClassBDynamic(context.classB, words, s.other);
+    return kAisClassBPosition;
+  }
+  if (type == 21) {
+    if (s.bitCount < 271) return kAisNone;
+    DecodeAid(context.aid, words, s.bitCount);
+    return kAisAid;
+  }
+  if (type == 24) {
+    const uint32_t part = Field(words, 38, 2);
+    if (s.bitCount == 160 && part == 0) {
+      DecodeStaticPartA(context.staticA, words, s.other);
+      return kAisStaticPartA;
+    }
+    if (s.bitCount == 168 && part == 1) {
+      DecodeStaticPartB(context.staticB, words, s.other);
+      return kAisStaticPartB;
+    }
+  }
+  return kAisNone;
+}
 
+// The first fragment replaces whatever was stored, before its type is looked at.
+int DecodeFirstFragment(AisDecodeContext& context, const AisSentence& s) {
   AisFragments& f = context.fragments;
-  if (fragment == 1) {
-    // The first fragment replaces whatever was stored, before its type is looked at.
-    std::memset(f.bits, 0, sizeof f.bits);
-    AppendBits(f.bits, 0, bits, bitCount);
-    f.sequenceId = sequenceId;
-    f.firstBits = int16_t(bitCount);
-    f.secondBits = 0;
-    if (bitCount < 6) return kAisNone;
-    const uint32_t type = ReadBits(f.bits, 0, 6);
-    if (type == 5 && bitCount >= 302) {
-      DecodeStaticVoyage(context.staticVoyage, f.bits, other, false);
-      return kAisStaticFirst;
-    }
-    if (type == 21 && bitCount >= 271) {
-      DecodeAid(context.aid, f.bits, bitCount);
-      return kAisAidFirst;
-    }
-    return kAisNone;
+  std::memset(f.words, 0, sizeof f.words);
+  std::memcpy(f.words, s.words, sizeof s.words);
+  f.sequenceId = s.sequenceId;
+  f.firstBits = int16_t(s.bitCount);
+  f.secondBits = 0;
+  if (s.bitCount < 6) return kAisNone;
+  const uint32_t type = Field(f.words, 0, 6);
+  if (type == 5 && s.bitCount >= 302) {
+    DecodeStaticVoyage(context.staticVoyage, f.words, s.other, false);
+    return kAisStaticFirst;
   }
+  if (type == 21 && s.bitCount >= 271) {
+    DecodeAid(context.aid, f.words, s.bitCount);
+    return kAisAidFirst;
+  }
+  return kAisNone;
+}
 
-  // Second fragment: joined only onto a stored first fragment of the same sequence id; the assembly
-  // state is cleared either way.
+// The second fragment's bits go after the first's: each of its words is split across two words of
+// the joined message.
+int JoinSecondFragment(AisFragments& f, const AisSentence& s) {
+  const int first = f.firstBits;
+  const int base = first >> 6;
+  const int shift = first & 63;
+  for (int i = 0; i < kSentenceWords; ++i) {
+    f.words[base + i] |= shift ? s.words[i] >> shift : s.words[i];
+    if (shift) f.words[base + i + 1] |= s.words[i] << (64 - shift);
+  }
+  f.secondBits = int16_t(s.bitCount);
+  return first + s.bitCount;
+}
+
+// Joined only onto a stored first fragment of the same sequence id; the assembly state is cleared
+// either way.
+int DecodeSecondFragment(AisDecodeContext& context, const AisSentence& s) {
+  AisFragments& f = context.fragments;
   int kind = kAisNone;
-  if (f.firstBits > 0 && f.sequenceId == sequenceId) {
-    f.secondBits = int16_t(bitCount);
-    const int total = AppendBits(f.bits, f.firstBits, bits, bitCount);
-    const uint32_t type = total >= 6 ? ReadBits(f.bits, 0, 6) : 0;
+  if (f.firstBits > 0 && f.sequenceId == s.sequenceId) {
+    const int total = JoinSecondFragment(f, s);
+    const uint32_t type = total >= 6 ? Field(f.words, 0, 6) : 0;
     if (type == 5 && total == 424) {
-      DecodeStaticVoyage(context.staticVoyage, f.bits, other, true);
+      DecodeStaticVoyage(context.staticVoyage, f.words, s.other, true);
       kind = kAisStaticVoyage;
     } else if (type == 19 && total == 312) {
-      DecodeClassBExtended(context.classBExtended, f.bits, other);
+      DecodeClassBExtended(context.classBExtended, f.words, s.other);
       kind = kAisClassBExtended;
     } else if (type == 21 && total >= 271) {
-      DecodeAid(context.aid, f.bits, total);
+      DecodeAid(context.aid, f.words, total);
       kind = kAisAid;
     }
   }
   f.firstBits = 0;
   f.secondBits = 0;
   return kind;
+}
+
+}  // namespace
+
+int ParseAisSentence(AisDecodeContext& context, int length, const char* text) {
+  AisSentence sentence;
+  if (!ReadAisSentence(length, text, &sentence)) return kAisNone;
+  if (sentence.fragmentCount == 1) return DecodeSingle(context, sentence);
+  if (sentence.fragment == 1) return DecodeFirstFragment(context, sentence);
+  return DecodeSecondFragment(context, sentence);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -434,24 +536,41 @@ bool ParseFloatField(const Fields& f, int i, float* out) {
   return ec == std::errc() && ptr == end;
 }
 
-}  // namespace
+// A speed or course field; an empty one gives 0.
+bool ParseOptionalHundredths(const Fields& f, int i, uint32_t* out) {
+  return ParseHundredths(f.Empty(i) ? "" : f.start[i], f.Empty(i) ? 0 : f.size[i], out);
+}
 
-int ParseGpsSentence(GpsContext& context, const char* text) { return ParseGpsSentence(context, text, NowSeconds()); }
+// Latitude and longitude from fields i (ddmm.mmmm), i + 1 (N/S), i + 2 (dddmm.mmmm), i + 3 (E/W).
+bool ParsePosition(const Fields& f, int i, int32_t* lat, int32_t* lon) {
+  if (f.Empty(i) || f.Empty(i + 2) || !ParseCoordinate(f.start[i], f.size[i], 2, lat) ||
+      !ParseCoordinate(f.start[i + 2], f.size[i + 2], 3, lon))
+    return false;
+  if (f.First(i + 1) == 'S' || f.First(i + 1) == 's') *lat = -*lat;
+  if (f.First(i + 3) == 'W' || f.First(i + 3) == 'w') *lon = -*lon;
+  return true;
+}
 
-int ParseGpsSentence(GpsContext& c, const char* text, int64_t now) {
-  if (text == nullptr) return kGpsNone;
+// The checked frame of a GPS sentence: checksum, address and its comma-separated fields.
+struct GpsSentence {
+  Fields fields;
+  char talker[3] = {};
+  const char* name = nullptr;  // three characters
+};
+
+bool ReadGpsSentence(const char* text, GpsSentence* out) {
+  if (text == nullptr) return false;
   int length = int(strnlen(text, 4096));
   while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n')) --length;
-  if (length <= 9 || text[0] != '$' || text[length - 3] != '*') return kGpsNone;
-  uint8_t sum = 0;
-  for (int i = 1; i < length - 3; ++i) sum ^= uint8_t(text[i]);
-  if (sum != ((HexValue(text[length - 2]) << 4) | HexValue(text[length - 1]))) return kGpsNone;
+  if (length <= 9 || text[0] != '$' || text[length - 3] != '*') return false;
+  const uint8_t sum = XorOfBytes(text + 1, length - 4);
+  if (sum != ((HexValue(text[length - 2]) << 4) | HexValue(text[length - 1]))) return false;
   for (int i = 1; i < 6; ++i)
-    if (text[i] == ',') return kGpsNone;
-  if (text[6] != ',') return kGpsNone;
+    if (text[i] == ',') return false;
+  if (text[6] != ',') return false;
 
-  Fields f;
   // Field 0 is the address; fields 1.. follow each comma up to the '*'.
+  Fields& f = out->fields;
   const int bodyEnd = length - 3;
   int start = 0;
   for (int i = 0; i <= bodyEnd && f.count < Fields::kMax; ++i) {
@@ -462,98 +581,110 @@ int ParseGpsSentence(GpsContext& c, const char* text, int64_t now) {
       start = i + 1;
     }
   }
-  const char talker[3] = {text[1], text[2], '\0'};
-  const char* name = text + 3;
+  out->talker[0] = text[1];
+  out->talker[1] = text[2];
+  out->name = text + 3;
+  return true;
+}
 
-  if (std::memcmp(name, "RMC", 3) == 0) {
-    c.status = 'V';
-    if (f.First(2) != 'A' && f.First(2) != 'a') return kGpsNone;
-    int32_t lat, lon;
-    if (f.Empty(3) || f.Empty(5) || !ParseCoordinate(f.start[3], f.size[3], 2, &lat) ||
-        !ParseCoordinate(f.start[5], f.size[5], 3, &lon))
-      return kGpsNone;
-    uint32_t speed, course;
-    if (!ParseHundredths(f.Empty(7) ? "" : f.start[7], f.Empty(7) ? 0 : f.size[7], &speed) ||
-        !ParseHundredths(f.Empty(8) ? "" : f.start[8], f.Empty(8) ? 0 : f.size[8], &course))
-      return kGpsNone;
-    if (f.First(4) == 'S' || f.First(4) == 's') lat = -lat;
-    if (f.First(6) == 'W' || f.First(6) == 'w') lon = -lon;
-    c.lat = lat;
-    c.lon = lon;
-    c.speed = KnotsE2ToMmPerSecond(speed);
-    c.course = uint16_t(course > 65535 ? 65535 : course);
-    c.status = 'A';
-    c.fixTime = now;
-    std::memcpy(c.talker, talker, 3);
-    return kGpsRmc;
-  }
-  if (std::memcmp(name, "GGA", 3) == 0) {
-    c.status = 'V';
-    c.satellites = 0;
-    c.fixQuality = 0;
-    c.hdop = 0;
-    int32_t lat, lon;
-    if (f.Empty(2) || f.Empty(4) || !ParseCoordinate(f.start[2], f.size[2], 2, &lat) ||
-        !ParseCoordinate(f.start[4], f.size[4], 3, &lon))
-      return kGpsNone;
-    if (f.Empty(6) || !AllDigits(f.start[6], f.size[6]) || f.size[6] > 2) return kGpsNone;
-    const int quality = DigitsValue(f.start[6], f.size[6]);
-    if (quality == 0) return kGpsNone;
-    if (f.First(3) == 'S' || f.First(3) == 's') lat = -lat;
-    if (f.First(5) == 'W' || f.First(5) == 'w') lon = -lon;
-    c.lat = lat;
-    c.lon = lon;
-    c.fixQuality = uint8_t(quality);
-    if (!f.Empty(7) && f.size[7] <= 3 && AllDigits(f.start[7], f.size[7]))
-      c.satellites = uint8_t(DigitsValue(f.start[7], f.size[7]));
-    if (!f.Empty(8)) {
-      const char* s = f.start[8];
-      const int n = f.size[8];
-      int point = 0;
-      while (point < n && s[point] != '.') ++point;
-      if (point <= 4 && AllDigits(s, point)) {
-        int v = DigitsValue(s, point) * 10;
-        if (point + 1 < n && s[point + 1] >= '0' && s[point + 1] <= '9') v += s[point + 1] - '0';
-        if (point + 2 < n && s[point + 2] >= '5' && s[point + 2] <= '9') ++v;
-        c.hdop = uint16_t(v);
-      }
-    }
-    c.status = 'A';
-    c.fixTime = now;
-    std::memcpy(c.talker, talker, 3);
-    return kGpsGga;
-  }
-  if (std::memcmp(name, "VTG", 3) == 0) {
-    uint32_t course, speed;
-    if (!ParseHundredths(f.Empty(1) ? "" : f.start[1], f.Empty(1) ? 0 : f.size[1], &course) ||
-        !ParseHundredths(f.Empty(5) ? "" : f.start[5], f.Empty(5) ? 0 : f.size[5], &speed))
-      return kGpsNone;
-    c.course = uint16_t(course > 65535 ? 65535 : course);
-    c.speed = KnotsE2ToMmPerSecond(speed);
-    c.fixTime = now;
-    std::memcpy(c.talker, talker, 3);
-    return kGpsVtg;
-  }
-  if (std::memcmp(name, "ROT", 3) == 0) {
-    c.rateStatus = 'V';
-    float rate = 0;
-    if (!ParseFloatField(f, 1, &rate)) return kGpsNone;
-    if (f.First(2) != 'A' && f.First(2) != 'a') return kGpsNone;
-    c.rateStatus = 'A';
-    c.rateTime = now;
-    c.rate = rate;
-    return kGpsRot;
-  }
-  if (std::memcmp(name, "HDT", 3) == 0) {
-    c.headingStatus = 'V';
-    float heading = 0;
-    if (!ParseFloatField(f, 1, &heading)) return kGpsNone;
-    if (f.First(2) != 'T' && f.First(2) != 't') return kGpsNone;
-    c.headingStatus = 'A';
-    c.headingTime = now;
-    c.heading = heading;
-    return kGpsHdt;
-  }
+int ParseRmc(GpsContext& c, const GpsSentence& s, int64_t now) {
+  const Fields& f = s.fields;
+  c.status = 'V';
+  if (f.First(2) != 'A' && f.First(2) != 'a') return kGpsNone;
+  int32_t lat, lon;
+  if (!ParsePosition(f, 3, &lat, &lon)) return kGpsNone;
+  uint32_t speed, course;
+  if (!ParseOptionalHundredths(f, 7, &speed) || !ParseOptionalHundredths(f, 8, &course)) return kGpsNone;
+  c.lat = lat;
+  c.lon = lon;
+  c.speed = KnotsE2ToMmPerSecond(speed);
+  c.course = uint16_t(course > 65535 ? 65535 : course);
+  c.status = 'A';
+  c.fixTime = now;
+  std::memcpy(c.talker, s.talker, 3);
+  return kGpsRmc;
+}
+
+// x.yz to tenths, a second fraction digit of 5 or more rounding up; false when malformed.
+bool ParseHdop(const char* s, int n, uint16_t* out) {
+  int point = 0;
+  while (point < n && s[point] != '.') ++point;
+  if (point > 4 || !AllDigits(s, point)) return false;
+  int v = DigitsValue(s, point) * 10;
+  if (point + 1 < n && s[point + 1] >= '0' && s[point + 1] <= '9') v += s[point + 1] - '0';
+  if (point + 2 < n && s[point + 2] >= '5' && s[point + 2] <= '9') ++v;
+  *out = uint16_t(v);
+  return true;
+}
+
+int ParseGga(GpsContext& c, const GpsSentence& s, int64_t now) {
+  const Fields& f = s.fields;
+  c.status = 'V';
+  c.satellites = 0;
+  c.fixQuality = 0;
+  c.hdop = 0;
+  int32_t lat, lon;
+  if (!ParsePosition(f, 2, &lat, &lon)) return kGpsNone;
+  if (f.Empty(6) || !AllDigits(f.start[6], f.size[6]) || f.size[6] > 2) return kGpsNone;
+  const int quality = DigitsValue(f.start[6], f.size[6]);
+  if (quality == 0) return kGpsNone;
+  c.lat = lat;
+  c.lon = lon;
+  c.fixQuality = uint8_t(quality);
+  if (!f.Empty(7) && f.size[7] <= 3 && AllDigits(f.start[7], f.size[7]))
+    c.satellites = uint8_t(DigitsValue(f.start[7], f.size[7]));
+  if (!f.Empty(8)) ParseHdop(f.start[8], f.size[8], &c.hdop);
+  c.status = 'A';
+  c.fixTime = now;
+  std::memcpy(c.talker, s.talker, 3);
+  return kGpsGga;
+}
+
+int ParseVtg(GpsContext& c, const GpsSentence& s, int64_t now) {
+  uint32_t course, speed;
+  if (!ParseOptionalHundredths(s.fields, 1, &course) || !ParseOptionalHundredths(s.fields, 5, &speed))
+    return kGpsNone;
+  c.course = uint16_t(course > 65535 ? 65535 : course);
+  c.speed = KnotsE2ToMmPerSecond(speed);
+  c.fixTime = now;
+  std::memcpy(c.talker, s.talker, 3);
+  return kGpsVtg;
+}
+
+int ParseRot(GpsContext& c, const GpsSentence& s, int64_t now) {
+  c.rateStatus = 'V';
+  float rate = 0;
+  if (!ParseFloatField(s.fields, 1, &rate)) return kGpsNone;
+  if (s.fields.First(2) != 'A' && s.fields.First(2) != 'a') return kGpsNone;
+  c.rateStatus = 'A';
+  c.rateTime = now;
+  c.rate = rate;
+  return kGpsRot;
+}
+
+int ParseHdt(GpsContext& c, const GpsSentence& s, int64_t now) {
+  c.headingStatus = 'V';
+  float heading = 0;
+  if (!ParseFloatField(s.fields, 1, &heading)) return kGpsNone;
+  if (s.fields.First(2) != 'T' && s.fields.First(2) != 't') return kGpsNone;
+  c.headingStatus = 'A';
+  c.headingTime = now;
+  c.heading = heading;
+  return kGpsHdt;
+}
+
+}  // namespace
+
+int ParseGpsSentence(GpsContext& context, const char* text) { return ParseGpsSentence(context, text, NowSeconds()); }
+
+int ParseGpsSentence(GpsContext& context, const char* text, int64_t now) {
+  GpsSentence s;
+  if (!ReadGpsSentence(text, &s)) return kGpsNone;
+  if (std::memcmp(s.name, "RMC", 3) == 0) return ParseRmc(context, s, now);
+  if (std::memcmp(s.name, "GGA", 3) == 0) return ParseGga(context, s, now);
+  if (std::memcmp(s.name, "VTG", 3) == 0) return ParseVtg(context, s, now);
+  if (std::memcmp(s.name, "ROT", 3) == 0) return ParseRot(context, s, now);
+  if (std::memcmp(s.name, "HDT", 3) == 0) return ParseHdt(context, s, now);
   return kGpsNone;
 }
 

@@ -113,13 +113,15 @@ struct AisAidReport {
   char nameExtension[15] = {};
 };
 
-// Assembly state of a two-fragment message: the first fragment's bits followed by the second's.
+// Assembly state of a two-fragment message: the first fragment's bits followed by the second's, in
+// 64-bit words most significant bit first, with one spare zero word at the end.
 struct AisFragments {
   static constexpr int kMaxBits = 2 * 372;
+  static constexpr int kWords = (kMaxBits + 63) / 64 + 1;
   uint8_t sequenceId = 0;
   int16_t firstBits = 0;  // 0 = no first fragment stored
   int16_t secondBits = 0;
-  uint8_t bits[(kMaxBits + 7) / 8] = {};
+  uint64_t words[kWords] = {};
 };
 
 // One slot per message family, each overwritten by the next decoded message of that family.

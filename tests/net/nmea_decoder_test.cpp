@@ -144,6 +144,52 @@ TEST(NmeaAisSentence, TwoFragmentStaticVoyage) {
   EXPECT_EQ(Parse(c, parts[1]), kAisNone);
 }
 
+// Armours bits [from, from + count) as one fragment with its fill bits set to ones rather than zeros:
+// the decoder must drop them, not join them into the message.
+std::string FragmentWithDirtyFill(const AisBitWriter& msg, int from, int count, int number, int seq) {
+  int fill = 0;
+  std::string payload = TestSupport::ArmourBits(msg, from, count, &fill);
+  int v = payload.back() - 48;
+  if (v > 40) v -= 8;
+  v |= (1 << fill) - 1;
+  payload.back() = char(v < 40 ? v + 48 : v + 56);
+  return AisSentence(payload, fill, 2, number, seq);
+}
+
+TEST(NmeaAisSentence, TwoFragmentsJoinAtAnySplitPoint) {
+  TestSupport::StaticFields s;
+  s.mmsi = 413000002;
+  s.imo = 9999999;
+  s.callSign = "BQRS";
+  s.name = "ZHE HAI 501";
+  s.destination = "NINGBO ZHOUSHAN";
+  s.shipType = 80;
+  s.toBow = 200, s.toStern = 45, s.toPort = 20, s.toStarboard = 12;
+  s.draughtTenths = 123;
+  s.month = 6, s.day = 1, s.hour = 23, s.minute = 59;
+  const AisBitWriter msg = TestSupport::StaticVoyageMessage(s);
+  // Splits on and off the 64-bit and 6-bit boundaries, down to the shortest first fragment that
+  // leaves a second of at most 62 characters.
+  for (int split : {52, 64, 127, 128, 169, 256, 301, 320, 336, 371, 372}) {
+    AisDecodeContext c;
+    Parse(c, FragmentWithDirtyFill(msg, 0, split, 1, 5));
+    ASSERT_EQ(Parse(c, FragmentWithDirtyFill(msg, split, 424 - split, 2, 5)), kAisStaticVoyage)
+        << "split at " << split;
+    const AisStaticVoyage& r = c.staticVoyage;
+    EXPECT_EQ(r.mmsi, 413000002) << split;
+    EXPECT_EQ(r.imo, 9999999) << split;
+    EXPECT_STREQ(r.callSign, "BQRS") << split;
+    EXPECT_STREQ(r.name, "ZHE HAI 501") << split;
+    EXPECT_EQ(r.shipType, 80) << split;
+    EXPECT_EQ(r.length, 2450) << split;
+    EXPECT_EQ(r.width, 320) << split;
+    EXPECT_EQ(r.etaMinute, 59) << split;
+    EXPECT_EQ(r.draught, 12300) << split;
+    EXPECT_STREQ(r.destination, "NINGBO ZHOUSHAN") << split;
+    EXPECT_EQ(r.dte, 0) << split;
+  }
+}
+
 TEST(NmeaAisSentence, ClassBExtendedOnlyInTwoFragments) {
   AisBitWriter w;
   w.Put(19, 6).Put(0, 2).Put(367059850, 30).Put(0, 8).Put(87, 10).Put(0, 1);

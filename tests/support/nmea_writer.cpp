@@ -39,21 +39,35 @@ static std::string Checksummed(char lead, const std::string& body) {
   for (char c : body) sum ^= static_cast<unsigned char>(c);
   char tail[8];
   std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-  return std::string(1, lead) + body + tail;
+  std::string sentence(1, lead);
+  sentence += body;
+  sentence += tail;
+  return sentence;
 }
 
 std::string AisSentence(const std::string& payload, int fill, int count, int number, int seq,
                         const char* talkerAndName) {
   std::string body = talkerAndName;
-  body += "," + std::to_string(count) + "," + std::to_string(number) + ",";
+  for (const std::string& part : {std::to_string(count), std::to_string(number)}) {
+    body += ',';
+    body += part;
+  }
+  body += ',';
   if (seq >= 0) body += std::to_string(seq);
-  body += ",A," + payload + "," + std::to_string(fill);
+  body += ",A,";
+  body += payload;
+  body += ',';
+  body += std::to_string(fill);
   return Checksummed('!', body);
 }
 
 std::vector<std::string> AisSentences(const AisBitWriter& writer, int splitAt, int seq, const char* talkerAndName) {
   int fill = 0;
-  if (splitAt <= 0) return {AisSentence(ArmourBits(writer, 0, writer.BitCount(), &fill), fill, 1, 1, -1, talkerAndName)};
+  if (splitAt <= 0) {
+    // The payload first: it sets the fill count that the sentence carries.
+    const std::string payload = ArmourBits(writer, 0, writer.BitCount(), &fill);
+    return {AisSentence(payload, fill, 1, 1, -1, talkerAndName)};
+  }
   std::vector<std::string> out;
   std::string first = ArmourBits(writer, 0, splitAt, &fill);
   out.push_back(AisSentence(first, fill, 2, 1, seq, talkerAndName));
