@@ -210,7 +210,7 @@ void DrawSourceLabels(DataSource& store) {
     const RectI& e = layer->Extent();
     if (!(e.left < q.right && e.right > q.left && e.top < q.bottom && e.bottom > q.top)) continue;
     filter.rectangle = q;
-    filter.min_size = type == 2 ? lineMinimum : type == 3 ? areaMinimum : 0;
+    filter.minSize = type == 2 ? lineMinimum : type == 3 ? areaMinimum : 0;
     if (!layer->Query(filter, cursor, fields, true, type != 1)) continue;
     while (cursor.Step()) {
       const InstructionList* list = nullptr;

@@ -333,7 +333,7 @@ bool DrawSourceTile(DataSource& store) {
     if (!Intersects(layer->Extent(), state.queryRect)) continue;
 
     filter.rectangle = state.queryRect;
-    filter.min_size = type == 1 ? 0 : PassViewTransform().Decimation();
+    filter.minSize = type == 1 ? 0 : PassViewTransform().Decimation();
     FieldSchema* fields = rowStyles ? schema : type == 1 ? &collected : nullptr;
     if (!layer->Query(filter, cursor, fields, true, type == 3)) continue;
     while (cursor.Step()) {
