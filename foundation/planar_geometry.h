@@ -1,8 +1,8 @@
 // Planar geometry on integer points: exact orientation, point-in-ring and segment tests, rectangle
 // against quadrilateral, parallel offsets of polylines, midpoints and label anchors, arcs, bounds.
 // Coordinates are int32 in the caller's units (world centimetres or screen pixels). Angles follow
-// the screen: 0 toward +x, growing toward -y. Results are rounded half away from zero. All functions
-// are pure and thread-safe.
+// the screen: 0 toward +x, growing toward -y (ArcPoints: toward +y, see there). Results are
+// rounded half away from zero. All functions are pure and thread-safe.
 #pragma once
 
 #include <cstdint>
@@ -55,8 +55,10 @@ PointI PolygonLabelPoint(const PointI* ring, int32_t count, RectI* box);
 PointI MultiPolygonLabelPoint(const PointI* points, int32_t total_points, const int32_t* part_sizes,
                               int32_t part_count, RectI* box);
 
-// Appends the points of a circular arc (x, y pairs) around (cx, cy): segment_count + 1 angles from
-// start_deg over sweep_deg (clamped to +-360), consecutive equal points dropped, at least two points.
+// Appends the points of a circular arc (x, y pairs) around (cx, cy), the point at angle a being
+// (cx + r cos a, cy + r sin a), so that angles grow clockwise on the screen: segment_count + 1
+// angles from start_deg over sweep_deg (clamped to +-360), consecutive equal points dropped, at
+// least two points.
 void ArcPoints(int32_t cx, int32_t cy, double radius, double start_deg, double sweep_deg,
                int32_t segment_count, std::vector<int32_t>& out);
 

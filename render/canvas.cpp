@@ -450,6 +450,20 @@ void Canvas::LineTo(float x, float y) {
   lastY_ = y;
 }
 
+void Canvas::CubicTo(PointF c1, PointF c2, PointF end) {
+  if (!pathActive_ || !figureOpen_) return;
+  path_.push_back(PathOp{PathOp::kCurve, {c1.x, c2.x, end.x}, {c1.y, c2.y, end.y}});
+  lastX_ = end.x;
+  lastY_ = end.y;
+}
+
+void Canvas::QuadTo(PointF c, PointF end) {
+  // The quadratic curve as the cubic with control points two thirds of the way to c.
+  PointF c1{lastX_ + 2.0f / 3.0f * (c.x - lastX_), lastY_ + 2.0f / 3.0f * (c.y - lastY_)};
+  PointF c2{end.x + 2.0f / 3.0f * (c.x - end.x), end.y + 2.0f / 3.0f * (c.y - end.y)};
+  CubicTo(c1, c2, end);
+}
+
 void Canvas::ArcTo(PointF end, float rxIn, float ryIn, ArcSize size, ArcSweep turn) {
   if (!pathActive_ || !figureOpen_) return;
   const double x1 = lastX_, y1 = lastY_, x2 = end.x, y2 = end.y;

@@ -166,6 +166,9 @@ class Canvas {
   // ---- paths (one at a time, even-odd fill) ----
   void MoveTo(float x, float y);
   void LineTo(float x, float y);
+  // Bezier segments from the current point: cubic with two control points, quadratic with one.
+  void CubicTo(PointF c1, PointF c2, PointF end);
+  void QuadTo(PointF c, PointF end);
   // Elliptical arc to `end` with radii rx, ry and no axis rotation, as SVG's arc.
   void ArcTo(PointF end, float rx, float ry, ArcSize size, ArcSweep sweep);
   void ArcToCircle(PointF end, float r, ArcSize size, ArcSweep sweep) { ArcTo(end, r, r, size, sweep); }

@@ -3,6 +3,7 @@
 // scratch images to measure and rasterise its sprites; it never draws on a chart canvas directly.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -71,8 +71,9 @@ class SymbolRenderer {
   void BindCanvas(Canvas* canvas);
   void UnbindCanvas();
   void SetClipRect(const RectI& rect) { clipRect_ = rect; }
-  // Offset to which the pattern grid is anchored: the chart tile pass sets the tile's position in
-  // the level's pixel grid so that patterns run on across tile borders, and 0, 0 afterwards.
+  // Where the pattern grid is anchored, in the canvas's pixels. The chart tile pass sets the place
+  // of the level grid's origin relative to the tile (minus the tile's position in the level's pixel
+  // grid), so that patterns run on across tile borders, and 0, 0 afterwards.
   void SetPatternOrigin(int64_t x, int64_t y) {
     patternOriginX_ = x;
     patternOriginY_ = y;
@@ -161,6 +162,13 @@ class SymbolRenderer {
   const SpriteCache* SymbolSprites() const { return symbolSprites_.get(); }
   const SpriteCache* LineSymbolSprites() const { return lineSymbolSprites_.get(); }
   const SpriteCache* PatternSprites() const { return patternSprites_.get(); }
+  // The size of the pattern tile the canvas fills with; false when there is none.
+  bool PatternTileSize(int32_t* width, int32_t* height) const {
+    if (!patternFillKey_ || patternFillKey_->index < 0) return false;
+    *width = patternFillKey_->tileWidth;
+    *height = patternFillKey_->tileHeight;
+    return true;
+  }
   // Sprite images rendered so far (measuring renders not counted).
   uint64_t SpriteRenders() const { return spriteRenders_; }
 
