@@ -25,7 +25,7 @@ bool OpenHarbour(TestSupport::ChartPassRunner& runner) {
   DisplaySettings& s = DisplaySettings::Instance();
   s.categoryMode = 2;
   for (int32_t group : {11, 21, 23, 24, 25, 26, 27, 28, 29, 31, 50}) s.textGroups[group] = true;
-  return runner.OpenCells(TestSupport::DemoChartFolder(),
+  return runner.OpenCatalogCells(TestSupport::DemoChartFolder(),
                           {"world", TestSupport::kDemoOverviewCell, TestSupport::kDemoApproachCell,
                            TestSupport::kDemoHarbourCell});
 }

@@ -1,6 +1,7 @@
 // The per-tile S-52 pass.
 #include "render/s57_draw_tile.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "chartdata/cell_file.h"
@@ -17,6 +18,7 @@
 #include "presentation/style_record.h"
 #include "render/chart_drawing_state.h"
 #include "render/instruction_extent.h"
+#include "render/polygon_clipper.h"
 #include "render/render_thread.h"
 #include "render/screen_geometry.h"
 #include "render/symbol_renderer.h"
@@ -26,6 +28,9 @@
 namespace Vantir {
 
 namespace {
+
+// Pixels beyond the target to which fills are clipped (the painter's fill outline is 2 pixels).
+constexpr int32_t kFillMargin = 4;
 
 Color PaletteColour(const SymbolRenderer& painter, int16_t index) {
   const Palette* palette = painter.CurrentPalette();
@@ -60,8 +65,15 @@ void FillArea(SymbolRenderer& painter, CellFileHandle& file, const InstructionLi
   for (const auto& inst : list) {
     if (!inst || (inst->type != kInstAC && inst->type != kInstAP)) continue;
     if (!built) {
+      // Clipped a little beyond the target: the painter outlines every fill, and the outline of a
+      // ring cut at the tile's edge must not show inside the tile (a seam between tiles).
+      PolygonClipper& clipper = GetPolygonClipper();
+      const RectI window = clipper.ClipWindow();
+      clipper.SetClipWindow(RectI{window.left - kFillMargin, window.top - kFillMargin, window.right + kFillMargin,
+                                  window.bottom + kFillMargin});
       RectI bounds;
       rings = BuildClippedScreenRings(file, &bounds);
+      clipper.SetClipWindow(window);
       built = true;
     }
     if (rings) FillRings(painter, *rings, *inst);

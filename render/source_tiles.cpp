@@ -261,11 +261,15 @@ void DrawSourceArea(DataSourceCursor& cursor, const InstructionList& list) {
   const GeometryI* fill = &projected;
   PolygonClipper& clipper = GetPolygonClipper();
   if (!inside) {
+    // A little beyond the target, so that the outline the painter gives every fill stays outside.
+    const RectI window = clipper.ClipWindow();
+    clipper.SetClipWindow(RectI{window.left - 4, window.top - 4, window.right + 4, window.bottom + 4});
     if (projected.PartCount() < 2) {
       clipper.Clip(projected.Points(), projected.PointCount());
     } else {
       clipper.ClipRings(projected.Points(), projected.PointCount(), projected.PartSizes(), projected.PartCount());
     }
+    clipper.SetClipWindow(window);
     fill = &clipper.output;
   }
   SymbolRenderer& painter = *DrawingState().painter;

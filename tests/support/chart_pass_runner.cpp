@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "chartdata/cell_catalog.h"
 #include "chartdata/cell_file.h"
 #include "chartdata/data_source.h"
 #include "foundation/shape.h"
@@ -28,7 +29,6 @@ namespace Vantir::TestSupport {
 ChartPassRunner::ChartPassRunner() = default;
 
 ChartPassRunner::~ChartPassRunner() {
-  Unbind();
   S57DrawT::Instance().Clear();
   S57DrawC::Instance().Clear();
 }
@@ -38,8 +38,24 @@ bool ChartPassRunner::OpenCells(const std::string& folder, const std::vector<std
     auto cell = std::make_unique<VTCFile>();
     if (!cell->Open(folder + name + ".vtc")) return false;
     cells_.push_back(std::move(cell));
+    entries_.push_back(nullptr);
   }
   return true;
+}
+
+bool ChartPassRunner::OpenCatalogCells(const std::string& folder, const std::vector<std::string>& names) {
+  catalog_ = std::make_unique<CellCatalog>(folder);
+  if (!catalog_->Load() || !OpenCells(folder, names)) return false;
+  for (size_t i = 0; i < names.size(); ++i) {
+    auto it = catalog_->Entries().find(names[i]);
+    if (it == catalog_->Entries().end()) return false;
+    entries_[entries_.size() - names.size() + i] = it->second.get();
+  }
+  return true;
+}
+
+bool ChartPassRunner::CellShown(size_t i) const {
+  return !entries_[i] || catalog_->PassesScaleFilter(*entries_[i], view_, GetPixelSizeMm());
 }
 
 void ChartPassRunner::SetView(PointD centre, double scaleDenominator, int32_t width, int32_t height,
@@ -80,6 +96,7 @@ void ChartPassRunner::Unbind() {
   GetSymbolRenderer().UnbindCanvas();
   GetChartTextDrawer().UnbindCanvas();
   canvas_.EndDraw();
+  canvas_.Reset();  // the image may go before the runner does
 }
 
 void ChartPassRunner::SetUpTarget(int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -125,7 +142,9 @@ bool ChartPassRunner::DrawTile(Image& image, int32_t column, int32_t row, int32_
   const Palette* palette = GetSymbolRenderer().CurrentPalette();
   canvas_.Clear(palette ? palette->ColourByToken("NODTA") : Color{255, 255, 255, 255});
   S57DrawT& pass = S57DrawT::Instance();
-  for (const auto& cell : cells_) {
+  for (size_t i = 0; i < cells_.size(); ++i) {
+    if (!CellShown(i)) continue;
+    VTCFile* cell = cells_[i].get();
     SetCellScale(*cell);
     pass.CollectCell(*cell);
     pass.DrawTile();
@@ -148,8 +167,9 @@ bool ChartPassRunner::DrawFrame(Image& image) {
   state.framePlane.Clear();
   S57DrawC& pass = S57DrawC::Instance();
   pass.coverageMask = &mask;
-  for (auto it = cells_.rbegin(); it != cells_.rend(); ++it) {
-    VTCFile& cell = **it;
+  for (size_t i = cells_.size(); i-- > 0;) {
+    if (!CellShown(i)) continue;
+    VTCFile& cell = *cells_[i];
     SetCellScale(cell);
     pass.CollectCell(cell);
     pass.DrawCell(state.framePlane);

@@ -16,6 +16,8 @@
 #include "render/image.h"
 
 namespace Vantir {
+class CellCatalog;
+struct CellEntry;
 class VTCFile;
 class DataSource;
 }
@@ -29,6 +31,8 @@ class ChartPassRunner {
 
   // Opens "<folder><name>.vtc" for each name, in the order given (coarsest first).
   bool OpenCells(const std::string& folder, const std::vector<std::string>& names);
+  // The same, each cell drawn only at the scales its entry of "<folder>cells.cat" allows.
+  bool OpenCatalogCells(const std::string& folder, const std::vector<std::string>& names);
   void AddStore(DataSource* store) { stores_.push_back(store); }
   const std::vector<std::unique_ptr<VTCFile>>& Cells() const { return cells_; }
 
@@ -60,7 +64,11 @@ class ChartPassRunner {
   void BindImage(Image& image);
   void Unbind();
 
+  bool CellShown(size_t i) const;
+
   std::vector<std::unique_ptr<VTCFile>> cells_;
+  std::unique_ptr<CellCatalog> catalog_;
+  std::vector<const CellEntry*> entries_;  // per cell; null: always drawn
   std::vector<DataSource*> stores_;
   Viewport view_;
   Viewport target_;

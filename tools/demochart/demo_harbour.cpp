@@ -26,6 +26,10 @@ constexpr double kOriginLat = 29.0;
 constexpr double kRadii[5] = {900, 1150, 1700, 2700, 4300};
 constexpr double kContourDepths[5] = {-2, 0, 5, 10, 20};
 
+// Aids to navigation and dangers are left out at scales smaller than this (SCAMIN), as on
+// compiled charts.
+constexpr int32_t kDetailScaleMinimum = 89999;
+
 double Shape(double theta) { return 1.0 + 0.16 * std::sin(3 * theta + 0.4) + 0.07 * std::cos(5 * theta + 1.3); }
 
 int32_t Code(const char* acronym) {
@@ -120,6 +124,8 @@ class DemoCell {
   void AddNames();
   void AddSoundings();
   std::vector<EdgeUse> Ring(int r, bool reversed) const;
+  void AddDetailPoint(const std::string& objectClass, const StyleSpec& simplified, const StyleSpec& paper, PointD at,
+                      const Attributes& attributes, const std::vector<uint8_t>& extra = {});
   std::vector<EdgeUse> Polygon(const std::vector<PointD>& local);
   std::vector<PointD> Circle(double cx, double cy, double radius, int n) const;
   double DepthAt(double x, double y) const;
@@ -130,6 +136,11 @@ class DemoCell {
   int32_t ringEdges_[5][3] = {};
   int32_t frame_ = -1;
 };
+
+void DemoCell::AddDetailPoint(const std::string& objectClass, const StyleSpec& simplified, const StyleSpec& paper,
+                              PointD at, const Attributes& attributes, const std::vector<uint8_t>& extra) {
+  cell_.AddPoint(objectClass, simplified, paper, at, attributes, extra, 0, kDetailScaleMinimum);
+}
 
 std::vector<PointD> DemoCell::Circle(double cx, double cy, double radius, int n) const {
   std::vector<PointD> pts;
@@ -258,31 +269,31 @@ void DemoCell::AddAids() {
   for (double x : {1900.0, 2900.0, 3900.0}) {
     if (x > spec_.halfWidth - 300) break;
     const std::string green = std::to_string(number++), red = std::to_string(number++);
-    cell_.AddPoint("BOYLAT", kStbdBuoy, kStbdBuoyPaper, At(x, 190),
+    AddDetailPoint("BOYLAT", kStbdBuoy, kStbdBuoyPaper, At(x, 190),
                    {{objnam, "No." + green}, {nobjnm, green + "号"}, {colour, "4"}, {catlam, "2"}, {boyshp, "1"}});
-    cell_.AddPoint("TOPMAR", kTopmark, kTopmark, At(x, 190), {{topshp, "1"}, {colour, "4"}}, Bytes(floating));
-    cell_.AddPoint("BOYLAT", kPortBuoy, kPortBuoyPaper, At(x, -190),
+    AddDetailPoint("TOPMAR", kTopmark, kTopmark, At(x, 190), {{topshp, "1"}, {colour, "4"}}, Bytes(floating));
+    AddDetailPoint("BOYLAT", kPortBuoy, kPortBuoyPaper, At(x, -190),
                    {{objnam, "No." + red}, {nobjnm, red + "号"}, {colour, "3"}, {catlam, "1"}, {boyshp, "2"}});
-    cell_.AddPoint("TOPMAR", kTopmark, kTopmark, At(x, -190), {{topshp, "3"}, {colour, "3"}}, Bytes(floating));
+    AddDetailPoint("TOPMAR", kTopmark, kTopmark, At(x, -190), {{topshp, "3"}, {colour, "3"}}, Bytes(floating));
   }
   // North cardinal buoy guarding the wreck, south cardinal beacon on the rocks.
-  cell_.AddPoint("BOYCAR", kNorthBuoy, kNorthBuoyPaper, At(3200, 1150),
+  AddDetailPoint("BOYCAR", kNorthBuoy, kNorthBuoyPaper, At(3200, 1150),
                  {{objnam, "Wreck N"}, {nobjnm, "沉船北"}, {Code("CATCAM"), "1"}, {colour, "2,6"}, {boyshp, "4"}});
-  cell_.AddPoint("TOPMAR", kTopmark, kTopmark, At(3200, 1150), {{topshp, "13"}, {colour, "2"}}, Bytes(floating));
-  cell_.AddPoint("BCNCAR", kSouthBeacon, kSouthBeaconPaper, At(-1350, -750),
+  AddDetailPoint("TOPMAR", kTopmark, kTopmark, At(3200, 1150), {{topshp, "13"}, {colour, "2"}}, Bytes(floating));
+  AddDetailPoint("BCNCAR", kSouthBeacon, kSouthBeaconPaper, At(-1350, -750),
                  {{objnam, "Reef S"}, {nobjnm, "礁南"}, {Code("CATCAM"), "3"}, {colour, "6,2"}});
   ExtraByte fixed;
-  cell_.AddPoint("TOPMAR", kTopmark, kTopmark, At(-1350, -750), {{topshp, "14"}, {colour, "2"}}, Bytes(fixed));
+  AddDetailPoint("TOPMAR", kTopmark, kTopmark, At(-1350, -750), {{topshp, "14"}, {colour, "2"}}, Bytes(fixed));
   // Beacons and all-round lights on the pier heads.
-  cell_.AddPoint("BCNLAT", kStbdBeacon, kStbdBeaconPaper, At(1300, 180),
+  AddDetailPoint("BCNLAT", kStbdBeacon, kStbdBeaconPaper, At(1300, 180),
                  {{objnam, "North Pier"}, {nobjnm, "北堤"}, {colour, "4"}, {catlam, "2"}});
-  cell_.AddPoint("BCNLAT", kPortBeacon, kPortBeaconPaper, At(1300, -180),
+  AddDetailPoint("BCNLAT", kPortBeacon, kPortBeaconPaper, At(1300, -180),
                  {{objnam, "South Pier"}, {nobjnm, "南堤"}, {colour, "3"}, {catlam, "1"}});
   ExtraPairList alone;
   const int32_t litchr = Code("LITCHR"), sigper = Code("SIGPER"), valnmr = Code("VALNMR"), height = Code("HEIGHT");
-  cell_.AddPoint("LIGHTS", kLight, kLight, At(1300, 180),
+  AddDetailPoint("LIGHTS", kLight, kLight, At(1300, 180),
                  {{colour, "4"}, {litchr, "2"}, {sigper, "4"}, {valnmr, "3"}, {height, "8"}}, Bytes(alone));
-  cell_.AddPoint("LIGHTS", kLight, kLight, At(1300, -180),
+  AddDetailPoint("LIGHTS", kLight, kLight, At(1300, -180),
                  {{colour, "3"}, {litchr, "2"}, {sigper, "4"}, {valnmr, "3"}, {height, "8"}}, Bytes(alone));
   // Sectored leading light at the head of the harbour: red, white and green sectors about the
   // fairway's axis (bearings from seaward).
@@ -291,7 +302,7 @@ void DemoCell::AddAids() {
   ExtraPairList sectorSet;
   for (const auto& s : sectors) sectorSet.pairs.push_back({s[0], s[1]});
   for (int i = 0; i < 3; ++i) {
-    cell_.AddPoint("LIGHTS", kLight, kLight, At(760, 0),
+    AddDetailPoint("LIGHTS", kLight, kLight, At(760, 0),
                    {{colour, colours[i]}, {litchr, "7"}, {sigper, "6"}, {valnmr, "9"}, {height, "12"},
                     {Code("SECTR1"), Number(sectors[i][0])}, {Code("SECTR2"), Number(sectors[i][1])},
                     {Code("CATLIT"), "4"}},
@@ -306,13 +317,13 @@ void DemoCell::AddDangers() {
     d.depths = {std::floor(DepthAt(x, y))};
     return Bytes(d);
   };
-  cell_.AddPoint("WRECKS", kWreck, kWreck, At(3200, 900), {{catwrk, "2"}, {valsou, "8.5"}, {watlev, "3"}},
+  AddDetailPoint("WRECKS", kWreck, kWreck, At(3200, 900), {{catwrk, "2"}, {valsou, "8.5"}, {watlev, "3"}},
                  around(3200, 900));
-  cell_.AddPoint("WRECKS", kWreck, kWreck, At(-3000, 1500), {{catwrk, "1"}, {watlev, "3"}}, around(-3000, 1500));
-  cell_.AddPoint("UWTROC", kDanger, kDanger, At(-1300, -600), {{valsou, "1.2"}, {watlev, "3"}}, around(-1300, -600));
-  cell_.AddPoint("UWTROC", kDanger, kDanger, At(-1250, 700), {{watlev, "4"}}, around(-1250, 700));
-  cell_.AddPoint("OBSTRN", kDanger, kDanger, At(2200, -900), {{valsou, "6.4"}, {watlev, "3"}}, around(2200, -900));
-  cell_.AddPoint("OBSTRN", kDanger, kDanger, At(2000, 1300), {{watlev, "3"}}, around(2000, 1300));
+  AddDetailPoint("WRECKS", kWreck, kWreck, At(-3000, 1500), {{catwrk, "1"}, {watlev, "3"}}, around(-3000, 1500));
+  AddDetailPoint("UWTROC", kDanger, kDanger, At(-1300, -600), {{valsou, "1.2"}, {watlev, "3"}}, around(-1300, -600));
+  AddDetailPoint("UWTROC", kDanger, kDanger, At(-1250, 700), {{watlev, "4"}}, around(-1250, 700));
+  AddDetailPoint("OBSTRN", kDanger, kDanger, At(2200, -900), {{valsou, "6.4"}, {watlev, "3"}}, around(2200, -900));
+  AddDetailPoint("OBSTRN", kDanger, kDanger, At(2000, 1300), {{watlev, "3"}}, around(2000, 1300));
   cell_.AddArea("OBSTRN", kFoulArea, kFoulArea, {Polygon({{-2700, -2300}, {-2300, -2350}, {-2250, -2050}, {-2650, -2000}})},
                 {{Code("CATOBS"), "6"}, {watlev, "3"}}, around(-2500, -2200));
 }
@@ -320,7 +331,7 @@ void DemoCell::AddDangers() {
 void DemoCell::AddNames() {
   const int32_t objnam = Code("OBJNAM"), nobjnm = Code("NOBJNM");
   cell_.AddPoint("SEAARE", kSeaName, kSeaNamePaper, At(2600, -1500), {{objnam, "Demo Bay"}, {nobjnm, "演示湾"}});
-  cell_.AddPoint("LNDRGN", kRegionName, kRegionName, At(-250, -250), {{objnam, "Demo Island"}, {nobjnm, "演示岛"}});
+  cell_.AddPoint("LNDRGN", kRegionName, kRegionName, At(-250, -250), {{objnam, "Demo Hill"}, {nobjnm, "演示山"}});
   const double h = spec_.halfWidth;
   cell_.AddPoint("SEAARE", kNotice, kNotice, At(-h * 0.5, h * 0.8),
                  {{objnam, "DEMO CHART - NOT FOR NAVIGATION"}, {nobjnm, "演示海图 不可用于航行"}});

@@ -27,10 +27,10 @@ int main(int argc, char** argv) {
   }
   SetPixelSizeMm(0.25f);
   DisplaySettings& settings = DisplaySettings::Instance();
-  settings.categoryMode = 2;
+  settings.categoryMode = 3;  // all: soundings, contours and data quality too
   for (int32_t group : {11, 21, 23, 24, 25, 26, 27, 28, 29, 31, 50}) settings.textGroups[group] = true;
   TestSupport::ChartPassRunner runner;
-  if (!runner.OpenCells(TestSupport::DemoChartFolder(),
+  if (!runner.OpenCatalogCells(TestSupport::DemoChartFolder(),
                         {"world", TestSupport::kDemoOverviewCell, TestSupport::kDemoApproachCell,
                          TestSupport::kDemoHarbourCell})) {
     std::fprintf(stderr, "cannot open the demo cells in %s\n", TestSupport::DemoChartFolder().c_str());
@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   struct View {
     const char* name;
     double east, north, scale;
-  } views[] = {{"overview", 0, 0, 200000}, {"approach", 2500, 0, 50000}, {"harbour", 1100, 0, 10000}};
+  } views[] = {{"overview", 0, 0, 200000}, {"approach", 2500, 0, 50000}, {"harbour", 1100, 0, 10000}, {"south", 1500, -2300, 20000}};
   const char* palettes[] = {"day", "dusk", "night"};
   for (const View& v : views) {
     for (uint8_t p = 0; p < 3; ++p) {
