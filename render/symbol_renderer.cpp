@@ -420,7 +420,10 @@ bool SymbolRenderer::SetPatternFill(int32_t patternIndex, const RectI& bounds) {
   const bool linear = pattern->fillType == 1;
   const int32_t tw = linear ? cw : 2 * cw, th = linear ? ch : 2 * ch;
   if (tw > kMaxSpriteSide * 2 || th > kMaxSpriteSide * 2) return false;
-  const float offX = static_cast<float>(patternOriginX_ % tw), offY = static_cast<float>(patternOriginY_ % th);
+  // The grid's origin lies at minus the canvas's position in it; the pattern is moved there (within
+  // one tile), so that neighbouring tiles continue each other's pattern.
+  const float offX = static_cast<float>((tw - patternOriginX_ % tw) % tw);
+  const float offY = static_cast<float>((th - patternOriginY_ % th) % th);
   if (patternFillKey_ && patternFillKey_->index == patternIndex && patternFillKey_->tileWidth == tw &&
       patternFillKey_->tileHeight == th && std::fabs(patternFillKey_->offsetX - offX) <= 1e-6f &&
       std::fabs(patternFillKey_->offsetY - offY) <= 1e-6f) {

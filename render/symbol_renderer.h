@@ -71,9 +71,9 @@ class SymbolRenderer {
   void BindCanvas(Canvas* canvas);
   void UnbindCanvas();
   void SetClipRect(const RectI& rect) { clipRect_ = rect; }
-  // Where the pattern grid is anchored, in the canvas's pixels. The chart tile pass sets the place
-  // of the level grid's origin relative to the tile (minus the tile's position in the level's pixel
-  // grid), so that patterns run on across tile borders, and 0, 0 afterwards.
+  // The position of the canvas's top-left corner in the pixel grid to which patterns are anchored
+  // (x rightward, y downward). The chart tile pass sets the tile's position in the level's pixel
+  // grid, so that patterns run on across tile borders, and 0, 0 afterwards.
   void SetPatternOrigin(int64_t x, int64_t y) {
     patternOriginX_ = x;
     patternOriginY_ = y;

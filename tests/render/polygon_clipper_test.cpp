@@ -119,19 +119,16 @@ TEST_F(PolygonClipperTest, HostileRingGrowsTheOutputInsteadOfLosingPoints) {
   // Every input edge crosses the window: two crossings each survive.
   EXPECT_GE(out.size(), ring.size());
 
-  // With a tiny reservation (a short ring first), a ring of many crossings still comes out whole.
-  PolygonClipper fresh;
-  fresh.SetClipWindow(RectI{0, 0, 100, 100});
+  // A star of spikes through the window and out again: every spike enters and leaves, so each
+  // input point yields its crossings, and the result stays inside the window.
   std::vector<PointI> star;
   for (int i = 0; i < 50; ++i) {
     star.push_back(PointI{50, 50});
     star.push_back(PointI{i % 2 ? 500 : -400, (i * 37) % 300 - 100});
   }
-  fresh.Clip(star.data(), static_cast<int32_t>(star.size()));
-  int32_t reserved = static_cast<int32_t>(star.size()) * 4;
-  EXPECT_GT(fresh.output.PointCount(), 0);
-  EXPECT_LE(fresh.output.PointCount(), fresh.output.PointCapacity());
-  (void)reserved;
+  clipper_.Clip(star.data(), static_cast<int32_t>(star.size()));
+  EXPECT_GE(clipper_.output.PointCount(), 150);
+  for (const PointI& p : Out(clipper_)) EXPECT_TRUE(p.x >= 0 && p.x <= 100 && p.y >= 0 && p.y <= 100);
 }
 
 TEST_F(PolygonClipperTest, PolylinesSplitIntoVisibleRuns) {

@@ -237,7 +237,7 @@ TEST_F(SymbolRendererTest, PatternBrushIsReusedAndStaggeredTilesAreTwiceAsLarge)
   EXPECT_EQ(h, 10);
   painter_.FillAreaPattern(square, 4, dots);
   EXPECT_EQ(t.canvas.CurrentState().fillPattern, first);
-  painter_.SetPatternOrigin(10, 0);  // one tile further: the same fill
+  painter_.SetPatternOrigin(-10, 0);  // one tile further: the same fill
   painter_.FillAreaPattern(square, 4, dots);
   EXPECT_EQ(t.canvas.CurrentState().fillPattern, first);
   painter_.FillAreaPattern(square, 4, stagger);
@@ -252,22 +252,23 @@ TEST_F(SymbolRendererTest, PatternBrushIsReusedAndStaggeredTilesAreTwiceAsLarge)
 }
 
 TEST_F(SymbolRendererTest, PatternFillRunsOnAcrossTileBorders) {
-  const int32_t dots = library_.PatternIndex("STAGGER");
-  // One 512 x 256 picture against two 256 px tiles whose pattern grid is anchored to the level.
-  PixelTarget whole(512, 256);
+  const int32_t dots = library_.PatternIndex("STAGGER");  // 20 px tiles: 256 is not a multiple
+  // One 512 x 512 picture against four 256 px tiles, each told its place in the grid.
+  PixelTarget whole(512, 512);
   painter_.BindCanvas(&whole.canvas);
-  PointI area[] = {{-3, -3}, {600, -3}, {600, 300}, {-3, 300}};
+  PointI area[] = {{-3, -3}, {600, -3}, {600, 600}, {-3, 600}};
   painter_.FillAreaPattern(area, 4, dots);
   whole.Finish();
-  for (int tile = 0; tile < 2; ++tile) {
+  for (int tile = 0; tile < 4; ++tile) {
+    const int32_t tx = 256 * (tile % 2), ty = 256 * (tile / 2);
     PixelTarget part(256, 256);
     painter_.BindCanvas(&part.canvas);
-    painter_.SetPatternOrigin(-256 * tile, 0);
+    painter_.SetPatternOrigin(tx, ty);
     PointI moved[4];
-    for (int i = 0; i < 4; ++i) moved[i] = PointI{area[i].x - 256 * tile, area[i].y};
+    for (int i = 0; i < 4; ++i) moved[i] = PointI{area[i].x - tx, area[i].y - ty};
     painter_.FillAreaPattern(moved, 4, dots);
     part.Finish();
-    EXPECT_EQ(TestSupport::MaxPixelDifference(whole.image, 256 * tile, 0, part.image, 0, 0, 256, 256), 0) << tile;
+    EXPECT_EQ(TestSupport::MaxPixelDifference(whole.image, tx, ty, part.image, 0, 0, 256, 256), 0) << tile;
   }
   painter_.SetPatternOrigin(0, 0);
 }
