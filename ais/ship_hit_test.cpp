@@ -19,7 +19,7 @@ int32_t ShipStore::HitTest(const Viewport& view, double px, double py, bool* cha
   std::lock_guard<std::mutex> lock(mutex);
   if (denominator > 1000000) {  // ships are dots at these scales
     *changed = false;
-    return focused;
+    return focused_;
   }
   double mx, my, lon, lat;
   view.ScreenToMap(px, py, &mx, &my);
@@ -29,8 +29,8 @@ int32_t ShipStore::HitTest(const Viewport& view, double px, double py, bool* cha
   int32_t result = int32_t(kNoMmsi);
   bool ringHit = false;
   std::map<double, int32_t> candidates;
-  for (size_t i = ships.size(); i-- > 0;) {
-    const ShipRecord& ship = *ships[i];
+  for (size_t i = Ships().size(); i-- > 0;) {
+    const ShipRecord& ship = *Ships()[i];
     if (!ship.HasPosition()) continue;
     double sx, sy;
     view.MapToScreenD(ship.x, ship.y, &sx, &sy);
@@ -58,14 +58,14 @@ int32_t ShipStore::HitTest(const Viewport& view, double px, double py, bool* cha
     if (PointInPolygon(px, py, ring, count)) {
       result = int32_t(ship.mmsi);
       ringHit = true;
-      if (int32_t(ship.mmsi) != focused) break;
+      if (int32_t(ship.mmsi) != focused_) break;
       continue;  // the focused ship: a further click selects the next one beneath
     }
     candidates.emplace(d, int32_t(ship.mmsi));
   }
   if (!ringHit && !candidates.empty()) result = candidates.begin()->second;
-  *changed = focused != result;
-  focused = result;
+  *changed = focused_ != result;
+  focused_ = result;
   return result;
 }
 

@@ -1,8 +1,6 @@
 // The target store and its name index.
 #include "ais/ship_store.h"
 
-#include <algorithm>
-
 namespace Vantir {
 
 void ShipNameIndex::Insert(const std::string& name, uint32_t mmsi) {
@@ -44,108 +42,52 @@ ShipStore& ShipStore::Instance() {
 
 ShipStore::ShipStore() {
   for (auto* map : {&positionCells, &recordCells}) map->max_load_factor(1.0f);
-  shipById.max_load_factor(1.0f);
-  atonById.max_load_factor(1.0f);
-  positionById.max_load_factor(1.0f);
 }
 
 ShipStore::~ShipStore() = default;
 
-namespace {
-
-template <typename Record, typename Key>
-bool RemoveFrom(std::vector<std::unique_ptr<Record>>& list, std::unordered_map<Key, Record*>& map, Key key) {
-  auto it = map.find(key);
-  if (it == map.end()) return false;
-  Record* record = it->second;
-  map.erase(it);
-  // Search from the back: the upkeep removes old records, but new ones are appended at the end and
-  // removal of any record must keep the order of the rest.
-  auto pos = std::find_if(list.begin(), list.end(), [record](const auto& p) { return p.get() == record; });
-  if (pos != list.end()) list.erase(pos);
-  return true;
-}
-
-}  // namespace
-
 ShipRecord* ShipStore::FindOrAddShip(uint32_t mmsi) {
-  if (mmsi == kNoMmsi) return nullptr;
-  auto it = shipById.find(mmsi);
-  if (it != shipById.end()) return it->second;
-  auto record = std::make_unique<ShipRecord>();
-  record->mmsi = mmsi;
-  ShipRecord* raw = record.get();
-  ships.push_back(std::move(record));
-  shipById.emplace(mmsi, raw);
-  return raw;
+  return mmsi == kNoMmsi ? nullptr : ships_.FindOrAdd(mmsi);
 }
 
-ShipRecord* ShipStore::FindShip(uint32_t mmsi) {
-  auto it = shipById.find(mmsi);
-  return it == shipById.end() ? nullptr : it->second;
-}
+ShipRecord* ShipStore::FindShip(uint32_t mmsi) { return ships_.Find(mmsi); }
 
 AtoNRecord* ShipStore::FindOrAddAtoN(int32_t mmsi) {
-  if (uint32_t(mmsi) == kNoMmsi) return nullptr;
-  auto it = atonById.find(mmsi);
-  if (it != atonById.end()) return it->second;
-  auto record = std::make_unique<AtoNRecord>();
-  record->mmsi = mmsi;
-  AtoNRecord* raw = record.get();
-  atons.push_back(std::move(record));
-  atonById.emplace(mmsi, raw);
-  return raw;
+  return uint32_t(mmsi) == kNoMmsi ? nullptr : atons_.FindOrAdd(mmsi);
 }
 
-AtoNRecord* ShipStore::FindAtoN(int32_t mmsi) {
-  auto it = atonById.find(mmsi);
-  return it == atonById.end() ? nullptr : it->second;
-}
+AtoNRecord* ShipStore::FindAtoN(int32_t mmsi) { return atons_.Find(mmsi); }
 
 ShipPosition* ShipStore::FindOrAddPosition(int32_t mmsi) {
-  if (uint32_t(mmsi) == kNoMmsi) return nullptr;
-  auto it = positionById.find(mmsi);
-  if (it != positionById.end()) return it->second;
-  auto record = std::make_unique<ShipPosition>();
-  record->mmsi = mmsi;
-  ShipPosition* raw = record.get();
-  positions.push_back(std::move(record));
-  positionById.emplace(mmsi, raw);
-  return raw;
+  return uint32_t(mmsi) == kNoMmsi ? nullptr : positions_.FindOrAdd(mmsi);
 }
 
-ShipPosition* ShipStore::FindPosition(int32_t mmsi) {
-  auto it = positionById.find(mmsi);
-  return it == positionById.end() ? nullptr : it->second;
-}
+ShipPosition* ShipStore::FindPosition(int32_t mmsi) { return positions_.Find(mmsi); }
 
 bool ShipStore::RemoveShip(uint32_t mmsi) {
   ShipRecord* ship = FindShip(mmsi);
   if (ship == nullptr) return false;
   nameIndex.Erase(ship->GetName(), mmsi);
-  return RemoveFrom(ships, shipById, mmsi);
+  return ships_.Remove(mmsi);
 }
 
-bool ShipStore::RemoveAtoN(int32_t mmsi) { return RemoveFrom(atons, atonById, mmsi); }
+bool ShipStore::RemoveAtoN(int32_t mmsi) { return atons_.Remove(mmsi); }
 
-bool ShipStore::RemovePosition(int32_t mmsi) { return RemoveFrom(positions, positionById, mmsi); }
+bool ShipStore::RemovePosition(int32_t mmsi) { return positions_.Remove(mmsi); }
 
 void ShipStore::Clear() {
   std::lock_guard<std::mutex> lock(mutex);
-  ships.clear();
-  shipById.clear();
-  focused = int32_t(kNoMmsi);
-  atons.clear();
-  atonById.clear();
-  positions.clear();
-  positionById.clear();
+  ships_.Clear();
+  focused_ = int32_t(kNoMmsi);
+  atons_.Clear();
+  positions_.Clear();
   positionCells.clear();
   recordCells.clear();
 }
 
 int32_t ShipStore::SelectedShipId() {
   std::lock_guard<std::mutex> lock(mutex);
-  return focused;
+  return focused_;
 }
 
 }  // namespace Vantir

@@ -1,6 +1,6 @@
 // The target store: every ship record with its track, every compact position and aid to navigation,
 // the focused target, the local name index and the two cell sync tables of the AIS server client. One
-// process-wide instance; every field and every record reached from it is guarded by `mutex`.
+// process-wide instance; everything in it and every record reached from it is guarded by `mutex`.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ais/record_list.h"
 #include "ais/ship_record.h"
 
 namespace Vantir {
@@ -49,9 +50,19 @@ class ShipStore {
   AtoNRecord* FindAtoN(int32_t mmsi);
   ShipPosition* FindOrAddPosition(int32_t mmsi);
   ShipPosition* FindPosition(int32_t mmsi);
+  // Each takes constant time; the last record of the list moves into the removed one's place.
   bool RemoveShip(uint32_t mmsi);
   bool RemoveAtoN(int32_t mmsi);
   bool RemovePosition(int32_t mmsi);
+
+  // The lists, for walks by index under `mutex` (the records may be changed, the lists only through
+  // the operations above). A walk that removes must not advance past the removed place.
+  const std::vector<std::unique_ptr<ShipRecord>>& Ships() const { return ships_.Records(); }
+  const std::vector<std::unique_ptr<AtoNRecord>>& AtoNs() const { return atons_.Records(); }
+  const std::vector<std::unique_ptr<ShipPosition>>& Positions() const { return positions_.Records(); }
+  // The focused target's MMSI (kNoMmsi for none); the caller holds `mutex`.
+  int32_t Focused() const { return focused_; }
+  void SetFocused(int32_t mmsi) { focused_ = mmsi; }
 
   // These take `mutex` themselves.
   void Clear();
@@ -63,16 +74,16 @@ class ShipStore {
                   const Mercator& projection);
 
   std::mutex mutex;
-  std::vector<std::unique_ptr<ShipRecord>> ships;
-  int32_t focused = int32_t(kNoMmsi);
-  std::vector<std::unique_ptr<AtoNRecord>> atons;
-  std::vector<std::unique_ptr<ShipPosition>> positions;
+  // The cell sync tables of the AIS server client and the name index, written by the feeds.
   std::unordered_map<int32_t, int64_t> positionCells;
   std::unordered_map<int32_t, int64_t> recordCells;
-  std::unordered_map<uint32_t, ShipRecord*> shipById;
-  std::unordered_map<int32_t, AtoNRecord*> atonById;
-  std::unordered_map<int32_t, ShipPosition*> positionById;
   ShipNameIndex nameIndex;
+
+ private:
+  RecordList<uint32_t, ShipRecord> ships_;
+  RecordList<int32_t, AtoNRecord> atons_;
+  RecordList<int32_t, ShipPosition> positions_;
+  int32_t focused_ = int32_t(kNoMmsi);
 };
 
 }  // namespace Vantir

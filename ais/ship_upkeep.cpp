@@ -62,13 +62,13 @@ void ShipUpkeep::RunPass() {
   for (size_t i = 0;;) {
     if (stop_) break;
     std::lock_guard<std::mutex> lock(store_.mutex);
-    if (i >= store_.ships.size()) break;
+    if (i >= store_.Ships().size()) break;
     const int64_t now = target_();
-    ShipRecord& ship = *store_.ships[i];
+    ShipRecord& ship = *store_.Ships()[i];
     if (ship.pos_time == 0) {
       ship.pos_time = now;  // a ship known only from static data starts ageing now
       ++i;
-    } else if (now - ship.pos_time > expiry && int32_t(ship.mmsi) != store_.focused) {
+    } else if (now - ship.pos_time > expiry && int32_t(ship.mmsi) != store_.Focused()) {
       store_.RemoveShip(ship.mmsi);
     } else {
       if (ship.track) {
@@ -83,9 +83,9 @@ void ShipUpkeep::RunPass() {
   if (wall - lastPositionSweep_ >= 10) {
     const int64_t now = target_();
     std::lock_guard<std::mutex> lock(store_.mutex);
-    for (size_t i = 0; i < store_.positions.size();) {
-      const ShipPosition& p = *store_.positions[i];
-      if (now - p.time > expiry && p.mmsi != store_.focused)
+    for (size_t i = 0; i < store_.Positions().size();) {
+      const ShipPosition& p = *store_.Positions()[i];
+      if (now - p.time > expiry && p.mmsi != store_.Focused())
         store_.RemovePosition(p.mmsi);
       else
         ++i;
@@ -95,8 +95,8 @@ void ShipUpkeep::RunPass() {
   if (wall - lastAtoNSweep_ >= 30) {
     const int32_t atonExpiry = settings.atonExpiry.load();
     std::lock_guard<std::mutex> lock(store_.mutex);
-    for (size_t i = 0; i < store_.atons.size();) {
-      const AtoNRecord& a = *store_.atons[i];
+    for (size_t i = 0; i < store_.AtoNs().size();) {
+      const AtoNRecord& a = *store_.AtoNs()[i];
       if (wall - a.time > atonExpiry)
         store_.RemoveAtoN(a.mmsi);
       else

@@ -1,6 +1,7 @@
 // Applying AIS server region replies to a target store of 20,000 ships: LZ4-compressed full-record
-// replies decoded and applied under the store mutex, ship records per second; and the memory held per
-// ship (record, compact position, map entries, a short track).
+// replies decoded and applied under the store mutex, ship records per second; the memory held per
+// ship (record, compact position, map entries, a short track); and one upkeep pass that expires all
+// 20,000 ships at once.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -8,6 +9,7 @@
 
 #include "ais/ais_store_sink.h"
 #include "ais/ship_store.h"
+#include "ais/ship_upkeep.h"
 #include "net/ais_protocol.h"
 #include "tests/support/ais_server_writer.h"
 
@@ -98,5 +100,39 @@ void BM_MemoryPerShip(benchmark::State& state) {
   store.Clear();
 }
 BENCHMARK(BM_MemoryPerShip)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Every ship of a full store has gone quiet: the upkeep pass removes all 20,000, one per lock, as the
+// feeds would see it. Only the pass is timed.
+void BM_ExpireAllShips(benchmark::State& state) {
+  ShipStore& store = ShipStore::Instance();
+  store.Clear();
+  ShipUpkeep upkeep(store);
+  const int64_t now = 2000000000;
+  upkeep.SetClocks([now] { return now; }, [now] { return now; });
+  ShipStoreAisSink sink(store);
+  const auto round0 = MakeReplies(0);
+  std::vector<uint8_t> scratch;
+  AisRecordsReply reply;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (const auto& payload : round0) {
+      if (DecodeAisRecordsReply(payload.data(), payload.size(), scratch, &reply) != AisRecordsDecode::kOk) std::abort();
+      sink.ApplyRecords(reply, now - 5000);
+    }
+    {
+      std::lock_guard<std::mutex> lock(store.mutex);
+      for (uint32_t i = 0; i < kShips; ++i) store.FindShip(412000000 + i)->pos_time = now - 5000;
+    }
+    state.ResumeTiming();
+    upkeep.RunPass();
+    state.PauseTiming();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    if (store.FindShip(412000000) != nullptr) std::abort();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kShips);
+  store.Clear();
+}
+BENCHMARK(BM_ExpireAllShips)->Unit(benchmark::kMillisecond);
 
 }  // namespace

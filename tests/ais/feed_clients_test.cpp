@@ -43,7 +43,7 @@ class FeedClientsTest : public TargetTest {
   }
   size_t ShipCount() {
     std::lock_guard<std::mutex> lock(store.mutex);
-    return store.ships.size();
+    return store.Ships().size();
   }
 };
 

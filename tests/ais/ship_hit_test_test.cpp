@@ -51,7 +51,7 @@ class HitTestTest : public TargetTest {
 TEST_F(HitTestTest, SmallScalesKeepTheFocus) {
   const Viewport v = View(2000000);
   AddShip(1, v, 0, 0);
-  { std::lock_guard<std::mutex> lock(store.mutex); store.focused = 77; }
+  { std::lock_guard<std::mutex> lock(store.mutex); store.SetFocused(77); }
   bool changed = true;
   EXPECT_EQ(Click(v, 500, 500, &changed), 77);
   EXPECT_FALSE(changed);

@@ -17,7 +17,7 @@ TEST_F(ShipStoreTest, FindOrAddCreatesDefaultsOnceAndRefusesTheNotAvailableMmsi)
   EXPECT_EQ(store.FindOrAddShip(kNoMmsi), nullptr);
   EXPECT_EQ(store.FindOrAddAtoN(int32_t(kNoMmsi)), nullptr);
   EXPECT_EQ(store.FindOrAddPosition(int32_t(kNoMmsi)), nullptr);
-  EXPECT_TRUE(store.ships.empty());
+  EXPECT_TRUE(store.Ships().empty());
   ShipRecord* a = store.FindOrAddShip(100);
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(store.FindOrAddShip(100), a);
@@ -36,7 +36,7 @@ TEST_F(ShipStoreTest, FindOrAddCreatesDefaultsOnceAndRefusesTheNotAvailableMmsi)
   EXPECT_EQ(store.FindShip(101), nullptr);
 }
 
-TEST_F(ShipStoreTest, RemovalKeepsOrderAndOtherNameIndexEntries) {
+TEST_F(ShipStoreTest, RemovalMovesTheLastRecordIntoThePlaceAndKeepsOtherNameIndexEntries) {
   std::lock_guard<std::mutex> lock(store.mutex);
   for (uint32_t m : {1u, 2u, 3u, 4u}) store.FindOrAddShip(m);
   std::strcpy(store.FindShip(2)->name, "TWIN");
@@ -47,13 +47,19 @@ TEST_F(ShipStoreTest, RemovalKeepsOrderAndOtherNameIndexEntries) {
   EXPECT_EQ(store.nameIndex.Size(), 2u);
   EXPECT_TRUE(store.RemoveShip(2));
   EXPECT_FALSE(store.RemoveShip(2));
-  ASSERT_EQ(store.ships.size(), 3u);
-  EXPECT_EQ(store.ships[0]->mmsi, 1u);
-  EXPECT_EQ(store.ships[1]->mmsi, 3u);
-  EXPECT_EQ(store.ships[2]->mmsi, 4u);
+  ASSERT_EQ(store.Ships().size(), 3u);
+  EXPECT_EQ(store.Ships()[0]->mmsi, 1u);
+  EXPECT_EQ(store.Ships()[1]->mmsi, 4u);
+  EXPECT_EQ(store.Ships()[2]->mmsi, 3u);
   std::vector<uint32_t> found;
   store.nameIndex.FindByPrefix("TW", 0, &found, nullptr);
   EXPECT_EQ(found, std::vector<uint32_t>{3});
+  // The moved record is still found by its MMSI, and removing it and the last one leaves the first.
+  EXPECT_EQ(store.FindShip(4), store.Ships()[1].get());
+  EXPECT_TRUE(store.RemoveShip(3));
+  EXPECT_TRUE(store.RemoveShip(4));
+  ASSERT_EQ(store.Ships().size(), 1u);
+  EXPECT_EQ(store.FindShip(1), store.Ships()[0].get());
   EXPECT_FALSE(store.RemoveAtoN(5));
   EXPECT_FALSE(store.RemovePosition(5));
 }
@@ -66,15 +72,15 @@ TEST_F(ShipStoreTest, ClearEmptiesEverythingButTheNameIndex) {
     store.FindOrAddPosition(9);
     store.positionCells[1] = 2;
     store.recordCells[1] = 2;
-    store.focused = 7;
+    store.SetFocused(7);
     store.nameIndex.Insert("SEEN", 7);
   }
   store.Clear();
   EXPECT_EQ(store.SelectedShipId(), int32_t(kNoMmsi));
   std::lock_guard<std::mutex> lock(store.mutex);
-  EXPECT_TRUE(store.ships.empty() && store.shipById.empty());
-  EXPECT_TRUE(store.atons.empty() && store.atonById.empty());
-  EXPECT_TRUE(store.positions.empty() && store.positionById.empty());
+  EXPECT_TRUE(store.Ships().empty() && store.FindShip(7) == nullptr);
+  EXPECT_TRUE(store.AtoNs().empty() && store.FindAtoN(8) == nullptr);
+  EXPECT_TRUE(store.Positions().empty() && store.FindPosition(9) == nullptr);
   EXPECT_TRUE(store.positionCells.empty() && store.recordCells.empty());
   std::vector<std::string> names;
   store.nameIndex.FindByPrefix("SE", 0, nullptr, &names);

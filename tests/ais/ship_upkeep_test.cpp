@@ -32,14 +32,16 @@ TEST_F(UpkeepTest, ShipsAgeOutUnlessFocused) {
     store.FindOrAddShip(2)->pos_time = 1000000 - 1201;  // one second beyond: goes
     store.FindOrAddShip(3)->pos_time = 1000000 - 5000;  // focused: stays
     store.FindOrAddShip(4);                             // static data only: starts ageing now
-    store.focused = 3;
+    store.SetFocused(3);
   }
   upkeep.RunPass();
   {
     std::lock_guard<std::mutex> lock(store.mutex);
-    ASSERT_EQ(store.ships.size(), 3u);
-    EXPECT_EQ(store.ships[0]->mmsi, 1u);
-    EXPECT_EQ(store.ships[1]->mmsi, 3u);
+    // Ship 4 took ship 2's place when 2 was removed, and the walk still met it there.
+    ASSERT_EQ(store.Ships().size(), 3u);
+    EXPECT_EQ(store.Ships()[0]->mmsi, 1u);
+    EXPECT_EQ(store.Ships()[1]->mmsi, 4u);
+    EXPECT_EQ(store.Ships()[2]->mmsi, 3u);
     EXPECT_EQ(store.FindShip(4)->pos_time, 1000000);
   }
   target = 1000000 + 1201;
@@ -69,6 +71,36 @@ TEST_F(UpkeepTest, TracksAreCutAndEmptiedTracksFreed) {
   EXPECT_EQ(store.FindShip(2)->track, nullptr);
 }
 
+TEST_F(UpkeepTest, OnePassExpiresEveryStaleTargetAmongManyAndKeepsTheRest) {
+  // Stale and fresh targets interleaved, so that removals keep moving records into freed places.
+  constexpr int kTargets = 1000;
+  auto stale = [](int m) { return m % 3 != 0; };
+  {
+    std::lock_guard<std::mutex> lock(store.mutex);
+    for (int m = 1; m <= kTargets; ++m) {
+      store.FindOrAddShip(uint32_t(m))->pos_time = stale(m) ? 1000000 - 2000 : 1000000;
+      store.FindOrAddPosition(m)->time = stale(m) ? 1000000 - 2000 : 1000000;
+      store.FindOrAddAtoN(m)->time = stale(m) ? 1000000 - 8000 : 1000000;
+    }
+    store.SetFocused(kTargets - 2);  // stale, but focused: its ship and compact position stay
+  }
+  upkeep.RunPass();
+  std::lock_guard<std::mutex> lock(store.mutex);
+  for (int m = 1; m <= kTargets; ++m) {
+    const bool keepsShip = !stale(m) || m == kTargets - 2;
+    EXPECT_EQ(store.FindShip(uint32_t(m)) != nullptr, keepsShip) << m;
+    EXPECT_EQ(store.FindPosition(m) != nullptr, keepsShip) << m;
+    EXPECT_EQ(store.FindAtoN(m) != nullptr, !stale(m)) << m;
+  }
+  const size_t fresh = kTargets / 3;
+  ASSERT_EQ(store.Ships().size(), fresh + 1);
+  ASSERT_EQ(store.Positions().size(), fresh + 1);
+  ASSERT_EQ(store.AtoNs().size(), fresh);
+  for (const auto& ship : store.Ships()) EXPECT_EQ(store.FindShip(ship->mmsi), ship.get());
+  for (const auto& p : store.Positions()) EXPECT_EQ(store.FindPosition(p->mmsi), p.get());
+  for (const auto& a : store.AtoNs()) EXPECT_EQ(store.FindAtoN(a->mmsi), a.get());
+}
+
 TEST_F(UpkeepTest, CompactPositionsAndAidsHaveTheirOwnSweeps) {
   ReplayClock& replay = TargetReplayClock();
   {
@@ -77,7 +109,7 @@ TEST_F(UpkeepTest, CompactPositionsAndAidsHaveTheirOwnSweeps) {
     store.FindOrAddPosition(2)->time = 1000000 - 1201;
     store.FindOrAddAtoN(3)->time = 1000000 - 7201;
     store.FindOrAddAtoN(4)->time = 1000000 - 100;
-    store.focused = 2;
+    store.SetFocused(2);
   }
   (void)replay;
   upkeep.RunPass();
@@ -89,7 +121,7 @@ TEST_F(UpkeepTest, CompactPositionsAndAidsHaveTheirOwnSweeps) {
     EXPECT_NE(store.FindAtoN(4), nullptr);
     store.FindOrAddPosition(5)->time = 1000000 - 1300;
     store.FindOrAddAtoN(6)->time = 1000000 - 8000;
-    store.focused = 6;  // focus does not keep an aid
+    store.SetFocused(6);  // focus does not keep an aid
   }
   wall += 9;  // within the sweep intervals: nothing swept
   upkeep.RunPass();
@@ -134,7 +166,7 @@ TEST_F(UpkeepTest, StopJoinsAndEmptiesTheStore) {
   {
     std::lock_guard<std::mutex> lock(store.mutex);
     store.FindOrAddShip(1)->pos_time = 1000000;
-    store.focused = 1;
+    store.SetFocused(1);
   }
   upkeep.Start();
   upkeep.Start();  // a second start is ignored
@@ -143,7 +175,7 @@ TEST_F(UpkeepTest, StopJoinsAndEmptiesTheStore) {
   EXPECT_FALSE(upkeep.Running());
   EXPECT_EQ(store.SelectedShipId(), int32_t(kNoMmsi));
   std::lock_guard<std::mutex> lock(store.mutex);
-  EXPECT_TRUE(store.ships.empty());
+  EXPECT_TRUE(store.Ships().empty());
 }
 
 // Writers add and move ships, readers walk the lists the way the ship layer does, the upkeep thread
@@ -174,8 +206,8 @@ TEST_F(UpkeepTest, ConcurrentWritersReadersAndUpkeep) {
       while (!stop) {
         for (size_t i = 0;; ++i) {
           std::lock_guard<std::mutex> lock(store.mutex);
-          if (i >= store.ships.size()) break;
-          const ShipRecord& s = *store.ships[i];
+          if (i >= store.Ships().size()) break;
+          const ShipRecord& s = *store.Ships()[i];
           if (s.track) seen += s.track->Size();
           seen += s.HasPosition() ? 1 : 0;
         }
@@ -187,7 +219,7 @@ TEST_F(UpkeepTest, ConcurrentWritersReadersAndUpkeep) {
   upkeep.Stop();
   EXPECT_GT(seen.load(), 0u);
   std::lock_guard<std::mutex> lock(store.mutex);
-  EXPECT_TRUE(store.ships.empty());
+  EXPECT_TRUE(store.Ships().empty());
 }
 
 }  // namespace
