@@ -34,13 +34,18 @@ struct Ellipsoid {
   // Meridian arc from the equator to the pole.
   double QuarterMeridian() const;
 
-  // Bearing and distance along the rhumb line from point 1 to point 2. False (outputs untouched)
-  // when a latitude lies outside [-90, 90] or a longitude is not finite.
+  // Both rhumb-line problems hold on every line, however short or nearly east-west: distances to
+  // 1 mm plus 1e-9 of the length, bearings of lines over 1 m to 1e-7 degree, end points to 1 mm.
+  //
+  // Bearing and distance along the rhumb line from point 1 to point 2, the shorter way in longitude.
+  // A point on a pole is reached along its meridian. False (outputs untouched) when a latitude lies
+  // outside [-90, 90] or a longitude is not finite.
   bool RhumbLineInverse(double lat1, double lon1, double lat2, double lon2, double* bearing,
                         double* distance) const;
   // End point of the rhumb line from (lat1, lon1) with the given bearing and length. False (outputs
-  // untouched) for a latitude outside [-90, 90], a negative distance, or a line that would pass a pole.
-  // Non-finite longitudes, bearings or distances are refused the same way.
+  // untouched) for a latitude outside [-90, 90], a negative distance, or a line that would pass (or
+  // end on) a pole; from a pole only its meridian leaves. Non-finite longitudes, bearings or distances
+  // are refused the same way.
   bool RhumbLineDirect(double lat1, double lon1, double bearing, double distance, double* lat2,
                        double* lon2) const;
 };
