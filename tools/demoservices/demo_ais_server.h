@@ -1,0 +1,52 @@
+// The demo AIS server: answers the AIS server protocol on a loopback port from the simulated traffic.
+// Region requests get every ship in the requested degree cells (the demo has few enough ships that
+// it does not trim replies by the client's sync times), the selected-ship request gets that ship's
+// full record and a search gets the ships whose name or MMSI contains the text. A background thread
+// advances the traffic with the wall clock; each connection is served on a thread of its own.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/demoservices/demo_traffic.h"
+
+namespace Vantir::Demo {
+
+class DemoAisServer {
+ public:
+  explicit DemoAisServer(uint32_t seed);
+  ~DemoAisServer();
+
+  // Listens on a free port of 127.0.0.1 and starts the traffic clock.
+  bool Start();
+  void Stop();
+  uint16_t port() const { return port_; }
+
+  // The reply to one request frame (type and payload), as the bytes of one or no reply frame.
+  // Public so that tests can drive the protocol without a socket.
+  std::vector<uint8_t> Answer(int16_t type, const std::vector<uint8_t>& payload);
+  // Advances the traffic by `seconds` at once (tests; the clock thread does it in real time).
+  void Advance(double seconds);
+  size_t ShipCount();
+
+ private:
+  void AcceptLoop();
+  void Serve(int fd);
+  void ClockLoop();
+
+  std::mutex mutex_;  // guards traffic_
+  DemoTraffic traffic_;
+  int listenFd_ = -1;
+  uint16_t port_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::thread acceptThread_, clockThread_;
+  std::mutex connectionsMutex_;
+  std::vector<std::thread> connections_;
+  std::vector<int> openFds_;
+};
+
+}  // namespace Vantir::Demo

@@ -1,0 +1,296 @@
+// Simulated ship traffic of the demo harbour (see demo_traffic.h).
+#include "tools/demoservices/demo_traffic.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace Vantir::Demo {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kKnot = 1852.0 / 3600.0;  // metres per second
+
+// A small deterministic generator (xorshift32); never 0 for a non-zero seed.
+uint32_t Next(uint32_t& state) {
+  state ^= state << 13;
+  state ^= state >> 17;
+  state ^= state << 5;
+  return state;
+}
+double Uniform(uint32_t& state, double lo, double hi) { return lo + (hi - lo) * (Next(state) % 1000000) / 1e6; }
+int Pick(uint32_t& state, int n) { return int(Next(state) % uint32_t(n)); }
+
+double Wrap360(double degrees) {
+  double d = std::fmod(degrees, 360.0);
+  return d < 0 ? d + 360.0 : d;
+}
+// Signed smallest turn from `from` to `to`, in degrees (-180, 180].
+double TurnBetween(double from, double to) {
+  double d = Wrap360(to - from);
+  return d > 180 ? d - 360 : d;
+}
+double BearingOf(double dx, double dy) { return Wrap360(std::atan2(dx, dy) * 180 / kPi); }
+
+DemoRoute MakeRoute(std::vector<std::pair<double, double>> points) {
+  DemoRoute r;
+  double total = 0;
+  for (size_t i = 0; i < points.size(); ++i) {
+    r.xs.push_back(points[i].first);
+    r.ys.push_back(points[i].second);
+    r.cumulative.push_back(total);
+    const auto& next = points[(i + 1) % points.size()];
+    total += std::hypot(next.first - points[i].first, next.second - points[i].second);
+  }
+  r.cumulative.push_back(total);
+  return r;
+}
+
+DemoRoute Ring(double radius, int points, bool clockwise) {
+  std::vector<std::pair<double, double>> pts;
+  for (int k = 0; k < points; ++k) {
+    const double t = 2 * kPi * k / points * (clockwise ? -1 : 1);
+    pts.push_back({radius * std::cos(t), radius * std::sin(t)});
+  }
+  return MakeRoute(pts);
+}
+
+// A two-way lane: out along one line, back along a parallel line `separation` to its right.
+DemoRoute Lane(double x0, double y0, double x1, double y1, double separation) {
+  const double len = std::hypot(x1 - x0, y1 - y0);
+  const double rx = (y1 - y0) / len * separation, ry = -(x1 - x0) / len * separation;
+  return MakeRoute({{x0, y0}, {x1, y1}, {x1 + rx, y1 + ry}, {x0 + rx, y0 + ry}});
+}
+
+const char* const kFirst[] = {"HAI",    "DONG",  "XIN",   "ZHOU",  "MIN",   "HUA",  "PACIFIC",
+                              "OCEAN",  "GOLDEN", "EAST", "NORTH", "BRIGHT", "JADE", "PEARL"};
+const char* const kSecond[] = {"STAR", "WAY", "FORTUNE", "GLORY", "SPIRIT", "RUN", "HARMONY", "BRIDGE", "PIONEER"};
+const int32_t kMids[] = {412, 413, 413, 414, 477, 563, 636, 538, 353, 440};
+
+}  // namespace
+
+bool InIslandShallows(double x, double y) {
+  const bool harbour = x > 850 && x < 1350 && std::fabs(y) < 170;  // between the piers
+  const bool fairway = x >= 1350 && std::fabs(y) < 150;
+  return !harbour && !fairway && std::hypot(x, y) < kIslandKeepOut;
+}
+
+void DemoRoute::At(double s, double* x, double* y, double* bearing) const {
+  const double total = Length();
+  s = std::fmod(s, total);
+  if (s < 0) s += total;
+  const size_t n = xs.size();
+  size_t i = size_t(std::upper_bound(cumulative.begin(), cumulative.end(), s) - cumulative.begin());
+  i = i == 0 ? 0 : i - 1;
+  if (i >= n) i = n - 1;
+  const size_t j = (i + 1) % n;
+  const double seg = cumulative[i + 1] - cumulative[i];
+  const double t = seg > 0 ? (s - cumulative[i]) / seg : 0;
+  *x = xs[i] + (xs[j] - xs[i]) * t;
+  *y = ys[i] + (ys[j] - ys[i]) * t;
+  *bearing = BearingOf(xs[j] - xs[i], ys[j] - ys[i]);
+}
+
+DemoTraffic::DemoTraffic(uint32_t seed) {
+  mercator_.Forward(kHarbourLon, kHarbourLat, &originX_, &originY_);
+  double north = 0, unused = 0;
+  mercator_.Forward(kHarbourLon, kHarbourLat + 0.01, &unused, &north);
+  // A hundredth of a degree of latitude is about 1108.6 m on the ground here.
+  metresToPlane_ = (north - originY_) / 1108.6;
+
+  routes_.push_back(MakeRoute({{15000, 70}, {1500, 70}, {1420, 0}, {1500, -70}, {15000, -70}, {15300, 0}}));
+  routes_.push_back(Ring(6500, 72, false));
+  routes_.push_back(Ring(8000, 90, true));
+  routes_.push_back(Lane(-16000, 38000, -16000, -38000, 800));
+  routes_.push_back(Lane(38000, 21000, -38000, 21000, 800));
+  routes_.push_back(Lane(34000, -26000, -4000, 16000, 800));
+
+  uint32_t rng = seed ? seed : 0x2545F491u;
+  AddRouteShips(0, 30, 8, 14, rng);
+  AddRouteShips(1, 40, 6, 12, rng);
+  AddRouteShips(2, 40, 7, 13, rng);
+  AddRouteShips(3, 35, 10, 18, rng);
+  AddRouteShips(4, 35, 10, 18, rng);
+  AddRouteShips(5, 30, 9, 16, rng);
+  AddAnchored(20, rng);
+  AddMoored(rng);
+  AddFishing(40, rng);
+  Step(0);
+}
+
+void DemoTraffic::Identify(DemoShip& ship, uint32_t& rng) {
+  const int index = int(ships_.size());
+  const int32_t mid = ship.behaviour == Behaviour::kFishing ? 412 : kMids[Pick(rng, 10)];
+  ship.mmsi = mid * 1000000 + 100000 + (index * 7919) % 900000;
+  char text[32];
+  if (ship.behaviour == Behaviour::kFishing) {
+    std::snprintf(text, sizeof text, "ZHE YU %05d", 10000 + (index * 313) % 90000);
+    ship.name = text;
+    ship.shipType = 30;
+    ship.classB = Pick(rng, 4) != 0;
+    ship.length = uint16_t(Uniform(rng, 180, 420));
+    ship.width = uint16_t(ship.length / 4.5);
+  } else {
+    std::snprintf(text, sizeof text, "%s %s %d", kFirst[Pick(rng, 14)], kSecond[Pick(rng, 9)], 1 + Pick(rng, 99));
+    ship.name = text;
+    static const uint8_t kTypes[] = {70, 70, 70, 71, 79, 80, 80, 84, 60, 52, 50, 40, 33, 37};
+    ship.shipType = kTypes[Pick(rng, 14)];
+    double metres = 0;
+    switch (ship.shipType) {
+      case 52: metres = Uniform(rng, 28, 40); break;
+      case 50: metres = Uniform(rng, 15, 22); break;
+      case 37: metres = Uniform(rng, 9, 16); ship.classB = true; break;
+      case 40: metres = Uniform(rng, 30, 50); break;
+      case 60: metres = Uniform(rng, 80, 180); break;
+      default: metres = Uniform(rng, 90, 300); break;
+    }
+    ship.length = uint16_t(metres * 10);
+    ship.width = uint16_t(metres * 10 / (metres > 60 ? 6.5 : 3.5));
+    if (!ship.classB && metres > 60) ship.imo = 9100000 + (index * 4093) % 800000;
+    ship.draught = uint16_t(std::min(15000.0, metres * 45));
+    ship.destination = ship.behaviour == Behaviour::kMoored ? "DEMO HARBOUR" : (Pick(rng, 2) ? "DEMO HARBOUR" : "OPEN SEA");
+  }
+  ship.left = uint16_t(ship.width / 2);
+  ship.trail = uint16_t(ship.length / 4);
+  std::snprintf(text, sizeof text, "%s%04d", mid >= 412 && mid <= 414 ? "BD" : "V7", (index * 97) % 10000);
+  ship.callSign = ship.classB && ship.shipType == 37 ? std::string() : std::string(text);
+  ship.phase = Uniform(rng, 0, 2 * kPi);
+}
+
+void DemoTraffic::AddRouteShips(int route, int count, double minKnots, double maxKnots, uint32_t& rng) {
+  const double length = routes_[size_t(route)].Length();
+  for (int i = 0; i < count; ++i) {
+    DemoShip ship;
+    ship.behaviour = Behaviour::kRoute;
+    ship.route = route;
+    ship.along = length * (i + Uniform(rng, 0.1, 0.6)) / count;
+    ship.speedKnots = Uniform(rng, minKnots, maxKnots);
+    ship.naviStat = 0;
+    Identify(ship, rng);
+    ships_.push_back(ship);
+  }
+}
+
+void DemoTraffic::AddAnchored(int count, uint32_t& rng) {
+  // The anchorage is a circle of 700 m about (3500, -2600); ships keep 120 m from its edge.
+  for (int i = 0; i < count; ++i) {
+    DemoShip ship;
+    ship.behaviour = Behaviour::kAnchored;
+    const double r = 560 * std::sqrt(Uniform(rng, 0, 1)), t = Uniform(rng, 0, 2 * kPi);
+    ship.anchorX = 3500 + r * std::cos(t);
+    ship.anchorY = -2600 + r * std::sin(t);
+    ship.naviStat = 1;
+    Identify(ship, rng);
+    ships_.push_back(ship);
+  }
+}
+
+void DemoTraffic::AddMoored(uint32_t& rng) {
+  // Alongside the inner sides of both piers, bows towards the shore.
+  const double berths[][3] = {{1050, 150, 270}, {1160, 150, 270}, {1270, 150, 270},
+                              {1050, -150, 270}, {1160, -150, 270}, {1270, -150, 270}};
+  for (const auto& b : berths) {
+    DemoShip ship;
+    ship.behaviour = Behaviour::kMoored;
+    ship.anchorX = b[0];
+    ship.anchorY = b[1];
+    ship.heading = ship.course = b[2];
+    ship.naviStat = 5;
+    Identify(ship, rng);
+    // Berths take ships of up to 80 m.
+    ship.length = std::min<uint16_t>(ship.length, 800);
+    ship.width = std::min<uint16_t>(ship.width, 160);
+    ship.left = uint16_t(ship.width / 2);
+    ship.trail = uint16_t(ship.length / 4);
+    ships_.push_back(ship);
+  }
+}
+
+void DemoTraffic::AddFishing(int count, uint32_t& rng) {
+  for (int i = 0; i < count; ++i) {
+    DemoShip ship;
+    ship.behaviour = Behaviour::kFishing;
+    const double r = 4000 * std::sqrt(Uniform(rng, 0, 1)), t = Uniform(rng, 0, 2 * kPi);
+    ship.anchorX = -10000;
+    ship.anchorY = -10000;
+    ship.x = ship.anchorX + r * std::cos(t);
+    ship.y = ship.anchorY + r * std::sin(t);
+    ship.course = ship.heading = Uniform(rng, 0, 360);
+    ship.speedKnots = Uniform(rng, 2.5, 6);
+    ship.naviStat = 7;
+    Identify(ship, rng);
+    ships_.push_back(ship);
+  }
+}
+
+void DemoTraffic::Step(double seconds) {
+  clock_ += seconds;
+  for (DemoShip& ship : ships_) {
+    switch (ship.behaviour) {
+      case Behaviour::kRoute: StepRoute(ship, seconds); break;
+      case Behaviour::kAnchored: StepAnchored(ship, seconds); break;
+      case Behaviour::kMoored:
+        ship.x = ship.anchorX;
+        ship.y = ship.anchorY;
+        ship.speedKnots = 0;
+        ship.rateOfTurn = 0;
+        break;
+      case Behaviour::kFishing: StepFishing(ship, seconds); break;
+    }
+  }
+}
+
+void DemoTraffic::StepRoute(DemoShip& ship, double seconds) {
+  const DemoRoute& route = routes_[size_t(ship.route)];
+  // Fairway ships slow down as they near the harbour.
+  double knots = ship.speedKnots;
+  if (ship.route == 0 && ship.x < 5000) knots = std::max(4.0, knots * (0.4 + 0.6 * std::max(0.0, ship.x - 1400) / 3600));
+  ship.along += knots * kKnot * seconds * metresToPlane_;
+  double bearing = 0;
+  const double oldCourse = ship.course;
+  route.At(ship.along, &ship.x, &ship.y, &bearing);
+  ship.course = bearing;
+  // The bow points a little off the track, as set and leeway make it.
+  ship.heading = Wrap360(bearing + 2.0 * std::sin(ship.phase + clock_ / 300));
+  ship.rateOfTurn = seconds > 0 ? std::clamp(TurnBetween(oldCourse, ship.course) / seconds * 60, -120.0, 120.0) : 0;
+}
+
+void DemoTraffic::StepAnchored(DemoShip& ship, double seconds) {
+  (void)seconds;
+  // Swinging round the anchor with the tide: the ship lies 60 m down-current of it.
+  const double oldHeading = ship.heading;
+  ship.heading = Wrap360(200 + 25 * std::sin(clock_ / 900 + ship.phase));
+  const double back = (ship.heading + 180) * kPi / 180;
+  ship.x = ship.anchorX + 60 * std::sin(back);
+  ship.y = ship.anchorY + 60 * std::cos(back);
+  ship.course = ship.heading;
+  ship.speedKnots = 0.1;
+  ship.rateOfTurn = seconds > 0 ? TurnBetween(oldHeading, ship.heading) / seconds * 60 : 0;
+}
+
+void DemoTraffic::StepFishing(DemoShip& ship, double seconds) {
+  // A slow meander; beyond 4 km from the ground's centre the boat turns back towards it.
+  const double dx = ship.anchorX - ship.x, dy = ship.anchorY - ship.y;
+  double turn = 3.0 * std::sin(clock_ / 120 + ship.phase);  // degrees per minute
+  if (std::hypot(dx, dy) > 4000) turn = std::clamp(TurnBetween(ship.course, BearingOf(dx, dy)), -20.0, 20.0);
+  ship.rateOfTurn = turn;
+  ship.course = Wrap360(ship.course + turn * seconds / 60);
+  ship.heading = ship.course;
+  const double step = ship.speedKnots * kKnot * seconds * metresToPlane_;
+  ship.x += step * std::sin(ship.course * kPi / 180);
+  ship.y += step * std::cos(ship.course * kPi / 180);
+}
+
+void DemoTraffic::LonLat(const DemoShip& ship, int32_t* lon, int32_t* lat) const {
+  double dlon = 0, dlat = 0;
+  mercator_.Inverse(originX_ + ship.x, originY_ + ship.y, &dlon, &dlat);
+  *lon = int32_t(std::lround(dlon * 1e6));
+  *lat = int32_t(std::lround(dlat * 1e6));
+}
+
+uint16_t DemoTraffic::SpeedMmPerSecond(const DemoShip& ship) {
+  return uint16_t(std::lround(std::max(0.0, ship.speedKnots) * kKnot * 1000));
+}
+
+}  // namespace Vantir::Demo

@@ -1,0 +1,92 @@
+// Simulated ship traffic of the demo harbour: a few hundred ships that run the fairway in and out,
+// circle the island, cross the sea lanes, fish to the south-west, lie at anchor in the anchorage and
+// alongside the piers. Deterministic for a seed; positions advance with Step. Used by the demo
+// services process, which serves the traffic over the AIS server protocol.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "chartdata/mercator.h"
+
+namespace Vantir::Demo {
+
+// Where the demo harbour lies: its island's centre, in degrees.
+inline constexpr double kHarbourLon = 124.5;
+inline constexpr double kHarbourLat = 29.0;
+
+enum class Behaviour { kRoute, kAnchored, kMoored, kFishing };
+
+struct DemoShip {
+  // Identity and static data, in the units of the AIS server records.
+  int32_t mmsi = 0;
+  std::string name, callSign, destination;
+  uint8_t shipType = 0;
+  bool classB = false;
+  uint16_t length = 0, width = 0, left = 0, trail = 0;  // decimetres
+  uint16_t draught = 0;                                   // millimetres
+  int32_t imo = 0;
+  uint8_t naviStat = 15;
+
+  // Motion in the chart's local plane: Mercator metres east and north of the island's centre.
+  Behaviour behaviour = Behaviour::kRoute;
+  int route = 0;             // index into the routes (kRoute)
+  double along = 0;          // distance travelled along the route, Mercator metres
+  double x = 0, y = 0;       // position
+  double course = 0;         // degrees, clockwise from north
+  double heading = 0;        // degrees
+  double speedKnots = 0;     // through the water
+  double rateOfTurn = 0;     // degrees per minute, positive to starboard
+  double anchorX = 0, anchorY = 0;  // anchor or berth (kAnchored, kMoored) or fishing ground centre
+  double phase = 0;          // per-ship phase of swinging at anchor and of fishing turns
+};
+
+// One closed polyline that ships follow, in local Mercator metres.
+struct DemoRoute {
+  std::vector<double> xs, ys;
+  std::vector<double> cumulative;  // length up to each vertex; the last entry is the closed length
+  double Length() const { return cumulative.empty() ? 0 : cumulative.back(); }
+  // Point and direction (degrees from north) at distance `s` along the closed polyline.
+  void At(double s, double* x, double* y, double* bearing) const;
+};
+
+class DemoTraffic {
+ public:
+  explicit DemoTraffic(uint32_t seed);
+
+  // Advances every ship by `seconds` (at most a minute per call is sensible).
+  void Step(double seconds);
+
+  const std::vector<DemoShip>& Ships() const { return ships_; }
+  const std::vector<DemoRoute>& Routes() const { return routes_; }
+  // Position in millionths of a degree.
+  void LonLat(const DemoShip& ship, int32_t* lon, int32_t* lat) const;
+  // Speed over ground in millimetres per second, course and heading in hundredths of a degree.
+  static uint16_t SpeedMmPerSecond(const DemoShip& ship);
+
+ private:
+  void AddRouteShips(int route, int count, double minKnots, double maxKnots, uint32_t& rng);
+  void AddAnchored(int count, uint32_t& rng);
+  void AddMoored(uint32_t& rng);
+  void AddFishing(int count, uint32_t& rng);
+  void Identify(DemoShip& ship, uint32_t& rng);
+  void StepRoute(DemoShip& ship, double seconds);
+  void StepAnchored(DemoShip& ship, double seconds);
+  void StepFishing(DemoShip& ship, double seconds);
+
+  Mercator mercator_;
+  double originX_ = 0, originY_ = 0;
+  double metresToPlane_ = 1;  // Mercator metres per metre on the ground at the harbour's latitude
+  double clock_ = 0;          // seconds simulated
+  std::vector<DemoRoute> routes_;
+  std::vector<DemoShip> ships_;
+};
+
+// Distance from the island's centre below which the water is too shallow for any simulated ship,
+// outside the harbour entrance (local Mercator metres, generous against the coastline's wobble).
+inline constexpr double kIslandKeepOut = 1500;
+// True when a point lies on land or in the island's shallows, outside the fairway and the harbour.
+bool InIslandShallows(double x, double y);
+
+}  // namespace Vantir::Demo

@@ -1,0 +1,115 @@
+// corvane-demo-services: the services of the demo world on loopback, for the README's run command.
+// It serves the AIS server protocol with simulated traffic around the demo harbour and the endpoint
+// document that points the program at it, prepares the demo world's base folder, writes the free
+// loopback ports it took to a ready file, and runs until SIGTERM or SIGINT, or until the process that started it ends.
+//
+//   corvane-demo-services --base DIR --charts DIR [--ready-file FILE] [--seed N]
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <string>
+
+#include "tests/support/http_fixture_server.h"
+#include "tools/demoservices/demo_ais_server.h"
+#include "tools/demoservices/demo_world.h"
+
+namespace {
+
+struct Options {
+  std::string base, charts, readyFile;
+  uint32_t seed = 20261212;
+};
+
+bool ParseOptions(int argc, char** argv, Options* o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (!value) return false;
+    ++i;
+    if (arg == "--base") o->base = value;
+    else if (arg == "--charts") o->charts = value;
+    else if (arg == "--ready-file") o->readyFile = value;
+    else if (arg == "--seed") o->seed = uint32_t(std::strtoul(value, nullptr, 10));
+    else return false;
+  }
+  return !o->base.empty() && !o->charts.empty();
+}
+
+// Written whole under a temporary name and renamed, so that a reader never sees half of it.
+bool WriteReadyFile(const std::string& path, uint16_t aisPort, uint16_t webPort) {
+  const std::string temporary = path + ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::trunc);
+    out << "ais=" << aisPort << "\nweb=" << webPort << "\n";
+    if (!out) return false;
+  }
+  return std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!ParseOptions(argc, argv, &options)) {
+    std::fprintf(stderr,
+                 "usage: corvane-demo-services --base DIR --charts DIR [--ready-file FILE] [--seed N]\n");
+    return 2;
+  }
+  // Every thread inherits the blocked signals; the main thread waits for them below.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  const pid_t parent = getppid();
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+
+  Vantir::Demo::DemoAisServer ais(options.seed);
+  if (!ais.Start()) {
+    std::fprintf(stderr, "corvane-demo-services: cannot listen for AIS clients\n");
+    return 1;
+  }
+  // A new version at every start, so that the program takes this run's ports over its cached copy.
+  const int32_t version = int32_t(std::time(nullptr) & 0x7FFFFFFF);
+  const std::string document = Vantir::Demo::EndpointDocument(ais.port(), version);
+  Vantir::Test::HttpFixtureServer web([&document](const Vantir::Test::FixtureRequest& request) {
+    Vantir::Test::FixtureReply reply;
+    if (request.method == "GET" && request.target == "/download/interfaces.json") {
+      reply.headers.push_back({"Content-Type", "application/json"});
+      reply.body = document;
+    } else {
+      reply.status = 404;
+      reply.reason = "Not Found";
+    }
+    return reply;
+  });
+  if (!web.Start()) {
+    std::fprintf(stderr, "corvane-demo-services: cannot listen for web requests\n");
+    return 1;
+  }
+  std::string error;
+  if (!Vantir::Demo::PrepareDemoWorld(options.base, options.charts, web.port(), &error)) {
+    std::fprintf(stderr, "corvane-demo-services: %s\n", error.c_str());
+    return 1;
+  }
+  if (!options.readyFile.empty() && !WriteReadyFile(options.readyFile, ais.port(), web.port())) {
+    std::fprintf(stderr, "corvane-demo-services: cannot write %s\n", options.readyFile.c_str());
+    return 1;
+  }
+  std::printf("corvane-demo-services: %zu ships; AIS server on 127.0.0.1:%u, web host on 127.0.0.1:%u\n",
+              ais.ShipCount(), ais.port(), web.port());
+  std::fflush(stdout);
+
+  const timespec second{1, 0};
+  while (getppid() == parent) {
+    if (sigtimedwait(&stopSignals, nullptr, &second) > 0) break;
+  }
+  web.Stop();
+  ais.Stop();
+  return 0;
+}
