@@ -187,7 +187,7 @@ class DemoServicesClientTest : public TargetTest {
   }
   size_t ShipCount() {
     std::lock_guard<std::mutex> lock(store.mutex);
-    return store.ships.size();
+    return store.Ships().size();
   }
 };
 
