@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "chartdata/cell_file.h"
+#include "foundation/byte_cursor.h"
 
 namespace Vantir {
 
@@ -24,16 +25,14 @@ OverrideSlot& Overrides() {
   return slot;
 }
 
-int32_t I32At(const uint8_t* p) {
-  return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-}
-
 void ReadScaleMinimumFile(const std::string& path, ScaleMinimumMap* map) {
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return;
   uint8_t header[12];
-  if (std::fread(header, 1, 12, f) == 12 && header[0] == 'S' && header[1] == 'M' && header[2] == 'C') {
-    uint32_t count = uint32_t(I32At(header + 8));
+  ByteCursor in(header);
+  uint32_t count = 0;
+  if (std::fread(header, 1, 12, f) == 12 && header[0] == 'S' && header[1] == 'M' && header[2] == 'C' &&
+      in.Seek(8) && in.U32(count)) {
     // Records are read one by one, so a lying count costs no memory; a short record ends it.
     uint8_t r[kScaleRecordSize];
     for (uint32_t i = 0; i < count; ++i) {
@@ -41,7 +40,11 @@ void ReadScaleMinimumFile(const std::string& path, ScaleMinimumMap* map) {
         map->clear();
         break;
       }
-      (*map)[ScaleMinimumKey(I32At(r), r[8])] = I32At(r + 4);
+      ByteCursor record(r);
+      int32_t objectCode = 0, scaleMinimum = 0;
+      uint8_t primitive = 0;
+      if (record.I32(objectCode) && record.I32(scaleMinimum) && record.U8(primitive))
+        (*map)[ScaleMinimumKey(objectCode, primitive)] = scaleMinimum;
     }
   }
   std::fclose(f);

@@ -11,6 +11,7 @@
 #include "chartdata/cell_cache.h"
 #include "chartdata/cell_file.h"
 #include "foundation/app_folder.h"
+#include "foundation/byte_cursor.h"
 
 namespace Vantir {
 
@@ -33,37 +34,20 @@ DisplayHooks& Hooks() {
   return hooks;
 }
 
-int32_t I32At(const uint8_t* p) {
-  return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-}
-double F64At(const uint8_t* p) {
-  double d;
-  std::memcpy(&d, p, 8);
-  return d;
-}
-
 bool StrictlyOverlaps(const CellEntry& e, const RectD& r) {
   return e.x1 < r.right && r.left < e.x2 && e.y1 < r.bottom && r.top < e.y2;
 }
 
 bool DecodeEntry(const uint8_t* b, int32_t length, CellEntry* e) {
   if (length < kCatalogFixedBody - 16) return false;
-  e->type = b[0];
-  e->level = b[1];
-  e->hidden = b[2];
-  e->flag = b[3];
-  e->x1 = F64At(b + 4);
-  e->y1 = F64At(b + 12);
-  e->x2 = F64At(b + 20);
-  e->y2 = F64At(b + 28);
-  int32_t n = b[36] | b[37] << 8;
+  ByteCursor in(b, size_t(length));
+  uint16_t n = 0;
+  if (!(in.U8(e->type) && in.U8(e->level) && in.U8(e->hidden) && in.U8(e->flag) && in.F64(e->x1) &&
+        in.F64(e->y1) && in.F64(e->x2) && in.F64(e->y2) && in.U16(n)))
+    return false;
   if (length < kCatalogFixedBody + n) return false;
-  e->name.assign(reinterpret_cast<const char*>(b + 38), size_t(n));
-  e->compilationScale = I32At(b + 38 + n);
-  e->largestScale = I32At(b + 42 + n);
-  e->smallestScale = I32At(b + 46 + n);
-  e->orderKey = I32At(b + 50 + n);
-  return true;
+  return in.Text(n, e->name) && in.I32(e->compilationScale) && in.I32(e->largestScale) &&
+         in.I32(e->smallestScale) && in.I32(e->orderKey);
 }
 
 }  // namespace
@@ -154,13 +138,15 @@ bool CellCatalog::Load() {
     entries_.clear();
     return false;
   }
-  int32_t count = I32At(countBytes);
+  int32_t count = 0;
+  ByteCursor(countBytes).I32(count);
   uint8_t body[kMaxCatalogRecord];
   // Records are read one by one into a fixed buffer: a lying count costs nothing until the file ends.
   for (int32_t i = 0; i < count; ++i) {
     uint8_t lengthBytes[4];
     if (std::fread(lengthBytes, 1, 4, f) != 4) return fail();
-    int32_t length = I32At(lengthBytes);
+    int32_t length = 0;
+    ByteCursor(lengthBytes).I32(length);
     if (length < 1 || length > kMaxCatalogRecord || std::fread(body, 1, size_t(length), f) != size_t(length)) {
       return fail();
     }

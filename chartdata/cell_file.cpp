@@ -12,6 +12,7 @@
 
 #include "chartdata/cell_styles.h"
 #include "chartdata/feature_links.h"
+#include "foundation/byte_cursor.h"
 
 namespace Vantir {
 
@@ -21,15 +22,15 @@ constexpr int32_t kNodeEntrySize = 21;
 // Cells newer than this format date carry a feature-link table.
 constexpr int32_t kFeatureLinkFormatDate = 20170810;
 
-inline uint32_t U32At(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-inline int32_t I32At(const uint8_t* p) { return static_cast<int32_t>(U32At(p)); }
-inline double F64At(const uint8_t* p) {
-  uint64_t u = uint64_t(U32At(p)) | uint64_t(U32At(p + 4)) << 32;
-  double d;
-  std::memcpy(&d, &u, 8);
-  return d;
+// The box of a spatial node entry or line entry: x1, y1, x2, y2.
+inline bool ReadBox(ByteCursor& in, int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2) {
+  int32_t box[4];
+  if (!in.I32s(box, 4)) return false;
+  x1 = box[0];
+  y1 = box[1];
+  x2 = box[2];
+  y2 = box[3];
+  return true;
 }
 
 bool StrictlyOverlaps(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const RectI& r) {
@@ -120,20 +121,37 @@ bool VTCFile::Open(const std::string& path) {
     Close();
     return false;
   }
-  headerByte3_ = h[3];
-  int32_t formatDate = I32At(h + 4);
-  styleBlockOffset_ = U32At(h + 8);
-  styleBlockSize_ = I32At(h + 12);
-  header52_ = U32At(h + 52);
-  soundingDivisor_ = U32At(h + 56);
-  extent_ = RectD{F64At(h + 60), F64At(h + 68), F64At(h + 76), F64At(h + 84)};
-  int32_t count = I32At(h + 92);
-  header96_ = U32At(h + 96);
-  header100_ = U32At(h + 100);
-  header106_ = h[106];
-  uint32_t storedCrc = U32At(h + 108);
-  if (formatDate > kFeatureLinkFormatDate) featureLinkOffset_ = I32At(h + 112);
-  header116_ = h[116];
+  ByteCursor in(h);
+  int32_t formatDate = 0, count = 0, linkOffset = 0;
+  uint32_t storedCrc = 0;
+  uint8_t byte116 = 0;
+  in.Seek(3);
+  in.U8(headerByte3_);
+  in.I32(formatDate);
+  in.U32(styleBlockOffset_);
+  in.I32(styleBlockSize_);
+  in.Seek(52);
+  in.U32(header52_);
+  in.U32(soundingDivisor_);
+  in.F64(extent_.left);
+  in.F64(extent_.top);
+  in.F64(extent_.right);
+  in.F64(extent_.bottom);
+  in.I32(count);
+  in.U32(header96_);
+  in.U32(header100_);
+  in.Seek(106);
+  in.U8(header106_);
+  in.Seek(108);
+  in.U32(storedCrc);
+  in.I32(linkOffset);
+  in.U8(byte116);
+  if (!in.Ok()) {  // the header buffer holds every field: only a broken build gets here
+    Close();
+    return false;
+  }
+  if (formatDate > kFeatureLinkFormatDate) featureLinkOffset_ = linkOffset;
+  header116_ = byte116;
 
   uLong crc = crc32(0L, Z_NULL, 0);
   if (count > 0) {
@@ -149,22 +167,22 @@ bool VTCFile::Open(const std::string& path) {
     }
     crc = crc32(crc, raw.data(), static_cast<uInt>(raw.size()));
     index_.resize(size_t(count));
-    for (int32_t i = 0; i < count; ++i) {
-      const uint8_t* r = raw.data() + size_t(i) * kIndexRecordSize;
-      IndexRecord& rec = index_[size_t(i)];
-      rec.objectCode = U32At(r);
-      rec.style1 = I32At(r + 4);
-      rec.style2 = I32At(r + 8);
-      rec.scaleMinimum = I32At(r + 12);
-      rec.x1 = I32At(r + 16);
-      rec.y1 = I32At(r + 20);
-      rec.x2 = I32At(r + 24);
-      rec.y2 = I32At(r + 28);
-      rec.offset = U32At(r + 32);
-      rec.nodeFlag = r[36];
-      rec.count = r[37];
-      rec.primitive = r[38];
-      rec.reserved = r[39];
+    ByteCursor records(raw);
+    for (IndexRecord& rec : index_) {
+      records.U32(rec.objectCode);
+      records.I32(rec.style1);
+      records.I32(rec.style2);
+      records.I32(rec.scaleMinimum);
+      ReadBox(records, rec.x1, rec.y1, rec.x2, rec.y2);
+      records.U32(rec.offset);
+      records.U8(rec.nodeFlag);
+      records.U8(rec.count);
+      records.U8(rec.primitive);
+      records.U8(rec.reserved);
+    }
+    if (!records.Ok()) {
+      Close();
+      return false;
     }
   }
   if (uint32_t(crc) != storedCrc) {
@@ -231,16 +249,25 @@ void FeatureIterator::WalkNode(uint32_t rootOffset, uint8_t rootCount, int32_t) 
     nodeStack_.pop_back();
     if (pending.depth >= kMaxNodeDepth || !visitedNodes_.insert(pending.offset).second) continue;
     if (!file_->ReadAt(pending.offset, node, 1 + size_t(pending.count) * kNodeEntrySize)) continue;
-    bool inner = node[0] == 1;
+    ByteCursor in(node, 1 + size_t(pending.count) * kNodeEntrySize);
+    uint8_t kind = 0;
+    in.U8(kind);
+    const bool inner = kind == 1;
     size_t firstChild = nodeStack_.size();
     for (int i = 0; i < pending.count; ++i) {
-      const uint8_t* e = node + 1 + i * kNodeEntrySize;
-      if (filter_ && !StrictlyOverlaps(I32At(e), I32At(e + 4), I32At(e + 8), I32At(e + 12), rect_)) continue;
+      int32_t x1, y1, x2, y2;
+      uint32_t offset;
+      uint8_t count;
+      ByteCursor entry;
+      if (!in.Sub(kNodeEntrySize, entry) || !ReadBox(entry, x1, y1, x2, y2) || !entry.U32(offset) ||
+          !entry.U8(count))
+        break;
+      if (filter_ && !StrictlyOverlaps(x1, y1, x2, y2, rect_)) continue;
       if (inner) {
-        nodeStack_.push_back(PendingNode{U32At(e + 16), e[20], pending.depth + 1});
+        nodeStack_.push_back(PendingNode{offset, count, pending.depth + 1});
       } else {
-        blockOffsets_.push_back(U32At(e + 16));
-        blockCounts_.push_back(e[20]);
+        blockOffsets_.push_back(offset);
+        blockCounts_.push_back(count);
       }
     }
     // Children were pushed in stored order; the stack must pop the first one first.
@@ -274,12 +301,15 @@ bool FeatureIterator::LoadBlock() {
 
 bool FeatureIterator::EntryPasses() const {
   if (!filter_) return true;
-  const uint8_t* e = Entry();
   if (entrySize_ == kLineEntrySize) {
-    return I32At(e) < rect_.right && I32At(e + 8) > rect_.left && I32At(e + 4) < rect_.bottom &&
-           I32At(e + 12) > rect_.top;
+    ByteCursor in(Entry(), kLineEntrySize);
+    int32_t x1, y1, x2, y2;
+    if (!ReadBox(in, x1, y1, x2, y2)) return false;
+    return x1 < rect_.right && x2 > rect_.left && y1 < rect_.bottom && y2 > rect_.top;
   }
-  int32_t x = I32At(e), y = I32At(e + 4);
+  ByteCursor in(Entry(), 8);  // every point entry starts with x, y
+  int32_t x = 0, y = 0;
+  if (!(in.I32(x) && in.I32(y))) return false;
   return rect_.left <= x && x <= rect_.right && rect_.top <= y && y <= rect_.bottom;
 }
 
@@ -296,14 +326,25 @@ bool FeatureIterator::Next() {
 }
 
 LineEntry FeatureIterator::CurrentLine() const {
-  const uint8_t* e = Entry();
-  return LineEntry{I32At(e), I32At(e + 4), I32At(e + 8), I32At(e + 12), U32At(e + 16), I32At(e + 20)};
+  if (entrySize_ != kLineEntrySize) return LineEntry{};
+  ByteCursor in(Entry(), kLineEntrySize);
+  LineEntry line{};
+  if (!(ReadBox(in, line.x1, line.y1, line.x2, line.y2) && in.U32(line.geometryOffset) && in.I32(line.geometrySize)))
+    return LineEntry{};
+  return line;
 }
 
 PointEntry FeatureIterator::CurrentPoint() const {
-  const uint8_t* e = Entry();
-  if (entrySize_ == kSoundingEntrySize) return PointEntry{I32At(e), I32At(e + 4), I32At(e + 8), e[12], U32At(e + 13)};
-  return PointEntry{I32At(e), I32At(e + 4), 0, e[8], U32At(e + 9)};
+  PointEntry point{};
+  if (entrySize_ == kSoundingEntrySize) {
+    ByteCursor in(Entry(), kSoundingEntrySize);
+    if (in.I32(point.x) && in.I32(point.y) && in.I32(point.depth) && in.U8(point.flags) && in.U32(point.recordOffset))
+      return point;
+  } else if (entrySize_ == kPointEntrySize) {
+    ByteCursor in(Entry(), kPointEntrySize);
+    if (in.I32(point.x) && in.I32(point.y) && in.U8(point.flags) && in.U32(point.recordOffset)) return point;
+  }
+  return PointEntry{};
 }
 
 }  // namespace Vantir

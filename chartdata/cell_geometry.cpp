@@ -1,24 +1,29 @@
 // Geometry record and edge readers.
 #include "chartdata/cell_geometry.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "chartdata/cell_file.h"
+#include "foundation/byte_cursor.h"
 
 namespace Vantir {
 
 namespace {
-int32_t I32At(const uint8_t* p) {
-  return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+// The int32 at `at` among the first `size` bytes of a record buffer; 0 beyond them.
+int32_t I32In(const std::vector<uint8_t>& buffer, size_t size, size_t at) {
+  ByteCursor in(buffer.data(), std::min(size, buffer.size()), at);
+  int32_t v = 0;
+  return in.I32(v) ? v : 0;
 }
 }  // namespace
 
 uint32_t LineData::EdgeOffset(int32_t i) const {
-  return static_cast<uint32_t>(I32At(buffer_.data() + EdgeRefsStart(edgeCount_) + 8 * size_t(i)));
+  return static_cast<uint32_t>(I32In(buffer_, size_t(size_), EdgeRefsStart(edgeCount_) + 8 * size_t(i)));
 }
 
 int32_t LineData::EdgeSize(int32_t i) const {
-  return I32At(buffer_.data() + EdgeRefsStart(edgeCount_) + 8 * size_t(i) + 4);
+  return I32In(buffer_, size_t(size_), EdgeRefsStart(edgeCount_) + 8 * size_t(i) + 4);
 }
 
 void LineData::Reset() {
@@ -36,15 +41,17 @@ bool LineData::ReadRecord(CellFileHandle& file, uint32_t offset, int32_t size) {
   if (size < 5 || !file.Holds(offset, uint64_t(size))) return false;
   if (buffer_.size() < size_t(size)) buffer_.resize(size_t(size));
   if (!file.ReadAt(offset, buffer_.data(), size_t(size))) return false;
-  int32_t count = I32At(buffer_.data());
-  if (count < 0) return false;
+  ByteCursor in(buffer_.data(), size_t(size));
+  int32_t count = 0;
+  uint8_t flags = 0;
+  if (!in.I32(count) || !in.U8(flags) || count < 0) return false;
   if (count > 0) {
     // Flags, padding and 8 bytes per edge reference must all lie inside the record.
     uint64_t end = EdgeRefsStart(count) + 8 * uint64_t(count);
     if (end > uint64_t(size)) return false;
   }
   size_ = size;
-  featureFlags_ = buffer_[4];
+  featureFlags_ = flags;
   edgeCount_ = count;
   return true;
 }
@@ -62,16 +69,18 @@ bool AreaData::Read(CellFileHandle& file, uint32_t offset, int32_t size) {
   ringSizesAt_ = 0;
   if (!ReadRecord(file, offset, size)) return false;
   size_t p = (size_t(edgeCount_) & ~size_t(3)) + 8 * size_t(edgeCount_) + 4;
-  if (size_t(size) >= p + 8) {
-    int32_t rings = I32At(buffer_.data() + p + 4);
+  ByteCursor in(buffer_.data(), size_t(size), p + 4);
+  int32_t rings = 0;
+  if (in.I32(rings)) {
     if (rings > 1) {
-      if ((size_t(size) - (p + 8)) / 4 < size_t(rings)) {
+      if (in.Left() / 4 < size_t(rings)) {
         edgeCount_ = 0;
         return false;
       }
       int64_t total = 0;
       for (int32_t i = 0; i < rings; ++i) {
-        int32_t n = I32At(buffer_.data() + p + 8 + 4 * size_t(i));
+        int32_t n = -1;  // a read that fails rejects the record
+        in.I32(n);
         total += n;
         if (n < 0 || total > edgeCount_) {
           edgeCount_ = 0;
@@ -87,7 +96,7 @@ bool AreaData::Read(CellFileHandle& file, uint32_t offset, int32_t size) {
 
 int32_t AreaData::RingSize(int32_t i) const {
   if (ringSizesAt_ == 0 || i < 0 || i >= ringCount_) return 0;
-  return I32At(buffer_.data() + ringSizesAt_ + 4 * size_t(i));
+  return I32In(buffer_, size_t(size_), ringSizesAt_ + 4 * size_t(i));
 }
 
 bool PointArray::Read(CellFileHandle& file, uint32_t offset, int32_t size) {

@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "chartdata/cell_file.h"
+#include "foundation/byte_cursor.h"
 
 namespace Vantir {
 
@@ -26,28 +27,15 @@ bool ReadStyleBlock(VTCFile& cell, std::vector<uint8_t>* block, std::vector<RawS
     block->clear();
     return false;
   }
-  const uint8_t* b = block->data();
-  size_t pos = 0;
-  while (pos < block->size()) {
-    if (block->size() - pos < size_t(kStyleRecordHeaderSize)) {
-      records->clear();
-      return false;
-    }
+  ByteCursor in(*block);
+  while (!in.AtEnd()) {
     RawStyleRecord r;
-    r.priority = b[pos];
-    r.radarFlag = b[pos + 1];
-    r.displayCategory = b[pos + 2];
-    r.viewingGroup = static_cast<int32_t>(uint32_t(b[pos + 3]) | uint32_t(b[pos + 4]) << 8 |
-                                          uint32_t(b[pos + 5]) << 16 | uint32_t(b[pos + 6]) << 24);
-    r.instructionBytes = uint32_t(b[pos + 7]) | uint32_t(b[pos + 8]) << 8 | uint32_t(b[pos + 9]) << 16 |
-                         uint32_t(b[pos + 10]) << 24;
-    pos += kStyleRecordHeaderSize;
-    if (r.instructionBytes > block->size() - pos) {
+    // A header cut off by the block's end, or instructions running past it, is damage.
+    if (!(in.U8(r.priority) && in.U8(r.radarFlag) && in.U8(r.displayCategory) && in.I32(r.viewingGroup) &&
+          in.U32(r.instructionBytes) && in.Bytes(r.instructionBytes, &r.instructions))) {
       records->clear();
       return false;
     }
-    r.instructions = b + pos;
-    pos += r.instructionBytes;
     records->push_back(r);
   }
   return true;

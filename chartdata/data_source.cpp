@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 
+#include "foundation/byte_cursor.h"
 #include "foundation/file_system.h"
 
 namespace Vantir {
@@ -46,10 +47,6 @@ const char* TypeWord(uint8_t type) {
     default:
       return " TEXT";
   }
-}
-
-uint32_t ReadU32(const uint8_t* p) {
-  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
 }
 
 void AppendU32(std::vector<uint8_t>* out, uint32_t v) {
@@ -100,23 +97,20 @@ bool EncodeFieldList(const std::vector<std::shared_ptr<FieldInfo>>& fields, std:
 }
 
 bool DecodeFieldList(const uint8_t* data, size_t size, FieldSchema* schema) {
-  if (size < 4 || !data) return false;
-  const uint32_t rawCount = ReadU32(data);
+  ByteCursor in(data, size);
+  uint32_t rawCount = 0;
+  if (!data || !in.U32(rawCount)) return false;
   if (rawCount > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) return false;
   // Each entry takes at least three bytes (type, length): a count the blob cannot hold is damage,
   // caught before anything is reserved for it.
-  if (rawCount > (size - 4) / 3) return false;
+  if (rawCount > in.Left() / 3) return false;
   std::vector<std::pair<uint8_t, std::string>> entries;
   entries.reserve(rawCount);
-  size_t pos = 4;
   for (uint32_t i = 0; i < rawCount; ++i) {
-    if (size - pos < 3) return false;
-    const uint8_t type = data[pos];
-    const size_t length = size_t{data[pos + 1]} | (size_t{data[pos + 2]} << 8);
-    pos += 3;
-    if (size - pos < length) return false;
-    entries.emplace_back(type, std::string(reinterpret_cast<const char*>(data + pos), length));
-    pos += length;
+    uint8_t type;
+    std::string name;
+    if (!in.U8(type) || !in.ShortString(name)) return false;
+    entries.emplace_back(type, std::move(name));
   }
   for (const auto& e : entries) schema->AddField(e.second, e.first);
   return true;
@@ -211,12 +205,12 @@ bool DataSourceLayer::ReadStyleBytes(std::vector<uint8_t>* out) {
   if (hasRow && sqlite3_column_type(st, 0) == SQLITE_BLOB) {
     const auto* data = static_cast<const uint8_t*>(sqlite3_column_blob(st, 0));
     const size_t size = static_cast<size_t>(sqlite3_column_bytes(st, 0));
-    if (data && size > 3) {
-      const uint32_t n = ReadU32(data);
-      if (n <= size - 4) {
-        out->assign(data + 4, data + 4 + n);
-        read = true;
-      }
+    ByteCursor in(data, size);
+    uint32_t n = 0;
+    const uint8_t* bytes = nullptr;
+    if (in.U32(n) && in.Bytes(n, &bytes)) {
+      out->assign(bytes, bytes + n);
+      read = true;
     }
   }
   const bool finalised = sqlite3_finalize(st) == SQLITE_OK;

@@ -3,18 +3,12 @@
 
 #include <cstring>
 
+#include "foundation/byte_cursor.h"
+
 namespace Vantir {
 
 namespace {
 
-int32_t I32At(const uint8_t* p) {
-  return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-}
-double F64At(const uint8_t* p) {
-  double d;
-  std::memcpy(&d, p, 8);  // stored little-endian, as the host
-  return d;
-}
 void PutI32(std::vector<uint8_t>* out, int32_t v) {
   for (int i = 0; i < 4; ++i) out->push_back(uint8_t(uint32_t(v) >> (8 * i)));
 }
@@ -70,49 +64,55 @@ int32_t ExtraEdgeDepths::ValueCount(const uint8_t* codes, int32_t edgeCount) {
 }
 
 std::unique_ptr<FeatureExtra> ReadFeatureExtra(uint8_t kind, const uint8_t* b, size_t size) {
+  ByteCursor in(b, size);
   switch (kind) {
     case 1: {
-      if (size < 1) return nullptr;
       auto e = std::make_unique<ExtraByte>();
-      e->value = b[0];
+      if (!in.U8(e->value)) return nullptr;
       return e;
     }
     case 2: {
-      if (size < 4) return nullptr;
-      int32_t n = I32At(b);
+      int32_t n = 0;
+      if (!in.I32(n)) return nullptr;
       auto e = std::make_unique<ExtraPairList>();
       if (n > 0) {
-        if (uint64_t(n) * 16 > size - 4) return nullptr;
+        if (uint64_t(n) * 16 > in.Left()) return nullptr;
         e->pairs.resize(size_t(n));
-        for (int32_t i = 0; i < n; ++i) e->pairs[size_t(i)] = {F64At(b + 4 + 16 * i), F64At(b + 12 + 16 * i)};
+        for (auto& [first, second] : e->pairs) {
+          if (!in.F64(first) || !in.F64(second)) return nullptr;
+        }
       }
       return e;
     }
     case 3: {
-      if (size < 5) return nullptr;
       auto e = std::make_unique<ExtraDepthList>();
-      e->flag = b[0];
-      int32_t n = I32At(b + 1);
+      int32_t n = 0;
+      if (!in.U8(e->flag) || !in.I32(n)) return nullptr;
       if (n > 0) {
-        if (uint64_t(n) * 8 > size - 5) return nullptr;
+        if (uint64_t(n) * 8 > in.Left()) return nullptr;
         e->depths.resize(size_t(n));
-        for (int32_t i = 0; i < n; ++i) e->depths[size_t(i)] = F64At(b + 5 + 8 * i);
+        for (double& d : e->depths) {
+          if (!in.F64(d)) return nullptr;
+        }
       }
       return e;
     }
     case 4: {
-      if (size < 4) return nullptr;
       auto e = std::make_unique<ExtraEdgeDepths>();
-      int32_t n = I32At(b);
+      int32_t n = 0;
+      if (!in.I32(n)) return nullptr;
       if (n > 0) {
         size_t c = size_t(n) / 2 + size_t(n % 2);
-        if (c > size - 4) return nullptr;
-        int32_t k = ExtraEdgeDepths::ValueCount(b + 4, n);
-        if (uint64_t(k) * 8 > size - 4 - c) return nullptr;
+        const uint8_t* codes = nullptr;
+        if (!in.Bytes(c, &codes)) return nullptr;
+        int32_t k = ExtraEdgeDepths::ValueCount(codes, n);
+        if (uint64_t(k) * 8 > in.Left()) return nullptr;
         e->edgeCount = n;
-        e->codes.assign(b + 4, b + 4 + c);
+        e->codes.assign(codes, codes + c);
         e->values.resize(size_t(k));
-        for (int32_t i = 0; i < k; ++i) e->values[size_t(i)] = F64At(b + 4 + c + 8 * size_t(i));
+        for (double& v : e->values) {
+          if (!in.F64(v)) return nullptr;
+        }
       }
       return e;
     }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "chartdata/cell_file.h"
+#include "foundation/byte_cursor.h"
 
 namespace Vantir {
 
@@ -13,12 +14,13 @@ namespace {
 constexpr size_t kTableRecordSize = 20;
 constexpr size_t kLinkEntrySize = 12;
 
-uint32_t U32At(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-int32_t I32At(const uint8_t* p) { return static_cast<int32_t>(U32At(p)); }
-FeatureId IdAt(const uint8_t* p) {
-  return FeatureId{U32At(p), static_cast<uint16_t>(p[4] | p[5] << 8), static_cast<uint16_t>(p[6] | p[7] << 8)};
+// A feature identifier: uint32 and two uint16 parts, 8 bytes.
+bool ReadId(ByteCursor& in, FeatureId& id) { return in.U32(id.a) && in.U16(id.b) && in.U16(id.c); }
+
+// The four int32 counts of a table header.
+bool ReadCounts(const uint8_t (&bytes)[16], int32_t (&n)[4]) {
+  ByteCursor in(bytes);
+  return in.I32(n[0]) && in.I32(n[1]) && in.I32(n[2]) && in.I32(n[3]);
 }
 
 // A file read through stdio with its size known, so counts can be checked before reading.
@@ -54,7 +56,10 @@ bool ReadTableRecords(TableFile& file, int32_t count, std::map<FeatureId, std::v
   uint8_t r[kTableRecordSize];
   for (int32_t i = 0; i < count; ++i) {
     if (!file.Read(r, sizeof r)) return false;
-    out->emplace(IdAt(r), std::vector<uint8_t>(r + 8, r + kTableRecordSize));  // first record wins
+    ByteCursor in(r);
+    FeatureId id;
+    if (!ReadId(in, id)) return false;
+    out->emplace(id, std::vector<uint8_t>(in.Here(), in.Here() + in.Left()));  // first record wins
   }
   return true;
 }
@@ -78,21 +83,25 @@ bool FeatureLinkTables::Load(const std::string& path) {
   TableFile file(path);
   if (!file.IsOpen()) return false;
   uint8_t header[8];
+  int32_t version = 0;
   if (!file.Read(header, 8) || header[0] != 'F' || header[1] != 'T' || header[2] != 'B' ||
-      I32At(header + 4) < kMinVersion) {
+      !ByteCursor(header, sizeof header, 4).I32(version) || version < kMinVersion) {
     return false;
   }
   uint8_t counts[16];
-  if (!file.Read(counts, 16)) return false;
-  int32_t p = I32At(counts), s = I32At(counts + 4), l = I32At(counts + 8), a = I32At(counts + 12);
+  int32_t n[4];
+  if (!file.Read(counts, 16) || !ReadCounts(counts, n)) return false;
+  const int32_t p = n[0], s = n[1], l = n[2], a = n[3];
   bool ok = ReadTableRecords(file, p, &points_);
   for (int32_t i = 0; ok && i < s; ++i) {
     uint8_t group[12];
-    if (!file.Read(group, 12)) {
+    ByteCursor groupIn(group);
+    FeatureId id;
+    int32_t m = 0;
+    if (!file.Read(group, 12) || !ReadId(groupIn, id) || !groupIn.I32(m)) {
       ok = false;
       break;
     }
-    int32_t m = I32At(group + 8);
     if (m <= 0 || file.Remaining() / 8 < uint64_t(m)) {
       ok = false;
       break;
@@ -103,8 +112,12 @@ bool FeatureLinkTables::Load(const std::string& path) {
       break;
     }
     std::vector<PointI> positions(static_cast<size_t>(m));
-    for (int32_t j = 0; j < m; ++j) positions[size_t(j)] = PointI{I32At(&raw[8 * size_t(j)]), I32At(&raw[8 * size_t(j) + 4])};
-    soundings_[IdAt(group)] = std::move(positions);  // a repeated identifier keeps its last list
+    ByteCursor in(raw);
+    for (PointI& position : positions) {
+      if (!in.I32(position.x) || !in.I32(position.y)) ok = false;
+    }
+    if (!ok) break;
+    soundings_[id] = std::move(positions);  // a repeated identifier keeps its last list
   }
   ok = ok && ReadTableRecords(file, l, &lines_) && ReadTableRecords(file, a, &areas_);
   if (!ok) Clear();
@@ -138,11 +151,10 @@ bool VTCFile::LoadFeatureLinks(const FeatureLinkTables& tables) {
   if (tables.Empty()) return true;
   if (!IsOpen() || featureLinkOffset_ <= 0) return false;
   uint8_t counts[16];
-  if (!file_.ReadAt(uint64_t(featureLinkOffset_) + 8, counts, 16)) return false;
-  int64_t n[4];
+  int32_t n[4];
+  if (!file_.ReadAt(uint64_t(featureLinkOffset_) + 8, counts, 16) || !ReadCounts(counts, n)) return false;
   int64_t total = 0;
   for (int i = 0; i < 4; ++i) {
-    n[i] = I32At(counts + 4 * i);
     if (n[i] < 0) return false;
     total += n[i];
   }
@@ -155,11 +167,12 @@ bool VTCFile::LoadFeatureLinks(const FeatureLinkTables& tables) {
   if (!file_.ReadAt(start, raw.data(), raw.size())) return false;
 
   auto sets = std::make_unique<FeatureSuppressionSets>();
-  const uint8_t* e = raw.data();
+  ByteCursor in(raw);
   for (int group = 0; group < 4; ++group) {
-    for (int64_t i = 0; i < n[group]; ++i, e += kLinkEntrySize) {
-      FeatureId id = IdAt(e);
-      int32_t offset = I32At(e + 8);
+    for (int64_t i = 0; i < n[group]; ++i) {
+      FeatureId id;
+      int32_t offset = 0;
+      if (!ReadId(in, id) || !in.I32(offset)) return false;
       switch (group) {
         case 0:
           if (tables.HasPoint(id)) sets->points.insert(offset);

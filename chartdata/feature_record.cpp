@@ -5,17 +5,13 @@
 #include <cstring>
 
 #include "chartdata/cell_file.h"
+#include "foundation/byte_cursor.h"
 
 namespace Vantir {
 
 namespace {
 
 constexpr int32_t kMinBodyLength = 14;  // 8 reserved bytes, attribute count, two array counts
-
-uint16_t U16At(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-int32_t I32At(const uint8_t* p) {
-  return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
@@ -44,8 +40,8 @@ void FeatureRecord::Clear() {
 bool FeatureRecord::Load(CellFileHandle& file, uint32_t offset) {
   Clear();
   uint8_t lengthBytes[4];
-  if (!file.ReadAt(offset, lengthBytes, 4)) return false;
-  int32_t length = I32At(lengthBytes);
+  int32_t length = 0;
+  if (!file.ReadAt(offset, lengthBytes, 4) || !ByteCursor(lengthBytes).I32(length)) return false;
   // The length comes from the file: it must fit there before the buffer grows for it.
   if (length < kMinBodyLength || !file.Holds(uint64_t(offset) + 4, uint64_t(length))) return false;
   if (buffer_.size() < size_t(length)) buffer_.resize(size_t(length));
@@ -60,11 +56,12 @@ bool FeatureRecord::Load(CellFileHandle& file, uint32_t offset) {
 
 bool FeatureRecord::LoadBytes(const uint8_t* data, size_t size) {
   Clear();
-  if (size < 4) return false;
-  int32_t length = I32At(data);
-  if (length < kMinBodyLength || size_t(length) > size - 4) return false;
+  ByteCursor in(data, size);
+  int32_t length = 0;
+  const uint8_t* body = nullptr;
+  if (!in.I32(length) || length < kMinBodyLength || !in.Bytes(size_t(length), &body)) return false;
   if (buffer_.size() < size_t(length)) buffer_.resize(size_t(length));
-  std::memcpy(buffer_.data(), data + 4, size_t(length));
+  std::memcpy(buffer_.data(), body, size_t(length));
   length_ = length;
   if (!Parse()) {
     Clear();
@@ -74,30 +71,25 @@ bool FeatureRecord::LoadBytes(const uint8_t* data, size_t size) {
 }
 
 bool FeatureRecord::Parse() {
-  const uint8_t* b = buffer_.data();
-  const size_t end = size_t(length_);
-  size_t pos = 8;
-  uint16_t count = U16At(b + pos);
-  pos += 2;
+  ByteCursor in(buffer_.data(), size_t(length_));
+  uint16_t count = 0;
+  if (!in.Skip(8) || !in.U16(count)) return false;
   for (uint16_t i = 0; i < count; ++i) {
-    if (end - pos < 6) return false;
-    int32_t code = I32At(b + pos);
-    uint16_t v = U16At(b + pos + 4);
-    if (end - pos - 6 < v) return false;
-    attributes_.emplace_back(code, static_cast<uint32_t>(pos + 4));
-    pos += 6 + size_t(v);
+    // An attribute: int32 code, then its value as a short string, found again later by the
+    // position of the value's length.
+    const uint32_t valueAt = static_cast<uint32_t>(in.Position() + 4);
+    ByteCursor head;
+    int32_t code;
+    uint16_t v;
+    if (!in.Sub(6, head) || !head.I32(code) || !head.U16(v) || !in.Skip(v)) return false;
+    attributes_.emplace_back(code, valueAt);
   }
   for (int array = 0; array < 2; ++array) {
-    if (end - pos < 2) return false;
-    uint16_t m = U16At(b + pos);
-    pos += 2;
-    if ((end - pos) / 8 < m) return false;
-    pos += 8 * size_t(m);
+    uint16_t m;
+    if (!in.U16(m) || !in.Skip(8 * size_t(m))) return false;
   }
-  if (pos < end) {
-    uint8_t kind = b[pos++];
-    extra_ = ReadFeatureExtra(kind, b + pos, end - pos);
-  }
+  uint8_t kind;
+  if (in.U8(kind)) extra_ = ReadFeatureExtra(kind, in.Here(), in.Left());
   return true;
 }
 
@@ -111,9 +103,9 @@ const uint8_t* FeatureRecord::Find(int32_t code) const {
 bool FeatureRecord::GetAttribute(int32_t code, std::string* text) const {
   const uint8_t* p = Find(code);
   if (!p) return false;
-  uint16_t v = U16At(p);
-  text->assign(reinterpret_cast<const char*>(p + 2), v);
-  return true;
+  // The value was checked to lie inside the record when the record was parsed.
+  ByteCursor in(p, static_cast<size_t>(buffer_.data() + length_ - p));
+  return in.ShortString(*text);
 }
 
 uint32_t ParseListValue(const std::string& value) {

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "foundation/byte_cursor.h"
 #include "foundation/reader.h"
 #include "foundation/resource.h"
 
@@ -12,59 +13,21 @@ namespace {
 
 constexpr int32_t kMaxRecordLength = 0x100000;
 
-// Reads the fields of one record body; every field is bounded by the body.
-class BodyCursor {
- public:
-  BodyCursor(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-
-  bool Int32(int32_t* v) {
-    if (size_ - pos_ < 4) return false;
-    uint32_t u = uint32_t(data_[pos_]) | uint32_t(data_[pos_ + 1]) << 8 | uint32_t(data_[pos_ + 2]) << 16 |
-                 uint32_t(data_[pos_ + 3]) << 24;
-    *v = static_cast<int32_t>(u);
-    pos_ += 4;
-    return true;
+// A uint16 count of (locale, name) short-string pairs.
+bool ReadTranslations(ByteCursor& body, std::map<std::string, std::string>* out) {
+  uint16_t n = 0;
+  if (!body.U16(n)) return false;
+  std::string locale, name;
+  for (uint16_t i = 0; i < n; ++i) {
+    if (!body.ShortString(locale) || !body.ShortString(name)) return false;
+    (*out)[locale] = name;  // a repeated locale keeps its last name
   }
-  bool Uint16(uint16_t* v) {
-    if (size_ - pos_ < 2) return false;
-    *v = static_cast<uint16_t>(data_[pos_] | data_[pos_ + 1] << 8);
-    pos_ += 2;
-    return true;
-  }
-  bool Uint8(uint8_t* v) {
-    if (size_ - pos_ < 1) return false;
-    *v = data_[pos_++];
-    return true;
-  }
-  bool Text(std::string* s) {
-    uint16_t n = 0;
-    if (!Uint16(&n) || size_ - pos_ < n) return false;
-    s->assign(reinterpret_cast<const char*>(data_ + pos_), n);
-    pos_ += n;
-    return true;
-  }
-  bool Translations(std::map<std::string, std::string>* out) {
-    uint16_t n = 0;
-    if (!Uint16(&n)) return false;
-    std::string locale, name;
-    for (uint16_t i = 0; i < n; ++i) {
-      if (!Text(&locale) || !Text(&name)) return false;
-      (*out)[locale] = name;  // a repeated locale keeps its last name
-    }
-    return true;
-  }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t pos_ = 0;
-};
+  return true;
+}
 
 bool ReadInt32(IReader* source, int32_t* v) {
   uint8_t b[4];
-  if (source->Read(b, 4) != 4) return false;
-  *v = static_cast<int32_t>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
-  return true;
+  return source->Read(b, 4) == 4 && ByteCursor(b).I32(*v);
 }
 
 // Reads one length-prefixed record into `buffer` (reused from record to record).
@@ -102,8 +65,7 @@ bool S57Catalogue::Load(IReader* source) {
 
   uint8_t header[8];
   if (source->Read(header, 8) != 8 || header[0] != 'D' || header[1] != 'I' || header[2] != 'C') return fail();
-  version_ = static_cast<int32_t>(uint32_t(header[4]) | uint32_t(header[5]) << 8 | uint32_t(header[6]) << 16 |
-                                  uint32_t(header[7]) << 24);
+  if (!ByteCursor(header, sizeof header, 4).I32(version_)) return fail();
   int32_t objectCount = 0, attributeCount = 0;
   if (!ReadInt32(source, &objectCount) || !ReadInt32(source, &attributeCount)) return fail();
 
@@ -111,9 +73,9 @@ bool S57Catalogue::Load(IReader* source) {
   for (int32_t i = 0; i < objectCount; ++i) {
     if (!ReadRecord(source, &buffer)) return fail();
     auto def = std::make_unique<ObjectClassDef>();
-    BodyCursor body(buffer.data(), buffer.size());
-    if (!body.Int32(&def->code) || !body.Uint8(&def->kind) || !body.Uint8(&def->usageMask) ||
-        !body.Text(&def->acronym) || !body.Text(&def->name) || !body.Translations(&def->translations)) {
+    ByteCursor body(buffer);
+    if (!body.I32(def->code) || !body.U8(def->kind) || !body.U8(def->usageMask) || !body.ShortString(def->acronym) ||
+        !body.ShortString(def->name) || !ReadTranslations(body, &def->translations)) {
       return fail();
     }
     if (objectClassesByCode_.count(def->code) || objectClassesByAcronym_.count(def->acronym)) return fail();
@@ -125,10 +87,10 @@ bool S57Catalogue::Load(IReader* source) {
   for (int32_t i = 0; i < attributeCount; ++i) {
     if (!ReadRecord(source, &buffer)) return fail();
     auto def = std::make_unique<AttributeDef>();
-    BodyCursor body(buffer.data(), buffer.size());
-    if (!body.Int32(&def->code) || !body.Uint8(&def->attributeSet) || !body.Uint8(&def->valueType) ||
-        !body.Uint8(&def->usageMask) || !body.Text(&def->acronym) || !body.Text(&def->name) ||
-        !body.Translations(&def->translations)) {
+    ByteCursor body(buffer);
+    if (!body.I32(def->code) || !body.U8(def->attributeSet) || !body.U8(def->valueType) ||
+        !body.U8(def->usageMask) || !body.ShortString(def->acronym) || !body.ShortString(def->name) ||
+        !ReadTranslations(body, &def->translations)) {
       return fail();
     }
     if (attributesByCode_.count(def->code) || attributesByAcronym_.count(def->acronym)) return fail();

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <algorithm>
 
+#include "foundation/byte_cursor.h"
 #include "foundation/planar_geometry.h"
 
 namespace Vantir {
@@ -26,11 +27,6 @@ bool Overlaps(const T* p, int64_t n, const T* base, int64_t cap) {
   const auto a = reinterpret_cast<uintptr_t>(p);
   const auto b = reinterpret_cast<uintptr_t>(base);
   return a < b + uintptr_t(cap) * sizeof(T) && b < a + uintptr_t(n) * sizeof(T);
-}
-
-int32_t ReadI32(const uint8_t* p) {
-  return static_cast<int32_t>(uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 |
-                              uint32_t{p[3]} << 24);
 }
 
 void PutI32(uint8_t*& p, int32_t v) {
@@ -405,9 +401,9 @@ bool ShapeView::HitTest(PointI q, double tolerance) const {
 
 bool InspectGeometryBlob(const uint8_t* data, size_t size, GeometryBlobInfo* info) {
   if (!data || size < 9) return false;
-  const int32_t n = ReadI32(data);
-  const int32_t p = ReadI32(data + 4);
-  if (n < 1 || p < 0) return false;
+  ByteCursor in(data, size);
+  int32_t n = 0, p = 0;
+  if (!in.I32(n) || !in.I32(p) || n < 1 || p < 0) return false;
   const int64_t parts = p >= 2 ? p : 0;
   // Both counts are below 2^31, so this cannot overflow 64 bits.
   const uint64_t expected = 9 + uint64_t(n) * 8 + uint64_t(parts) * 4;
@@ -417,8 +413,8 @@ bool InspectGeometryBlob(const uint8_t* data, size_t size, GeometryBlobInfo* inf
   if (parts) {
     int64_t sum = 0;
     for (int64_t i = 0; i < parts; ++i) {
-      const int32_t s = ReadI32(data + 8 + 4 * i);
-      if (s < 1) return false;
+      int32_t s = 0;
+      if (!in.I32(s) || s < 1) return false;
       sum += s;
     }
     if (sum != n) return false;
@@ -436,13 +432,18 @@ bool ReadGeometryBlob(const uint8_t* data, size_t size, GeometryI* out, uint8_t*
   GeometryBlobInfo info;
   if (!InspectGeometryBlob(data, size, &info)) return false;
   if (!out->Reserve(info.pointCount, info.partCount)) return false;
-  PointI* pts = out->MutablePoints();
-  const uint8_t* src = data + info.pointsOffset;
-  for (int32_t i = 0; i < info.pointCount; ++i, src += 8) {
-    pts[i] = PointI{ReadI32(src), ReadI32(src + 4)};
-  }
+  ByteCursor in(data, size, info.sizesOffset);
   int32_t* sizes = out->MutablePartSizes();
-  for (int32_t i = 0; i < info.partCount; ++i) sizes[i] = ReadI32(data + info.sizesOffset + 4 * size_t(i));
+  for (int32_t i = 0; i < info.partCount; ++i) in.I32(sizes[i]);
+  PointI* pts = out->MutablePoints();
+  for (int32_t i = 0; i < info.pointCount; ++i) {
+    in.I32(pts[i].x);
+    in.I32(pts[i].y);
+  }
+  if (!in.Ok()) {  // the blob was measured above: only a broken inspection gets here
+    out->Clear();
+    return false;
+  }
   out->SetCounts(info.pointCount, info.partCount);
   *kind = info.kind;
   return true;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/byte_cursor.h"
+
 namespace Vantir {
 
 namespace {
@@ -34,45 +36,86 @@ void EndFrame(std::vector<uint8_t>& out, size_t start, int16_t type) {
   out[start + 5] = uint8_t(uint16_t(type) >> 8);
 }
 
-// Bounds-checked little-endian reading over one payload.
-struct Cursor {
-  const uint8_t* data;
-  size_t size;
-  size_t at;
+// A uint8 length and its bytes, cut to `width` bytes into a NUL-terminated field.
+bool ReadFixedText(ByteCursor& c, char* field, size_t width) {
+  uint8_t n;
+  const uint8_t* bytes;
+  if (!c.U8(n) || !c.Bytes(n, &bytes)) return false;
+  const size_t kept = std::min<size_t>(n, width);
+  std::memcpy(field, bytes, kept);
+  std::memset(field + kept, 0, width + 1 - kept);
+  return true;
+}
 
-  bool Has(size_t n) const { return n <= size - at; }
-  bool Skip(size_t n) {
-    if (!Has(n)) return false;
-    at += n;
-    return true;
+// A uint8 length and its bytes.
+bool ReadText(ByteCursor& c, std::string* text) {
+  uint8_t n;
+  return c.U8(n) && c.Text(n, *text);
+}
+
+// Up to five bytes of seven bits each, least significant first.
+bool ReadVarint(ByteCursor& c, uint32_t* value) {
+  uint32_t v = 0;
+  for (int i = 0; i < 5; ++i) {
+    uint8_t b;
+    if (!c.U8(b)) return false;
+    v |= uint32_t(b & 0x7F) << (7 * i);
+    if (!(b & 0x80)) break;
   }
-  template <typename T>
-  bool Get(T* v) {
-    if (!Has(sizeof(T))) return false;
-    uint64_t u = 0;
-    for (size_t i = 0; i < sizeof(T); ++i) u |= uint64_t(data[at + i]) << (8 * i);
-    at += sizeof(T);
-    *v = static_cast<T>(u);
-    return true;
+  *value = v;
+  return true;
+}
+
+bool ReadShip(ByteCursor& c, bool shortAge, AisServerShip* s) {
+  if (!c.U8(s->dynamicFlag)) return false;
+  s->age = 0;
+  if (s->dynamicFlag != 0) {
+    if (shortAge) {
+      uint16_t age;
+      if (!c.U16(age)) return false;
+      s->age = age;
+    } else if (!c.I64(s->age)) {
+      return false;
+    }
   }
-  // A uint8 length and its bytes, cut to `width` bytes into a NUL-terminated field.
-  bool Text(char* field, size_t width) {
-    uint8_t n;
-    if (!Get(&n) || !Has(n)) return false;
-    const size_t kept = std::min<size_t>(n, width);
-    std::memcpy(field, data + at, kept);
-    std::memset(field + kept, 0, width + 1 - kept);
-    at += n;
-    return true;
+  if (s->dynamicFlag == 1) {
+    if (!c.I32(s->lon) || !c.I32(s->lat) || !c.Skip(1) || !c.U16(s->sog) || !c.U16(s->cog) || !c.U16(s->hdg) ||
+        !c.I16(s->rot) || !c.U8(s->accuracy) || !c.U8(s->naviStat))
+      return false;
   }
-  bool Text(std::string* text) {
-    uint8_t n;
-    if (!Get(&n) || !Has(n)) return false;
-    text->assign(reinterpret_cast<const char*>(data + at), n);
-    at += n;
-    return true;
+  uint8_t staticFlag;
+  if (!c.U8(staticFlag)) return false;
+  s->hasStatic = staticFlag != 0;
+  s->hasVoyage = false;
+  if (s->hasStatic) {
+    uint8_t voyageFlag;
+    if (!c.U16(s->length) || !c.U16(s->width) || !c.U16(s->left) || !c.U16(s->trail) ||
+        !ReadFixedText(c, s->callSign, 7) || !ReadFixedText(c, s->name, 20) || !c.U8(s->shipType) ||
+        !c.U8(s->epfd) || !c.U8(voyageFlag))
+      return false;
+    s->hasVoyage = voyageFlag != 0;
+    if (s->hasVoyage) {
+      if (!c.I32(s->imo) || !c.U8(s->eta[0]) || !c.U8(s->eta[1]) || !c.U8(s->eta[2]) || !c.U8(s->eta[3]) ||
+          !c.U16(s->draught) || !ReadFixedText(c, s->destination, 20))
+        return false;
+    }
   }
-};
+  return true;
+}
+
+bool ReadAtoN(ByteCursor& c, AisServerAtoN* a) {
+  if (!c.U8(a->flag)) return false;
+  a->age = 0;
+  if (a->flag != 0 && !c.U16(a->age)) return false;
+  a->name.clear();
+  if (a->flag == 1) {
+    if (!c.U8(a->aidType) || !c.U8(a->accuracy) || !c.I32(a->lat) || !c.I32(a->lon) || !c.U16(a->length) ||
+        !c.U16(a->width) || !c.U16(a->left) || !c.U16(a->trail) || !c.U8(a->epfd) || !c.U8(a->offPosition) ||
+        !c.U8(a->virtualAid) || !c.U8(a->assigned) || !ReadText(c, &a->name))
+      return false;
+  }
+  return true;
+}
 
 int32_t FloorDegree(int32_t e6) {
   int32_t d = e6 / 1000000;
@@ -94,16 +137,9 @@ int WriteVarint(uint32_t value, std::vector<uint8_t>& out) {
 }
 
 bool ReadVarint(const uint8_t* data, size_t size, size_t* cursor, uint32_t* value) {
-  uint32_t v = 0;
-  size_t at = *cursor;
-  for (int i = 0; i < 5; ++i) {
-    if (at >= size) return false;
-    const uint8_t b = data[at++];
-    v |= uint32_t(b & 0x7F) << (7 * i);
-    if (!(b & 0x80)) break;
-  }
-  *cursor = at;
-  *value = v;
+  ByteCursor c(data, size, *cursor);
+  if (!ReadVarint(c, value)) return false;
+  *cursor = c.Position();
   return true;
 }
 
@@ -170,117 +206,69 @@ void AppendSelectedFrame(std::vector<uint8_t>& out, int32_t mmsi, int64_t server
 }
 
 AisFrameCheck PeekAisFrame(const uint8_t* data, size_t size, int16_t* type, int32_t* payloadLength) {
-  if (size < size_t(kAisFrameHeaderSize)) {
-    // A length already known to be bad need not wait for the type bytes.
-    if (size >= 4) {
-      const int32_t length = int32_t(uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 |
-                                     uint32_t(data[3]) << 24);
-      if (length < 0 || length > kAisMaxPayload) return AisFrameCheck::kInvalid;
-    }
-    return AisFrameCheck::kIncomplete;
-  }
-  const int32_t length =
-      int32_t(uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24);
-  if (length < 0 || length > kAisMaxPayload) return AisFrameCheck::kInvalid;
-  *type = int16_t(uint16_t(data[4] | data[5] << 8));
+  ByteCursor c(data, size);
+  int32_t length = 0;
+  int16_t frameType = 0;
+  // A length already known to be bad need not wait for the type bytes.
+  if (c.I32(length) && (length < 0 || length > kAisMaxPayload)) return AisFrameCheck::kInvalid;
+  if (!c.Ok() || !c.I16(frameType)) return AisFrameCheck::kIncomplete;
+  *type = frameType;
   *payloadLength = length;
   return size - kAisFrameHeaderSize >= size_t(length) ? AisFrameCheck::kComplete : AisFrameCheck::kIncomplete;
 }
 
 bool ReadAisServerShip(const uint8_t* data, size_t size, size_t* cursor, bool shortAge, AisServerShip* s) {
-  Cursor c{data, size, *cursor};
-  if (!c.Get(&s->dynamicFlag)) return false;
-  s->age = 0;
-  if (s->dynamicFlag != 0) {
-    if (shortAge) {
-      uint16_t age;
-      if (!c.Get(&age)) return false;
-      s->age = age;
-    } else if (!c.Get(&s->age)) {
-      return false;
-    }
-  }
-  if (s->dynamicFlag == 1) {
-    if (!c.Get(&s->lon) || !c.Get(&s->lat) || !c.Skip(1) || !c.Get(&s->sog) || !c.Get(&s->cog) ||
-        !c.Get(&s->hdg) || !c.Get(&s->rot) || !c.Get(&s->accuracy) || !c.Get(&s->naviStat))
-      return false;
-  }
-  uint8_t staticFlag;
-  if (!c.Get(&staticFlag)) return false;
-  s->hasStatic = staticFlag != 0;
-  s->hasVoyage = false;
-  if (s->hasStatic) {
-    uint8_t voyageFlag;
-    if (!c.Get(&s->length) || !c.Get(&s->width) || !c.Get(&s->left) || !c.Get(&s->trail) ||
-        !c.Text(s->callSign, 7) || !c.Text(s->name, 20) || !c.Get(&s->shipType) || !c.Get(&s->epfd) ||
-        !c.Get(&voyageFlag))
-      return false;
-    s->hasVoyage = voyageFlag != 0;
-    if (s->hasVoyage) {
-      if (!c.Get(&s->imo) || !c.Get(&s->eta[0]) || !c.Get(&s->eta[1]) || !c.Get(&s->eta[2]) ||
-          !c.Get(&s->eta[3]) || !c.Get(&s->draught) || !c.Text(s->destination, 20))
-        return false;
-    }
-  }
-  *cursor = c.at;
+  ByteCursor c(data, size, *cursor);
+  if (!ReadShip(c, shortAge, s)) return false;
+  *cursor = c.Position();
   return true;
 }
 
 bool ReadAisServerAtoN(const uint8_t* data, size_t size, size_t* cursor, AisServerAtoN* a) {
-  Cursor c{data, size, *cursor};
-  if (!c.Get(&a->flag)) return false;
-  a->age = 0;
-  if (a->flag != 0 && !c.Get(&a->age)) return false;
-  a->name.clear();
-  if (a->flag == 1) {
-    if (!c.Get(&a->aidType) || !c.Get(&a->accuracy) || !c.Get(&a->lat) || !c.Get(&a->lon) ||
-        !c.Get(&a->length) || !c.Get(&a->width) || !c.Get(&a->left) || !c.Get(&a->trail) ||
-        !c.Get(&a->epfd) || !c.Get(&a->offPosition) || !c.Get(&a->virtualAid) || !c.Get(&a->assigned) ||
-        !c.Text(&a->name))
-      return false;
-  }
-  *cursor = c.at;
+  ByteCursor c(data, size, *cursor);
+  if (!ReadAtoN(c, a)) return false;
+  *cursor = c.Position();
   return true;
 }
 
 bool DecodeAisSearchReply(const uint8_t* payload, size_t size, AisSearchReply* reply) {
-  Cursor c{payload, size, 0};
+  ByteCursor c(payload, size);
   uint32_t count;
   uint8_t form;
-  if (!c.Get(&count) || !c.Get(&form)) return false;
+  if (!c.U32(count) || !c.U8(form)) return false;
   const size_t smallest = form < 4 ? 5 : 4;
-  if (count > (size - c.at) / smallest) return false;
+  if (count > c.Left() / smallest) return false;
   reply->entries.clear();
   reply->entries.reserve(count);
   for (uint32_t i = 0; i < count; ++i) {
     int32_t mmsi;
     std::string name;
-    if (!c.Get(&mmsi)) return false;
-    if (form < 4 && !c.Text(&name)) return false;
+    if (!c.I32(mmsi)) return false;
+    if (form < 4 && !ReadText(c, &name)) return false;
     reply->entries.emplace_back(mmsi, std::move(name));
   }
   return true;
 }
 
 bool DecodeAisPositionsReply(const uint8_t* payload, size_t size, AisPositionsReply* reply) {
-  Cursor c{payload, size, 0};
+  ByteCursor c(payload, size);
   uint32_t count;
-  if (!c.Get(&reply->frameTime) || !c.Get(&count)) return false;
-  if (count > (size - c.at) / 6) return false;
+  if (!c.I64(reply->frameTime) || !c.U32(count)) return false;
+  if (count > c.Left() / 6) return false;
   reply->items.clear();
   reply->items.reserve(count);
   int64_t lon = 0, lat = 0;
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t word;
     uint16_t info;
-    if (!c.Get(&word) || !c.Get(&info)) return false;
+    if (!c.U32(word) || !c.U16(info)) return false;
     AisCompactItem item;
     item.mmsi = int32_t(word & 0x3FFFFFFF);
     item.moved = !(word & 0x80000000u);
     item.age = uint16_t(info & 0x3FFF);
     if (item.moved) {
       uint32_t dLon, dLat;
-      if (!ReadVarint(payload, size, &c.at, &dLon) || !ReadVarint(payload, size, &c.at, &dLat)) return false;
+      if (!ReadVarint(c, &dLon) || !ReadVarint(c, &dLat)) return false;
       lon += (info & 0x4000) ? -int64_t(dLon) : int64_t(dLon);
       lat += (info & 0x8000) ? -int64_t(dLat) : int64_t(dLat);
       // The running sums may leave any sane range in a damaged or hostile frame; such an item carries
@@ -295,34 +283,33 @@ bool DecodeAisPositionsReply(const uint8_t* payload, size_t size, AisPositionsRe
 }
 
 bool DecodeAisSelectedReply(const uint8_t* payload, size_t size, AisSelectedReply* reply) {
-  Cursor c{payload, size, 0};
-  if (!c.Get(&reply->serverTime) || !c.Get(&reply->mmsi)) return false;
+  ByteCursor c(payload, size);
+  if (!c.I64(reply->serverTime) || !c.I32(reply->mmsi)) return false;
   if (reply->mmsi == kAisNoMmsi) return true;
   reply->ship = AisServerShip();
   reply->ship.mmsi = reply->mmsi;
-  size_t at = c.at;
-  return ReadAisServerShip(payload, size, &at, false, &reply->ship);
+  return ReadShip(c, false, &reply->ship);
 }
 
 AisRecordsDecode DecodeAisRecordsReply(const uint8_t* payload, size_t size, std::vector<uint8_t>& scratch,
                                        AisRecordsReply* reply) {
-  if (size < 4) return AisRecordsDecode::kInvalid;
-  const uint32_t raw = uint32_t(payload[0]) | uint32_t(payload[1]) << 8 | uint32_t(payload[2]) << 16 |
-                       uint32_t(payload[3]) << 24;
-  const size_t compressed = size - 4;
+  ByteCursor in(payload, size);
+  uint32_t raw = 0;
+  if (!in.U32(raw)) return AisRecordsDecode::kInvalid;
+  const size_t compressed = in.Left();
   // LZ4 cannot expand a block by more than 255 times; a larger claim is a lie.
   if (raw < 16 || raw > kAisMaxRawSize || uint64_t(raw) > uint64_t(compressed) * 255 + 16)
     return AisRecordsDecode::kInvalid;
   scratch.resize(raw);
-  const int produced = LZ4_decompress_safe(reinterpret_cast<const char*>(payload + 4),
+  const int produced = LZ4_decompress_safe(reinterpret_cast<const char*>(in.Here()),
                                            reinterpret_cast<char*>(scratch.data()), int(compressed), int(raw));
   if (produced < 0 || uint32_t(produced) != raw) return AisRecordsDecode::kBadBlock;
 
-  Cursor c{scratch.data(), raw, 0};
+  ByteCursor c(scratch.data(), raw);
   uint32_t ships, atons;
-  if (!c.Get(&reply->frameTime) || !c.Get(&ships) || !c.Get(&atons)) return AisRecordsDecode::kInvalid;
+  if (!c.I64(reply->frameTime) || !c.U32(ships) || !c.U32(atons)) return AisRecordsDecode::kInvalid;
   // Smallest entries: a ship is MMSI + dynamic flag + static flag, an aid MMSI + flag.
-  const size_t left = raw - c.at;
+  const size_t left = c.Left();
   if (ships > left / 6 || atons > left / 5 || uint64_t(ships) * 6 + uint64_t(atons) * 5 > left)
     return AisRecordsDecode::kInvalid;
   reply->ships.clear();
@@ -330,12 +317,12 @@ AisRecordsDecode DecodeAisRecordsReply(const uint8_t* payload, size_t size, std:
   reply->ships.resize(ships);
   for (uint32_t i = 0; i < ships; ++i) {
     AisServerShip& s = reply->ships[i];
-    if (!c.Get(&s.mmsi) || !ReadAisServerShip(scratch.data(), raw, &c.at, true, &s)) return AisRecordsDecode::kInvalid;
+    if (!c.I32(s.mmsi) || !ReadShip(c, true, &s)) return AisRecordsDecode::kInvalid;
   }
   reply->atons.resize(atons);
   for (uint32_t i = 0; i < atons; ++i) {
     AisServerAtoN& a = reply->atons[i];
-    if (!c.Get(&a.mmsi) || !ReadAisServerAtoN(scratch.data(), raw, &c.at, &a)) return AisRecordsDecode::kInvalid;
+    if (!c.I32(a.mmsi) || !ReadAtoN(c, &a)) return AisRecordsDecode::kInvalid;
   }
   return AisRecordsDecode::kOk;
 }

@@ -1,6 +1,7 @@
 // Pattern records: the symbol record followed by fill type, spacing type and the four distances.
 #include "presentation/area_patterns.h"
 
+#include "foundation/byte_cursor.h"
 #include "presentation/byte_io.h"
 
 namespace Vantir {
@@ -16,14 +17,14 @@ bool Pattern::ReadBinary(const uint8_t* data, size_t size, size_t& pos) {
   horzMin = horzMax = vertMin = vertMax = 0;
   size_t at = pos;
   if (!Symbol::ReadBinary(data, size, at)) return false;
-  PslBytes::Cursor c{data, size, at};
+  ByteCursor c(data, size, at);
   // A record that ends before its pattern fields is damaged: it fails rather than being read past.
   if (!c.U8(fillType) || !c.U8(spaceType) || !c.I16(horzMin) || !c.I16(horzMax) || !c.I16(vertMin) ||
       !c.I16(vertMax)) {
     Clear();
     return false;
   }
-  pos = c.pos;
+  pos = c.Position();
   return true;
 }
 

@@ -1,5 +1,5 @@
-// Little-endian byte helpers shared by the presentation library's record readers and writers.
-// The cursor never reads past the end it was given: every getter answers false instead.
+// Little-endian byte helpers shared by the presentation library's record writers, and the
+// readers of whole records from a stream. Records in memory are read with ByteCursor.
 #pragma once
 
 #include <algorithm>
@@ -10,53 +10,10 @@
 #include <vector>
 
 #include "foundation/byte_buffer.h"
+#include "foundation/byte_cursor.h"
 #include "foundation/reader.h"
 
 namespace Vantir::PslBytes {
-
-struct Cursor {
-  const uint8_t* data = nullptr;
-  size_t size = 0;
-  size_t pos = 0;
-
-  size_t Left() const { return pos <= size ? size - pos : 0; }
-  bool U8(uint8_t& v) {
-    if (Left() < 1) return false;
-    v = data[pos++];
-    return true;
-  }
-  bool U16(uint16_t& v) {
-    if (Left() < 2) return false;
-    v = static_cast<uint16_t>(data[pos] | (data[pos + 1] << 8));
-    pos += 2;
-    return true;
-  }
-  bool I16(int16_t& v) {
-    uint16_t u;
-    if (!U16(u)) return false;
-    v = static_cast<int16_t>(u);
-    return true;
-  }
-  bool I32(int32_t& v) {
-    if (Left() < 4) return false;
-    uint32_t u = uint32_t{data[pos]} | (uint32_t{data[pos + 1]} << 8) | (uint32_t{data[pos + 2]} << 16) |
-                 (uint32_t{data[pos + 3]} << 24);
-    v = static_cast<int32_t>(u);
-    pos += 4;
-    return true;
-  }
-  bool Text(size_t n, std::string& out) {
-    if (Left() < n) return false;
-    out.assign(reinterpret_cast<const char*>(data + pos), n);
-    pos += n;
-    return true;
-  }
-  // A uint16 byte count followed by that many bytes.
-  bool ShortString(std::string& out) {
-    uint16_t n;
-    return U16(n) && Text(n, out);
-  }
-};
 
 inline void PutU8(std::vector<uint8_t>& out, uint8_t v) { out.push_back(v); }
 inline void PutU16(std::vector<uint8_t>& out, uint16_t v) {
@@ -71,9 +28,7 @@ inline void PutShortString(std::vector<uint8_t>& out, const std::string& s) { Ap
 // Reads exactly 4 bytes as a little-endian int32.
 inline bool ReadI32(IReader& reader, int32_t& v) {
   uint8_t b[4];
-  if (reader.Read(b, 4) != 4) return false;
-  v = static_cast<int32_t>(uint32_t{b[0]} | (uint32_t{b[1]} << 8) | (uint32_t{b[2]} << 16) | (uint32_t{b[3]} << 24));
-  return true;
+  return reader.Read(b, 4) == 4 && ByteCursor(b).I32(v);
 }
 
 // Reads exactly `length` bytes into `out`. The buffer grows with the bytes that really arrive, so a

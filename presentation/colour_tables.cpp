@@ -1,6 +1,7 @@
 // Colour section reader and writer.
 #include "presentation/colour_tables.h"
 
+#include "foundation/byte_cursor.h"
 #include "presentation/byte_io.h"
 
 namespace Vantir {
@@ -8,7 +9,7 @@ namespace Vantir {
 bool Palette::Read(const uint8_t* data, size_t size, size_t& pos) {
   id = 0;
   colours.clear();
-  PslBytes::Cursor c{data, size, pos};
+  ByteCursor c(data, size, pos);
   uint8_t readId;
   int32_t count;
   if (!data || !c.U8(readId) || !c.I32(count)) return false;
@@ -22,7 +23,7 @@ bool Palette::Read(const uint8_t* data, size_t size, size_t& pos) {
     col.a = 255;
   }
   id = readId;
-  pos = c.pos;
+  pos = c.Position();
   return true;
 }
 
@@ -59,7 +60,7 @@ bool ColourTables::Read(IReader& reader) {
   std::vector<uint8_t> buffer;
   if (!PslBytes::ReadBlock(reader, blockSize, buffer)) return false;
 
-  PslBytes::Cursor c{buffer.data(), buffer.size(), 0};
+  ByteCursor c(buffer.data(), buffer.size(), 0);
   int32_t tokenCount;
   if (!c.I32(tokenCount)) return false;
   for (int32_t i = 0; i < tokenCount; ++i) {

@@ -5,75 +5,31 @@
 #include <cstring>
 
 #include "foundation/byte_buffer.h"
+#include "foundation/byte_cursor.h"
 #include "presentation/byte_io.h"
 #include "presentation/library_index.h"
 
 namespace Vantir {
 namespace {
 
-// Little-endian reads that never go at or beyond `size`.
-struct In {
-  const uint8_t* data;
-  size_t size;
-  size_t& pos;
+// Runs a record reader on a cursor at `pos` and hands back the position it reached, after a
+// failure too (a short string that is cut off leaves it at the string's count).
+template <typename Read>
+bool ReadFrom(const uint8_t* data, size_t size, size_t& pos, Read read) {
+  if (pos > size) return false;
+  ByteCursor in(data, size, pos);
+  const bool ok = read(in);
+  pos = in.Position();
+  return ok;
+}
 
-  size_t Left() const { return pos <= size ? size - pos : 0; }
-  bool U8(uint8_t& v) {
-    if (Left() < 1) return false;
-    v = data[pos++];
-    return true;
-  }
-  bool I8(int8_t& v) {
-    uint8_t u;
-    if (!U8(u)) return false;
-    v = static_cast<int8_t>(u);
-    return true;
-  }
-  bool U16(uint16_t& v) {
-    if (Left() < 2) return false;
-    v = static_cast<uint16_t>(data[pos] | (data[pos + 1] << 8));
-    pos += 2;
-    return true;
-  }
-  bool I16(int16_t& v) {
-    uint16_t u;
-    if (!U16(u)) return false;
-    v = static_cast<int16_t>(u);
-    return true;
-  }
-  bool U32(uint32_t& v) {
-    if (Left() < 4) return false;
-    v = uint32_t{data[pos]} | (uint32_t{data[pos + 1]} << 8) | (uint32_t{data[pos + 2]} << 16) |
-        (uint32_t{data[pos + 3]} << 24);
-    pos += 4;
-    return true;
-  }
-  bool I32(int32_t& v) {
-    uint32_t u;
-    if (!U32(u)) return false;
-    v = static_cast<int32_t>(u);
-    return true;
-  }
-  bool F32(float& v) {
-    uint32_t u;
-    if (!U32(u)) return false;
-    std::memcpy(&v, &u, 4);
-    return true;
-  }
-  // uint16 byte count, then the bytes. On a short buffer pos stays at the count.
-  bool Str(std::string& out) {
-    size_t start = pos;
-    uint16_t n;
-    if (!U16(n)) return false;
-    if (Left() < n) {
-      pos = start;
-      return false;
-    }
-    out.assign(reinterpret_cast<const char*>(data + pos), n);
-    pos += n;
-    return true;
-  }
-};
+// A colour token as a short string, looked up in the library's token index (-1: empty token).
+bool ReadColour(ByteCursor& in, const PresentationLibrary* lib, int16_t& index) {
+  std::string token;
+  if (!in.ShortString(token)) return false;
+  index = token.empty() ? int16_t{-1} : ColourIndexOf(lib, token);
+  return true;
+}
 
 using PslBytes::PutI16;
 using PslBytes::PutI32;
@@ -96,9 +52,9 @@ void HashFloat(uint64_t& seed, float v) {
 }
 void HashString(uint64_t& seed, const std::string& s) { HashMix(seed, Fnv1a64(s.data(), s.size())); }
 
-bool ReadSymbolName(In& in, const PresentationLibrary* lib, int16_t& index) {
+bool ReadSymbolName(ByteCursor& in, const PresentationLibrary* lib, int16_t& index) {
   std::string name;
-  if (!in.Str(name)) return false;
+  if (!in.ShortString(name)) return false;
   index = name.empty() ? int16_t{-1} : SymbolIndexOf(lib, name);
   return true;
 }
@@ -142,11 +98,7 @@ uint64_t Fnv1a64(const void* bytes, size_t n) {
 void HashMix(uint64_t& seed, uint64_t h) { seed ^= h + 0x9E3779B9ull + (seed << 6) + (seed >> 2); }
 
 bool ReadColourName(const uint8_t* data, size_t size, size_t& pos, const PresentationLibrary* lib, int16_t& index) {
-  In in{data, size, pos};
-  std::string token;
-  if (!in.Str(token)) return false;
-  index = token.empty() ? int16_t{-1} : ColourIndexOf(lib, token);
-  return true;
+  return ReadFrom(data, size, pos, [&](ByteCursor& in) { return ReadColour(in, lib, index); });
 }
 
 void WriteColourName(std::vector<uint8_t>& out, const PresentationLibrary* lib, int16_t index) {
@@ -187,14 +139,15 @@ std::unique_ptr<InstBS> InstructionFactory::Create(uint8_t type) {
 // ---- TX / TE ------------------------------------------------------------------------------------
 
 bool InstTX::ReadTextBody(const uint8_t* data, size_t size, size_t& pos, const PresentationLibrary* lib) {
-  In in{data, size, pos};
-  if (!in.Str(text) || !in.I16(pointSize)) return false;
-  if (!in.U8(hJust) || !in.U8(vJust) || !in.U8(extraParam) || !in.U8(fontStyle) || !in.U8(wrap) ||
-      !in.I8(xOffset) || !in.I8(yOffset) || !in.U8(halo))
-    return false;
-  haloColour = 0;
-  if (halo != 0 && !ReadColourName(data, size, pos, lib, haloColour)) return false;
-  return ReadColourName(data, size, pos, lib, colour) && in.I32(textGroup);
+  return ReadFrom(data, size, pos, [&](ByteCursor& in) {
+    if (!in.ShortString(text) || !in.I16(pointSize)) return false;
+    if (!in.U8(hJust) || !in.U8(vJust) || !in.U8(extraParam) || !in.U8(fontStyle) || !in.U8(wrap) ||
+        !in.I8(xOffset) || !in.I8(yOffset) || !in.U8(halo))
+      return false;
+    haloColour = 0;
+    if (halo != 0 && !ReadColour(in, lib, haloColour)) return false;
+    return ReadColour(in, lib, colour) && in.I32(textGroup);
+  });
 }
 
 void InstTX::WriteTextBody(std::vector<uint8_t>& out, const PresentationLibrary* lib) const {
@@ -246,19 +199,20 @@ void InstTX::HashCombine(uint64_t& seed) const { HashTextFields(seed); }
 
 bool InstTE::ReadBinary(const uint8_t* data, size_t size, size_t& pos, const PresentationLibrary* lib) {
   if (!ReadTextBody(data, size, pos, lib)) return false;
-  In in{data, size, pos};
   attributes.clear();
-  uint16_t count;
-  if (!in.U16(count)) return false;
-  // Each element takes at least its two count bytes: a count the bytes cannot hold is damage.
-  if (in.Left() / 2 < count) return false;
-  attributes.reserve(count);
-  for (uint16_t i = 0; i < count; ++i) {
-    std::string s;
-    if (!in.Str(s)) return false;
-    attributes.push_back(std::move(s));
-  }
-  return true;
+  return ReadFrom(data, size, pos, [&](ByteCursor& in) {
+    uint16_t count;
+    if (!in.U16(count)) return false;
+    // Each element takes at least its two count bytes: a count the bytes cannot hold is damage.
+    if (in.Left() / 2 < count) return false;
+    attributes.reserve(count);
+    for (uint16_t i = 0; i < count; ++i) {
+      std::string s;
+      if (!in.ShortString(s)) return false;
+      attributes.push_back(std::move(s));
+    }
+    return true;
+  });
 }
 void InstTE::WriteBinary(std::vector<uint8_t>& out, const PresentationLibrary* lib) const {
   WriteTextBody(out, lib);
@@ -279,8 +233,7 @@ void InstTE::HashCombine(uint64_t& seed) const {
 // ---- symbols ------------------------------------------------------------------------------------
 
 bool InstSY::ReadBinary(const uint8_t* data, size_t size, size_t& pos, const PresentationLibrary* lib) {
-  In in{data, size, pos};
-  return ReadSymbolName(in, lib, symbol);
+  return ReadFrom(data, size, pos, [&](ByteCursor& in) { return ReadSymbolName(in, lib, symbol); });
 }
 void InstSY::WriteBinary(std::vector<uint8_t>& out, const PresentationLibrary* lib) const {
   AppendShortString(SymbolNameAt(lib, symbol), out);
@@ -296,8 +249,7 @@ void InstSY::HashCombine(uint64_t& seed) const {
 }
 
 bool InstSYA::ReadBinary(const uint8_t* data, size_t size, size_t& pos, const PresentationLibrary* lib) {
-  In in{data, size, pos};
-  return ReadSymbolName(in, lib, symbol) && in.Str(rotationAttribute);
+  return ReadFrom(data, size, pos, [&](ByteCursor& in) { return ReadSymbolName(in, lib, symbol) && in.ShortString(rotationAttribute); });
 }
 void InstSYA::WriteBinary(std::vector<uint8_t>& out, const PresentationLibrary* lib) const {
   AppendShortString(SymbolNameAt(lib, symbol), out);
@@ -315,8 +267,7 @@ void InstSYA::HashCombine(uint64_t& seed) const {
 }
 
 bool InstSYD::ReadBinary(const uint8_t* data, size_t size, size_t& pos, const PresentationLibrary* lib) {
-  In in{data, size, pos};
-  return ReadSymbolName(in, lib, symbol) && in.F32(rotation);
+  return ReadFrom(data, size, pos, [&](ByteCursor& in) { return ReadSymbolName(in, lib, symbol) && in.F32(rotation); });
 }
 void InstSYD::WriteBinary(std::vector<uint8_t>& out, const PresentationLibrary* lib) const {
   AppendShortString(SymbolNameAt(lib, symbol), out);
@@ -379,8 +330,7 @@ void InstSEC::HashCombine(uint64_t& seed) const {
 // ---- lines and fills ----------------------------------------------------------------------------
 
 bool InstLS::ReadBinary(const uint8_t* data, size_t size, size_t& pos, const PresentationLibrary* lib) {
-  In in{data, size, pos};
-  return in.U8(pattern) && in.U8(width) && ReadColourName(data, size, pos, lib, colour);
+  return ReadFrom(data, size, pos, [&](ByteCursor& in) { return in.U8(pattern) && in.U8(width) && ReadColour(in, lib, colour); });
 }
 void InstLS::WriteBinary(std::vector<uint8_t>& out, const PresentationLibrary* lib) const {
   PutU8(out, pattern);
@@ -400,11 +350,12 @@ void InstLS::HashCombine(uint64_t& seed) const {
 }
 
 bool InstLC::ReadBinary(const uint8_t* data, size_t size, size_t& pos, const PresentationLibrary* lib) {
-  In in{data, size, pos};
-  std::string name;
-  if (!in.Str(name)) return false;
-  lineStyle = name.empty() ? int16_t{-1} : LineStyleIndexOf(lib, name);
-  return true;
+  return ReadFrom(data, size, pos, [&](ByteCursor& in) {
+    std::string name;
+    if (!in.ShortString(name)) return false;
+    lineStyle = name.empty() ? int16_t{-1} : LineStyleIndexOf(lib, name);
+    return true;
+  });
 }
 void InstLC::WriteBinary(std::vector<uint8_t>& out, const PresentationLibrary* lib) const {
   AppendShortString(LineStyleNameAt(lib, lineStyle), out);
@@ -420,8 +371,7 @@ void InstLC::HashCombine(uint64_t& seed) const {
 }
 
 bool InstAC::ReadBinary(const uint8_t* data, size_t size, size_t& pos, const PresentationLibrary* lib) {
-  In in{data, size, pos};
-  return ReadColourName(data, size, pos, lib, colour) && in.U8(alpha);
+  return ReadFrom(data, size, pos, [&](ByteCursor& in) { return ReadColour(in, lib, colour) && in.U8(alpha); });
 }
 void InstAC::WriteBinary(std::vector<uint8_t>& out, const PresentationLibrary* lib) const {
   WriteColourName(out, lib, colour);
@@ -439,11 +389,12 @@ void InstAC::HashCombine(uint64_t& seed) const {
 }
 
 bool InstAP::ReadBinary(const uint8_t* data, size_t size, size_t& pos, const PresentationLibrary* lib) {
-  In in{data, size, pos};
-  std::string name;
-  if (!in.Str(name)) return false;
-  areaPattern = name.empty() ? int16_t{-1} : PatternIndexOf(lib, name);
-  return true;
+  return ReadFrom(data, size, pos, [&](ByteCursor& in) {
+    std::string name;
+    if (!in.ShortString(name)) return false;
+    areaPattern = name.empty() ? int16_t{-1} : PatternIndexOf(lib, name);
+    return true;
+  });
 }
 void InstAP::WriteBinary(std::vector<uint8_t>& out, const PresentationLibrary* lib) const {
   AppendShortString(PatternNameAt(lib, areaPattern), out);
@@ -459,8 +410,7 @@ void InstAP::HashCombine(uint64_t& seed) const {
 }
 
 bool InstCS::ReadBinary(const uint8_t* data, size_t size, size_t& pos, const PresentationLibrary*) {
-  In in{data, size, pos};
-  return in.U8(procedure);
+  return ReadFrom(data, size, pos, [&](ByteCursor& in) { return in.U8(procedure); });
 }
 void InstCS::WriteBinary(std::vector<uint8_t>& out, const PresentationLibrary*) const { PutU8(out, procedure); }
 std::unique_ptr<InstBS> InstCS::Clone() const { return std::make_unique<InstCS>(*this); }
@@ -474,8 +424,7 @@ void InstCS::HashCombine(uint64_t& seed) const {
 }
 
 bool InstDP::ReadBinary(const uint8_t* data, size_t size, size_t& pos, const PresentationLibrary*) {
-  In in{data, size, pos};
-  return in.Str(depthAttribute);
+  return ReadFrom(data, size, pos, [&](ByteCursor& in) { return in.ShortString(depthAttribute); });
 }
 void InstDP::WriteBinary(std::vector<uint8_t>& out, const PresentationLibrary*) const {
   AppendShortString(depthAttribute, out);
@@ -491,8 +440,7 @@ void InstDP::HashCombine(uint64_t& seed) const {
 }
 
 bool InstSL::ReadBinary(const uint8_t* data, size_t size, size_t& pos, const PresentationLibrary* lib) {
-  In in{data, size, pos};
-  return ReadColourName(data, size, pos, lib, colour) && in.U8(width) && in.U8(cap) && in.U8(join);
+  return ReadFrom(data, size, pos, [&](ByteCursor& in) { return ReadColour(in, lib, colour) && in.U8(width) && in.U8(cap) && in.U8(join); });
 }
 void InstSL::WriteBinary(std::vector<uint8_t>& out, const PresentationLibrary* lib) const {
   WriteColourName(out, lib, colour);

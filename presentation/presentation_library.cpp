@@ -1,6 +1,7 @@
 // PSL file loader and writer, index lookups and the process-wide library.
 #include "presentation/presentation_library.h"
 
+#include "foundation/byte_cursor.h"
 #include "foundation/resource.h"
 #include "presentation/byte_io.h"
 
@@ -40,8 +41,8 @@ bool PresentationLibrary::Load(IReader* reader) {
   Clear();
   uint8_t header[8];
   if (reader->Read(header, 8) != 8 || header[0] != 'P' || header[1] != 'S' || header[2] != 'L') return false;
-  int32_t readVersion = static_cast<int32_t>(uint32_t{header[4]} | (uint32_t{header[5]} << 8) |
-                                             (uint32_t{header[6]} << 16) | (uint32_t{header[7]} << 24));
+  int32_t readVersion = 0;
+  ByteCursor(header, sizeof header, 4).I32(readVersion);
   if (colourTables.Read(*reader) && symbols.ReadBinary(*reader) && lineStyles.ReadBinary(*reader) &&
       patterns.ReadBinary(*reader)) {
     version = readVersion;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "foundation/byte_cursor.h"
 #include "presentation/byte_io.h"
 #include "presentation/presentation_library.h"
 
@@ -10,7 +11,6 @@ namespace Vantir {
 
 namespace {
 
-using PslBytes::Cursor;
 
 RectS PointBox(int16_t x, int16_t y) { return RectS{x, y, x, y}; }
 
@@ -99,7 +99,7 @@ void SkPath::Clear() {
 
 bool SkPath::ReadBinary(const uint8_t* data, size_t size, size_t& pos) {
   Clear();
-  Cursor c{data, size, pos};
+  ByteCursor c(data, size, pos);
   uint8_t hasPen, hasBrush;
   if (!data || !c.U8(hasPen)) return false;
   if (hasPen) {
@@ -122,19 +122,19 @@ bool SkPath::ReadBinary(const uint8_t* data, size_t size, size_t& pos) {
     }
   }
   uint16_t opCount, coordCount;
-  if (!c.U16(opCount) || c.Left() < opCount) {
+  const uint8_t* ops = nullptr;
+  if (!c.U16(opCount) || !c.Bytes(opCount, &ops)) {
     Clear();
     return false;
   }
-  opcodes.assign(c.data + c.pos, c.data + c.pos + opCount);
-  c.pos += opCount;
+  opcodes.assign(ops, ops + opCount);
   if (!c.U16(coordCount) || c.Left() / 2 < coordCount) {
     Clear();
     return false;
   }
   coordinates.resize(coordCount);
   for (int16_t& v : coordinates) c.I16(v);
-  pos = c.pos;
+  pos = c.Position();
   return true;
 }
 
@@ -269,12 +269,12 @@ void SkSC::Clear() {
 
 bool SkSC::ReadBinary(const uint8_t* data, size_t size, size_t& pos) {
   Clear();
-  Cursor c{data, size, pos};
+  ByteCursor c(data, size, pos);
   if (!data || !c.I16(atX) || !c.I16(atY) || !c.ShortString(symbolName)) {
     Clear();
     return false;
   }
-  pos = c.pos;
+  pos = c.Position();
   return true;
 }
 
@@ -302,7 +302,7 @@ void Symbol::Clear() {
 
 bool Symbol::ReadBinary(const uint8_t* data, size_t size, size_t& pos) {
   Clear();
-  Cursor c{data, size, pos};
+  ByteCursor c(data, size, pos);
   uint16_t strokeCount;
   if (!data || !c.ShortString(name) || !c.I16(pivotX) || !c.I16(pivotY) || !c.U16(strokeCount)) {
     Clear();
@@ -315,13 +315,14 @@ bool Symbol::ReadBinary(const uint8_t* data, size_t size, size_t& pos) {
       if (kind == 1) stroke = std::make_unique<SkPath>();
       if (kind == 2) stroke = std::make_unique<SkSC>();
     }
-    if (!stroke || !stroke->ReadBinary(c.data, c.size, c.pos)) {
+    size_t at = c.Position();
+    if (!stroke || !stroke->ReadBinary(data, size, at) || !c.Seek(at)) {
       Clear();
       return false;
     }
     strokes.push_back(std::move(stroke));
   }
-  pos = c.pos;
+  pos = c.Position();
   return true;
 }
 
