@@ -1,0 +1,43 @@
+// The ship track query.
+#include "services/playback_loader.h"
+
+#include "foundation/task_manager.h"
+#include "net/http_client.h"
+#include "net/service_config.h"
+#include "net/task_http.h"
+#include "services/static_task.h"
+
+namespace Vantir::OP {
+
+PlaybackLoader::PlaybackLoader() : state_(std::make_shared<State>()) {}
+PlaybackLoader::~PlaybackLoader() = default;
+
+void PlaybackLoader::SetResultCallback(ResultFn f) { state_->callback = std::move(f); }
+
+void PlaybackLoader::RequestTrack(int32_t shipId, double start, double end, bool flag) {
+  shipId_ = shipId;
+  bounds_ = RectD{};
+  auto* task = new TaskHttp(false, true);
+  RawHttp* http = task->GetHttp();
+  if (!http) {
+    delete task;
+    return;
+  }
+  std::string path = GetServiceEndpoints().historyPath;
+  if (path.empty()) path = "/";
+  AimAtHistoryService(*http, path, PackTrackRequest(shipId, start, end));
+  http->onFailure = [](HttpCli*) {};
+  std::weak_ptr<State> weak = state_;
+  task->SetFinish([weak, task, flag] {
+    std::shared_ptr<State> state = weak.lock();
+    RawHttp* h = task->GetHttp();
+    if (!state || !h || !h->complete) return;
+    const std::string& body = *task->Body();
+    QueryTrackResult result;
+    if (body.empty() || !ReadQueryTrackResult(body, result)) return;
+    if (state->callback) state->callback(std::move(result), flag);
+  });
+  TaskManager::Instance().Post(task);
+}
+
+}  // namespace Vantir::OP

@@ -1,0 +1,51 @@
+// PlaybackLoader: asks the history service for one ship's recorded track over a period and hands the
+// reply (QueryTrackResult) to its owner's result callback.
+//
+// Threads: user-interface thread. The result is delivered in the task's finishing step, on the
+// user-interface thread; a reply that arrives after the loader was destroyed is dropped (the request
+// holds only a weak reference to the loader's state). Failed or unreadable replies call nothing.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <vector>
+
+#include "foundation/value_types.h"
+#include "services/history_records.h"
+
+namespace Vantir::OP {
+
+class PlaybackLoader {
+ public:
+  using ResultFn = std::function<void(QueryTrackResult result, bool flag)>;
+
+  PlaybackLoader();
+  virtual ~PlaybackLoader();
+  PlaybackLoader(const PlaybackLoader&) = delete;
+  PlaybackLoader& operator=(const PlaybackLoader&) = delete;
+
+  // `flag` comes back unchanged with the result.
+  void RequestTrack(int32_t shipId, double start, double end, bool flag);
+  void SetResultCallback(ResultFn f);
+
+  // Slots the owning panel keeps here; the loader never calls them.
+  std::function<void()> firstSlot;
+  std::function<void()> secondSlot;
+
+  int32_t ShipId() const { return shipId_; }
+  RectD Bounds() const { return bounds_; }
+
+ private:
+  struct State {
+    ResultFn callback;
+  };
+  std::shared_ptr<State> state_;
+  std::list<HistoryPoint> list_;
+  std::vector<HistoryPoint> vector_;
+  int32_t shipId_ = 0;
+  RectD bounds_{};
+};
+
+}  // namespace Vantir::OP

@@ -1,0 +1,559 @@
+// The region replay engine: thread, clock, block and static tables, and applying history to ships.
+#include "services/region_replay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "ais/own_ship.h"
+#include "ais/ship_store.h"
+#include "ais/target_clock.h"
+#include "services/engine_geodesy.h"
+
+namespace Vantir {
+
+namespace {
+
+// How long the thread waits for a missing block before asking for it again.
+constexpr int kRetryMs = 1000;
+
+void CopyText(char* dst, size_t capacity, const std::string& text) {
+  const size_t n = std::min(capacity - 1, text.size());
+  std::memcpy(dst, text.data(), n);
+  dst[n] = '\0';
+}
+
+int64_t Truncate(double v) {
+  if (!(v > -9.2e18 && v < 9.2e18)) return 0;
+  return int64_t(v);
+}
+
+}  // namespace
+
+bool ParseShipIdText(const std::string& text, int32_t* id) {
+  if (text.empty() || text.size() > 10) return false;
+  int64_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  if (v < 1 || v >= kNoFollowedShip) return false;
+  *id = int32_t(v);
+  return true;
+}
+
+RegionReplay& RegionReplay::Instance() {
+  static RegionReplay engine;
+  return engine;
+}
+
+RegionReplay::RegionReplay() = default;
+
+RegionReplay::~RegionReplay() {
+  StopReplay();
+  if (thread_.joinable()) thread_.join();
+}
+
+void RegionReplay::Wake() {
+  {
+    std::lock_guard<std::mutex> lock(goMutex_);
+    go_ = true;
+  }
+  goCv_.notify_all();
+}
+
+void RegionReplay::Hold() {
+  std::lock_guard<std::mutex> lock(goMutex_);
+  go_ = false;
+}
+
+void RegionReplay::Message(const char* text) {
+  MessageFn f;
+  {
+    std::lock_guard<std::mutex> lock(callbackMutex_);
+    f = onMessage_;
+  }
+  if (f) f(text);
+}
+
+void RegionReplay::SetMessageCallback(MessageFn f) {
+  std::lock_guard<std::mutex> lock(callbackMutex_);
+  onMessage_ = std::move(f);
+}
+void RegionReplay::SetSecondCallback(SecondFn f) {
+  std::lock_guard<std::mutex> lock(callbackMutex_);
+  onSecond_ = std::move(f);
+}
+void RegionReplay::SetPositionCallback(PositionFn f) {
+  std::lock_guard<std::mutex> lock(callbackMutex_);
+  onPosition_ = std::move(f);
+}
+void RegionReplay::SetFinishedCallback(FinishedFn f) {
+  std::lock_guard<std::mutex> lock(callbackMutex_);
+  onFinished_ = std::move(f);
+}
+
+ReplayArea RegionReplay::Area() {
+  std::lock_guard<std::mutex> lock(stateMutex_);
+  return area_;
+}
+
+std::pair<double, double> RegionReplay::FollowedPosition() {
+  std::lock_guard<std::mutex> lock(stateMutex_);
+  return {followedLon_, followedLat_};
+}
+
+size_t RegionReplay::TrackSeconds() {
+  std::lock_guard<std::mutex> lock(trackMutex_);
+  return positions_.size();
+}
+
+bool RegionReplay::HasStatic(const std::string& id) {
+  std::lock_guard<std::mutex> lock(staticMutex_);
+  return statics_.count(id) != 0;
+}
+
+int64_t RegionReplay::BlockLength() const { return std::max<int64_t>(1, int64_t(speed_.load()) * 10); }
+
+void RegionReplay::StartReplay() {
+  stopped_ = false;
+  if (running_) return;
+  // A thread that left by a stop from one of its own callbacks is collected here.
+  if (thread_.joinable()) thread_.join();
+  stopRequested_ = false;
+  finishedReported_ = false;
+  TargetReplayClock().second.store(current_.load());
+  thread_ = std::thread([this] { ReplayThreadMain(); });
+  running_ = true;
+  TargetReplayClock().running.store(true);
+}
+
+void RegionReplay::StopReplay() {
+  if (!running_) return;
+  stopRequested_ = true;
+  running_ = false;
+  Wake();
+  // A callback on the replay thread may stop the replay: the thread then leaves its loop by itself
+  // and is joined by the next start or the destructor.
+  if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+  Hold();
+  held_ = false;
+  current_ = start_.load();
+  TargetReplayClock().running.store(false);
+  stopped_ = true;
+}
+
+void RegionReplay::HoldReplay(bool hold) {
+  held_ = hold;
+  if (hold) {
+    Hold();
+  } else {
+    Wake();
+  }
+}
+
+void RegionReplay::SetReplaySpeed(float speed) {
+  if (!(speed > 0)) return;
+  Hold();
+  speed_ = std::min(speed, kMaxReplaySpeed);
+  fetch_ = current_.load();
+  if (running_) {
+    Message(kReplayBuffering);
+    RequestReplayBlock(current_, true);
+  }
+}
+
+void RegionReplay::SeekReplay(double percent) {
+  Hold();
+  const int64_t start = start_, end = end_;
+  if (!std::isfinite(percent)) percent = 0;
+  percent = std::clamp(percent, 0.0, 100.0);
+  current_ = start + Truncate(double(end - start) * percent / 100.0);
+  finishedReported_ = false;
+  if (singleShip_) ApplySecondNow(current_);
+  fetch_ = current_.load();
+  Message(kReplayBuffering);
+  RequestReplayBlock(fetch_, true);
+}
+
+void RegionReplay::SetReplayPeriod(double start, double end, const ReplayArea& area) {
+  {
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    area_ = area;
+  }
+  start_ = Truncate(start);
+  end_ = Truncate(end);
+  {
+    std::lock_guard<std::mutex> lock(blockMutex_);
+    blocks_.clear();
+    inFlight_.clear();
+  }
+  current_ = start_.load();
+  finishedReported_ = false;
+  {
+    std::lock_guard<std::mutex> lock(staticMutex_);
+    statics_.clear();
+  }
+  singleShip_ = false;
+  // A region replay follows no ship: the track of an earlier single-ship playback is dropped, so
+  // that its ship is neither skipped nor kept moving, and the region is asked for.
+  followedId_ = kNoFollowedShip;
+  {
+    std::lock_guard<std::mutex> lock(trackMutex_);
+    positions_.clear();
+  }
+  Message(kReplayLoading);
+  fetch_ = start_.load();
+  RequestReplayBlock(fetch_, true);
+}
+
+void RegionReplay::LoadShipPlayback(int32_t shipId, double start, double end, const std::vector<HistoryPoint>& track) {
+  followedId_ = shipId;
+  std::unordered_map<int64_t, HistoryPoint> table;
+  const Ellipsoid& ellipsoid = EngineEllipsoid();
+  const HistoryPoint* previous = nullptr;
+  for (const HistoryPoint& p : track) {
+    if (previous && previous->time < p.time) {
+      double bearing = 0, distance = 0;
+      if (ellipsoid.RhumbLineInverse(previous->lat / 1e6, previous->lon / 1e6, p.lat / 1e6, p.lon / 1e6, &bearing,
+                                     &distance) &&
+          std::fabs(distance) > 1e-6) {
+        const double step = distance / (p.time - previous->time);
+        double lat = previous->lat / 1e6, lon = previous->lon / 1e6;
+        // Whole seconds between the two points; bounded so that a damaged time cannot run away.
+        for (double t = previous->time + 1; t < p.time && t - previous->time < 86400 * 2; t += 1) {
+          double nextLat = lat, nextLon = lon;
+          if (!ellipsoid.RhumbLineDirect(lat, lon, bearing, step, &nextLat, &nextLon)) break;
+          lat = nextLat;
+          lon = nextLon;
+          HistoryPoint q = *previous;
+          q.lon = int32_t(std::clamp(lon * 1e6, -2147483648.0, 2147483647.0));
+          q.lat = int32_t(std::clamp(lat * 1e6, -2147483648.0, 2147483647.0));
+          q.time = t;
+          table[Truncate(t)] = q;
+        }
+      }
+    }
+    table[Truncate(p.time)] = p;
+    previous = &p;
+  }
+  {
+    std::lock_guard<std::mutex> lock(trackMutex_);
+    positions_ = std::move(table);
+  }
+  ReplayArea area;
+  if (!track.empty()) {
+    int32_t minLon = track[0].lon, maxLon = track[0].lon, minLat = track[0].lat, maxLat = track[0].lat;
+    for (const HistoryPoint& p : track) {
+      minLon = std::min(minLon, p.lon);
+      maxLon = std::max(maxLon, p.lon);
+      minLat = std::min(minLat, p.lat);
+      maxLat = std::max(maxLat, p.lat);
+    }
+    area = ReplayArea{minLon / 1e6, minLat / 1e6, maxLon / 1e6, maxLat / 1e6};
+  }
+  area.minLon -= 0.05;
+  area.minLat -= 0.05;
+  area.maxLon += 0.05;
+  area.maxLat += 0.05;
+  {
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    area_ = area;
+  }
+  fetch_ = 0;
+  start_ = Truncate(start);
+  end_ = Truncate(end);
+  current_ = start_.load();
+  finishedReported_ = false;
+  if (!running_) {
+    {
+      std::lock_guard<std::mutex> lock(blockMutex_);
+      blocks_.clear();
+      inFlight_.clear();
+    }
+    std::lock_guard<std::mutex> lock(staticMutex_);
+    statics_.clear();
+  }
+  Message(kReplayLoading);
+  if (track.empty()) {
+    Message(kReplayNoData);
+    return;
+  }
+  singleShip_ = true;
+  OwnShip::Instance().follow_mode.store(1);
+  fetch_ = Truncate(track.front().time);
+  ApplyShipPlaybackSecond(fetch_);
+  ReportFollowedPosition(track.front().lon / 1e6, track.front().lat / 1e6);
+  RequestReplayBlock(fetch_, true);
+}
+
+void RegionReplay::ReportFollowedPosition(double lon, double lat) {
+  PositionFn f;
+  {
+    std::lock_guard<std::mutex> lock(callbackMutex_);
+    f = onPosition_;
+  }
+  if (f) f(lon, lat);
+  std::lock_guard<std::mutex> lock(stateMutex_);
+  followedLon_ = lon;
+  followedLat_ = lat;
+}
+
+void RegionReplay::RefreshReplayStep() {
+  ApplySecondNow(current_);
+  if (TrackSeconds() > 0) {
+    PositionFn f;
+    {
+      std::lock_guard<std::mutex> lock(callbackMutex_);
+      f = onPosition_;
+    }
+    const auto [lon, lat] = FollowedPosition();
+    if (f) f(lon, lat);
+  }
+  Wake();
+}
+
+void RegionReplay::WaitForGo() {
+  std::unique_lock<std::mutex> lock(goMutex_);
+  while ((!go_ || held_) && !stopRequested_) {
+    if (!waitingForData_ || held_) {
+      goCv_.wait(lock);
+      continue;
+    }
+    if (goCv_.wait_for(lock, std::chrono::milliseconds(kRetryMs)) == std::cv_status::timeout && !go_ &&
+        !held_ && !stopRequested_) {
+      // Still no block for the current second: ask for it again unless a request is in flight.
+      lock.unlock();
+      RequestReplayBlock(current_, false);
+      lock.lock();
+    }
+  }
+}
+
+void RegionReplay::ClockAdvanced() {
+  { std::lock_guard<std::mutex> lock(goMutex_); }
+  goCv_.notify_all();
+}
+
+void RegionReplay::PauseBetweenSteps(int ms) {
+  std::unique_lock<std::mutex> lock(goMutex_);
+  if (stepClock_) {
+    const int64_t deadline = stepClock_() + ms;
+    goCv_.wait(lock, [&] { return stopRequested_.load() || stepClock_() >= deadline; });
+  } else {
+    goCv_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopRequested_.load(); });
+  }
+}
+
+void RegionReplay::ReplayThreadMain() {
+  for (;;) {
+    if (stopRequested_) break;
+    WaitForGo();
+    if (stopRequested_) break;
+    if (start_ == -1 || end_ == -1) {
+      Hold();
+      continue;
+    }
+    const int64_t second = current_;
+    TargetReplayClock().second.store(second);
+    if (second > end_) {
+      Hold();
+      stopped_ = true;
+      TargetReplayClock().running.store(false);
+      if (!finishedReported_.exchange(true)) {
+        FinishedFn f;
+        {
+          std::lock_guard<std::mutex> lock(callbackMutex_);
+          f = onFinished_;
+        }
+        if (f) f();
+      }
+      continue;
+    }
+    TargetReplayClock().running.store(true);
+    if (!ApplyReplaySecond(second)) {
+      // The clock stays on a second whose block has not arrived; the thread waits for it (and asks
+      // again after a while when the request failed).
+      waitingForData_ = true;
+      RequestReplayBlock(second, false);
+      continue;
+    }
+    waitingForData_ = false;
+    SecondFn onSecond;
+    {
+      std::lock_guard<std::mutex> lock(callbackMutex_);
+      onSecond = onSecond_;
+    }
+    if (onSecond) onSecond(second);
+    PauseBetweenSteps(StepMilliseconds());
+    // A seek or a new period while the step ran moved the clock already.
+    int64_t expected = second;
+    current_.compare_exchange_strong(expected, second + 1);
+    RequestReplayBlock(current_, false);
+  }
+}
+
+bool RegionReplay::ApplyReplaySecond(int64_t second) {
+  std::vector<ReplayRecord> records;
+  bool loaded = false;
+  {
+    std::lock_guard<std::mutex> lock(blockMutex_);
+    auto it = blocks_.find(second);
+    if (it != blocks_.end() && it->second.loaded) {
+      loaded = true;
+      records = it->second.records;
+    }
+  }
+  if (!loaded) {
+    Hold();
+    Message(kReplayBuffering);
+    return false;
+  }
+  ApplyShipPlaybackSecond(second);
+  const int32_t followed = followedId_;
+  ShipStore& store = ShipStore::Instance();
+  for (const ReplayRecord& r : records) {
+    // Records whose id is not an MMSI are not replayed (they would all land on one ship).
+    int32_t id = 0;
+    if (!ParseShipIdText(r.id, &id) || id == followed) continue;
+    bool named = false;
+    {
+      std::lock_guard<std::mutex> lock(store.mutex);
+      ShipRecord* ship = store.FindOrAddShip(uint32_t(id));
+      if (!ship) continue;
+      ApplyReplayPosition(*ship, id, r.point);
+      named = ship->name[0] != '\0';
+    }
+    ShipStaticRecord s;
+    if (FindStatic(r.id, &s) && (!named || Truncate(s.time) == second)) ApplyStoreShipStatic(id, s);
+  }
+  return true;
+}
+
+void RegionReplay::ApplyReplayPosition(ShipRecord& ship, int32_t id, const HistoryPoint& p) {
+  ship.mmsi = uint32_t(id);
+  ship.sog = p.sog < 52577 ? p.sog : 0;
+  ship.cog = p.cog < 35991 ? p.cog : 0;
+  ship.hdg = p.hdg < 35901 ? p.hdg : ship.cog;
+  ship.rot = p.rot;
+  ship.accuracy = p.accuracy;
+  ship.navi_stat = p.navi_stat;
+  ship.UpdatePositionOnly(id == followedId_.load(), Truncate(p.time), p.lon, p.lat, EngineMercator());
+}
+
+void RegionReplay::ApplyShipStatic(ShipRecord& ship, int32_t id, const ShipStaticRecord& s) {
+  ship.mmsi = uint32_t(id);
+  ship.pos_time = Truncate(s.time);
+  ship.length = s.length;
+  ship.width = s.width;
+  ship.left = s.left;
+  ship.trail = s.trail;
+  if (!s.imo.empty()) {
+    int32_t imo = 0;
+    ship.imo_no = ParseShipIdText(s.imo, &imo) ? uint32_t(imo) : 0;
+  }
+  CopyText(ship.call_sign, sizeof(ship.call_sign), s.callSign);
+  CopyText(ship.name, sizeof(ship.name), s.name);
+  CopyText(ship.destination, sizeof(ship.destination), s.destination);
+  ship.ship_type = s.type;
+  ship.epfd = s.epfd;
+  std::memcpy(ship.eta, s.eta, 4);
+  ship.draught = s.draught;
+}
+
+void RegionReplay::ApplyStoreShipStatic(int32_t id, const ShipStaticRecord& s) {
+  ShipStore& store = ShipStore::Instance();
+  std::lock_guard<std::mutex> lock(store.mutex);
+  if (ShipRecord* ship = store.FindOrAddShip(uint32_t(id))) ApplyShipStatic(*ship, id, s);
+}
+
+void RegionReplay::ApplyOwnShipStatic(const ShipStaticRecord& s) {
+  OwnShip& own = OwnShip::Instance();
+  std::lock_guard<std::mutex> lock(own.mutex);
+  own.source.store(3);
+  ApplyShipStatic(own.record, followedId_, s);
+}
+
+bool RegionReplay::FindStatic(const std::string& id, ShipStaticRecord* out) {
+  std::lock_guard<std::mutex> lock(staticMutex_);
+  auto it = statics_.find(id);
+  if (it == statics_.end()) return false;
+  *out = it->second;
+  return true;
+}
+
+bool RegionReplay::FindTrackPoint(int64_t second, HistoryPoint* out) {
+  std::lock_guard<std::mutex> lock(trackMutex_);
+  auto it = positions_.find(second);
+  if (it == positions_.end()) return false;
+  *out = it->second;
+  return true;
+}
+
+void RegionReplay::ApplyShipPlaybackSecond(int64_t second) {
+  const int32_t followed = followedId_;
+  if (followed == kNoFollowedShip) return;
+  HistoryPoint p;
+  const bool held = FindTrackPoint(second, &p);
+  bool named = true;
+  if (held) {
+    OwnShip& own = OwnShip::Instance();
+    std::lock_guard<std::mutex> lock(own.mutex);
+    ApplyReplayPosition(own.record, followed, p);
+    named = own.record.name[0] != '\0';
+  }
+  ShipStaticRecord s;
+  if (FindStatic(std::to_string(followed), &s) && (!held || !named || Truncate(s.time) == second))
+    ApplyOwnShipStatic(s);
+}
+
+void RegionReplay::ApplySecondNow(int64_t second) {
+  HistoryPoint p;
+  if (FindTrackPoint(second, &p)) {
+    // The followed ship moves to the second also while the traffic around it is still loading.
+    if (!ApplyReplaySecond(second)) ApplyShipPlaybackSecond(second);
+  } else {
+    const int64_t start = start_;
+    if (second < start) return;
+    // Step back to the last second the track holds; bounded by the period's start.
+    while (!FindTrackPoint(second, &p)) {
+      if (--second < start) return;
+    }
+    ApplyShipPlaybackSecond(second);
+  }
+  std::lock_guard<std::mutex> lock(stateMutex_);
+  followedLon_ = p.lon / 1e6;
+  followedLat_ = p.lat / 1e6;
+}
+
+void RegionReplay::StoreReplayBlock(double blockStart, double blockEnd, const std::vector<ReplayRecord>& records) {
+  const int64_t first = Truncate(blockStart), last = Truncate(blockEnd);
+  {
+    std::lock_guard<std::mutex> lock(blockMutex_);
+    for (const ReplayRecord& r : records) {
+      BlockEntry& e = blocks_[Truncate(r.point.time)];
+      e.loaded = true;
+      e.records.push_back(r);
+    }
+    // Every second of the block is known now, also those without records; a damaged block end
+    // cannot make this loop run away.
+    for (int64_t s = first; s <= last && s - first <= 1000000; ++s) blocks_[s].loaded = true;
+    inFlight_.erase(std::remove(inFlight_.begin(), inFlight_.end(), std::make_pair(first, last)), inFlight_.end());
+  }
+  waitingForData_ = false;
+  Wake();
+}
+
+bool RegionReplay::IsSecondCached(int64_t second) {
+  std::lock_guard<std::mutex> lock(blockMutex_);
+  auto it = blocks_.find(second);
+  return it != blocks_.end() && it->second.loaded && !it->second.records.empty();
+}
+
+bool RegionReplay::InFlightLocked(int64_t second) const {
+  for (const auto& [first, last] : inFlight_)
+    if (second >= first && second <= last) return true;
+  return false;
+}
+
+}  // namespace Vantir

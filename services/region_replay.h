@@ -1,0 +1,188 @@
+// The region replay engine: plays recorded AIS traffic back into the live target store at a chosen
+// speed, for the region playback (every ship of a rectangle over a period) and the single-ship
+// playback (one ship's track, with the traffic of a box that follows it). A replay thread advances
+// the replay clock by one history second per step; history arrives in blocks from "/replay" and
+// static ship data from "/ships"; while the replay runs, CurrentTime gives the replay second.
+//
+// Threads: the public operations are called on the user-interface thread, which also runs the reply
+// handlers. The replay thread runs ReplayThreadMain. Locks (never nested): the go mutex (go flag and
+// the thread's wake-up), the block mutex (block table, requests in flight), the static mutex (static
+// table), the track mutex (the followed ship's positions), the state mutex (area, followed position),
+// the callback mutex (the four callbacks are copied under it and called outside it), and the target
+// store's and own ship's mutexes around every change of their records. Callbacks run on the replay
+// thread or the user-interface thread; a callback may call StopReplay from either.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "services/history_records.h"
+
+namespace Vantir {
+
+struct ShipRecord;
+
+// The replay's messages to the operator.
+inline constexpr char kReplayBuffering[] = "数据缓冲中，请稍后";
+inline constexpr char kReplayLoading[] = "正在加载数据，请稍后";
+inline constexpr char kReplayNoData[] = "没有数据";
+inline constexpr char kReplayAreaTooLarge[] = "查询区域太大";
+
+inline constexpr float kMaxReplaySpeed = 64.0f;
+inline constexpr double kMaxReplaySpan = 3.0;  // degrees, each direction
+inline constexpr int32_t kNoFollowedShip = 0x7FFFFFFF;
+
+struct ReplayArea {
+  double minLon = 0, minLat = 0, maxLon = 0, maxLat = 0;
+};
+
+class RegionReplay {
+ public:
+  using MessageFn = std::function<void(const std::string&)>;
+  using SecondFn = std::function<void(int64_t)>;
+  using PositionFn = std::function<void(double lon, double lat)>;
+  using FinishedFn = std::function<void()>;
+  // A millisecond clock for the pause between steps (the steady clock unless a test sets another;
+  // after moving it, the test calls ClockAdvanced).
+  using StepClockFn = std::function<int64_t()>;
+  // Posts a "/replay" request for the area and block; the default posts an HTTP task.
+  using BlockRequestFn = std::function<void(const ReplayArea&, int64_t start, int64_t end)>;
+
+  static RegionReplay& Instance();
+
+  RegionReplay();
+  // Stops the thread. Tasks in flight refer to the engine: the owner keeps it alive until they ended.
+  ~RegionReplay();
+  RegionReplay(const RegionReplay&) = delete;
+  RegionReplay& operator=(const RegionReplay&) = delete;
+
+  void StartReplay();
+  void StopReplay();
+  bool IsReplayStopped() const { return stopped_.load(); }
+  void HoldReplay(bool hold);
+  // Speeds outside (0, 64] are brought to 64 (above) or refused (0, negative, not a number).
+  void SetReplaySpeed(float speed);
+  void SeekReplay(double percent);
+  void SetReplayPeriod(double start, double end, const ReplayArea& area);
+  void LoadShipPlayback(int32_t shipId, double start, double end, const std::vector<HistoryPoint>& track);
+  void RefreshReplayStep();
+
+  // The block policy: asks for the block that holds `second` when it is not held or asked for yet.
+  void RequestReplayBlock(int64_t second, bool force);
+  void StoreReplayBlock(double blockStart, double blockEnd, const std::vector<ReplayRecord>& records);
+  bool IsSecondCached(int64_t second);
+  bool ApplyReplaySecond(int64_t second);
+  void ApplyShipPlaybackSecond(int64_t second);
+  void ApplySecondNow(int64_t second);
+  void ReportFollowedPosition(double lon, double lat);
+
+  // Replies (user-interface thread): a "/replay" body for the block [start, end], or a failed
+  // request for it; a "/ships" result.
+  void OnReplayReply(const std::string& body, double blockStart, double blockEnd);
+  void OnReplayFailed(double blockStart, double blockEnd);
+  void RequestShipStatics(const ReplayReply& reply);
+  void StoreShipStatics(const QueryShipsResult* result);
+
+  void SetMessageCallback(MessageFn f);
+  void SetSecondCallback(SecondFn f);
+  void SetPositionCallback(PositionFn f);
+  void SetFinishedCallback(FinishedFn f);
+  void SetStepClock(StepClockFn f) { stepClock_ = std::move(f); }
+  void ClockAdvanced();
+  void SetBlockRequester(BlockRequestFn f) { blockRequester_ = std::move(f); }
+
+  // State, for the panels and tests.
+  int64_t CurrentSecond() const { return current_.load(); }
+  int64_t FetchPosition() const { return fetch_.load(); }
+  int64_t StartSecond() const { return start_.load(); }
+  int64_t EndSecond() const { return end_.load(); }
+  float Speed() const { return speed_.load(); }
+  int32_t FollowedShipId() const { return followedId_.load(); }
+  bool SingleShipMode() const { return singleShip_.load(); }
+  ReplayArea Area();
+  std::pair<double, double> FollowedPosition();
+  size_t TrackSeconds();
+  bool HasStatic(const std::string& id);
+  // Seconds of history per block: the speed's whole part times 10, at least 1.
+  int64_t BlockLength() const;
+  // The pause between two steps: 1000 / speed milliseconds, truncated.
+  int StepMilliseconds() const { return int(1000.0f / speed_.load()); }
+
+ private:
+  struct BlockEntry {
+    bool loaded = false;
+    std::vector<ReplayRecord> records;
+  };
+
+  void ReplayThreadMain();
+  void Wake();
+  void Hold();
+  void Message(const char* text);
+  void ApplyReplayPosition(ShipRecord& ship, int32_t id, const HistoryPoint& p);
+  void ApplyShipStatic(ShipRecord& ship, int32_t id, const ShipStaticRecord& s);
+  void ApplyStoreShipStatic(int32_t id, const ShipStaticRecord& s);
+  void ApplyOwnShipStatic(const ShipStaticRecord& s);
+  bool FindStatic(const std::string& id, ShipStaticRecord* out);
+  bool FindTrackPoint(int64_t second, HistoryPoint* out);
+  // Whether a request in flight covers the second (block mutex held by the caller).
+  bool InFlightLocked(int64_t second) const;
+  void PostBlockRequest(const ReplayArea& area, int64_t start, int64_t end);
+  // Waits for the next step: go set, stop requested, or a retry of a missing block.
+  void WaitForGo();
+  // Waits `ms` on the step clock; a stop ends the wait.
+  void PauseBetweenSteps(int ms);
+
+  std::atomic<int64_t> start_{-1}, end_{-1};
+  std::atomic<float> speed_{1.0f};
+  std::atomic<int64_t> current_{0};
+  std::atomic<int64_t> fetch_{0};
+  std::atomic<bool> running_{false};
+  std::atomic<bool> stopRequested_{false};
+  std::atomic<bool> stopped_{true};
+  std::atomic<bool> singleShip_{false};
+  std::atomic<int32_t> followedId_{kNoFollowedShip};
+  std::atomic<bool> finishedReported_{false};
+
+  std::mutex stateMutex_;
+  ReplayArea area_;
+  double followedLon_ = 0, followedLat_ = 0;
+
+  std::mutex goMutex_;
+  std::condition_variable goCv_;
+  bool go_ = false;  // under goMutex_; written without it only to hold the thread back
+  std::atomic<bool> waitingForData_{false};
+  std::atomic<bool> held_{false};  // the operator holds the playback: arriving blocks do not resume it
+  std::thread thread_;
+
+  std::mutex blockMutex_;
+  std::unordered_map<int64_t, BlockEntry> blocks_;
+  std::vector<std::pair<int64_t, int64_t>> inFlight_;
+
+  std::mutex staticMutex_;
+  std::unordered_map<std::string, ShipStaticRecord> statics_;
+
+  std::mutex trackMutex_;
+  std::unordered_map<int64_t, HistoryPoint> positions_;
+
+  std::mutex callbackMutex_;
+  MessageFn onMessage_;
+  SecondFn onSecond_;
+  PositionFn onPosition_;
+  FinishedFn onFinished_;
+
+  StepClockFn stepClock_;
+  BlockRequestFn blockRequester_;
+};
+
+// The MMSI of a record's id text: decimal digits only, 1 .. 2147483646; false for anything else.
+bool ParseShipIdText(const std::string& text, int32_t* id);
+
+}  // namespace Vantir

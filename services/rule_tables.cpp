@@ -1,0 +1,208 @@
+// Area rule index, ship colour tables and the area rule settings.
+#include "services/rule_tables.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "services/alert_rule.h"
+#include "services/polled_tables.h"
+#include "services/server_poll.h"
+
+namespace Vantir {
+
+namespace {
+
+constexpr double kKnotInMmPerSecond = 1852.0 / 3.6;
+
+// The area's best rule, or null.
+std::shared_ptr<Rule> FirstAreaRule(int32_t areaId) {
+  auto it = AreaRuleIndex().find(areaId);
+  if (it == AreaRuleIndex().end() || it->second.empty()) return nullptr;
+  return it->second.front();
+}
+
+void AddComparison(Rule& rule, int32_t op, int32_t field, double value) {
+  auto clause = std::make_shared<Clause>();
+  clause->op = op;
+  clause->field = field;
+  clause->value.SetInt32(RoundToInt32(value));
+  rule.clauses.push_back(std::move(clause));
+}
+
+// The rule id whose match list the area's rule settings point to; 0 when the area shows no ships.
+const std::vector<int32_t>* AreaMatches(int32_t areaId) {
+  RuleSettings settings;
+  if (!ReadAreaRule(areaId, settings) || !settings.HasAnyCondition()) return nullptr;
+  auto it = RuleMatches().find(settings.ruleId);
+  return it == RuleMatches().end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+void RuleSettings::Reset() {
+  ruleId = 0;
+  lengthOn = speedOn = typeOn = false;
+  priority = 0;
+  minLength = 0;
+  maxLength = 500.0;
+  minSpeed = 0;
+  maxSpeed = 100.0;
+  shipType = 0;
+}
+
+AreaRuleMap& AreaRuleIndex() {
+  static AreaRuleMap index;
+  return index;
+}
+
+ShipColourTable& RuleColours() {
+  static ShipColourTable table;
+  return table;
+}
+
+ShipColourTable& GroupColours() {
+  static ShipColourTable table;
+  return table;
+}
+
+void RegisterRuleColours() {
+  std::lock_guard<std::mutex> lock(RuleColourMutex());
+  SetRuleColourTable(&RuleColours());
+}
+
+void RegisterGroupColours() {
+  std::lock_guard<std::mutex> lock(GroupColourMutex());
+  SetGroupColourTable(&GroupColours());
+}
+
+bool CompareRulesByPriority(const std::shared_ptr<Rule>& a, const std::shared_ptr<Rule>& b) {
+  if (a->priority != b->priority) return a->priority < b->priority;
+  return a->id < b->id;
+}
+
+void RebuildAreaRuleIndex() {
+  AreaRuleMap& index = AreaRuleIndex();
+  index.clear();
+  for (const auto& [id, rule] : RulesById()) {
+    if (!rule) continue;
+    std::set<int32_t> areas;
+    for (const auto& clause : rule->clauses)
+      if (clause && clause->op == kClauseIn && clause->id != 0) areas.insert(clause->id);
+    for (int32_t area : areas) index[area].push_back(rule);
+  }
+  for (auto& [area, rules] : index)
+    if (rules.size() > 1) std::sort(rules.begin(), rules.end(), CompareRulesByPriority);
+}
+
+void RebuildRuleColours() {
+  std::lock_guard<std::mutex> lock(RuleColourMutex());
+  ShipColourTable& table = RuleColours();
+  table.clear();
+  const auto& rules = RulesById();
+  if (rules.empty() || RuleMatches().empty()) return;
+  // A ship matched by several rules takes the colour of the best of them: the matches are written
+  // from the worst rule to the best.
+  std::vector<std::pair<std::shared_ptr<Rule>, const std::vector<int32_t>*>> matched;
+  for (const auto& [ruleId, mmsis] : RuleMatches()) {
+    auto it = rules.find(ruleId);
+    if (it != rules.end() && it->second) matched.emplace_back(it->second, &mmsis);
+  }
+  std::sort(matched.begin(), matched.end(),
+            [](const auto& a, const auto& b) { return CompareRulesByPriority(b.first, a.first); });
+  for (const auto& [rule, mmsis] : matched)
+    for (int32_t mmsi : *mmsis) table[mmsi] = rule->color;
+}
+
+void RebuildGroupColours() {
+  std::lock_guard<std::mutex> lock(GroupColourMutex());
+  ShipColourTable& table = GroupColours();
+  table.clear();
+  for (const ShipGroup& group : ShipGroupList())
+    for (const TargetShip& ship : group.ships) table[ship.mmsi] = group.color;
+}
+
+bool ReadAreaRule(int32_t areaId, RuleSettings& settings) {
+  settings.Reset();
+  const std::shared_ptr<Rule> rule = FirstAreaRule(areaId);
+  if (!rule) return false;
+  settings.ruleId = rule->id;
+  settings.color = rule->color;
+  settings.priority = rule->priority;
+  for (const auto& clause : rule->clauses) {
+    if (!clause) continue;
+    const double v = clause->value.AsDouble();
+    switch (clause->field) {
+      case kFieldLength:
+        settings.lengthOn = true;
+        if (clause->op == kClauseAtLeast) settings.minLength = v / 10;
+        if (clause->op == kClauseAtMost) settings.maxLength = v / 10;
+        break;
+      case kFieldSog:
+        settings.speedOn = true;
+        if (clause->op == kClauseAtLeast) settings.minSpeed = v / kKnotInMmPerSecond;
+        if (clause->op == kClauseAtMost) settings.maxSpeed = v / kKnotInMmPerSecond;
+        break;
+      case kFieldType:
+        settings.typeOn = true;
+        if (clause->op == kClauseEqual) {
+          uint32_t low = 0;
+          clause->value.Visit([&](int32_t x) { low = uint32_t(x); }, [&](uint32_t x) { low = x; },
+                              [&](double x) { low = std::isfinite(x) && std::fabs(x) < 4294967296.0
+                                                        ? uint32_t(int64_t(x)) : 0; },
+                              [&](int64_t x) { low = uint32_t(uint64_t(x)); });
+          settings.shipType = uint8_t(low & 0xFF);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
+bool SaveAreaRule(int32_t areaId, const RuleSettings& settings) {
+  auto it = AreaRuleIndex().find(areaId);
+  const std::vector<std::shared_ptr<Rule>> existing =
+      it == AreaRuleIndex().end() ? std::vector<std::shared_ptr<Rule>>() : it->second;
+  if (!settings.HasAnyCondition()) {
+    for (const auto& rule : existing)
+      if (rule) DeleteRuleRequest(rule->id);
+    return true;
+  }
+  auto rule = std::make_shared<Rule>();
+  rule->color = settings.color;
+  rule->priority = settings.priority;
+  auto in = std::make_shared<Clause>();
+  in->op = kClauseIn;
+  in->id = areaId;
+  rule->clauses.push_back(in);
+  if (settings.lengthOn) {
+    AddComparison(*rule, kClauseAtLeast, kFieldLength, settings.minLength * 10);
+    AddComparison(*rule, kClauseAtMost, kFieldLength, settings.maxLength * 10);
+  }
+  if (settings.speedOn) {
+    AddComparison(*rule, kClauseAtLeast, kFieldSog, settings.minSpeed * kKnotInMmPerSecond);
+    AddComparison(*rule, kClauseAtMost, kFieldSog, settings.maxSpeed * kKnotInMmPerSecond);
+  }
+  if (settings.typeOn) AddComparison(*rule, kClauseEqual, kFieldType, settings.shipType);
+  if (existing.empty()) return AddRuleOnServer(rule);
+  for (size_t i = 0; i + 1 < existing.size(); ++i)
+    if (existing[i]) DeleteRuleRequest(existing[i]->id);
+  rule->id = existing.back() ? existing.back()->id : 0;
+  return UpdateRuleRequest(rule);
+}
+
+int32_t CountShipsInArea(int32_t areaId) {
+  const std::vector<int32_t>* mmsis = AreaMatches(areaId);
+  return mmsis ? int32_t(mmsis->size()) : 0;
+}
+
+bool GetShipsInArea(int32_t areaId, std::vector<int32_t>& mmsis) {
+  const std::vector<int32_t>* found = AreaMatches(areaId);
+  if (!found) return false;
+  mmsis = *found;
+  return true;
+}
+
+}  // namespace Vantir

@@ -1,0 +1,63 @@
+// Tables derived from the polled rules, rule matches and ship groups: the rules bound to each
+// monitored area (best first), and the two ship colour tables the ship layer paints with (MMSI to the
+// colour of its rule, MMSI to the colour of its ship group). Also the monitoring-rule form's view of
+// an area's one rule (RuleSettings) with its read and save.
+//
+// Threads: user-interface thread, except that the ship layer reads the colour tables on the render
+// thread under RuleColourMutex / GroupColourMutex, which every rebuild holds from start to end.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "ais/ship_colour_tables.h"
+#include "foundation/value_types.h"
+
+namespace Vantir {
+
+struct Rule;
+
+struct RuleSettings {
+  RuleSettings() { Reset(); }
+  // Every field but `color` back to its default.
+  void Reset();
+  bool HasAnyCondition() const { return lengthOn || speedOn || typeOn; }
+
+  int32_t ruleId = 0;
+  bool lengthOn = false;
+  bool speedOn = false;
+  bool typeOn = false;
+  Color color;
+  int32_t priority = 0;
+  double minLength = 0, maxLength = 500.0;  // metres
+  double minSpeed = 0, maxSpeed = 100.0;    // knots
+  uint8_t shipType = 0;
+};
+
+using AreaRuleMap = std::unordered_map<int32_t, std::vector<std::shared_ptr<Rule>>>;
+
+AreaRuleMap& AreaRuleIndex();
+ShipColourTable& RuleColours();
+ShipColourTable& GroupColours();
+
+// Hands the colour tables to the ship layer (once, when the chart view is set up).
+void RegisterRuleColours();
+void RegisterGroupColours();
+
+void RebuildAreaRuleIndex();
+void RebuildRuleColours();
+void RebuildGroupColours();
+
+// The lower priority first; at equal priority the lower id.
+bool CompareRulesByPriority(const std::shared_ptr<Rule>& a, const std::shared_ptr<Rule>& b);
+
+bool ReadAreaRule(int32_t areaId, RuleSettings& settings);
+// Sends the area's rule as the settings describe it (add, or deletes and one update); without any
+// condition, deletes the area's rules.
+bool SaveAreaRule(int32_t areaId, const RuleSettings& settings);
+int32_t CountShipsInArea(int32_t areaId);
+bool GetShipsInArea(int32_t areaId, std::vector<int32_t>& mmsis);
+
+}  // namespace Vantir

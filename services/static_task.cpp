@@ -1,0 +1,34 @@
+// The "/ships" request task.
+#include "services/static_task.h"
+
+#include "net/service_config.h"
+#include "services/service_task.h"
+
+namespace Vantir {
+
+void AimAtHistoryService(RawHttp& client, const std::string& path, const std::string& body) {
+  const ServiceEndpoints& ends = GetServiceEndpoints();
+  client.method = HttpPost;
+  client.host = ends.historyHost;
+  client.port = ends.historyPort;
+  client.path = path;
+  client.tls = false;
+  client.headers["Host"] = HostHeaderValue(client.host, client.port, false);
+  client.body.assign(body.begin(), body.end());
+}
+
+void StaticTask::Run() {
+  AimAtHistoryService(client_, "/ships", PackShipsRequest(ids_));
+  client_.onBody = [this](HttpCli*, unsigned char* data, int length) { AppendReplyChunk(body_, data, length); };
+  client_.onFailure = [](HttpCli*) {};
+  client_.Execute();
+}
+
+void StaticTask::Finish() {
+  if (body_.empty()) return;
+  QueryShipsResult result;
+  if (!ReadQueryShipsResult(body_, result)) return;
+  if (callback) callback(&result);
+}
+
+}  // namespace Vantir

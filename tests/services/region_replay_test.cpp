@@ -1,0 +1,408 @@
+// The region replay engine against the services fixture, with an injected step clock: a region
+// replay (blocks fetched ahead, statics applied, seek, hold, speed changes, stop from every state),
+// a single-ship playback with its interpolated track and following box, and the retry of a block
+// whose request failed.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <mutex>
+
+#include "ais/own_ship.h"
+#include "ais/ship_store.h"
+#include "ais/target_clock.h"
+#include "services/region_replay.h"
+#include "tests/services/services_test_env.h"
+#include "tests/support/history_writer.h"
+
+namespace Vantir {
+namespace {
+
+namespace vt = ::Vantir::Test;
+
+using vt::FixtureReply;
+using vt::FixtureRequest;
+using vt::PackedValue;
+
+constexpr int64_t kT0 = 1700000000;
+constexpr int kShips = 20;
+
+struct BlockAsked {
+  double minLon, minLat, maxLon, maxLat;
+  int64_t start, end;
+};
+
+BlockAsked Decode(const FixtureRequest& r) {
+  PackedValue v;
+  BlockAsked b{};
+  if (vt::UnpackForTest(r.body, &v) && v.items.size() == 6)
+    b = BlockAsked{v.items[0].number, v.items[1].number, v.items[2].number, v.items[3].number,
+                   int64_t(v.items[4].number), int64_t(v.items[5].number)};
+  return b;
+}
+
+class RegionReplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(env_.Start());
+    ShipStore::Instance().Clear();
+    {
+      std::lock_guard<std::mutex> lock(OwnShip::Instance().mutex);
+      OwnShip::Instance().record.Reset();
+    }
+    env_.fixture.SetHandler("/replay", [this](const FixtureRequest& r) {
+      const BlockAsked b = Decode(r);
+      auto records = vt::MakeFleetRecords(kShips, b.start, std::min(b.end, kT0 + 1000));
+      for (auto& extra : extraRecords_)
+        if (extra.point.time >= b.start && extra.point.time <= b.end) records.push_back(extra);
+      FixtureReply reply;
+      reply.body = vt::PackReplayReply(0, double(b.start), double(b.end), records);
+      return reply;
+    });
+    env_.fixture.SetHandler("/ships", [](const FixtureRequest& r) {
+      PackedValue v;
+      std::vector<ShipStaticRecord> out;
+      if (vt::UnpackForTest(r.body, &v) && !v.items.empty())
+        for (const PackedValue& id : v.items[0].items) {
+          ShipStaticRecord s;
+          s.id = id.text;
+          s.name = "SHIP" + id.text;
+          s.callSign = "CALLSIGN9";
+          s.length = 1500;
+          out.push_back(s);
+        }
+      FixtureReply reply;
+      reply.body = vt::PackShipsReply(0, out);
+      return reply;
+    });
+    engine_ = std::make_unique<RegionReplay>();
+    engine_->SetStepClock([this] { return clockMs_.load(); });
+    engine_->SetSecondCallback([this](int64_t s) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      seconds_.push_back(s);
+    });
+    engine_->SetMessageCallback([this](const std::string& m) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      messages_.push_back(m);
+    });
+    engine_->SetFinishedCallback([this] { ++finished_; });
+  }
+
+  void TearDown() override {
+    engine_->StopReplay();
+    env_.fixture.ReleaseStalls();
+    ServicesTestEnv::PumpUntil([] { return TaskManager::Instance().IsIdle(); });
+    engine_.reset();
+    ShipStore::Instance().Clear();
+    TargetReplayClock().running.store(false);
+  }
+
+  size_t SecondCount() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return seconds_.size();
+  }
+  int64_t LastSecond() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return seconds_.empty() ? -1 : seconds_.back();
+  }
+  bool SawMessage(const std::string& m) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::find(messages_.begin(), messages_.end(), m) != messages_.end();
+  }
+  // Lets the replay clock move on by one step and waits until that step has been applied.
+  void Step() {
+    const size_t n = SecondCount();
+    clockMs_ += engine_->StepMilliseconds();
+    engine_->ClockAdvanced();
+    ASSERT_TRUE(ServicesTestEnv::PumpUntil([&] { return SecondCount() > n; }));
+  }
+  void WaitForSeconds(size_t n) { ASSERT_TRUE(ServicesTestEnv::PumpUntil([&] { return SecondCount() >= n; })); }
+  std::vector<BlockAsked> Blocks() {
+    std::vector<BlockAsked> out;
+    for (const auto& r : env_.fixture.Requests("/replay")) out.push_back(Decode(r));
+    return out;
+  }
+  int32_t ShipLon(uint32_t mmsi) {
+    std::lock_guard<std::mutex> lock(ShipStore::Instance().mutex);
+    const ShipRecord* s = ShipStore::Instance().FindShip(mmsi);
+    return s ? s->lon : 0;
+  }
+  std::string ShipName(uint32_t mmsi) {
+    std::lock_guard<std::mutex> lock(ShipStore::Instance().mutex);
+    const ShipRecord* s = ShipStore::Instance().FindShip(mmsi);
+    return s ? s->GetName() : "";
+  }
+
+  ServicesTestEnv env_;
+  std::unique_ptr<RegionReplay> engine_;
+  std::atomic<int64_t> clockMs_{0};
+  std::mutex mutex_;
+  std::vector<int64_t> seconds_;
+  std::vector<std::string> messages_;
+  std::atomic<int> finished_{0};
+  std::vector<ReplayRecord> extraRecords_;
+};
+
+TEST_F(RegionReplayTest, PlaysARegionFetchingBlocksAhead) {
+  engine_->SetReplayPeriod(double(kT0), double(kT0 + 60), ReplayArea{121, 31, 122, 32});
+  EXPECT_TRUE(SawMessage(kReplayLoading));
+  engine_->StartReplay();
+  EXPECT_FALSE(engine_->IsReplayStopped());
+  WaitForSeconds(1);
+  EXPECT_EQ(LastSecond(), kT0);
+  EXPECT_EQ(CurrentTime(), kT0);
+  EXPECT_EQ(ShipLon(412000000), 121000000);
+  ASSERT_EQ(Blocks().size(), 1u);
+  EXPECT_EQ(Blocks()[0].start, kT0);
+  EXPECT_EQ(Blocks()[0].end, kT0 + 10);
+  EXPECT_EQ(Blocks()[0].maxLon, 122);
+
+  // The next block is asked for once the clock is more than half a block past the last one.
+  for (int i = 0; i < 5; ++i) Step();
+  EXPECT_EQ(Blocks().size(), 1u);
+  Step();
+  ASSERT_TRUE(ServicesTestEnv::PumpUntil([&] { return Blocks().size() == 2; }));
+  EXPECT_EQ(Blocks()[1].start, kT0 + 10);
+  EXPECT_EQ(LastSecond(), kT0 + 6);
+  EXPECT_EQ(ShipLon(412000000), 121000060);
+
+  // Static data from "/ships": names arrive, the call sign is cut to 7 characters.
+  ASSERT_TRUE(ServicesTestEnv::PumpUntil([&] { return engine_->HasStatic("412000003"); }));
+  EXPECT_FALSE(engine_->HasStatic("2147483647"));  // no followed ship: not asked for
+  Step();
+  EXPECT_EQ(ShipName(412000003), "SHIP412000003");
+  {
+    std::lock_guard<std::mutex> lock(ShipStore::Instance().mutex);
+    EXPECT_STREQ(ShipStore::Instance().FindShip(412000003)->call_sign, "CALLSIG");
+  }
+  for (const auto& r : env_.fixture.Requests("/ships")) EXPECT_EQ(r.body.find("2147483647"), std::string::npos);
+}
+
+TEST_F(RegionReplayTest, SeekHoldAndSpeed) {
+  engine_->SetReplayPeriod(double(kT0), double(kT0 + 100), ReplayArea{121, 31, 122, 32});
+  engine_->StartReplay();
+  WaitForSeconds(1);
+
+  engine_->SeekReplay(50);
+  EXPECT_EQ(engine_->CurrentSecond(), kT0 + 50);
+  EXPECT_TRUE(SawMessage(kReplayBuffering));
+  ASSERT_TRUE(ServicesTestEnv::PumpUntil([&] { return !Blocks().empty() && Blocks().back().start == kT0 + 50; }));
+  // The step under way ends; the next applied second is the one sought.
+  Step();
+  ASSERT_TRUE(ServicesTestEnv::PumpUntil([&] { return LastSecond() == kT0 + 50; }));
+
+  // Held: the clock does not move whatever the pause clock does or whichever blocks arrive.
+  engine_->HoldReplay(true);
+  const size_t before = SecondCount();
+  clockMs_ += 10000;
+  engine_->ClockAdvanced();
+  engine_->SeekReplay(60);
+  ASSERT_TRUE(ServicesTestEnv::PumpUntil([&] { return Blocks().back().start == kT0 + 60; }));
+  ASSERT_TRUE(ServicesTestEnv::PumpUntil([] { return TaskManager::Instance().IsIdle(); }));
+  EXPECT_EQ(SecondCount(), before);
+  engine_->HoldReplay(false);
+  ASSERT_TRUE(ServicesTestEnv::PumpUntil([&] { return LastSecond() == kT0 + 60; }));
+  EXPECT_EQ(SecondCount(), before + 1);  // nothing was skipped or applied twice
+
+  // A speed change asks for a block of the new length at the current second.
+  engine_->SetReplaySpeed(8);
+  ASSERT_TRUE(ServicesTestEnv::PumpUntil([&] { return Blocks().back().end - Blocks().back().start == 80; }));
+  EXPECT_EQ(engine_->StepMilliseconds(), 125);
+}
+
+TEST(RegionReplaySpeed, ClampedBlockLengthAndStep) {
+  RegionReplay engine;
+  struct Case {
+    float speed;
+    float expected;
+    int64_t block;
+    int ms;
+  };
+  const Case cases[] = {{1, 1, 10, 1000},     {8, 8, 80, 125},    {64, 64, 640, 15},  {100, 64, 640, 15},
+                        {0.5f, 0.5f, 1, 2000}, {0, 0.5f, 1, 2000}, {-3, 0.5f, 1, 2000}, {NAN, 0.5f, 1, 2000}};
+  for (const Case& c : cases) {
+    engine.SetReplaySpeed(c.speed);
+    EXPECT_EQ(engine.Speed(), c.expected) << c.speed;
+    EXPECT_EQ(engine.BlockLength(), c.block) << c.speed;
+    EXPECT_EQ(engine.StepMilliseconds(), c.ms) << c.speed;
+  }
+}
+
+TEST_F(RegionReplayTest, StopsFromEveryState) {
+  // Never started.
+  engine_->StopReplay();
+  EXPECT_TRUE(engine_->IsReplayStopped());
+
+  // Waiting for a block that stalls.
+  env_.fixture.SetFault("/replay", vt::ServiceFault::Stall);
+  engine_->SetReplayPeriod(double(kT0), double(kT0 + 5), ReplayArea{121, 31, 122, 32});
+  engine_->StartReplay();
+  ASSERT_TRUE(ServicesTestEnv::PumpUntil([&] { return env_.fixture.StalledCount("/replay") == 1; }));
+  engine_->StopReplay();
+  EXPECT_TRUE(engine_->IsReplayStopped());
+  EXPECT_FALSE(TargetReplayClock().running.load());
+  env_.fixture.SetFault("/replay", vt::ServiceFault::None);
+  env_.fixture.ReleaseStalls();
+  ASSERT_TRUE(ServicesTestEnv::PumpUntil([] { return TaskManager::Instance().IsIdle(); }));
+
+  // Playing, in the pause between two steps; the loaded blocks stay, so a new start plays at once
+  // from the start second.
+  engine_->StartReplay();
+  engine_->HoldReplay(false);
+  WaitForSeconds(1);
+  Step();
+  engine_->StopReplay();
+  EXPECT_EQ(engine_->CurrentSecond(), kT0);
+  const size_t n = SecondCount();
+  engine_->StartReplay();
+  engine_->HoldReplay(false);
+  WaitForSeconds(n + 1);
+  EXPECT_EQ(LastSecond(), kT0);
+
+  // Finished: the end second itself is applied, then the finished callback comes once.
+  for (int i = 0; i < 5; ++i) Step();
+  EXPECT_EQ(LastSecond(), kT0 + 5);
+  clockMs_ += 1000;
+  engine_->ClockAdvanced();
+  ASSERT_TRUE(ServicesTestEnv::PumpUntil([&] { return finished_ == 1; }));
+  EXPECT_TRUE(engine_->IsReplayStopped());
+  engine_->HoldReplay(false);  // a wake after the end does not report the end again
+  engine_->StopReplay();
+  EXPECT_EQ(finished_.load(), 1);
+
+  // Stopped by its own finished callback, on the replay thread: no deadlock, and it starts again.
+  std::atomic<int> stops{0};
+  engine_->SetFinishedCallback([&] {
+    engine_->StopReplay();
+    ++stops;
+  });
+  engine_->SeekReplay(100);
+  engine_->StartReplay();
+  engine_->HoldReplay(false);
+  WaitForSeconds(SecondCount() + 1);
+  clockMs_ += 1000;
+  engine_->ClockAdvanced();
+  ASSERT_TRUE(ServicesTestEnv::PumpUntil([&] { return stops == 1; }));
+  EXPECT_TRUE(engine_->IsReplayStopped());
+  engine_->SetFinishedCallback(nullptr);
+  engine_->SeekReplay(0);
+  engine_->StartReplay();
+  engine_->HoldReplay(false);
+  ASSERT_TRUE(ServicesTestEnv::PumpUntil([&] { return LastSecond() == kT0; }));
+}
+
+TEST_F(RegionReplayTest, FailedBlockIsAskedAgain) {
+  env_.fixture.SetFault("/replay", vt::ServiceFault::Reset);
+  engine_->SetReplayPeriod(double(kT0), double(kT0 + 30), ReplayArea{121, 31, 122, 32});
+  engine_->StartReplay();
+  ASSERT_TRUE(ServicesTestEnv::PumpUntil([&] { return Blocks().size() >= 1 && TaskManager::Instance().IsIdle(); }));
+  EXPECT_EQ(SecondCount(), 0u);
+  env_.fixture.SetFault("/replay", vt::ServiceFault::None);
+  // The thread waits on the missing second and asks for its block again.
+  WaitForSeconds(1);
+  EXPECT_EQ(LastSecond(), kT0);
+  EXPECT_GE(Blocks().size(), 2u);
+  EXPECT_EQ(Blocks().back().start, kT0);
+
+  // A reply that cannot be read is treated the same way.
+  env_.fixture.SetFault("/replay", vt::ServiceFault::DamagedBody);
+  engine_->SeekReplay(50);
+  const size_t asked = Blocks().size();
+  ASSERT_TRUE(ServicesTestEnv::PumpUntil([&] { return Blocks().size() > asked && TaskManager::Instance().IsIdle(); }));
+  env_.fixture.SetFault("/replay", vt::ServiceFault::None);
+  Step();
+  ASSERT_TRUE(ServicesTestEnv::PumpUntil([&] { return LastSecond() == kT0 + 15; }));  // half of 30 s
+}
+
+TEST_F(RegionReplayTest, SingleShipPlaybackFollowsItsTrack) {
+  const int32_t followed = 412000001;  // also in the region data: those records are ignored
+  std::vector<HistoryPoint> track(3);
+  track[0].lon = 121800000;
+  track[0].lat = 31200000;
+  track[0].time = double(kT0 + 10);
+  track[1].lon = 121810000;
+  track[1].lat = 31200000;
+  track[1].time = double(kT0 + 40);
+  track[2] = track[1];  // the same place later: no interpolation
+  track[2].time = double(kT0 + 50);
+  std::atomic<int> positions{0};
+  engine_->SetPositionCallback([&](double, double) { ++positions; });
+  extraRecords_.push_back(ReplayRecord{"ABC", track[0]});  // an id that is not an MMSI
+  extraRecords_.back().point.time = double(kT0 + 10);
+
+  engine_->LoadShipPlayback(followed, double(kT0), double(kT0 + 100), track);
+  EXPECT_TRUE(engine_->SingleShipMode());
+  EXPECT_EQ(engine_->TrackSeconds(), 29u + 2u + 1u);
+  EXPECT_EQ(engine_->CurrentSecond(), kT0);
+  EXPECT_EQ(engine_->FetchPosition(), kT0 + 10);
+  EXPECT_EQ(positions.load(), 1);
+  const ReplayArea area = engine_->Area();
+  EXPECT_NEAR(area.minLon, 121.75, 1e-9);
+  EXPECT_NEAR(area.maxLon, 121.86, 1e-9);
+  // The first block is asked for around the ship: whole degrees 121 and 31, plus and minus 1.5.
+  ASSERT_TRUE(ServicesTestEnv::PumpUntil([&] { return Blocks().size() == 1; }));
+  EXPECT_EQ(Blocks()[0].minLon, 119.5);
+  EXPECT_EQ(Blocks()[0].maxLat, 32.5);
+  EXPECT_EQ(Blocks()[0].start, kT0 + 10);
+  {
+    std::lock_guard<std::mutex> lock(OwnShip::Instance().mutex);
+    EXPECT_EQ(OwnShip::Instance().record.lon, 121800000);
+  }
+
+  // Halfway between the two points the own ship stands halfway.
+  engine_->SeekReplay(25);
+  EXPECT_EQ(engine_->CurrentSecond(), kT0 + 25);
+  {
+    std::lock_guard<std::mutex> lock(OwnShip::Instance().mutex);
+    EXPECT_NEAR(OwnShip::Instance().record.lon, 121805000, 2);
+  }
+  // Between two points at one place the ship stays at the earlier one.
+  engine_->SeekReplay(45);
+  {
+    std::lock_guard<std::mutex> lock(OwnShip::Instance().mutex);
+    EXPECT_EQ(OwnShip::Instance().record.lon, 121810000);
+  }
+  ASSERT_TRUE(ServicesTestEnv::PumpUntil([] { return TaskManager::Instance().IsIdle(); }));
+  EXPECT_NE(env_.fixture.Requests("/ships").front().body.find(std::to_string(followed)), std::string::npos);
+  for (const auto& r : env_.fixture.Requests("/ships")) EXPECT_EQ(r.body.find("ABC"), std::string::npos);
+
+  // Play a few seconds from 45: region ships move, the followed ship's region records do not count.
+  engine_->StartReplay();
+  engine_->HoldReplay(false);
+  ASSERT_TRUE(ServicesTestEnv::PumpUntil([&] { return LastSecond() == kT0 + 45; }));
+  EXPECT_EQ(ShipLon(412000000), 121000000 + 450);
+  {
+    std::lock_guard<std::mutex> lock(ShipStore::Instance().mutex);
+    EXPECT_EQ(ShipStore::Instance().FindShip(uint32_t(followed)), nullptr);
+    EXPECT_EQ(ShipStore::Instance().FindShip(0), nullptr);
+  }
+
+  // A region period afterwards follows no ship any more.
+  engine_->StopReplay();
+  engine_->SetReplayPeriod(double(kT0), double(kT0 + 20), ReplayArea{121, 31, 122, 32});
+  EXPECT_EQ(engine_->FollowedShipId(), kNoFollowedShip);
+  EXPECT_EQ(engine_->TrackSeconds(), 0u);
+  ASSERT_TRUE(ServicesTestEnv::PumpUntil([&] { return Blocks().back().start == kT0 && Blocks().back().maxLon == 122; }));
+}
+
+TEST_F(RegionReplayTest, EmptyTrackAndTooLargeArea) {
+  engine_->LoadShipPlayback(7, double(kT0), double(kT0 + 60), {});
+  EXPECT_TRUE(SawMessage(kReplayNoData));
+  EXPECT_FALSE(engine_->SingleShipMode());
+
+  engine_->SetReplayPeriod(double(kT0), double(kT0 + 60), ReplayArea{120, 30, 123.0001, 31});
+  EXPECT_TRUE(SawMessage(kReplayAreaTooLarge));
+  engine_->SetReplayPeriod(double(kT0), double(kT0 + 60), ReplayArea{120, 30, 123, 33});
+  ASSERT_TRUE(ServicesTestEnv::PumpUntil([&] { return Blocks().size() == 1; }));
+}
+
+TEST(ShipIdText, OnlyDecimalMmsis) {
+  int32_t id = 0;
+  EXPECT_TRUE(ParseShipIdText("412000001", &id));
+  EXPECT_EQ(id, 412000001);
+  for (const char* bad : {"", "ABC", "12a", "-5", "0", "2147483647", "99999999999", " 1"})
+    EXPECT_FALSE(ParseShipIdText(bad, &id)) << bad;
+}
+
+}  // namespace
+}  // namespace Vantir

@@ -1,0 +1,34 @@
+// Writers of the history service's MessagePack replies for tests and benchmarks: replay blocks,
+// static records, tracks and statistics pages, plus a generator of a moving fleet.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "services/history_records.h"
+
+namespace Vantir::Test {
+
+std::string PackReplayReply(int32_t code, double t1, double t2, const std::vector<ReplayRecord>& records);
+std::string PackShipsReply(int32_t code, const std::vector<ShipStaticRecord>& records);
+std::string PackTrackReply(int32_t code, double t1, double t2, const std::vector<HistoryPoint>& points);
+std::string PackStatReply(int32_t code, double t1, double t2, const std::vector<StatItem>& items);
+
+// `ships` ships (MMSI 412000000 + i) spread over a 1 by 1 degree box at 121 E, 31 N, each with one
+// record per second of [start, end], moving east by 10 millionths of a degree a second (longitude
+// offset (t % 10000) * 10).
+std::vector<ReplayRecord> MakeFleetRecords(int ships, int64_t start, int64_t end);
+
+// The request arrays the services send, decoded for checks: every element as a double, or as text.
+struct PackedValue {
+  bool isText = false;
+  bool isArray = false;
+  double number = 0;
+  std::string text;
+  std::vector<PackedValue> items;
+  uint8_t firstByte = 0;  // the encoding's first byte
+};
+bool UnpackForTest(const std::string& bytes, PackedValue* out);
+
+}  // namespace Vantir::Test
