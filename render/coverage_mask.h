@@ -37,6 +37,9 @@ class CoverageMask {
     int32_t bottom;
   };
 
+  void AddRingEdges(const PointI* ring, int32_t n);
+  void ScanEdges(int64_t polygonBottom);
+  void FillSpan(int32_t row, float left, float right);
   void SetRun(int32_t row, int32_t x1, int32_t x2);
 
   int32_t width_ = 0;

@@ -37,6 +37,7 @@ class Stroke;
 class Symbol;
 struct PreparedLineStyle;
 class LineStyleStroker;
+struct ClippedSegment;
 
 // A list of strokes the painter draws (not owned).
 using StrokeRefs = std::vector<const Stroke*>;
@@ -185,6 +186,13 @@ class SymbolRenderer {
   const SymbolSprite* LineSymbolSprite(int32_t lineStyleIndex, int32_t pieceIndex, uint16_t angle);
   void WalkComplexLine(const PointI* points, int32_t n);
   void DrawStrokerPiece();
+  void DrawSymbolPieces();
+  void DrawStrokePieces();
+  // Adds one visible segment to the collected period piece, drawing every period it completes.
+  void CollectComplexSegment(const PointI* points, int32_t i, bool lastSegment, double travelled,
+                             const ClippedSegment& c, double length);
+  // Draws the collected period piece (when it has two points) and empties it.
+  void FlushStrokerPiece();
   void StrokeRunWidth(const PointI* points, int32_t n, const PointI* first, const PointI* last, float width,
                       Color colour, int32_t cap, int32_t join, int32_t offset);
   void DashSegmentRun(DashState& st, const PointI* points, int32_t i, PointI end);

@@ -46,17 +46,48 @@ TileIndex TilePlan::TileIndexAt(const Viewport& view, double x, double y, int32_
   return t;
 }
 
-void TilePlan::Build(const RectI& screen, const Viewport& view, int32_t tileSize) {
-  keys.clear();
-  if (tileSize <= 0) return;
+namespace {
+
+// The part of `screen` that shows the world, rounded outward to whole pixels; empty when none.
+bool VisibleArea(const RectI& screen, const Viewport& view, RectI* area) {
   const double h = Viewport::kWorldHalf;
   RectD world = view.WorldRectToScreen(RectD{-h, -h, h, h});
-  int32_t left = static_cast<int32_t>(std::floor(std::max<double>(world.left, screen.left)));
-  int32_t top = static_cast<int32_t>(std::floor(std::max<double>(world.top, screen.top)));
-  int32_t right = static_cast<int32_t>(std::ceil(std::min<double>(world.right, screen.right)));
-  int32_t bottom = static_cast<int32_t>(std::ceil(std::min<double>(world.bottom, screen.bottom)));
-  if (left >= right || top >= bottom) return;
+  area->left = static_cast<int32_t>(std::floor(std::max<double>(world.left, screen.left)));
+  area->top = static_cast<int32_t>(std::floor(std::max<double>(world.top, screen.top)));
+  area->right = static_cast<int32_t>(std::ceil(std::min<double>(world.right, screen.right)));
+  area->bottom = static_cast<int32_t>(std::ceil(std::min<double>(world.bottom, screen.bottom)));
+  return area->left < area->right && area->top < area->bottom;
+}
 
+// True when the tile's four corners lie beyond the world and the tile misses the world's
+// quadrilateral on the screen.
+bool TileOutsideWorld(const Viewport& view, const RectI& tile, const PointI worldQuad[4]) {
+  const double xs[4] = {double(tile.left), double(tile.right), double(tile.right), double(tile.left)};
+  const double ys[4] = {double(tile.top), double(tile.top), double(tile.bottom), double(tile.bottom)};
+  for (int i = 0; i < 4; ++i) {
+    double mx, my;
+    view.ScreenToMap(xs[i], ys[i], &mx, &my);
+    if (!OutsideWorld(mx, my)) return false;
+  }
+  return !IntersectsQuad(tile, worldQuad);
+}
+
+uint32_t LevelWidth(double scale) {
+  const double width = scale * Viewport::kWorldWidth + 0.5;
+  if (!(width > 40.0)) return TilePlan::kMinWorldWidth;
+  if (width > double(TilePlan::kMaxWorldWidth)) return TilePlan::kMaxWorldWidth;
+  return std::max(static_cast<uint32_t>(width), TilePlan::kMinWorldWidth);
+}
+
+}  // namespace
+
+void TilePlan::Build(const RectI& screen, const Viewport& view, int32_t tileSize) {
+  keys.clear();
+  RectI area;
+  if (tileSize <= 0 || !VisibleArea(screen, view, &area)) return;
+
+  // Under a rotation a corner of the visible area can lie beyond the world; tiles are then tested
+  // one by one against the world's quadrilateral.
   const bool rotated = view.rotation != 0;
   bool outside = false;
   auto locate = [&](double sx, double sy) {
@@ -65,30 +96,29 @@ void TilePlan::Build(const RectI& screen, const Viewport& view, int32_t tileSize
     if (rotated && OutsideWorld(mx, my)) outside = true;
     return TileIndexAt(view, mx, my, tileSize);
   };
-
-  TileIndex tl = locate(left, top);
-  TileIndex br = locate(right, bottom);
-  int32_t firstColumn = tl.column, topRow = tl.row;
-  int32_t lastColumn = br.column - (br.x == 0 ? 1 : 0);
-  int32_t bottomRow = br.row + (br.y == 0 ? 1 : 0);
+  const TileIndex tl = locate(area.left, area.top);
+  const TileIndex br = locate(area.right, area.bottom);
+  // An edge that falls exactly on a tile boundary adds no tile.
+  const int32_t firstColumn = tl.column, topRow = tl.row;
+  const int32_t lastColumn = br.column - (br.x == 0 ? 1 : 0);
+  const int32_t bottomRow = br.row + (br.y == 0 ? 1 : 0);
   if (rotated && !outside) {
-    locate(left, bottom);
-    locate(right, top);
+    locate(area.left, area.bottom);
+    locate(area.right, area.top);
   }
 
-  int32_t cx = (left + right) / 2, cy = (top + bottom) / 2;
-  {
-    double mx, my;
-    view.ScreenToMap(cx, cy, &mx, &my);
-    TileIndex c = TileIndexAt(view, mx, my, tileSize);
-    centreColumn = c.column;
-    centreRow = c.row;
-    centreX = cx - c.x;
-    centreY = cy - c.y;
-  }
+  const int32_t cx = (area.left + area.right) / 2, cy = (area.top + area.bottom) / 2;
+  double mx, my;
+  view.ScreenToMap(cx, cy, &mx, &my);
+  const TileIndex c = TileIndexAt(view, mx, my, tileSize);
+  centreColumn = c.column;
+  centreRow = c.row;
+  centreX = cx - c.x;
+  centreY = cy - c.y;
 
   PointI quad[4];
   if (outside) {
+    const double h = Viewport::kWorldHalf;
     const double corners[4][2] = {{-h, h}, {h, h}, {h, -h}, {-h, -h}};
     for (int i = 0; i < 4; ++i) {
       double sx, sy;
@@ -96,37 +126,16 @@ void TilePlan::Build(const RectI& screen, const Viewport& view, int32_t tileSize
       quad[i] = PointI{RoundToInt(sx), RoundToInt(sy)};
     }
   }
-
   for (int32_t column = firstColumn; column <= lastColumn; ++column) {
     for (int32_t row = topRow; row >= bottomRow; --row) {
-      if (outside) {
-        int32_t x = (column - centreColumn) * tileSize + centreX;
-        int32_t y = centreY - (row - centreRow) * tileSize;
-        const double cornersX[4] = {double(x), double(x) + tileSize, double(x) + tileSize, double(x)};
-        const double cornersY[4] = {double(y), double(y), double(y) + tileSize, double(y) + tileSize};
-        bool allOutside = true;
-        for (int i = 0; i < 4 && allOutside; ++i) {
-          double mx, my;
-          view.ScreenToMap(cornersX[i], cornersY[i], &mx, &my);
-          allOutside = OutsideWorld(mx, my);
-        }
-        if (allOutside && !IntersectsQuad(RectI{x, y, x + tileSize, y + tileSize}, quad)) continue;
-      }
-      keys.push_back(MakeTileKey(column, row));
+      const uint64_t key = MakeTileKey(column, row);
+      if (outside && TileOutsideWorld(view, TileScreenRect(key, tileSize), quad)) continue;
+      keys.push_back(key);
     }
   }
   std::sort(keys.begin(), keys.end(), [this](uint64_t a, uint64_t b) { return DrawsBefore(a, b); });
-
   rotation = view.rotation;
-  double width = view.scale * Viewport::kWorldWidth + 0.5;
-  if (width <= 40.0) {
-    worldWidth = kMinWorldWidth;
-  } else if (width > double(kMaxWorldWidth)) {
-    worldWidth = kMaxWorldWidth;
-  } else {
-    worldWidth = static_cast<uint32_t>(width);
-    if (worldWidth <= 40) worldWidth = kMinWorldWidth;
-  }
+  worldWidth = LevelWidth(view.scale);
 }
 
 RectI TilePlan::TileScreenRect(uint64_t key, int32_t tileSize) const {

@@ -134,6 +134,10 @@ class SheetWriter {
 }  // namespace
 }  // namespace Vantir
 
+// In sanitizer builds: fontconfig keeps a few blocks of its configuration to the end of the
+// process; nothing of ours is suppressed.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: contact_sheet <output folder>\n");
