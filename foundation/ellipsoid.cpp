@@ -370,6 +370,9 @@ bool Ellipsoid::RhumbLineDirect(double lat1, double lon1, double bearing, double
                                   : IsometricLatitudeDifference(*this, p) /
                                         MeridianArcDifference(*this, p);
   const double dlon = distance * azimuth.s * dpsiPerMetre;
+  if (!std::isfinite(dlon)) {
+    return false;  // an absurd length round a parallel
+  }
   *lat2 = end.lat;
   *lon2 = NormalizeLongitude(NormalizeLongitude(lon1) + dlon * kRadToDeg);
   return true;

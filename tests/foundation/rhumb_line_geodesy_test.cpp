@@ -183,6 +183,7 @@ TEST(RhumbLineDirect, PolesAndDegenerateDistances) {
       {10, 0, NAN, 10},
       {10, INFINITY, 45, 10},
       {10, 0, 90, INFINITY},
+      {89.999999999999986, 0, 90, 1e301},  // round a tiny parallel more often than a double holds
   };
   for (const Refused& r : refused) {
     lat = 7, lon = 7;
