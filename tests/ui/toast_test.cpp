@@ -1,0 +1,115 @@
+// Toasts: the first show creates the overlay at the bottom centre with its padding, a second show
+// restarts the time, the duration collapses it, hide and negative durations, the font size at
+// another scale, and requests from many threads at once.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "tests/ui/ui_fixture.h"
+#include "ui/ui_toast.h"
+
+namespace Vantir::UiTest {
+namespace {
+
+using ToastTest = WindowTest;
+
+uiToast* ToastOf(uiWindow& w) { return static_cast<uiToast*>(w.FindView(kToastId)); }
+
+TEST_F(ToastTest, FirstShowPlacesALightTextOnADarkBoxAboveTheBottom) {
+  window.ShowToastText("已保存 saved", 3000);
+  EXPECT_EQ(ToastOf(window), nullptr);  // carried out by the tick
+  Tick();
+  uiToast* t = ToastOf(window);
+  ASSERT_NE(t, nullptr);
+  const RectF f = t->Frame();
+  EXPECT_GT(t->TextWidth(), 0);
+  EXPECT_NEAR(f.Width(), t->TextWidth() + 15, 1e-3);  // 3 mm at 0.2 mm per px
+  EXPECT_NEAR(f.Height(), t->TextHeight() + 15, 1e-3);
+  EXPECT_NEAR(f.Center().x, 400, 1e-3);
+  EXPECT_NEAR(f.bottom, 600 - 60, 1e-3);  // 12 mm above the bottom
+
+  CanvasImage img(800, 600);
+  window.Paint(&img.canvas);
+  const Color box = img.At(static_cast<int>(f.left) + 2, static_cast<int>(f.top) + 2);
+  EXPECT_LT(box.r, 100);  // (48, 48, 48, 208) over white
+  bool lightText = false;
+  for (int x = static_cast<int>(f.left); x < f.right && !lightText; ++x) {
+    for (int y = static_cast<int>(f.top); y < f.bottom; ++y) lightText |= img.At(x, y).r > 200;
+  }
+  EXPECT_TRUE(lightText);
+}
+
+TEST_F(ToastTest, SecondShowRestartsTheTimeAndTheDurationCollapsesIt) {
+  window.ShowToastText("one", 3000);
+  Tick();
+  Tick(2000);
+  window.ShowToastText("two", 3000);
+  Tick();
+  uiToast* t = ToastOf(window);
+  EXPECT_EQ(t->ShownSpec().text, "two");
+  Tick(2990);  // 2990 ms after the second show
+  EXPECT_EQ(t->visibility, uiView::kShown);
+  window.TakeDirtyFlag();
+  Tick(10);
+  EXPECT_EQ(t->visibility, uiView::kCollapsed);
+  EXPECT_FLOAT_EQ(t->Frame().Width(), 0);
+  EXPECT_TRUE(window.TakeDirtyFlag());
+}
+
+TEST_F(ToastTest, HideNegativeDurationAndZeroDuration) {
+  window.HideToast();
+  Tick();
+  EXPECT_EQ(ToastOf(window), nullptr);
+  window.ShowToastText("x", -1);
+  Tick();
+  EXPECT_EQ(ToastOf(window), nullptr);
+  window.ShowToastText("stays", 0);
+  Tick();
+  Tick(100000);
+  ASSERT_NE(ToastOf(window), nullptr);
+  EXPECT_EQ(ToastOf(window)->visibility, uiView::kShown);
+  window.HideToast();
+  Tick();
+  EXPECT_EQ(ToastOf(window)->visibility, uiView::kCollapsed);
+}
+
+TEST_F(ToastTest, FontSizeFollowsTheWindowScale) {
+  window.SetUnitScale(0.1f);
+  window.ShowToastText("Hg", 1000);
+  Tick();
+  const float h01 = ToastOf(window)->TextHeight();
+  window.SetUnitScale(0.2f);
+  window.ShowToastText("Hg", 1000);
+  Tick();
+  const float h02 = ToastOf(window)->TextHeight();
+  EXPECT_NEAR(h01 / h02, 2.0f, 0.2f);  // 28 px against 14 px text
+}
+
+TEST_F(ToastTest, RequestsFromManyThreadsNeverShowAHalfCopiedSpec) {
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 4; ++i) {
+    threads.emplace_back([this, i, &stop] {
+      const std::string text(40, static_cast<char>('a' + i));
+      while (!stop.load()) window.ShowToast(text, 3.0f + i, Color{250, 250, 250, 255}, Color{48, 48, 48, 208},
+                                            PointAnchor(0.5f, LayoutRef(0, 0.5f)),
+                                            PointAnchor(1, LayoutRef(0, 1)), 1000 + i);
+    });
+  }
+  for (int n = 0; n < 200; ++n) {
+    Tick(1);
+    if (uiToast* t = ToastOf(window)) {
+      const std::string& s = t->ShownSpec().text;
+      ASSERT_EQ(s.size(), 40u);
+      const int i = s[0] - 'a';
+      EXPECT_EQ(s, std::string(40, s[0]));
+      EXPECT_FLOAT_EQ(t->ShownSpec().fontSize, 3.0f + i);  // spec and text from one request
+      EXPECT_EQ(t->duration, 1000u + i);
+    }
+  }
+  stop = true;
+  for (auto& th : threads) th.join();
+}
+
+}  // namespace
+}  // namespace Vantir::UiTest

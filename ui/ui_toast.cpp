@@ -1,0 +1,128 @@
+// uiAutoHide and uiToast: the self-hiding view and the toast with its cross-thread request.
+#include "ui/ui_toast.h"
+
+#include "render/canvas.h"
+#include "ui/measure_canvas.h"
+#include "ui/ui_window.h"
+
+namespace Vantir {
+
+namespace {
+constexpr float kToastPaddingMm = 3.0f;
+}  // namespace
+
+uiAutoHide::uiAutoHide() { InstallTick(); }
+uiAutoHide::uiAutoHide(int32_t id) : uiView(id) { InstallTick(); }
+
+void uiAutoHide::InstallTick() {
+  onTick = [](uiView* v) {
+    auto* self = static_cast<uiAutoHide*>(v);
+    uiWindow* w = self->GetWindow();
+    if (self->duration == 0 || !w) return;
+    if ((w->NowNs() - self->shownAtNs) / 1000000 >= static_cast<int64_t>(self->duration)) self->Hide();
+  };
+}
+
+void uiAutoHide::Hide() {
+  if (uiPack* pack = GetPack()) {
+    pack->SetVisibility(Id(), kCollapsed);
+    pack->Layout();
+    if (pack->Window()) pack->Window()->Invalidate();
+  }
+  duration = 0;
+}
+
+uiToast::uiToast() : uiAutoHide(kToastId) {
+  clampMode = kClampInside;
+  SetXAnchor1(shown_.xAnchor);
+  SetYAnchor1(shown_.yAnchor);
+  SetAnchor(1, CustomAnchor());
+  SetAnchor(3, CustomAnchor());
+  customWidth = [](uiView* v, const LayoutIdSet&, const LayoutIdSet&, const LayoutIdSet&, float& value) {
+    const auto* t = static_cast<uiToast*>(v);
+    value = t->textWidth_ + LayoutLength::Mm(kToastPaddingMm).ToPixels(t->GetPack()->UnitScale());
+    return true;
+  };
+  customHeight = [](uiView* v, const LayoutIdSet&, const LayoutIdSet&, const LayoutIdSet&, float& value) {
+    const auto* t = static_cast<uiToast*>(v);
+    value = t->textHeight_ + LayoutLength::Mm(kToastPaddingMm).ToPixels(t->GetPack()->UnitScale());
+    return true;
+  };
+  onDraw = [](uiView* v, Canvas* canvas) { static_cast<uiToast*>(v)->DrawToast(canvas); };
+}
+
+void uiToast::RequestShow(const uiToastSpec& spec, uint32_t durationMs) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  pending_ = spec;
+  pendingDuration_ = durationMs;
+  request_.store(kShow);
+}
+
+void uiToast::RequestHide() { request_.store(kHide); }
+
+void uiToast::Update(uiPack* rootPack) {
+  // Take the request first: a request written while this step runs stays for the next tick, and
+  // the spec it goes with is only read under the mutex.
+  const int32_t request = request_.exchange(kNone);
+  if (request == kNone || !rootPack) return;
+  auto* toast = static_cast<uiToast*>(rootPack->FindView(kToastId));
+  if (request == kHide) {
+    if (toast) toast->Hide();
+    return;
+  }
+  if (!toast) {
+    toast = new uiToast;
+    toast->visibility = kCollapsed;
+    if (!rootPack->AddView(toast)) {
+      delete toast;
+      return;
+    }
+  }
+  uiToastSpec spec;
+  uint32_t durationMs = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    spec = pending_;
+    durationMs = pendingDuration_;
+  }
+  toast->Present(spec, durationMs);
+}
+
+void uiToast::Present(const uiToastSpec& spec, uint32_t durationMs) {
+  shown_ = spec;
+  uiPack* pack = GetPack();
+  const float mmPerPixel = pack ? pack->UnitScale() : kDefaultUnitScale;
+  MeasureCanvasRecord& m = MeasureCanvas();
+  textWidth_ = textHeight_ = 0;
+  if (m.ready) {
+    m.canvas.SetFont(std::string(), spec.fontSize / mmPerPixel, false, false);
+    const RectF box = m.canvas.MeasureText(0, 0, spec.text);
+    textWidth_ = box.Width();
+    textHeight_ = box.Height();
+  }
+  SetXAnchor1(spec.xAnchor);
+  SetYAnchor1(spec.yAnchor);
+  if (pack) {
+    pack->SetVisibility(Id(), kShown);
+    pack->BringToFront(Id());
+    pack->Layout();
+    if (pack->Window()) pack->Window()->Invalidate();
+  }
+  duration = durationMs;
+  uiWindow* w = GetWindow();
+  shownAtNs = w ? w->NowNs() : 0;
+}
+
+void uiToast::DrawToast(Canvas* canvas) {
+  const RectF& f = Frame();
+  canvas->SetFillColor(shown_.backColor);
+  canvas->DrawRect(f, 0);
+  const float mmPerPixel = GetPack() ? GetPack()->UnitScale() : kDefaultUnitScale;
+  canvas->SetFont(std::string(), shown_.fontSize / mmPerPixel, false, false);
+  if (!(canvas->CurrentState().textColor == shown_.textColor)) canvas->SetTextColor(shown_.textColor);
+  const RectF box = canvas->MeasureText(0, 0, shown_.text);
+  canvas->DrawText(f.left + (f.Width() - box.Width()) / 2 - box.left, f.top + (f.Height() - box.Height()) / 2 - box.top,
+                   shown_.text);
+}
+
+}  // namespace Vantir

@@ -1,0 +1,82 @@
+// Toasts: a filled box with one line of centred text (view id 0x30000 in the root window's pack)
+// that hides itself after a given time, and uiAutoHide, the reusable self-hiding view under it.
+//
+// Any thread asks for a toast through uiWindow::ShowToast / HideToast, which write the request
+// holder (a uiToast embedded in the window, never attached): the pending spec and duration under
+// its mutex, then the request atomically. The window's tick (UI thread) takes the request
+// atomically and copies the spec under the mutex (uiToast::Update), so a request is never carried
+// out with a half-written spec. The toast on screen is a second uiToast, created at the first show
+// and owned by the root pack from then on.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "foundation/value_types.h"
+#include "ui/ui_view.h"
+
+namespace Vantir {
+
+class uiPack;
+
+class uiAutoHide : public uiView {
+ public:
+  uiAutoHide();
+  explicit uiAutoHide(int32_t id);
+  ~uiAutoHide() override = default;
+
+  // Collapses the view in its pack, lays the pack out and repaints; duration = 0.
+  void Hide();
+
+  int64_t shownAtNs = 0;  // monotonic
+  uint32_t duration = 0;  // ms; 0: does not hide by itself
+
+ private:
+  void InstallTick();
+};
+
+struct uiToastSpec {
+  std::string text;  // UTF-8
+  float fontSize = 2.8f;  // mm
+  Color textColor{250, 250, 250, 255};
+  Color backColor{48, 48, 48, 208};
+  // Defaults: the toast's centre at the root's centre; its bottom 12 mm above the root's bottom.
+  PointAnchor xAnchor{0.5f, LayoutRef(0, 0.5f)};
+  PointAnchor yAnchor{1.0f, LayoutRef(0, 1.0f), LayoutLength::Mm(-12.0f)};
+};
+
+class uiToast : public uiAutoHide {
+ public:
+  enum Request : int32_t { kNone = 0, kShow = 1, kHide = 2 };
+
+  uiToast();
+  ~uiToast() override = default;
+
+  // ---- request side (any thread) ----
+  void RequestShow(const uiToastSpec& spec, uint32_t durationMs);
+  void RequestHide();
+
+  // The tick step on the request holder: carries out the last request on the toast of the pack
+  // (created on the first show). UI thread.
+  void Update(uiPack* rootPack);
+
+  const uiToastSpec& ShownSpec() const { return shown_; }
+  float TextWidth() const { return textWidth_; }
+  float TextHeight() const { return textHeight_; }
+
+ private:
+  void Present(const uiToastSpec& spec, uint32_t durationMs);
+  void DrawToast(Canvas* canvas);
+
+  uiToastSpec shown_;
+  float textWidth_ = 0, textHeight_ = 0;
+  std::mutex mutex_;
+  std::atomic<int32_t> request_{kNone};
+  uiToastSpec pending_;
+  uint32_t pendingDuration_ = 0;
+};
+
+}  // namespace Vantir

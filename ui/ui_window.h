@@ -1,0 +1,165 @@
+// The root window: the pack bound to the host window, whose root group covers the host's client
+// area. It turns mouse, wheel, touch and key input into view events, keeps the pointer state that
+// views use for hover and pressed looks, drives the gesture recognisers, runs the 10 ms tick
+// (delayed calls, gesture time-outs, view ticks, toasts), holds the millimetre scale of all layout
+// and the repaint flag, and hosts the modal and modeless form stack (form_stack.cpp).
+//
+// Threads: everything is UI-thread only except PostDelayed, ShowToast, ShowToastText and HideToast,
+// which any thread may call. The host window owns the root window; the window owns every view
+// registered in it. Pointers returned by the query functions live until the view is removed.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "ui/gesture_recognizers.h"
+#include "ui/ui_clock.h"
+#include "ui/ui_pack.h"
+#include "ui/ui_toast.h"
+
+namespace Vantir {
+
+class uiForm;
+
+class uiWindow : public uiPack {
+ public:
+  enum PointerState : int32_t { kPointerNone = 0, kHover = 1, kPressed = 2, kDragged = 3, kPinched = 4 };
+  enum MouseState : int32_t { kMouseUnknown = 0, kMouseUp = 5, kMouseDown = 6 };
+
+  explicit uiWindow(uiClock clock = uiClock::System());
+  ~uiWindow() override;
+
+  // Millimetres per logical pixel; 0 or less sets 0.2.
+  void SetUnitScale(float mmPerPixel) { unitScale_ = mmPerPixel > 0 ? mmPerPixel : kDefaultUnitScale; }
+  float GetUnitScale() const { return unitScale_; }
+  void Invalidate() { dirty_ = true; }
+  bool IsDirty() const { return dirty_; }
+  bool TakeDirty() {
+    const bool d = dirty_;
+    dirty_ = false;
+    return d;
+  }
+  // Refreshes the pointer view, then draws the tree.
+  void Paint(Canvas* canvas);
+
+  // ---- input (window logical pixels) ----
+  void OnDown(float x, float y);
+  void OnUp(float x, float y);
+  void OnMove(float x, float y);
+  void OnWheel(float x, float y, int16_t delta);
+  void OnRightDown(float x, float y);
+  void OnRightUp(float x, float y);
+  // Phases 1 down, 2 move, 3 up, 4 cancelled; `all` holds every known point, the changed ones too.
+  void OnTouch(uint32_t phase, const TouchPoints& changed, const TouchPoints& all);
+  // The key handler's answer; false (the host's default processing) without one.
+  bool OnKeyDown(int32_t keyCode);
+  std::function<bool(int32_t keyCode)> onKey;
+
+  // ---- tick and calls from other threads ----
+  void Tick();
+  // Runs `call` on the UI thread at the first tick at least `delayMs` after now. Any thread.
+  void PostDelayed(std::function<void()> call, int64_t delayMs);
+  // Any thread. A negative duration does nothing; 0 keeps the toast until hidden.
+  void ShowToast(const std::string& text, float fontSizeMm, Color textColor, Color backColor,
+                 const PointAnchor& xAnchor, const PointAnchor& yAnchor, int64_t durationMs);
+  void ShowToastText(const std::string& text, int64_t durationMs);
+  void HideToast();
+
+  // ---- modal and modeless forms (form_stack.cpp) ----
+  // Shows the form modally inside a full-window mask group; returns the mask, null on failure.
+  uiGroup* PushForm(uiForm* form, Color maskColor, bool closeOnMaskClick);
+  bool PopForm();
+  void ShowModeless(uiForm* form, bool closeOnOutsideClick);
+  bool CloseModeless(int32_t id);
+  // Closes the close-on-outside-click modeless forms that do not contain the point.
+  void CloseOutsideModeless(float x, float y);
+  void RefreshMasks();
+  int32_t NextFormId() const { return nextFormId_; }
+
+  // ---- pointer state (used by the recognisers, packs and forms) ----
+  bool GetPrimaryPointer(uiPoint* out) const;
+  // True when the pointer state or view changed.
+  bool UpdatePointerView(uiView* view);
+  // Ends the current drag or pinch (when it belongs to `view`, or any with null) and clears the
+  // pointer state.
+  void EndGesture(uiView* view);
+  // A view is leaving its pack: recognisers forget it and a gesture it owns ends.
+  void ForgetView(uiView* view);
+  // Starts a drag on `view` from the primary pointer, as a shelf does when it lifts a block: ends
+  // the current gesture, calls the view's drag handler with phase 0. False without a pointer.
+  bool StartDragOn(uiView* view);
+  bool IsPointerDown() const;
+
+  int32_t PointerStateValue() const { return pointerState_; }
+  uiView* PointerView() const { return pointerView_; }
+  bool PressedLookDue() const { return pressedLookDue_; }
+  void ClearPressedLook() { pressedLookDue_ = false; }
+  bool TouchMode() const { return touchMode_; }
+  const TouchPoints& Touches() const { return touches_; }
+  int32_t MouseStateValue() const { return mouseState_; }
+  void SetMouseState(int32_t state) { mouseState_ = state; }
+  const uiDragVelocity& DragVelocity() const { return velocity_; }
+  const uiClock& Clock() const { return clock_; }
+  int64_t NowMs() const { return clock_.wallMs(); }
+  int64_t NowNs() const { return clock_.steadyNs(); }
+
+  std::string languageCode = "zh";
+
+ private:
+  friend struct uiClickRecognizer;
+  friend struct uiDoubleClickRecognizer;
+  friend struct uiLongPressRecognizer;
+  friend struct uiDragRecognizer;
+  friend struct uiTwoFingerTapRecognizer;
+  friend struct uiPinchRecognizer;
+
+  struct DelayedCall {
+    int64_t postedNs;
+    int64_t delayMs;
+    std::function<void()> call;
+  };
+
+  void NoteMouse(float x, float y);
+  // The view every touch point hits with the predicate; null when one hits nothing or they differ.
+  uiView* ViewUnderAllTouches(const uiViewPredicate& predicate);
+  void RunDueCalls();
+  void BeginPointerGesture(uiView* view, int32_t kind);
+  void ResetSingleRecognizers();
+  void UpdatePointerViewAndMark(uiView* view) {
+    if (UpdatePointerView(view)) dirty_ = true;
+  }
+
+  uiClock clock_;
+  bool dirty_ = false;
+  float unitScale_ = kDefaultUnitScale;
+  bool touchMode_ = false;
+  float mouseX_ = -32767, mouseY_ = -32767;
+  int32_t mouseState_ = kMouseUnknown;
+  int64_t mouseTime_ = 0;
+  TouchPoints touches_;
+  int32_t pointerState_ = kPointerNone;
+  uiView* pointerView_ = nullptr;
+  int64_t pointerStateTime_ = 0;
+  bool pressedLookDue_ = false;
+  uiDragData dragData_;
+  uiDragVelocity velocity_;
+  uiPinchData pinchData_;
+  uiClickRecognizer click_;
+  uiDoubleClickRecognizer doubleClick_;
+  uiLongPressRecognizer longPress_;
+  uiDragRecognizer drag_;
+  uiTwoFingerTapRecognizer twoFingerTap_;
+  uiPinchRecognizer pinch_;
+
+  std::vector<DelayedCall> calls_;
+  std::atomic<bool> callsPending_{false};
+  std::mutex callsMutex_;
+  uiToast toastRequest_;
+  int32_t nextFormId_ = kFirstModalMaskId;
+};
+
+}  // namespace Vantir
