@@ -80,7 +80,7 @@ void uiWindow::RefreshMasks() {
         const RectF& f = v->Frame();
         if (f.Width() <= 0 || f.Height() <= 0) return;
         canvas->SetFillColor(c);
-        canvas->DrawRect(f, 0);
+        canvas->DrawRect(f, Canvas::DrawMode::kFill);
       };
     } else {
       mask->onDraw = nullptr;

@@ -95,7 +95,7 @@ void uiToast::Present(const uiToastSpec& spec, uint32_t durationMs) {
   MeasureCanvasRecord& m = MeasureCanvas();
   textWidth_ = textHeight_ = 0;
   if (m.ready) {
-    m.canvas.SetFont(std::string(), spec.fontSize / mmPerPixel, false, false);
+    m.canvas.SetFont(std::string(), spec.fontSize / mmPerPixel);
     const RectF box = m.canvas.MeasureText(0, 0, spec.text);
     textWidth_ = box.Width();
     textHeight_ = box.Height();
@@ -116,9 +116,9 @@ void uiToast::Present(const uiToastSpec& spec, uint32_t durationMs) {
 void uiToast::DrawToast(Canvas* canvas) {
   const RectF& f = Frame();
   canvas->SetFillColor(shown_.backColor);
-  canvas->DrawRect(f, 0);
+  canvas->DrawRect(f, Canvas::DrawMode::kFill);
   const float mmPerPixel = GetPack() ? GetPack()->UnitScale() : kDefaultUnitScale;
-  canvas->SetFont(std::string(), shown_.fontSize / mmPerPixel, false, false);
+  canvas->SetFont(std::string(), shown_.fontSize / mmPerPixel);
   if (!(canvas->CurrentState().textColor == shown_.textColor)) canvas->SetTextColor(shown_.textColor);
   const RectF box = canvas->MeasureText(0, 0, shown_.text);
   canvas->DrawText(f.left + (f.Width() - box.Width()) / 2 - box.left, f.top + (f.Height() - box.Height()) / 2 - box.top,

@@ -88,7 +88,7 @@ struct CanvasImage {
 inline uiDrawHandler FillWith(Color c) {
   return [c](uiView* v, Canvas* canvas) {
     canvas->SetFillColor(c);
-    canvas->DrawRect(v->Frame(), 0);
+    canvas->DrawRect(v->Frame(), Canvas::DrawMode::kFill);
   };
 }
 

@@ -1,0 +1,226 @@
+// The host window for real, in an SDL window on a virtual X server: events delivered through SDL
+// (pointer motion, buttons, wheel, keys, text input and composition, resize) reach the root
+// window, touch-made mouse events are ignored, a paint presents the canvas (read back from the
+// window surface), the clipboard round-trips through X, and the screen size is the server's.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/sdl_video.h"
+#include "tests/ui/ui_fixture.h"
+#include "tests/ui/xvfb_display.h"
+#include "ui/edit_control.h"
+#include "ui/edit_view.h"
+#include "ui/host_window.h"
+#include "ui/measure_canvas.h"
+
+// Last: the X headers define macros (None, Bool, Status) that other headers must not see.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+namespace Vantir::UiTest {
+namespace {
+
+class XvfbHostTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server = new XvfbDisplay;
+    if (!server->Start(&serverError)) {
+      delete server;
+      server = nullptr;
+    }
+  }
+  static void TearDownTestSuite() {
+    delete server;
+    server = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_NE(server, nullptr) << serverError;
+    host.onCreated = [this](uiWindow* w) { created = w; };
+    std::string error;
+    ASSERT_TRUE(host.Create("corvane test", 640, 480, false, &error)) << error;
+    ASSERT_TRUE(PumpUntil([this] { return host.PresentedFrames() > 0; }));
+  }
+  void TearDown() override {
+    host.Destroy();
+    host.Root().RemoveView(0, true);
+  }
+
+  // Pumps the event loop until `done` holds; the bound only guards against an event that never
+  // comes.
+  bool PumpUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 2000 && !done(); ++i) host.PumpEvents(5);
+    return done();
+  }
+  Uint32 WindowId() { return SDL_GetWindowID(host.NativeWindow()); }
+  void PushButton(bool down, int x, int y, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.windowID = WindowId();
+    e.button.which = which;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+  }
+  void PushText(Uint32 type, const char* text) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_TEXTINPUT) {
+      e.text.windowID = WindowId();
+      SDL_strlcpy(e.text.text, text, sizeof e.text.text);
+    } else {
+      e.edit.windowID = WindowId();
+      SDL_strlcpy(e.edit.text, text, sizeof e.edit.text);
+      e.edit.start = 1;
+    }
+    SDL_PushEvent(&e);
+  }
+  uiView* AddView(const RectF& r) {
+    auto* v = new uiView;
+    PlaceAt(v, r);
+    EXPECT_TRUE(host.Root().AddView(v));
+    host.Root().Layout();
+    return v;
+  }
+
+  static XvfbDisplay* server;
+  static std::string serverError;
+  CVantirWnd host;
+  uiWindow* created = nullptr;
+};
+
+XvfbDisplay* XvfbHostTest::server = nullptr;
+std::string XvfbHostTest::serverError;
+
+TEST_F(XvfbHostTest, CreatedHandlerGetsTheRootAndPaintsArePresented) {
+  EXPECT_EQ(created, &host.Root());
+  EXPECT_EQ(FindHostWindow(&host.Root()), &host);
+  EXPECT_FLOAT_EQ(host.Root().Root()->Frame().right, 640);
+  uiView* v = AddView(RectF{100, 100, 200, 150});
+  v->onDraw = FillWith(Color{0, 160, 0, 255});
+  const uint64_t frames = host.PresentedFrames();
+  host.Root().Invalidate();
+  ASSERT_TRUE(PumpUntil([&] { return host.PresentedFrames() > frames; }));
+  Color c;
+  ASSERT_TRUE(host.PresentedPixel(150, 120, &c));
+  EXPECT_EQ(c.g, 160);
+  EXPECT_EQ(c.r, 0);
+  ASSERT_TRUE(host.PresentedPixel(50, 50, &c));
+  EXPECT_NE(c.g, 160);
+}
+
+TEST_F(XvfbHostTest, PointerButtonsWheelAndKeysReachTheToolkit) {
+  uiView* v = AddView(RectF{0, 0, 640, 480});
+  PointF moved{-1, -1};
+  int clicks = 0;
+  int16_t wheel = 0;
+  v->onMove = [&moved](uiView*, float x, float y) { moved = PointF{x, y}; };
+  v->onClick = [&clicks](uiView*, float, float) { ++clicks; };
+  v->onWheel = [&wheel](uiView*, float, float, int16_t d) { wheel = d; };
+  std::vector<int32_t> keys;
+  host.Root().onKey = [&keys](int32_t k) {
+    keys.push_back(k);
+    return true;
+  };
+
+  SDL_WarpMouseInWindow(host.NativeWindow(), 123, 77);  // a real pointer motion on the X server
+  ASSERT_TRUE(PumpUntil([&] { return moved.x == 123 && moved.y == 77; }));
+
+  PushButton(true, 50, 60);
+  PushButton(false, 50, 60);
+  ASSERT_TRUE(PumpUntil([&] { return clicks == 1; }));
+
+  SDL_Event e{};
+  e.type = SDL_MOUSEWHEEL;
+  e.wheel.windowID = WindowId();
+  e.wheel.y = -2;
+  e.wheel.mouseX = 10;
+  e.wheel.mouseY = 10;
+  SDL_PushEvent(&e);
+  ASSERT_TRUE(PumpUntil([&] { return wheel != 0; }));
+  EXPECT_EQ(wheel, -240);
+
+  SDL_Event k{};
+  k.type = SDL_KEYDOWN;
+  k.key.windowID = WindowId();
+  k.key.state = SDL_PRESSED;
+  k.key.keysym.sym = SDLK_ESCAPE;
+  SDL_PushEvent(&k);
+  k.key.keysym.sym = SDLK_q;
+  SDL_PushEvent(&k);
+  ASSERT_TRUE(PumpUntil([&] { return keys.size() == 2; }));
+  EXPECT_EQ(keys, (std::vector<int32_t>{0x1B, 0x51}));
+}
+
+TEST_F(XvfbHostTest, MouseEventsMadeFromTouchAreIgnored) {
+  uiView* v = AddView(RectF{0, 0, 640, 480});
+  int downs = 0;
+  v->onDown = [&downs](uiView*, float, float) { ++downs; };
+  PushButton(true, 20, 20, SDL_TOUCH_MOUSEID);
+  PushButton(false, 20, 20, SDL_TOUCH_MOUSEID);
+  PushButton(true, 30, 30);
+  ASSERT_TRUE(PumpUntil([&] { return downs > 0; }));
+  EXPECT_EQ(downs, 1);
+  EXPECT_EQ(host.Root().MouseStateValue(), uiWindow::kMouseDown);
+}
+
+TEST_F(XvfbHostTest, ResizeLaysTheRootOutAgain) {
+  uiView* v = new uiView;
+  FillPackRoot(v);
+  ASSERT_TRUE(host.Root().AddView(v));
+  // Resized from outside, as a window manager would: SDL reports no change it made itself.
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  ASSERT_TRUE(SDL_GetWindowWMInfo(host.NativeWindow(), &info));
+  ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
+  const uint64_t frames = host.PresentedFrames();
+  XResizeWindow(info.info.x11.display, info.info.x11.window, 500, 360);
+  XFlush(info.info.x11.display);
+  ASSERT_TRUE(PumpUntil([&] { return host.ClientWidth() == 500 && host.ClientHeight() == 360; }));
+  EXPECT_FLOAT_EQ(v->Frame().right, 500);
+  EXPECT_FLOAT_EQ(v->Frame().bottom, 360);
+  ASSERT_TRUE(PumpUntil([&] { return host.PresentedFrames() > frames; }));
+  Color c;
+  EXPECT_TRUE(host.PresentedPixel(499, 359, &c));
+}
+
+TEST_F(XvfbHostTest, TextInputAndCompositionReachTheEditedField) {
+  auto* field = new uiEditView;
+  PlaceAt(field, RectF{20, 20, 300, 50});
+  ASSERT_TRUE(host.Root().AddView(field));
+  host.Root().Layout();
+  PushButton(true, 40, 30);
+  PushButton(false, 40, 30);
+  ASSERT_TRUE(PumpUntil([&] { return field->IsEditing(); }));
+  EXPECT_TRUE(SDL_IsTextInputActive());
+  PushText(SDL_TEXTEDITING, "chuan");
+  ASSERT_TRUE(PumpUntil([&] { return GetNativeEdit(&host.Root(), false, false)->Composition() == "chuan"; }));
+  PushText(SDL_TEXTINPUT, "船");
+  ASSERT_TRUE(PumpUntil([&] { return field->Text() == "船"; }));
+  EXPECT_EQ(GetNativeEdit(&host.Root(), false, false)->Composition(), "");
+
+  // The clipboard goes through the X server.
+  ASSERT_TRUE(Platform::SetClipboardText("航标 buoy"));
+  EXPECT_EQ(Platform::ClipboardText(), "航标 buoy");
+  GetNativeEdit(&host.Root(), false, false)->SetClipboard(ClipboardAccess::System());
+  host.OnKeyDown('V', true, false);
+  EXPECT_EQ(field->Text(), "船航标 buoy");
+
+  PushButton(true, 400, 400);  // a press elsewhere ends the editing
+  ASSERT_TRUE(PumpUntil([&] { return !field->IsEditing(); }));
+  EXPECT_FALSE(SDL_IsTextInputActive());
+}
+
+TEST_F(XvfbHostTest, ScreenSizeIsTheServersScreen) {
+  int w = 0, h = 0;
+  GetScreenResolution(&w, &h);
+  EXPECT_EQ(w, 1024);
+  EXPECT_EQ(h, 768);
+}
+
+}  // namespace
+}  // namespace Vantir::UiTest

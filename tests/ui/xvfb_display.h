@@ -1,0 +1,29 @@
+// A virtual X server for the tests that open real windows: started on a display number it picks
+// itself (Xvfb -displayfd), waited for until it reports that it is ready, and stopped at the end.
+// DISPLAY points at it meanwhile.
+#pragma once
+
+#include <string>
+
+namespace Vantir::UiTest {
+
+class XvfbDisplay {
+ public:
+  XvfbDisplay() = default;
+  ~XvfbDisplay() { Stop(); }
+  XvfbDisplay(const XvfbDisplay&) = delete;
+  XvfbDisplay& operator=(const XvfbDisplay&) = delete;
+
+  // False with the reason when Xvfb cannot be started.
+  bool Start(std::string* error);
+  void Stop();
+  const std::string& Display() const { return display_; }
+
+ private:
+  int pid_ = -1;
+  std::string display_;
+  std::string previousDisplay_;
+  bool hadDisplay_ = false;
+};
+
+}  // namespace Vantir::UiTest
