@@ -42,4 +42,11 @@ WebHostSetting ReadMakerWebHost() {
 
 std::string ReadWorkspaceName() { return TextOr(kWorkspaceNameKey, ""); }
 
+WebHostSetting ReadTileServer() {
+  WebHostSetting s;
+  s.host = TextOr(kTileServerHostKey, "127.0.0.1");
+  s.port = PortOr(kTileServerPortKey, 8080);
+  return s;
+}
+
 }  // namespace Vantir

@@ -16,6 +16,9 @@ inline constexpr const char* kPilotPlanChannelKey = "PilotPlanChannel";  // defa
 inline constexpr const char* kMakerWebHostKey = "MakerWebHost";      // default "127.0.0.1"
 inline constexpr const char* kMakerWebSchemeKey = "MakerWebScheme";  // "http" (default) or "https"
 inline constexpr const char* kMakerWebPortKey = "MakerWebPort";      // default 0: the scheme's port
+// The tile server with the ship static-data endpoints.
+inline constexpr const char* kTileServerHostKey = "TileServerHost";  // default "127.0.0.1"
+inline constexpr const char* kTileServerPortKey = "TileServerPort";  // default 8080
 // The workspace whose entry of the endpoint document applies.
 inline constexpr const char* kWorkspaceNameKey = "WorkspaceName";   // default ""
 
@@ -37,5 +40,7 @@ RedisServerSetting ReadRedisServerSetting();
 std::string ReadPilotPlanChannel();
 WebHostSetting ReadMakerWebHost();
 std::string ReadWorkspaceName();
+// Plain HTTP, never TLS.
+WebHostSetting ReadTileServer();
 
 }  // namespace Vantir

@@ -1,0 +1,135 @@
+// The block synchronisation of the ship static-data cache: the block list request, the walk over
+// the blocks and the writing of each fetched block.
+#include "ais/ship_block_sync.h"
+
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "ais/ship_cache_db.h"
+#include "foundation/app_folder.h"
+#include "foundation/file_system.h"
+#include "foundation/gzip.h"
+#include "foundation/task_manager.h"
+#include "net/http_client.h"
+#include "net/remote_settings.h"
+#include "net/task_http.h"
+
+namespace Vantir {
+namespace {
+
+// Bounds on what one block reply may cost: the compressed body and what it inflates to.
+constexpr uint64_t kMaxBlockBody = 32ull << 20;
+constexpr size_t kMaxBlockData = size_t{128} << 20;
+constexpr int32_t kHttpOk = 200;
+
+void ConfigureRequest(RawHttp& http, const std::string& path) {
+  const WebHostSetting server = ReadTileServer();
+  http.tls = false;
+  http.method = HttpGet;
+  http.host = server.host;
+  http.port = server.port;
+  http.path = path;
+  http.headers["Host"] = server.host;
+}
+
+void WriteFetchedBlock(const std::string& body, int32_t blockNumber) {
+  std::vector<uint8_t> data;
+  const int32_t size = body.size() > INT32_MAX ? 0
+                                               : GunzipBuffer(reinterpret_cast<const uint8_t*>(body.data()),
+                                                              static_cast<int32_t>(body.size()), data, kMaxBlockData);
+  ShipBlock block;
+  if (size <= 0 || !ReadShipBlock(data.data(), static_cast<size_t>(size), block)) return;
+  ShipCacheDb cache;
+  if (cache.Open(ShipCachePath(), true)) cache.WriteBlock(block, blockNumber);
+  cache.Close();
+}
+
+void OnBlockListReceived(TaskHttp& task, const std::atomic<bool>& cancel) {
+  const RawHttp* http = task.GetHttp();
+  if (!http || http->status != kHttpOk || !task.Body()) return;
+  const nlohmann::json list = nlohmann::json::parse(*task.Body(), nullptr, false);
+  if (list.is_discarded() || !list.is_object()) return;
+  const auto entries = list.find("blockVersions");
+  if (entries == list.end() || !entries->is_array()) return;
+  const std::vector<int64_t>& local = LocalBlockVersions();
+  for (size_t i = 0; i < entries->size() && i <= INT32_MAX; ++i) {
+    if (cancel.load()) return;
+    FetchShipBlock(static_cast<int32_t>(i), i < local.size() ? local[i] : -1, &cancel);
+  }
+}
+
+}  // namespace
+
+std::vector<int64_t>& LocalBlockVersions() {
+  static std::vector<int64_t> versions;
+  return versions;
+}
+
+void ReadLocalBlockVersions() {
+  MakeDirectory(GetDataFolder() + "cacheDb/");
+  std::vector<int64_t>& versions = LocalBlockVersions();
+  versions.clear();
+  ShipCacheDb cache;
+  if (!cache.Open(ShipCachePath(), true)) return;
+  DataSourceCursor cursor;
+  if (cache.QueryVersions(cursor)) {
+    while (cursor.Step()) {
+      const int64_t block = cursor.GetInt("db");
+      // Block numbers come from our own writes; a damaged row is not allowed to grow the vector.
+      if (block < 0 || block > INT32_MAX / 64) continue;
+      if (static_cast<size_t>(block) >= versions.size()) versions.resize(static_cast<size_t>(block) + 1, -1);
+      versions[static_cast<size_t>(block)] = cursor.GetInt("ver");
+    }
+  }
+  cursor.Reset();
+  cache.Close();
+}
+
+void FetchShipBlock(int32_t blockNumber, int64_t localVersion, const std::atomic<bool>* cancel) {
+  RawHttp http;
+  ConfigureRequest(http, "/getblock?b=" + std::to_string(blockNumber) + "&v=" + std::to_string(localVersion));
+  http.cancelSource = cancel;
+  http.maxBodySize = kMaxBlockBody;
+  std::string body;
+  http.onBody = [&body](HttpCli*, unsigned char* data, int length) {
+    if (data && length > 0) body.append(reinterpret_cast<const char*>(data), static_cast<size_t>(length));
+  };
+  bool completed = false;
+  http.onComplete = [&completed](HttpCli*) { completed = true; };
+  http.Execute();
+  const bool cancelled = http.cancelled.load() || (cancel && cancel->load());
+  if (!completed || cancelled || http.status != kHttpOk) return;
+  WriteFetchedBlock(body, blockNumber);
+}
+
+void StartShipBlockSync(TaskManager& manager) {
+  ReadLocalBlockVersions();
+  auto* task = new TaskHttp(false, true);
+  RawHttp* http = task->GetHttp();
+  if (!http) {
+    delete task;
+    return;
+  }
+  ConfigureRequest(*http, "/getblocklist");
+  // One flag stops both the list request and the block walk; unlike the client's own flag it is
+  // never cleared by a later request.
+  auto cancel = std::make_shared<std::atomic<bool>>(false);
+  http->cancelSource = cancel.get();
+  task->SetCancelRequest([cancel, http] {
+    cancel->store(true);
+    http->cancelled = true;
+  });
+  task->SetCancelledTest([cancel] { return cancel->load(); });
+  task->SetWork([task, http, cancel] {
+    if (cancel->load()) return;
+    http->onComplete = [task, cancel](HttpCli*) { OnBlockListReceived(*task, *cancel); };
+    http->Execute();
+  });
+  manager.Post(task);
+}
+
+void StartShipBlockSync() { StartShipBlockSync(TaskManager::Instance()); }
+
+}  // namespace Vantir

@@ -1,0 +1,184 @@
+// The ship static-data cache file and its block format: opening, refusing a file without its
+// layers, the lookups by MMSI and call sign, and reading blocks, damaged ones included.
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "ais/ship_cache_db.h"
+#include "tests/support/tile_server_fixture.h"
+
+namespace Vantir {
+namespace {
+
+CachedShip Ship(int32_t id, int32_t mmsi, const std::string& name, const std::string& callSign) {
+  CachedShip s;
+  s.id = id;
+  s.mmsi = mmsi;
+  s.name = name;
+  s.call_sign = callSign;
+  return s;
+}
+
+class ShipCacheDbTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("corvane_shipcache_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    path_ = (dir_ / "cache.db").string();
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::filesystem::path dir_;
+  std::string path_;
+};
+
+TEST_F(ShipCacheDbTest, OpensOnlyWhatExistsUnlessToldToCreate) {
+  ShipCacheDb cache;
+  EXPECT_FALSE(cache.Open(path_, false));
+  EXPECT_FALSE(std::filesystem::exists(path_));
+  ASSERT_TRUE(cache.Open(path_, true));
+  EXPECT_NE(cache.Ships(), nullptr);
+  EXPECT_NE(cache.Versions(), nullptr);
+  EXPECT_EQ(cache.BaseName(), "cache");
+  cache.Close();
+  EXPECT_EQ(cache.Ships(), nullptr);
+  EXPECT_TRUE(cache.Open(path_, false));
+}
+
+TEST_F(ShipCacheDbTest, AFileWithoutBothLayersIsRefusedAndLeftAlone) {
+  {
+    DataSource store;
+    ASSERT_TRUE(store.Create(path_));
+    ASSERT_NE(store.CreateLayer("ships", {std::make_shared<FieldInfo>("id", kFieldInt32)}), nullptr);
+  }
+  const auto size = std::filesystem::file_size(path_);
+  ShipCacheDb cache;
+  EXPECT_FALSE(cache.Open(path_, true));
+  EXPECT_FALSE(cache.IsOpen());
+  EXPECT_EQ(cache.Ships(), nullptr);
+  EXPECT_EQ(std::filesystem::file_size(path_), size);
+}
+
+TEST_F(ShipCacheDbTest, LookupsByMmsiAndByCallSign) {
+  ShipCacheDb cache;
+  ASSERT_TRUE(cache.Open(path_, true));
+  ShipBlock block;
+  block.version = 1;
+  block.ships = {Ship(1, 412000001, "ALPHA", "BA01"), Ship(2, 412000002, "", "BB02"), Ship(3, 412000003, "", ""),
+                 Ship(4, 412000004, "QUOTE", "O'X")};
+  ASSERT_TRUE(cache.WriteBlock(block, 0));
+
+  std::string name = "stale";
+  std::string callSign = "stale";
+  EXPECT_TRUE(cache.FindByMmsi(412000001, name, callSign));
+  EXPECT_EQ(name, "ALPHA");
+  EXPECT_EQ(callSign, "BA01");
+  EXPECT_TRUE(cache.FindByMmsi(412000002, name, callSign));
+  EXPECT_EQ(name, "");
+  EXPECT_EQ(callSign, "BB02");
+  EXPECT_FALSE(cache.FindByMmsi(412000003, name, callSign));  // a row, but nothing in it
+  EXPECT_FALSE(cache.FindByMmsi(999, name, callSign));
+  EXPECT_EQ(name, "");
+  EXPECT_EQ(callSign, "");
+
+  const struct {
+    const char* callSign;
+    bool found;
+    int32_t mmsi;
+  } cases[] = {
+      {"BB02", true, 412000002},    {"O'X", true, 412000004},     {"bb02", false, 0x7FFFFFFF},
+      {"BB0", false, 0x7FFFFFFF},   {"' OR '1'='1", false, 0x7FFFFFFF},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.callSign);
+    int32_t mmsi = 0;
+    EXPECT_EQ(cache.FindByCallSign(c.callSign, mmsi), c.found);
+    EXPECT_EQ(mmsi, c.mmsi);
+  }
+}
+
+TEST(ShipBlockFormat, ReadsFullShortAndEmptyBlocks) {
+  ShipBlock full;
+  full.version = 1LL << 40;
+  CachedShip s = Ship(-5, 412000001, "ALPHA", "BA01");
+  s.length = 65535;
+  s.width = 20;
+  s.left = 3;
+  s.trail = 4;
+  s.imo_no = 9123456;
+  s.ship_type = 255;
+  s.source = 2;
+  full.ships = {s};
+  const std::string packed = Vantir::Test::PackShipBlock(full);
+  ShipBlock read;
+  ASSERT_TRUE(ReadShipBlock(reinterpret_cast<const uint8_t*>(packed.data()), packed.size(), read));
+  EXPECT_EQ(read.version, 1LL << 40);
+  ASSERT_EQ(read.ships.size(), 1u);
+  const CachedShip& r = read.ships[0];
+  EXPECT_EQ(r.id, -5);
+  EXPECT_EQ(r.mmsi, 412000001);
+  EXPECT_EQ(r.length, 65535);
+  EXPECT_EQ(r.width, 20);
+  EXPECT_EQ(r.left, 3);
+  EXPECT_EQ(r.trail, 4);
+  EXPECT_EQ(r.name, "ALPHA");
+  EXPECT_EQ(r.call_sign, "BA01");
+  EXPECT_EQ(r.imo_no, 9123456);
+  EXPECT_EQ(r.ship_type, 255);
+  EXPECT_EQ(r.source, 2);
+
+  // [7, [[1, 2, 3]]]: the trailing fields stay zero or empty. [9]: an empty block.
+  const std::string shortShip("\x92\x07\x91\x93\x01\x02\x03", 7);
+  ASSERT_TRUE(ReadShipBlock(reinterpret_cast<const uint8_t*>(shortShip.data()), shortShip.size(), read));
+  EXPECT_EQ(read.version, 7);
+  ASSERT_EQ(read.ships.size(), 1u);
+  EXPECT_EQ(read.ships[0].id, 1);
+  EXPECT_EQ(read.ships[0].mmsi, 2);
+  EXPECT_EQ(read.ships[0].length, 3);
+  EXPECT_EQ(read.ships[0].width, 0);
+  EXPECT_EQ(read.ships[0].name, "");
+  const std::string versionOnly("\x91\x09", 2);
+  ASSERT_TRUE(ReadShipBlock(reinterpret_cast<const uint8_t*>(versionOnly.data()), versionOnly.size(), read));
+  EXPECT_EQ(read.version, 9);
+  EXPECT_TRUE(read.ships.empty());
+}
+
+TEST(ShipBlockFormat, RefusesDamagedBlocksAndLeavesTheOutputAlone) {
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"empty", std::string()},
+      {"not an array", std::string("\x07", 1)},
+      {"empty array", std::string("\x90", 1)},
+      {"three elements", std::string("\x93\x01\x90\x90", 4)},
+      {"version not an integer", std::string("\x92\xa1x\x90", 4)},
+      {"ships not an array", std::string("\x92\x01\x05", 3)},
+      {"ship not an array", std::string("\x92\x01\x91\x05", 4)},
+      {"ship with twelve fields", std::string("\x92\x01\x91\x9c\0\0\0\0\0\0\xa0\xa0\0\0\0\0", 16)},
+      {"length above uint16", std::string("\x92\x01\x91\x93\x01\x02\xce\x00\x01\x11\x70", 11)},
+      {"negative ship type", std::string("\x92\x01\x91\x9a\0\0\0\0\0\0\xa0\xa0\0\xff", 14)},
+      {"name not a text", std::string("\x92\x01\x91\x97\0\0\0\0\0\0\x05", 11)},
+      {"cut short", std::string("\x92\x01\x91\x93\x01\x02", 6)},
+      {"bytes after the value", std::string("\x91\x09\x00", 3)},
+      {"huge array count", std::string("\x92\x01\xdd\xff\xff\xff\xff\x01", 8)},
+      {"huge string length", std::string("\x92\x01\x91\x97\0\0\0\0\0\0\xdb\xff\xff\xff\xff", 15)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShipBlock block;
+    block.version = 42;
+    block.ships = {Ship(1, 2, "KEEP", "K")};
+    EXPECT_FALSE(ReadShipBlock(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), block));
+    EXPECT_EQ(block.version, 42);
+    ASSERT_EQ(block.ships.size(), 1u);
+    EXPECT_EQ(block.ships[0].name, "KEEP");
+  }
+}
+
+}  // namespace
+}  // namespace Vantir
