@@ -1,11 +1,8 @@
 // Block synchronisation of the ship static-data cache against the tile server stand-in: new,
 // updated and unchanged blocks, damaged and failed block replies, an unreadable block list and a
 // server that stalls until the synchronisation is cancelled.
-#include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -13,11 +10,8 @@
 
 #include "ais/ship_block_sync.h"
 #include "ais/ship_cache_db.h"
-#include "foundation/app_folder.h"
-#include "foundation/sqlite_base.h"
 #include "foundation/task_manager.h"
-#include "net/remote_settings.h"
-#include "tests/support/tile_server_fixture.h"
+#include "tests/ais/tile_server_env.h"
 
 namespace Vantir {
 namespace {
@@ -62,41 +56,13 @@ std::ostream& operator<<(std::ostream& os, const StoredShip& s) {
   return os << "{" << s.id << "," << s.mmsi << "," << s.name << "," << s.callSign << "}";
 }
 
-class ShipBlockSyncTest : public ::testing::Test {
+class ShipBlockSyncTest : public Test::TileServerTest {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("corvane_shipsync_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_ / "Vantir.Corvane" / "data");
-    ::setenv("CORVANE_BASE", dir_.string().c_str(), 1);
-    InitAppFolder();
-    ASSERT_TRUE(GetConfigDb().OpenConfig((dir_ / "config.db").string()));
-    ASSERT_TRUE(server_.Start());
-    GetConfigDb().SetConfigText(kTileServerHostKey, "127.0.0.1");
-    GetConfigDb().SetConfigInt(kTileServerPortKey, server_.port());
-  }
-
-  void TearDown() override {
-    server_.Stop();
-    GetConfigDb().Close();
-    std::filesystem::remove_all(dir_);
-  }
-
   // Runs one synchronisation to its end.
   void Sync() {
     TaskManager manager(2);
     StartShipBlockSync(manager);
     Drain(manager);
-  }
-
-  static void Drain(TaskManager& manager) {
-    while (!manager.IsIdle()) {
-      manager.Tick();
-      std::this_thread::yield();
-    }
-    manager.Tick();
   }
 
   std::vector<StoredShip> Ships() {
@@ -126,8 +92,6 @@ class ShipBlockSyncTest : public ::testing::Test {
     return out;
   }
 
-  std::filesystem::path dir_;
-  TileServerFixture server_;
 };
 
 TEST_F(ShipBlockSyncTest, FirstSyncCreatesTheCacheAndWritesEveryBlockInOrder) {

@@ -94,7 +94,12 @@ void TileServerFixture::SetBlockListBody(const std::string& body) {
 
 void TileServerFixture::SetQueryReply(int32_t mmsi, const std::string& json, int status) {
   std::lock_guard<std::mutex> lock(mutex_);
-  queries_[mmsi] = QueryEntry{json, status};
+  queries_[mmsi] = QueryEntry{json, status, false};
+}
+
+void TileServerFixture::StallQuery(int32_t mmsi) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  queries_[mmsi] = QueryEntry{std::string(), 200, true};
 }
 
 std::vector<std::string> TileServerFixture::Targets() {
@@ -135,6 +140,11 @@ FixtureReply TileServerFixture::Handle(const FixtureRequest& request) {
   int64_t mmsi = 0;
   if (request.target.rfind("/query?", 0) == 0 && QueryNumber(request.target, "k", &mmsi)) {
     auto it = queries_.find(static_cast<int32_t>(mmsi));
+    if (it != queries_.end() && it->second.stall) {
+      FixtureReply reply;
+      reply.action = FixtureReply::Action::Stall;
+      return reply;
+    }
     if (it != queries_.end()) return Reply(it->second.status, it->second.body);
     return Reply(200, "[]");
   }

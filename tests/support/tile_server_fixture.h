@@ -37,6 +37,8 @@ class TileServerFixture {
   void SetBlockListBody(const std::string& body);
   // The reply to "/query" for an MMSI: the JSON text of its rows and the status.
   void SetQueryReply(int32_t mmsi, const std::string& json, int status = 200);
+  // The query for the MMSI gets no answer until the server stops.
+  void StallQuery(int32_t mmsi);
 
   // The targets requested so far, in order.
   std::vector<std::string> Targets();
@@ -55,6 +57,7 @@ class TileServerFixture {
   struct QueryEntry {
     std::string body;
     int status = 200;
+    bool stall = false;
   };
 
   std::mutex mutex_;
