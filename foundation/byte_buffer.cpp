@@ -11,6 +11,12 @@ size_t AppendInt32(int32_t v, std::vector<uint8_t>& out) {
   return 4;
 }
 
+size_t AppendInt64(int64_t v, std::vector<uint8_t>& out) {
+  const uint64_t u = static_cast<uint64_t>(v);
+  for (int shift = 0; shift < 64; shift += 8) out.push_back(static_cast<uint8_t>(u >> shift));
+  return 8;
+}
+
 size_t Utf8PrefixLength(std::string_view s, size_t limit) {
   if (s.size() <= limit) return s.size();
   // s[limit] is the first byte left out; when it continues a character (10xxxxxx), step back to

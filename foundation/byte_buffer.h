@@ -16,6 +16,8 @@ inline constexpr size_t kMaxShortStringBytes = 65535;
 
 // Appends the 4 bytes of `v`, least significant first. Returns 4.
 size_t AppendInt32(int32_t v, std::vector<uint8_t>& out);
+// Appends the 8 bytes of `v`, least significant first. Returns 8.
+size_t AppendInt64(int64_t v, std::vector<uint8_t>& out);
 
 // Appends `s` as a short string and returns the bytes appended (count + 2). A text longer than
 // 65535 bytes is cut at the last UTF-8 character boundary that fits, so that the count always
