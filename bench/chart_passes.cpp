@@ -83,6 +83,7 @@ void BM_FramePass(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.SetLabel("1920x1080 at 1:10000");
+  state.counters["texts placed"] = double(DrawingState().framePlane.Count());
 }
 BENCHMARK(BM_FramePass)->Unit(benchmark::kMillisecond);
 

@@ -213,6 +213,51 @@ TEST_F(DisplayRuleTest, CategoryViewingGroupScaleAndDates) {
   EXPECT_FALSE(Near(Draw(fill, 1, 0, 0, {}, 0, true), red)) << "suppressed by the feature links";
 }
 
+TEST_F(PassTest, DamagedGeometryIsDroppedWithoutReadingPastIt) {
+  // Areas whose records lie about their edges: an edge reference past the end of the file, ring
+  // sizes that name more edges than the record holds, a style block whose record runs past it.
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("damaged_" + std::to_string(::getpid()) + ".vtc")).string();
+  const PointD c = DemoHarbourPoint(0, 0);
+  const int32_t x1 = int32_t((c.x - 100) * 100), y1 = int32_t((c.y - 100) * 100);
+  const int32_t x2 = int32_t((c.x + 100) * 100), y2 = int32_t((c.y + 100) * 100);
+  struct Case {
+    const char* what;
+    int damage;
+  } cases[] = {{"edge past the end", 0}, {"ring sizes beyond the edges", 1}, {"edge size past the end", 2}};
+  for (const Case& k : cases) {
+    TestSupport::CellWriter writer(1);
+    writer.extent = RectD{c.x - 500, c.y - 500, c.x + 500, c.y + 500};
+    const uint32_t edge = writer.AddEdge({{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}});
+    std::vector<TestSupport::EdgeRef> refs{{0, edge, 40}};
+    std::vector<int32_t> rings{1};
+    if (k.damage == 0) refs[0].offset = 1u << 30;
+    if (k.damage == 1) rings = {3, 2};
+    if (k.damage == 2) refs[0].size = 1 << 30;
+    auto [offset, size] = writer.AddLineFeature(refs, {}, rings);
+    IndexRecord rec = writer.IndexEntries(uint32_t(ObjectCodeForAcronym("ADMARE")), 3,
+                                          {{x1, y1, x2, y2, TestSupport::LineEntryBytes(x1, y1, x2, y2, offset, size)}});
+    rec.style1 = rec.style2 = 1;
+    writer.SetIndexRecord(0, rec);
+    InstructionList list;
+    ParseS52InstructionText("AC(CHRED);LS(SOLD,2,CHBLK)", ProcessPresentationLibrary(), list);
+    std::vector<uint8_t> body;
+    WriteInstructionList(list, body, ProcessPresentationLibrary());
+    writer.SetStyleBlock(TestSupport::StyleRecordBytes(3, 'O', 1, 0, body));
+    ASSERT_TRUE(writer.WriteTo(path));
+    ChartPassRunner runner;
+    ASSERT_TRUE(runner.OpenCells("", {path.substr(0, path.size() - 4)}));
+    runner.SetView(c, 5000, 256, 256);
+    Image tile;
+    ASSERT_TRUE(runner.DrawTile(tile, 0, 0, 256)) << k.what;
+    EXPECT_FALSE(Near(PixelAt(tile, 128, 128), Token("CHRED"))) << k.what;
+    Image frame;
+    ASSERT_TRUE(frame.Create(256, 256, 1));
+    ASSERT_TRUE(runner.DrawFrame(frame)) << k.what;
+  }
+  std::remove(path.c_str());
+}
+
 // ---- the demo harbour ----
 
 class HarbourTest : public PassTest {
