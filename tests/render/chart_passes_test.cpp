@@ -258,6 +258,30 @@ TEST_F(PassTest, DamagedGeometryIsDroppedWithoutReadingPastIt) {
   std::remove(path.c_str());
 }
 
+TEST(TileSoundingChoice, ShallowestPerKeyAndOneBorderAtATime) {
+  BorderSoundings left, corners;
+  // Two soundings crossing the left border at the same y: the shallower wins, then smaller x, y.
+  RecordBorderSounding(kBorderLeft, kBorderLeft, {0, 3, 40, 120}, left, corners);
+  RecordBorderSounding(kBorderLeft, kBorderLeft, {1, 5, 40, 80}, left, corners);
+  RecordBorderSounding(kBorderLeft, kBorderLeft, {2, 2, 40, 80}, left, corners);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left.at(40).number, 2);
+  // A corner goes to the corner map under its flags.
+  RecordBorderSounding(kBorderLeft, kBorderLeft | kBorderTop, {3, 1, 1, 50}, left, corners);
+  EXPECT_EQ(left.size(), 1u);
+  ASSERT_EQ(corners.count(kBorderLeft | kBorderTop), 1u);
+  // Along one border, a sounding whose box overlaps one chosen before is passed over; one chosen on
+  // another border already is not tested again.
+  const RectI box{-5, -5, 5, 5};
+  BorderSoundings border;
+  border[10] = {7, 0, 10, 30};
+  border[14] = {8, 0, 14, 30};  // overlaps number 7
+  border[40] = {9, 0, 40, 30};
+  std::set<int32_t> chosen{9};
+  PlaceBorderSoundings(border, box, chosen);
+  EXPECT_EQ(chosen, (std::set<int32_t>{7, 9}));
+}
+
 // ---- the demo harbour ----
 
 class HarbourTest : public PassTest {
