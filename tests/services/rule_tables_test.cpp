@@ -2,6 +2,8 @@
 // rule settings read back from clauses, and what saving an area rule sends (against the fixture).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "services/alert_rule.h"
 #include "services/polled_tables.h"
 #include "services/rule_tables.h"
@@ -183,7 +185,9 @@ TEST_F(SaveAreaRuleTest, SendsAddOrDeletesAndOneUpdate) {
   WaitForEdits(4);
   auto dels = env_.fixture.Requests("/rules/del");
   ASSERT_EQ(dels.size(), 2u);
-  EXPECT_EQ(dels[0].body + dels[1].body, "[1][2]");
+  std::vector<std::string> deleted = {dels[0].body, dels[1].body};  // the two run side by side
+  std::sort(deleted.begin(), deleted.end());
+  EXPECT_EQ(deleted, (std::vector<std::string>{"[1]", "[2]"}));
   auto upds = env_.fixture.Requests("/rules/upd");
   ASSERT_EQ(upds.size(), 1u);
   const Json upd = Json::parse(upds[0].body);

@@ -1,0 +1,55 @@
+// The two layers that draw a queried ship track as a line in the S-52 colour "PLRTE", with dots at
+// the recorded positions at scales larger than 1:50,000: TrackLayer (id 10003; the ship panels fill
+// and clear it; drawn while its switch is on) and PlaybackLayer (id 10005; the single-ship playback's
+// track, drawn while enabled). The track is set and cleared on the user-interface thread and drawn on
+// the render thread: each layer guards it with its own mutex.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "render/tracking_layer.h"
+#include "services/history_records.h"
+
+namespace Vantir {
+
+// Scale denominator below which the track's positions are dotted.
+inline constexpr double kTrackDotScale = 50000;
+
+namespace OP {
+
+// The track layer's display switch; off at start. Any thread.
+std::atomic<bool>& TrackLayerShown();
+
+class TrackLayer : public TrackingLayer {
+ public:
+  void Draw(Canvas& canvas, Chart& view, const Viewport& viewport) override;
+  int32_t LayerId() const override { return kTrackLayerId; }
+  virtual void ClearTrack();
+  void SetTrack(const QueryTrackResult& track);
+  void DrawTrack(Canvas& canvas, const Viewport& viewport);
+
+ private:
+  std::mutex mutex_;
+  QueryTrackResult track_;
+};
+
+class PlaybackLayer : public TrackingLayer {
+ public:
+  void Draw(Canvas& canvas, Chart& view, const Viewport& viewport) override;
+  int32_t LayerId() const override { return kPlaybackLayerId; }
+  void SetTrack(const std::vector<HistoryPoint>& points);
+  // Switching off also empties the track.
+  void SetEnabled(bool on);
+  void DrawTrack(Canvas& canvas, const Viewport& viewport);
+
+ private:
+  std::mutex mutex_;
+  std::vector<HistoryPoint> points_;
+  bool enabled_ = false;
+};
+
+}  // namespace OP
+}  // namespace Vantir
