@@ -66,6 +66,7 @@ TEST(TidalCurrentsParse, TimeAndSamples) {
 }
 
 TEST(TidalCurrentsSnapshot, ReaderNeverSeesAHalfBuiltGrid) {
+  SetTidalCurrents(nullptr);  // an empty grid with no time to start from
   std::atomic<bool> done{false};
   std::atomic<int> bad{0};
   std::thread reader([&] {

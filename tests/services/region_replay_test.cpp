@@ -277,9 +277,10 @@ TEST_F(RegionReplayTest, StopsFromEveryState) {
     ++stops;
   });
   engine_->SeekReplay(100);
+  const size_t before = SecondCount();
   engine_->StartReplay();
   engine_->HoldReplay(false);
-  WaitForSeconds(SecondCount() + 1);
+  WaitForSeconds(before + 1);
   clockMs_ += 1000;
   engine_->ClockAdvanced();
   ASSERT_TRUE(ServicesTestEnv::PumpUntil([&] { return stops == 1; }));

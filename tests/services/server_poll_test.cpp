@@ -67,8 +67,9 @@ TEST_F(ServerPollTest, FirstTickAsksEveryKindOnceWithItsHeaders) {
   auto features = env_.fixture.Requests("/features/get");
   ASSERT_EQ(features.size(), 1u);
   EXPECT_EQ(features[0].target, "/features/get");
-  EXPECT_EQ(env_.fixture.Requests(kCurrentsPath)[0].target,
-            "/shiptiles/api/searchchaoliu?st=2026-12-10+10%3a00");
+  const auto currents = env_.fixture.Requests(kCurrentsPath);
+  ASSERT_EQ(currents.size(), 1u);
+  EXPECT_EQ(currents[0].target, "/shiptiles/api/searchchaoliu?st=2026-12-10+10%3a00");
   // Every request names its host.
   for (const auto& r : env_.fixture.AllRequests()) {
     bool host = false;
@@ -82,8 +83,10 @@ TEST_F(ServerPollTest, FirstTickAsksEveryKindOnceWithItsHeaders) {
   EXPECT_EQ(ShipGroupList().size(), 1u);
   EXPECT_EQ(TidalCurrents()->samples.size(), 1u);
 
-  // The versions go back to the service.
-  TickAndWait(kBefore11 + 11, 3);
+  // The versions go back to the service (the currents of the new hour are asked for as well).
+  TickAndWait(kBefore11 + 11, 4);
+  ASSERT_EQ(env_.fixture.Requests("/features/get").size(), 2u);
+  ASSERT_EQ(env_.fixture.Requests("/rules/get").size(), 2u);
   EXPECT_EQ(env_.fixture.Requests("/features/get")[1].target, "/features/get?version=17");
   EXPECT_EQ(env_.fixture.Requests("/rules/get")[1].target, "/rules/get?version=4");
 }
