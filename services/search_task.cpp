@@ -7,6 +7,7 @@
 #include "foundation/task_manager.h"
 #include "foundation/text_convert.h"
 #include "net/http_client.h"
+#include "net/remote_settings.h"
 #include "net/task_http.h"
 #include "services/service_task.h"
 
@@ -21,21 +22,6 @@ struct SearchTask::State {
 };
 
 namespace {
-
-void TileServer(std::string* host, uint16_t* port) {
-  *host = kDefaultTileServerHost;
-  *port = kDefaultTileServerPort;
-  SqliteBase& config = GetConfigDb();
-  if (!config.IsOpen()) return;
-  bool found = false;
-  const std::string h = config.GetConfigText(kTileServerHostKey, &found);
-  if (found && !h.empty()) *host = h;
-  const std::string p = config.GetConfigText(kTileServerPortKey, &found);
-  if (found) {
-    const long v = std::strtol(p.c_str(), nullptr, 10);
-    if (v > 0 && v < 65536) *port = uint16_t(v);
-  }
-}
 
 // A JSON number as int32: integers keep their low 32 bits; other numbers must fit.
 bool ToInt32(const Json& v, int32_t* out) {
@@ -90,8 +76,9 @@ void SearchTask::Query(int32_t kind, std::string keyword) {
     if (state_->callback) state_->callback(&state_->items);
     return;
   }
-  uint16_t port = 0;
-  TileServer(&http->host, &port);
+  const WebHostSetting server = ReadTileServer();
+  const uint16_t port = server.port;
+  http->host = server.host;
   http->port = port;
   http->method = HttpGet;
   http->path = SearchPath(kind, keyword);

@@ -22,11 +22,6 @@ struct SearchItem {
   std::string callsgn;
 };
 
-// Configuration keys of the tile server (host and port); defaults below.
-inline constexpr char kTileServerHostKey[] = "TileServerHost";
-inline constexpr char kTileServerPortKey[] = "TileServerPort";
-inline constexpr char kDefaultTileServerHost[] = "tiles.vantir.cn";
-inline constexpr uint16_t kDefaultTileServerPort = 8080;
 
 class SearchTask {
  public:
