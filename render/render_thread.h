@@ -53,6 +53,22 @@ class RenderThread {
   // paused, wakes it from its idle wait. Nothing while no render thread runs.
   static void Wake();
 
+  // ---- the thread ----
+
+  // Starts the render thread (render mode on); nothing when it already runs. Failure to create the
+  // thread raises std::system_error.
+  static void Start();
+  // Stops the render thread from any state (idle, drawing, paused) and joins it; render mode off.
+  // Called on the render thread itself it is refused (false) instead of waiting for itself.
+  static bool Stop();
+  // True from Start until Stop has joined the thread.
+  static bool IsRunning();
+  // The wait before the render thread tries again a view whose frame could not get its memory;
+  // 0 after a frame that got it.
+  static int32_t BackoffMs();
+  // The loop that serves the chart views; runs on the render thread only.
+  static void Run();
+
   // ---- the render thread's own side ----
 
   // Turns the render mode on (stop flag cleared) and makes PostToRenderThread pause through

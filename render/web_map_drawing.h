@@ -1,0 +1,30 @@
+// What the frame renderer needs of the online web maps: drawing their base and overlay tiles and
+// knowing whether a base tile is still on its way. The web-map subsystem registers these at
+// start-up; until it does (or with an empty member) there is no web map and a frame is the chart.
+//
+// Registered before the render thread starts or through PostToRenderThread; read by the render
+// thread without a lock.
+#pragma once
+
+#include <functional>
+
+namespace Vantir {
+
+class Canvas;
+struct Viewport;
+
+struct WebMapDrawing {
+  // Draws the base (under the chart) or overlay (over it) tiles of the viewport; may queue
+  // downloads when `allowRequests`.
+  std::function<void(Canvas& canvas, const Viewport& viewport, bool allowRequests)> drawBase;
+  std::function<void(Canvas& canvas, const Viewport& viewport, bool allowRequests)> drawOverlay;
+  // At least one overlay source exists.
+  std::function<bool()> hasOverlaySource;
+  // A base source still has a tile download queued or running.
+  std::function<bool()> baseDownloadPending;
+};
+
+void SetWebMapDrawing(WebMapDrawing drawing);
+const WebMapDrawing& GetWebMapDrawing();
+
+}  // namespace Vantir

@@ -1,0 +1,288 @@
+// Frame renderer driven on the test's thread (no render thread): the previous picture moved, scaled
+// and rotated into a new view, resize, tiles taken from the cache, the refresh path, and the blits
+// of Paint.
+#include "render/frame_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include "presentation/display_settings.h"
+#include "render/canvas.h"
+#include "render/chart.h"
+#include "render/engine_lock.h"
+#include "render/render_list.h"
+#include "render/small_block_pool.h"
+#include "render/tile_cache.h"
+#include "tests/render/chart_view_fixture.h"
+
+namespace Vantir {
+namespace {
+
+using TestSupport::FindColour;
+using TestSupport::FrameWork;
+using TestSupport::kMarkerBlue;
+using TestSupport::kMarkerRed;
+using TestSupport::MarkerLayer;
+using TestSupport::PixelOf;
+
+constexpr int32_t kWidth = 300, kHeight = 200;
+const PointD kMark{1000, 2000};
+
+class FrameRendererTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestSupport::EnsurePresentationLibrary();
+    SmallBlockPool::Start();
+    GetFrameRenderState() = FrameRenderState{};
+    background = ChartBackgroundColour();
+    chart.SetSize(kWidth, kHeight);
+    chart.SetScaleDenominator(20000);
+    chart.CenterOn(kMark.x, kMark.y, false);
+    marker = std::make_shared<MarkerLayer>(kMark, kMarkerRed);
+    chart.LayerList().Add(marker);
+    chart.SetActive(true);
+  }
+  void TearDown() override {
+    chart.SetActive(false);
+    TileCache::Instance().Clear();
+    SmallBlockPool::Shutdown();
+    TestSupport::ReleasePresentationLibrary();
+  }
+  Image& Front() { return const_cast<RenderPlane*>(chart.Renderer()->FrontPlane())->image; }
+  PointI MarkOnFront() {
+    PointI p{-1, -1};
+    EXPECT_TRUE(FindColour(Front(), kMarkerRed, &p));
+    return p;
+  }
+  PointI Expected(const Viewport& vp, const PointD& at) {
+    PointI p;
+    vp.MapToScreen(at.x, at.y, &p.x, &p.y);
+    return p;
+  }
+
+  Chart chart;
+  std::shared_ptr<MarkerLayer> marker;
+  FrameWork work;
+  Color background;
+};
+
+TEST_F(FrameRendererTest, FirstFrameComposesTilesBackgroundAndLayers) {
+  ASSERT_TRUE(work.Render(chart));
+  EXPECT_FALSE(chart.IsDirty());
+  EXPECT_TRUE(chart.TakeFrameReady());
+  EXPECT_TRUE(chart.Renderer()->IsBaseValid());
+  const PointI mark = MarkOnFront();
+  EXPECT_EQ(mark.x, kWidth / 2);
+  EXPECT_EQ(mark.y, kHeight / 2);
+  EXPECT_EQ(PixelOf(Front(), 5, 5), background);
+  EXPECT_EQ(GetFrameRenderState().tilesRendered, static_cast<int32_t>(work.plan.keys.size()));
+  EXPECT_GT(work.plan.keys.size(), 0u);
+}
+
+TEST_F(FrameRendererTest, APanShiftsTheOldPictureByExactlyThePanBeforeTilesAreRedrawn) {
+  ASSERT_TRUE(work.Render(chart));
+  const Viewport before = chart.Renderer()->RenderViewport();
+  chart.PanBy(7, -4);
+  {
+    std::lock_guard<std::mutex> lock(EngineMutex());
+    chart.Renderer()->ReusePanned(before, chart.ViewportRef());
+  }
+  const PointI mark = MarkOnFront();
+  EXPECT_EQ(mark.x, kWidth / 2 + 7);
+  EXPECT_EQ(mark.y, kHeight / 2 - 4);
+  // Uncovered by the shift: the left columns and the bottom rows.
+  EXPECT_EQ(PixelOf(Front(), 3, 100), background);
+  EXPECT_EQ(PixelOf(Front(), 150, kHeight - 2), background);
+}
+
+TEST_F(FrameRendererTest, ReuseClearsThePictureWhenTheViewMovedTooFar) {
+  struct Case {
+    const char* name;
+    std::function<void(Chart&)> change;
+  } cases[] = {
+      {"pan wider than the view", [](Chart& c) { c.PanBy(kWidth + 1, 0); }},
+      {"zoom by 20", [](Chart& c) { c.ZoomBy(20); }},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(work.Render(chart));
+    const Viewport before = chart.Renderer()->RenderViewport();
+    c.change(chart);
+    {
+      std::lock_guard<std::mutex> lock(EngineMutex());
+      if (before.scale == chart.ViewportRef().scale) {
+        chart.Renderer()->ReusePanned(before, chart.ViewportRef());
+      } else {
+        chart.Renderer()->ReuseScaled(before, chart.ViewportRef());
+      }
+    }
+    PointI p;
+    EXPECT_FALSE(FindColour(Front(), kMarkerRed, &p)) << c.name;
+    EXPECT_EQ(PixelOf(Front(), kWidth / 2, kHeight / 2), background) << c.name;
+    chart.CenterOn(kMark.x, kMark.y, false);
+    chart.SetScaleDenominator(20000);
+  }
+}
+
+TEST_F(FrameRendererTest, ZoomAndRotationCarryTheOldPictureToWhereTheMapNowIs) {
+  const PointD offCentre{kMark.x + 300, kMark.y + 200};
+  auto second = std::make_shared<MarkerLayer>(offCentre, kMarkerBlue);
+  chart.SetActive(false);
+  chart.LayerList().Add(second);
+  chart.SetActive(true);
+  struct Case {
+    const char* name;
+    std::function<void(Chart&)> change;
+  } cases[] = {
+      {"zoom in at a point", [](Chart& c) { c.ZoomAt(2, 100, 60, true); }},
+      {"zoom out", [](Chart& c) { c.ZoomBy(0.5); }},
+      {"rotate 30 degrees", [](Chart& c) { c.SetRotation(3000); }},
+      {"pinch", [](Chart& c) { c.ZoomRotateAt(1.5, -4500, 180, 90, true); }},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(work.Render(chart));
+    const Viewport before = chart.Renderer()->RenderViewport();
+    c.change(chart);
+    {
+      std::lock_guard<std::mutex> lock(EngineMutex());
+      chart.Renderer()->ReuseScaled(before, chart.ViewportRef());
+    }
+    PointI got;
+    ASSERT_TRUE(FindColour(Front(), kMarkerBlue, &got)) << c.name;
+    const PointI want = Expected(chart.ViewportRef(), offCentre);
+    EXPECT_NEAR(got.x, want.x, 2) << c.name;
+    EXPECT_NEAR(got.y, want.y, 2) << c.name;
+  }
+}
+
+TEST_F(FrameRendererTest, ResizeKeepsTheOldPictureAtTheTopLeft) {
+  ASSERT_TRUE(work.Render(chart));
+  // The layer looks at the shown picture before the resized frame puts any tile on it.
+  Color keptMark, grownArea;
+  marker->onDraw = [&] {
+    keptMark = PixelOf(Front(), kWidth / 2, kHeight / 2);
+    grownArea = PixelOf(Front(), kWidth + 50, 20);
+  };
+  chart.SetSize(kWidth + 100, kHeight + 50);
+  ASSERT_TRUE(work.Render(chart));
+  EXPECT_EQ(keptMark, kMarkerRed);
+  EXPECT_EQ(grownArea, background);
+  EXPECT_EQ(Front().Width(), kWidth + 100);
+
+  // Smaller: the top-left part stays, the mark with it.
+  keptMark = Color{};
+  marker->onDraw = [&] { keptMark = PixelOf(Front(), kWidth / 2, kHeight / 2); };
+  chart.SetSize(kWidth / 2 + 20, kHeight / 2 + 20);
+  ASSERT_TRUE(work.Render(chart));
+  EXPECT_EQ(keptMark, kMarkerRed);
+  EXPECT_EQ(Front().Width(), kWidth / 2 + 20);
+}
+
+TEST_F(FrameRendererTest, CachedTilesAreNotDrawnAgainAndLayersAloneTakeTheRefreshPath) {
+  ASSERT_TRUE(work.Render(chart));
+  const int32_t drawn = GetFrameRenderState().tilesRendered;
+  const int32_t cached = TileCache::Instance().BackgroundCount() + TileCache::Instance().BlobCount();
+
+  // Nothing changed: the refresh path draws the layers over the kept base picture.
+  chart.SetDirty(true);
+  ASSERT_TRUE(work.Render(chart));
+  EXPECT_EQ(marker->Draws(), 2);
+  EXPECT_EQ(GetFrameRenderState().tilesRendered, drawn);
+  EXPECT_EQ(TileCache::Instance().BackgroundCount() + TileCache::Instance().BlobCount(), cached);
+
+  // A full render of the same view: every tile comes from the cache.
+  chart.Invalidate(true);
+  ASSERT_TRUE(work.Render(chart));
+  EXPECT_EQ(GetFrameRenderState().tilesRendered, drawn);
+  EXPECT_TRUE(chart.Renderer()->IsBaseValid());
+  EXPECT_EQ(MarkOnFront().x, kWidth / 2);
+}
+
+TEST_F(FrameRendererTest, APanDrawsOnlyTheTilesItUncovers) {
+  GetFrameRenderState().tileSize = 64;
+  ASSERT_TRUE(work.Render(chart));
+  const int32_t first = GetFrameRenderState().tilesRendered;
+  const std::vector<uint64_t> before = work.plan.keys;
+  chart.PanBy(-64, 0);
+  ASSERT_TRUE(work.Render(chart));
+  int32_t fresh = 0;
+  for (uint64_t key : work.plan.keys) fresh += std::find(before.begin(), before.end(), key) == before.end();
+  EXPECT_GT(fresh, 0);
+  EXPECT_EQ(GetFrameRenderState().tilesRendered - first, fresh);
+  EXPECT_EQ(TileCache::Instance().LevelCount(), 1);
+
+  // Zoom and rotation start a level of their own: every tile is drawn.
+  const int32_t beforeZoom = GetFrameRenderState().tilesRendered;
+  chart.ZoomBy(2);
+  ASSERT_TRUE(work.Render(chart));
+  EXPECT_EQ(GetFrameRenderState().tilesRendered - beforeZoom, static_cast<int32_t>(work.plan.keys.size()));
+  chart.SetRotation(1000);
+  const int32_t beforeRotation = GetFrameRenderState().tilesRendered;
+  ASSERT_TRUE(work.Render(chart));
+  EXPECT_EQ(GetFrameRenderState().tilesRendered - beforeRotation, static_cast<int32_t>(work.plan.keys.size()));
+  EXPECT_EQ(TileCache::Instance().LevelCount(), 3);
+}
+
+TEST_F(FrameRendererTest, TrimmingAfterManyTilesKeepsThePlansTiles) {
+  // 1024-pixel tiles: the cache is trimmed once more than 21 tiles were drawn since the last trim.
+  GetFrameRenderState().tileSize = 1024;
+  chart.SetSize(1500, 1000);  // four to six tiles a frame
+  int32_t drawnBefore = 0;
+  bool trimmed = false;
+  for (int pan = 0; pan < 12 && !trimmed; ++pan) {
+    ASSERT_TRUE(work.Render(chart));
+    trimmed = GetFrameRenderState().tilesRendered < drawnBefore;
+    drawnBefore = GetFrameRenderState().tilesRendered;
+    chart.PanBy(1500, 0);
+  }
+  ASSERT_TRUE(trimmed);
+  EXPECT_LE(GetFrameRenderState().tilesRendered, 21);
+  // Whatever the trim took, the last plan's tiles are still there.
+  TileStore* store = TileCache::Instance().GetStore(work.plan.LevelKey(), false);
+  ASSERT_NE(store, nullptr);
+  for (uint64_t key : work.plan.keys) EXPECT_NE(store->Find(key).kind, TileStore::kNone);
+}
+
+TEST_F(FrameRendererTest, ANewBackgroundColourEmptiesTheTileCache) {
+  ASSERT_TRUE(work.Render(chart));
+  ASSERT_GT(TileCache::Instance().BackgroundCount(), 0);
+  const uint8_t palette = DisplaySettings::Instance().paletteId;
+  DisplaySettings::Instance().paletteId = palette == 0 ? 2 : 0;  // night and day differ in NODTA
+  InstallChartDrawingObjects();
+  ASSERT_NE(ChartBackgroundColour(), background);
+  chart.SetDirty(true);
+  chart.Renderer()->InvalidateBase();
+  ASSERT_TRUE(work.Render(chart));
+  EXPECT_EQ(TileCache::Instance().Background(), ChartBackgroundColour());
+  EXPECT_EQ(PixelOf(Front(), 5, 5), ChartBackgroundColour());
+  DisplaySettings::Instance().paletteId = palette;
+  InstallChartDrawingObjects();
+}
+
+TEST_F(FrameRendererTest, PaintShowsTheLastPictureCorrectedForChangesMadeSince) {
+  chart.SetFurniture(false, false);
+  ASSERT_TRUE(work.Render(chart));
+  Image window;
+  ASSERT_TRUE(window.Create(kWidth, kHeight, 1));
+  Canvas canvas;
+  ASSERT_TRUE(canvas.BindImage(&window));
+
+  chart.PanBy(12, 5);
+  chart.Paint(&canvas, true);
+  PointI got;
+  ASSERT_TRUE(FindColour(window, kMarkerRed, &got));
+  EXPECT_EQ(got.x, kWidth / 2 + 12);
+  EXPECT_EQ(got.y, kHeight / 2 + 5);
+
+  chart.ZoomAt(2, kWidth / 2 + 12, kHeight / 2 + 5, true);  // zoom about the mark: it stays
+  chart.Paint(&canvas, true);
+  ASSERT_TRUE(FindColour(window, kMarkerRed, &got));
+  EXPECT_NEAR(got.x, kWidth / 2 + 12, 1);
+  EXPECT_NEAR(got.y, kHeight / 2 + 5, 1);
+
+  chart.ZoomBy(20);  // beyond the reuse limit: background only
+  chart.Paint(&canvas, true);
+  EXPECT_FALSE(FindColour(window, kMarkerRed, &got));
+  EXPECT_EQ(PixelOf(window, kWidth / 2, kHeight / 2), background);
+}
+
+}  // namespace
+}  // namespace Vantir
