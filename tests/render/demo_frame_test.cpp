@@ -1,0 +1,117 @@
+// Whole frames of the demo harbour through the headless renderer (the real chart view, render
+// thread and frame renderer): land and the depth-area bands where the chart puts them, at three
+// scales, rotated and not, by day and by night; the scale bar and the north arrow on top.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "chartdata/cell_catalog.h"
+#include "presentation/colour_tables.h"
+#include "presentation/presentation_library.h"
+#include "render/headless_frame.h"
+#include "render/image.h"
+#include "render/small_block_pool.h"
+#include "render/tile_cache.h"
+#include "tests/render/chart_view_fixture.h"
+#include "tests/support/demo_chart.h"
+
+namespace Vantir {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int32_t kWidth = 1200, kHeight = 900;
+constexpr double kPixelSizeMm = 0.2;
+
+// Distances west of the island's centre (metres) that lie in the middle of each band of the demo
+// chart on its west side: land, drying, 0-5 m, 5-10 m, 10-20 m, deeper.
+struct Band {
+  const char* token;
+  double metresWest;
+};
+constexpr Band kBands[] = {{"LANDA", 600},  {"DEPIT", 940},  {"DEPVS", 1310},
+                           {"DEPMS", 2020}, {"DEPMD", 3200}, {"DEPDW", 4300}};
+
+class DemoFrameTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(TestSupport::EnsureChartEngine());
+    SmallBlockPool::Start();
+    CellCatalog& catalog = CellCatalog::Instance();
+    catalog.SetDataFolder(TestSupport::DemoChartFolder());
+    ASSERT_TRUE(catalog.Load());
+  }
+  static void TearDownTestSuite() {
+    TileCache::Instance().Clear();
+    CellCatalog::Instance().Reset();
+    SmallBlockPool::Shutdown();
+  }
+  void Render(double scale, int32_t rotation, uint8_t palette) {
+    request.longitude = 124.5;
+    request.latitude = 29.0;
+    request.scaleDenominator = scale;
+    request.width = kWidth;
+    request.height = kHeight;
+    request.rotation = rotation;
+    request.palette = palette;
+    std::string error;
+    ASSERT_TRUE(RenderHeadlessFrame(request, &picture, &error)) << error;
+  }
+  // The pixel `east`, `north` metres from the island's centre on the rotated, scaled picture.
+  Color At(double east, double north) {
+    const double k = 1000.0 / (kPixelSizeMm * request.scaleDenominator);
+    const double t = request.rotation / 100.0 * kPi / 180.0;
+    const double x = kWidth / 2.0 + k * (east * std::cos(t) - north * std::sin(t));
+    const double y = kHeight / 2.0 - k * (east * std::sin(t) + north * std::cos(t));
+    return TestSupport::PixelOf(picture, static_cast<int32_t>(std::lround(x)), static_cast<int32_t>(std::lround(y)));
+  }
+  Color Token(const char* name) {
+    return ProcessPresentationLibrary()->colourTables.GetPalette(request.palette)->ColourByToken(name);
+  }
+
+  HeadlessFrameRequest request;
+  Image picture;
+};
+
+TEST_F(DemoFrameTest, DepthBandsAndLandAtThreeScalesRotatedAndNot) {
+  struct Case {
+    double scale;
+    int32_t rotation;
+    uint8_t palette;
+  } cases[] = {
+      {10000, 0, 0}, {50000, 0, 0}, {200000, 0, 0}, {50000, 9000, 0}, {50000, 3000, 2},
+  };
+  for (const Case& c : cases) {
+    Render(c.scale, c.rotation, c.palette);
+    // West lies along the picture's width unrotated, along its height rotated by 90 degrees.
+    const double pixelsPerMetre = 1000.0 / (kPixelSizeMm * c.scale);
+    const double reach = 0.9 * (c.rotation == 0 ? kWidth : kHeight) / 2 / pixelsPerMetre;
+    for (const Band& band : kBands) {
+      if (band.metresWest > reach) continue;
+      EXPECT_EQ(At(-band.metresWest, 0), Token(band.token))
+          << "1:" << c.scale << " rotated " << c.rotation / 100 << " palette " << int(c.palette) << " " << band.token;
+    }
+  }
+}
+
+TEST_F(DemoFrameTest, ScaleBarAndNorthArrowSitWhereTheyBelong) {
+  struct Case {
+    double scale;
+    const char* lowest;
+  } cases[] = {{50000, "SCLBR"}, {200000, "SNDG2"}};
+  for (const Case& c : cases) {
+    Render(c.scale, 0, 0);
+    const int32_t x = static_cast<int32_t>(3.0 / kPixelSizeMm + 0.5);
+    const int32_t bottom = static_cast<int32_t>(kHeight - 6.0 / kPixelSizeMm + 0.5);
+    EXPECT_EQ(TestSupport::PixelOf(picture, x, bottom - 3), Token(c.lowest)) << c.scale;
+  }
+  // The north arrow's pivot 12 mm from the left, 9 mm from the top: the arrow's ink is around it.
+  const int32_t ax = static_cast<int32_t>(12.0 / kPixelSizeMm), ay = static_cast<int32_t>(9.0 / kPixelSizeMm);
+  const Color water = TestSupport::PixelOf(picture, ax + 120, ay);
+  int inked = 0;
+  for (int y = ay - 30; y <= ay + 30; ++y)
+    for (int x = ax - 30; x <= ax + 30; ++x) inked += !(TestSupport::PixelOf(picture, x, y) == water);
+  EXPECT_GT(inked, 30);
+}
+
+}  // namespace
+}  // namespace Vantir
