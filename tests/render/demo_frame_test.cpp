@@ -8,6 +8,7 @@
 #include "chartdata/cell_catalog.h"
 #include "presentation/colour_tables.h"
 #include "presentation/presentation_library.h"
+#include "render/graphics_thread.h"
 #include "render/headless_frame.h"
 #include "render/image.h"
 #include "render/small_block_pool.h"
@@ -34,6 +35,7 @@ constexpr Band kBands[] = {{"LANDA", 600},  {"DEPIT", 940},  {"DEPVS", 1310},
 class DemoFrameTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    InitGraphicsProcess();  // fontconfig set up on this thread before any render thread lays out text
     ASSERT_TRUE(TestSupport::EnsureChartEngine());
     SmallBlockPool::Start();
     CellCatalog& catalog = CellCatalog::Instance();

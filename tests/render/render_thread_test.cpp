@@ -298,7 +298,8 @@ TEST_F(RenderThreadTest, AViewThatCannotGetItsPlanesIsRetriedAfterGrowingWaits) 
   EXPECT_EQ(chart.Renderer()->FrontPlane(), nullptr);
   chart.SetSize(kWidth, kHeight);
   ASSERT_TRUE(WaitFor([&] { return Settled(); }));
-  EXPECT_EQ(RenderThread::BackoffMs(), 0);
+  // The loop notes the success right after the frame.
+  EXPECT_TRUE(WaitFor([] { return RenderThread::BackoffMs() == 0; }));
 }
 
 TEST_F(RenderThreadTest, StopEndsTheThreadFromEveryState) {
