@@ -46,6 +46,15 @@ bool IsAddOrUpdateMessage(const RedisValue& value) {
   return items[0].Str() == "message" && items[2].Str() == "AddOrUpdate";
 }
 
+// The server's answer to SUBSCRIBE, one per channel: "subscribe", the channel, the number of
+// channels this connection is now subscribed to.
+bool IsSubscribeConfirmation(const RedisValue& value) {
+  if (!value.IsArray()) return false;
+  const RedisValue::Array& items = value.Items();
+  return items.size() == 3 && items[0].IsBulk() && items[0].Str() == "subscribe" && items[1].IsBulk() &&
+         items[2].IsInteger();
+}
+
 }  // namespace
 
 void BizClient::RedisCliWithSelect::OnTick() {
@@ -113,6 +122,7 @@ void BizClient::Stop() {
   subscriber.reset();
   command.reset();
   pending.clear();
+  confirmations_ = 0;
 }
 
 bool BizClient::Get(const std::string& key) {
@@ -126,8 +136,16 @@ void BizClient::OnCommandOpened(const std::vector<std::string>& channels) {
 }
 
 void BizClient::OnMessage(const RedisValue& value) {
-  if (!IsAddOrUpdateMessage(value)) return;
-  const std::string& key = value.Items()[1].Str();
+  if (IsSubscribeConfirmation(value)) {
+    // Announcements made before this point reached nobody: the document may have changed unseen.
+    Fetch(value.Items()[1].Str());
+    confirmations_.fetch_add(1);
+    return;
+  }
+  if (IsAddOrUpdateMessage(value)) Fetch(value.Items()[1].Str());
+}
+
+void BizClient::Fetch(const std::string& key) {
   if (!Get(key)) pending.insert(key);
 }
 

@@ -1,7 +1,8 @@
 // BizClient: the two Redis connections of the pilot-plan feed. The subscription connection learns
 // that a channel's document changed ("AddOrUpdate" published on the channel); the command connection
-// fetches the document with GET of the channel's key, whenever it opens and after every such
-// announcement. Every fetched value goes to `onValue`.
+// fetches the document with GET of the channel's key whenever it opens, whenever the server confirms
+// the subscription to the channel (the first time and after every reconnect: announcements made while
+// nobody was subscribed are lost) and after every announcement. Every fetched value goes to `onValue`.
 #pragma once
 
 #include <atomic>
@@ -46,7 +47,11 @@ class BizClient {
 
   void OnGetReply(const RedisValue& value);
   void OnCommandOpened(const std::vector<std::string>& channels);
+  // A reply on the subscription connection: an announcement, or the confirmation of a subscription.
   void OnMessage(const RedisValue& value);
+
+  // Subscription confirmations received since Start (any thread).
+  uint64_t SubscriptionConfirmations() const { return confirmations_.load(); }
 
   std::function<void(const std::string&)> onValue;
   std::shared_ptr<RedisCliWithSelect> command;
@@ -56,6 +61,12 @@ class BizClient {
   // How long Stop tolerates an I/O thread that makes no progress before it concludes that the
   // thread is not running and parks the connections instead of waiting for ever.
   static constexpr int kStalledThreadMs = 3000;
+
+ private:
+  // Queues GET of the key, or keeps it in `pending` for the command connection's next tick.
+  void Fetch(const std::string& key);
+
+  std::atomic<uint64_t> confirmations_{0};
 };
 
 }  // namespace Vantir

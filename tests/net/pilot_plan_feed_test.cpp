@@ -16,6 +16,7 @@
 #include "net/pilot_plan_feed.h"
 #include "net/remote_settings.h"
 #include "tests/support/redis_server_process.h"
+#include "tests/support/tcp_relay.h"
 
 namespace Vantir {
 namespace {
@@ -85,8 +86,10 @@ class PilotPlanServerTest : public ::testing::Test {
   void Set(const std::string& key, const std::string& value) {
     ASSERT_EQ(server_.Command({{"SET", key, value}}).size(), 1u);
   }
-  void Publish(const std::string& channel, const std::string& word) {
-    ASSERT_EQ(server_.Command({{"PUBLISH", channel, word}}).size(), 1u);
+  // Publishes and returns the number of subscribers that received it (-1 on failure).
+  int64_t Publish(const std::string& channel, const std::string& word) {
+    const auto r = server_.Command({{"PUBLISH", channel, word}});
+    return r.size() == 1 && r[0].IsInteger() ? r[0].Integer() : -1;
   }
 
   Vantir::Test::RedisServerProcess server_{"plan-pw"};
@@ -98,41 +101,36 @@ TEST_F(PilotPlanServerTest, FetchesAtOpenAndAfterEachAnnouncement) {
   BizClient biz;
   biz.onValue = [&](const std::string& v) { values.Add(v); };
   biz.Start("127.0.0.1", server_.password(), {"plan"}, server_.port());
-  ASSERT_TRUE(WaitFor([&] { return values.Has("v1"); }));
-  // Subscribed once the subscription connection has confirmed: a publication then reaches it.
-  ASSERT_TRUE(WaitFor([&] {
-    const auto r = server_.Command({{"PUBSUB", "NUMSUB", "plan"}});
-    return r.size() == 1 && r[0].IsArray() && r[0].Items().size() == 2 && r[0].Items()[1] == RedisValue(int64_t{1});
-  }));
+  // Fetched when the command connection opens and again when the subscription is confirmed; from
+  // then on a publication reaches the subscription connection.
+  ASSERT_TRUE(WaitFor([&] { return biz.SubscriptionConfirmations() == 1 && values.Copy().size() == 2; }));
+  EXPECT_EQ(values.Copy(), (std::vector<std::string>{"v1", "v1"}));
 
   Set("plan", "v2");
-  Publish("plan", "Delete");       // another word on the channel: no fetch
-  Publish("other", "AddOrUpdate");  // another channel: not subscribed
-  Publish("plan", "AddOrUpdate");
+  EXPECT_EQ(Publish("plan", "Delete"), 1);        // another word on the channel: no fetch
+  EXPECT_EQ(Publish("other", "AddOrUpdate"), 0);  // another channel: not subscribed
+  EXPECT_EQ(Publish("plan", "AddOrUpdate"), 1);
   ASSERT_TRUE(WaitFor([&] { return values.Has("v2"); }));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(values.Copy(), (std::vector<std::string>{"v1", "v2"}));
-  EXPECT_EQ(GetCalls(server_), 2);
+  EXPECT_EQ(values.Copy(), (std::vector<std::string>{"v1", "v1", "v2"}));
+  EXPECT_EQ(GetCalls(server_), 3);
 
   // After a server restart both connections come back: the command connection fetches again at
-  // its opening, and the subscription is restored.
+  // its opening, and the subscription is restored (and confirmed, which fetches once more).
   ASSERT_TRUE(server_.Restart());
   Set("plan", "v3");
+  ASSERT_TRUE(WaitFor([&] { return biz.SubscriptionConfirmations() == 2; }, 20000));
   ASSERT_TRUE(WaitFor([&] { return values.Has("v3"); }, 20000));
-  ASSERT_TRUE(WaitFor([&] {
-    const auto r = server_.Command({{"PUBSUB", "NUMSUB", "plan"}});
-    return r.size() == 1 && r[0].IsArray() && r[0].Items().size() == 2 && r[0].Items()[1] == RedisValue(int64_t{1});
-  }, 20000));
   Set("plan", "v4");
-  Publish("plan", "AddOrUpdate");
+  EXPECT_EQ(Publish("plan", "AddOrUpdate"), 1);
   EXPECT_TRUE(WaitFor([&] { return values.Has("v4"); }));
 
-  RedisCli* command = biz.command.get();
-  RedisCli* subscriber = biz.subscriber.get();
+  // Identity by ownership, not by address: a freed connection's address may be reused at once.
+  std::weak_ptr<RedisCli> command = biz.command;
+  std::weak_ptr<RedisCli> subscriber = biz.subscriber;
   biz.Stop();
-  int32_t state = 0;
-  EXPECT_FALSE(NetClientManager::Instance().State(command, &state));
-  EXPECT_FALSE(NetClientManager::Instance().State(subscriber, &state));
+  EXPECT_TRUE(command.expired());  // freed only once the manager had dropped it
+  EXPECT_TRUE(subscriber.expired());
   EXPECT_EQ(biz.command, nullptr);
   EXPECT_EQ(biz.subscriber, nullptr);
   EXPECT_TRUE(biz.pending.empty());
@@ -143,16 +141,50 @@ TEST_F(PilotPlanServerTest, MissingKeyAndWrongPasswordLeaveTheValueUntouched) {
   BizClient biz;
   biz.onValue = [&](const std::string& v) { values.Add(v); };
   biz.Start("127.0.0.1", server_.password(), {"absent"}, server_.port());
-  ASSERT_TRUE(WaitFor([&] { return GetCalls(server_) == 1; }));  // asked, answered with nil
+  // Asked at the opening and at the confirmation, answered with nil.
+  ASSERT_TRUE(WaitFor([&] { return biz.SubscriptionConfirmations() == 1 && GetCalls(server_) == 2; }));
   EXPECT_TRUE(WaitFor([&] { return biz.pending.empty(); }));
   biz.Stop();
 
   Set("plan", "secret");
   biz.Start("127.0.0.1", "wrong", {"plan"}, server_.port());
-  ASSERT_TRUE(WaitFor([&] { return GetCalls(server_) == 2; }));  // refused: an error reply
+  ASSERT_TRUE(WaitFor([&] { return GetCalls(server_) == 3; }));  // refused: an error reply
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(biz.SubscriptionConfirmations(), 0u);  // the subscription was refused as well
   biz.Stop();
   EXPECT_TRUE(values.Copy().empty());
+}
+
+// An announcement published while the subscription is on its way (sent, not yet confirmed) reaches
+// nobody. The fetch at the confirmation catches up with it, at the first subscription and after a
+// reconnect. A relay holds the subscription connection's SUBSCRIBE to open that window.
+TEST_F(PilotPlanServerTest, AnnouncementsMissedBeforeTheSubscriptionIsConfirmedAreCaughtUp) {
+  Vantir::Test::TcpRelay relay(server_.port());
+  ASSERT_TRUE(relay.Start());
+  relay.HoldClientBytesContaining("SUBSCRIBE");
+  Set("plan", "v1");
+  Values values;
+  BizClient biz;
+  biz.onValue = [&](const std::string& v) { values.Add(v); };
+  biz.Start("127.0.0.1", server_.password(), {"plan"}, relay.port());
+  ASSERT_TRUE(WaitFor([&] { return values.Has("v1") && relay.HeldConnections() == 1; }));
+  Set("plan", "v2");
+  EXPECT_EQ(Publish("plan", "AddOrUpdate"), 0);  // nobody subscribed yet: the announcement is lost
+  relay.Release();
+  ASSERT_TRUE(WaitFor([&] { return biz.SubscriptionConfirmations() == 1; }));
+  EXPECT_TRUE(WaitFor([&] { return values.Has("v2"); }));
+
+  // The same after a reconnect: the command connection has fetched at its opening (GET counted by
+  // the fresh server) before the document changes, while the new SUBSCRIBE is held.
+  relay.HoldClientBytesContaining("SUBSCRIBE");
+  ASSERT_TRUE(server_.Restart());
+  ASSERT_TRUE(WaitFor([&] { return relay.HeldConnections() == 1 && GetCalls(server_) >= 1; }, 20000));
+  Set("plan", "v3");
+  EXPECT_EQ(Publish("plan", "AddOrUpdate"), 0);
+  relay.Release();
+  ASSERT_TRUE(WaitFor([&] { return biz.SubscriptionConfirmations() == 2; }));
+  EXPECT_TRUE(WaitFor([&] { return values.Has("v3"); }));
+  biz.Stop();
 }
 
 TEST_F(PilotPlanServerTest, NoChannelsMeansOnlyTheCommandConnection) {
@@ -249,11 +281,11 @@ TEST_F(PilotPlanFeedTest, FollowsTheConfiguredChannel) {
   EXPECT_EQ(GetPilotPlanSnapshot().spaceName, "");
   EXPECT_EQ(GetPilotPlanSnapshot().formatVersion, "1.1");
 
-  RedisCli* oldCommand = first->command.get();
+  // Identity by ownership, not by address: the new feed's connection may take the old one's address.
+  const std::weak_ptr<RedisCli> oldCommand = first->command;
   GetConfigDb().SetConfigText(kPilotPlanChannelKey, "west");
   RefreshPilotPlanFeed();
-  int32_t state = 0;
-  EXPECT_FALSE(NetClientManager::Instance().State(oldCommand, &state));  // the old feed is gone
+  EXPECT_TRUE(oldCommand.expired());  // the old feed is gone: freed once the manager dropped it
   ASSERT_TRUE(WaitFor([] { return GetPilotPlanSnapshot().spaceName == "West"; }));
   EXPECT_EQ(GetPilotPlanSnapshot().mmsis, (std::unordered_set<int32_t>{2, 3}));
 
