@@ -23,8 +23,26 @@ enum HttpMethod : uint8_t {
   HttpPatch = 6,
 };
 
+// Why a request failed; None until one has.
+enum class HttpFailure : uint8_t {
+  None = 0,
+  BadRequest,           // the request text could not be built (line break in a header, unknown method)
+  Cancelled,            // `cancelled` or the caller's cancel source was set
+  TimedOut,             // no progress within `timeout`, or the exchange ran past its deadline
+  NoConnection,         // the name did not resolve, or the socket could not be created or connected
+  TlsFailed,            // TLS could not be set up, or the handshake or a record failed
+  CertificateRejected,  // the peer's certificate or its name did not pass verification
+  ConnectionLost,       // a send or receive failed, or the server closed before the response ended
+  BadResponse,          // the response could not be parsed, or the server switched protocols
+  BodyTooLarge,         // the body grew beyond `maxBodySize`
+};
+
+// A short English description of the reason ("" for None), for logs and messages.
+const char* HttpFailureText(HttpFailure failure);
+
 // Request and response fields shared by HTTP client implementations. The caller owns the object and
-// configures it before Execute; only `cancelled` may be touched by other threads meanwhile.
+// configures it before Execute; only `cancelled` may be touched by other threads meanwhile. The
+// response fields are written by Execute only and may be read in the callbacks and afterwards.
 class HttpCli {
  public:
   using Callback = std::function<void(HttpCli*)>;
@@ -35,7 +53,7 @@ class HttpCli {
 
   Callback onHeaders;    // status line and headers parsed
   BodyCallback onBody;   // one body chunk, valid only during the call
-  Callback onFailure;    // failed or cancelled; no reason given (see `status`)
+  Callback onFailure;    // failed or cancelled; the reason is in Failure()
   Callback onComplete;   // the whole response has arrived
 
   bool tls = false;
@@ -46,15 +64,20 @@ class HttpCli {
   std::unordered_map<std::string, std::string> headers;  // sent verbatim; the client adds no Host
   std::vector<unsigned char> body;
 
-  int32_t status = -1;         // response status code, -1 until headers arrive
-  int32_t contentLength = -1;  // declared Content-Length (low 32 bits), -1 when none
   std::unordered_map<std::string, std::string>* responseHeaders = nullptr;  // caller-owned
   std::atomic<bool> cancelled{false};
 
-  // Header collection state of the parser callbacks: 0 none, 1 in a name, 2 in a value.
-  int32_t headerState = 0;
-  std::string headerName;
-  std::string headerValue;
+  // Response status code, -1 until headers arrive.
+  int32_t Status() const { return status_; }
+  // Declared Content-Length (low 32 bits), -1 when none.
+  int32_t ContentLength() const { return contentLength_; }
+  // Why the last Execute failed; None when it completed (or has not run).
+  HttpFailure Failure() const { return failure_; }
+
+ protected:
+  int32_t status_ = -1;
+  int32_t contentLength_ = -1;
+  HttpFailure failure_ = HttpFailure::None;
 };
 
 // Configuration key that switches TLS certificate verification: "0" turns it off for new clients
@@ -80,8 +103,10 @@ class RawHttp : public HttpCli {
   // value inject lines) or the method is unknown.
   bool BuildRequest(std::string* out) const;
 
+  // The response is complete.
+  bool IsComplete() const { return complete_; }
+
   uint32_t timeout = 30;  // seconds without any progress before the request fails; 0 = no limit
-  bool complete = false;  // the response is complete
 
   // Bounds beyond the inactivity limit: the whole exchange (connect included) must end within
   // `deadline` seconds (0 = no overall limit), and a body larger than `maxBodySize` bytes fails.
@@ -93,12 +118,23 @@ class RawHttp : public HttpCli {
   // An additional cancel flag owned by the caller (a task); Execute gives up when it is set.
   const std::atomic<bool>* cancelSource = nullptr;
 
-  // Parser plumbing (used by the parser callbacks).
-  bool parseError_ = false;
-  uint64_t bodyBytes_ = 0;
-
  private:
+  class Exchange;  // one request's parser, connection and queues (http_client.cpp)
+
+  void ResetResponse();
   bool IsCancelled() const;
+  // A live connection with the security this request asks for, TLS set up when it is new.
+  HttpFailure Connect(Exchange& ex);
+  HttpFailure WaitConnected(int fd, int64_t deadlineMs);
+  HttpFailure StartTls(Exchange& ex);
+  // Sends the request and reads until the response is complete or the exchange fails.
+  HttpFailure Transfer(Exchange& ex);
+  HttpFailure CheckProgress(const Exchange& ex) const;
+  void Complete(Exchange& ex);
+  // The one place a failure is reported: records the reason and calls onFailure.
+  void Fail(HttpFailure reason);
+
+  bool complete_ = false;
 };
 
 }  // namespace Vantir

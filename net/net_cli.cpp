@@ -10,6 +10,21 @@
 
 namespace Vantir {
 
+const char* NetCloseReasonText(NetCloseReason reason) {
+  switch (reason) {
+    case NetCloseReason::None: return "";
+    case NetCloseReason::NoAddress: return "host name not resolved";
+    case NetCloseReason::ConnectFailed: return "could not connect";
+    case NetCloseReason::ConnectTimedOut: return "connect timed out";
+    case NetCloseReason::Idle: return "idle connection recycled";
+    case NetCloseReason::PeerClosed: return "closed by the server";
+    case NetCloseReason::SendFailed: return "send failed";
+    case NetCloseReason::ReceiveFailed: return "receive failed";
+    case NetCloseReason::Requested: return "closed by the client";
+  }
+  return "";
+}
+
 NetCli::~NetCli() {
   sendBuffer.reset();
   socket.Close();

@@ -23,6 +23,22 @@ struct NetCliState {
   };
 };
 
+// Why a client's connection last ended, or its last connect attempt failed.
+enum class NetCloseReason : uint8_t {
+  None = 0,
+  NoAddress,        // the host name has no address (yet): the lookup runs or failed
+  ConnectFailed,    // the socket could not be opened, or the connect was refused or failed
+  ConnectTimedOut,  // the connect did not complete within the connect time limit
+  Idle,             // no traffic within the idle limit: recycled
+  PeerClosed,       // the peer closed the connection
+  SendFailed,
+  ReceiveFailed,
+  Requested,        // the client asked for the close (RequestClose)
+};
+
+// A short English description of the reason ("" for None), for logs and the feed status display.
+const char* NetCloseReasonText(NetCloseReason reason);
+
 class NetClientManager;
 
 // Owned by whoever created it, never by the manager. A registered client must stay alive until
@@ -79,6 +95,7 @@ class NetCli {
   friend class NetClientManager;
   Socket socket;
   bool connectPending = false;  // non-blocking connect not yet completed (I/O thread)
+  NetCloseReason closeReason = NetCloseReason::None;  // guarded by the manager's mutex
   std::atomic<bool> closeRequested{false};
 };
 

@@ -74,6 +74,7 @@ bool NetClientManager::RegisterEndpoint(NetCli* client, const std::string& host,
       client->removeRequested = false;
       client->endpointChanged = false;
       client->paused = false;
+      client->closeReason = NetCloseReason::None;
       ResetConnection(client);
       client->host = host;
       client->port = port;
@@ -118,6 +119,14 @@ bool NetClientManager::State(NetCli* client, int32_t* state) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!registered_.count(client)) return false;
   if (state) *state = client->state;
+  return true;
+}
+
+bool NetClientManager::LastCloseReason(NetCli* client, NetCloseReason* reason) {
+  if (!client) return false;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!registered_.count(client)) return false;
+  if (reason) *reason = client->closeReason;
   return true;
 }
 
@@ -191,96 +200,82 @@ void NetClientManager::ThreadBody() {
   ioThreadId_ = std::thread::id();
 }
 
+// The poll set of one pass: the open sockets (ascending handles, at most 1024) and their clients,
+// then the wake descriptor.
+struct NetClientManager::PollSet {
+  std::vector<pollfd> fds;
+  std::vector<NetCli*> owners;
+};
+
 void NetClientManager::RunPass(std::vector<unsigned char>& receiveBuffer) {
   passes_.fetch_add(1);
-  auto idleWait = [this] {
-    if (wakeFd_ < 0) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(kPassWaitMs));
-      return;
-    }
-    pollfd pfd{wakeFd_, POLLIN, 0};
-    ::poll(&pfd, 1, kPassWaitMs);
-    uint64_t drained;
-    [[maybe_unused]] ssize_t n = ::read(wakeFd_, &drained, sizeof drained);
-  };
-
-  // 1. Registry sweep.
-  std::vector<NetCli*> work;
   std::vector<NetCli*> removed;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (size_t i = 0; i < clients_.size();) {
-      NetCli* c = clients_[i];
-      if (c->removeRequested) {
-        ResetConnection(c);
-        clients_.erase(clients_.begin() + static_cast<std::ptrdiff_t>(i));
-        registered_.erase(c);
-        removing_.insert(c);
-        removed.push_back(c);
-        c->state = NetCliState::Closed;
-        continue;
-      }
-      if (c->endpointChanged) {
-        ResetConnection(c);
-        c->endpointChanged = false;
-        c->state = NetCliState::Closed;
-      }
-      if (c->paused) {
-        ResetConnection(c);
-        c->state = NetCliState::Paused;
-        ++i;
-        continue;
-      }
-      work.push_back(c);
-      ++i;
-    }
-  }
-  // 2. Removal notifications; the owner may free a client only once Unregister says it is gone,
-  // which is after this call.
-  for (NetCli* c : removed) c->OnRemoved();
-  if (!removed.empty()) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (NetCli* c : removed) removing_.erase(c);
-  }
+  const std::vector<NetCli*> work = SweepRegistry(&removed);
+  NotifyRemoved(removed);
+  if (work.empty()) return IdleWait();
+  const std::map<int, NetCli*> sockets = OpenConnections(work);
+  if (sockets.empty()) return IdleWait();
+  PollSet set = TickAndCollect(sockets);
+  if (!WaitForEvents(set)) return;
+  for (size_t i = 0; i < set.owners.size(); ++i) ServiceSocket(set.owners[i], set.fds[i].revents, receiveBuffer);
+}
 
-  // 3.
-  if (work.empty()) {
-    idleWait();
+std::vector<NetCli*> NetClientManager::SweepRegistry(std::vector<NetCli*>* removed) {
+  std::vector<NetCli*> work;
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (size_t i = 0; i < clients_.size();) {
+    NetCli* c = clients_[i];
+    if (c->removeRequested) {
+      ResetConnection(c);
+      clients_.erase(clients_.begin() + static_cast<std::ptrdiff_t>(i));
+      registered_.erase(c);
+      removing_.insert(c);
+      removed->push_back(c);
+      c->state = NetCliState::Closed;
+      continue;
+    }
+    if (c->endpointChanged) {
+      ResetConnection(c);
+      c->endpointChanged = false;
+      c->state = NetCliState::Closed;
+    }
+    if (c->paused) {
+      ResetConnection(c);
+      c->state = NetCliState::Paused;
+    } else {
+      work.push_back(c);
+    }
+    ++i;
+  }
+  return work;
+}
+
+void NetClientManager::NotifyRemoved(const std::vector<NetCli*>& removed) {
+  // The owner may free a client only once Unregister says it is gone, which is after this call.
+  for (NetCli* c : removed) c->OnRemoved();
+  if (removed.empty()) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (NetCli* c : removed) removing_.erase(c);
+}
+
+void NetClientManager::IdleWait() {
+  if (wakeFd_ < 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kPassWaitMs));
     return;
   }
+  pollfd pfd{wakeFd_, POLLIN, 0};
+  ::poll(&pfd, 1, kPassWaitMs);
+  uint64_t drained;
+  [[maybe_unused]] ssize_t n = ::read(wakeFd_, &drained, sizeof drained);
+}
 
-  // 4. Connect, recycle idle connections, collect open sockets.
+std::map<int, NetCli*> NetClientManager::OpenConnections(const std::vector<NetCli*>& work) {
   std::map<int, NetCli*> sockets;
   for (NetCli* c : work) {
-    const int64_t now = NetNowSeconds();
-    if (!c->socket.IsOpen()) {
-      if (now - c->lastConnectAttempt > kReconnectSeconds) {
-        std::string host;
-        uint16_t port;
-        {
-          std::lock_guard<std::mutex> lock(mutex_);
-          c->lastConnectAttempt = now;
-          host = c->host;
-          port = c->port;
-          c->sendBuffer.reset();  // bytes queued while disconnected are dropped here
-          c->writePending = false;
-          c->closeRequested = false;
-          c->state = NetCliState::Connecting;
-        }
-        c->Connect(host, port);
-      }
-    } else {
-      std::lock_guard<std::mutex> lock(mutex_);
-      const bool idle = c->idleTimeout != 0 &&
-                        now - std::max(c->lastActivity, c->lastConnectAttempt) > int64_t(c->idleTimeout);
-      const bool connectStuck =
-          c->connectPending && c->connectTimeout != 0 && now - c->lastConnectAttempt > int64_t(c->connectTimeout);
-      if (idle || connectStuck || c->closeRequested) {
-        c->socket.Close();
-        c->connectPending = false;
-        c->closeRequested = false;
-      }
-    }
+    if (c->socket.IsOpen())
+      RecycleIfDue(c);
+    else
+      ConnectIfDue(c);
     if (c->socket.IsOpen()) {
       sockets[c->socket.handle] = c;
     } else {
@@ -288,123 +283,151 @@ void NetClientManager::RunPass(std::vector<unsigned char>& receiveBuffer) {
       c->state = NetCliState::Closed;
     }
   }
+  return sockets;
+}
 
-  // 5.
-  if (sockets.empty()) {
-    idleWait();
-    return;
+void NetClientManager::ConnectIfDue(NetCli* c) {
+  const int64_t now = NetNowSeconds();
+  std::string host;
+  uint16_t port;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (now - c->lastConnectAttempt <= kReconnectSeconds) return;
+    c->lastConnectAttempt = now;
+    host = c->host;
+    port = c->port;
+    c->sendBuffer.reset();  // bytes queued while disconnected are dropped here
+    c->writePending = false;
+    c->closeRequested = false;
+    c->state = NetCliState::Connecting;
   }
+  if (c->Connect(host, port)) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  // Connect clears the attempt time when it found no address yet, to ask the cache again next pass.
+  c->closeReason = c->lastConnectAttempt == 0 ? NetCloseReason::NoAddress : NetCloseReason::ConnectFailed;
+}
 
-  // 6. Ticks, then the poll set (ascending handles, at most 1024 sockets, plus the wake descriptor).
-  std::vector<pollfd> fds;
-  std::vector<NetCli*> owners;
-  fds.reserve(std::min(sockets.size(), kMaxSockets) + 1);
-  for (auto& [fd, c] : sockets) {
-    if (fds.size() >= kMaxSockets) break;
+void NetClientManager::RecycleIfDue(NetCli* c) {
+  const int64_t now = NetNowSeconds();
+  NetCloseReason why = NetCloseReason::None;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const bool idle = c->idleTimeout != 0 &&
+                      now - std::max(c->lastActivity, c->lastConnectAttempt) > int64_t(c->idleTimeout);
+    const bool connectStuck =
+        c->connectPending && c->connectTimeout != 0 && now - c->lastConnectAttempt > int64_t(c->connectTimeout);
+    if (connectStuck)
+      why = NetCloseReason::ConnectTimedOut;
+    else if (idle)
+      why = NetCloseReason::Idle;
+    else if (c->closeRequested)
+      why = NetCloseReason::Requested;
+  }
+  if (why != NetCloseReason::None) CloseConnection(c, why);
+}
+
+NetClientManager::PollSet NetClientManager::TickAndCollect(const std::map<int, NetCli*>& sockets) {
+  PollSet set;
+  set.fds.reserve(std::min(sockets.size(), kMaxSockets) + 1);
+  for (const auto& [fd, c] : sockets) {
+    if (set.fds.size() >= kMaxSockets) break;
     c->OnTick();
     short events = POLLIN;
     if (c->writePending || c->connectPending) events |= POLLOUT;
-    fds.push_back(pollfd{fd, events, 0});
-    owners.push_back(c);
+    set.fds.push_back(pollfd{fd, events, 0});
+    set.owners.push_back(c);
   }
-  const size_t socketCount = fds.size();
-  if (wakeFd_ >= 0) fds.push_back(pollfd{wakeFd_, POLLIN, 0});
+  if (wakeFd_ >= 0) set.fds.push_back(pollfd{wakeFd_, POLLIN, 0});
+  return set;
+}
 
-  // 7.
-  const int ready = ::poll(fds.data(), fds.size(), kPassWaitMs);
-  if (wakeFd_ >= 0 && ready > 0 && (fds.back().revents & POLLIN)) {
+bool NetClientManager::WaitForEvents(PollSet& set) {
+  const int ready = ::poll(set.fds.data(), set.fds.size(), kPassWaitMs);
+  if (wakeFd_ >= 0 && ready > 0 && (set.fds.back().revents & POLLIN)) {
     uint64_t drained;
     [[maybe_unused]] ssize_t n = ::read(wakeFd_, &drained, sizeof drained);
   }
-  if (ready <= 0) return;
+  return ready > 0;
+}
 
-  // 8. Write, read, errors.
-  for (size_t i = 0; i < socketCount; ++i) {
-    NetCli* c = owners[i];
-    const short revents = fds[i].revents;
-    if (revents == 0 && !c->closeRequested) continue;
-    bool closed = false;
-    auto closeSocket = [&] {
-      c->socket.Close();
-      c->connectPending = false;
-      closed = true;
-    };
+void NetClientManager::ServiceSocket(NetCli* c, short revents, std::vector<unsigned char>& receiveBuffer) {
+  if (revents == 0 && !c->closeRequested) return;
+  NetCloseReason why = FinishConnect(c, revents);
+  if (why == NetCloseReason::None) why = WriteQueued(c, revents);
+  if (why == NetCloseReason::None) why = ReadAvailable(c, revents, receiveBuffer);
+  // A close asked for by a notification is carried out now that the notification has returned.
+  if (why == NetCloseReason::None && c->closeRequested.exchange(false)) why = NetCloseReason::Requested;
+  if (why != NetCloseReason::None) CloseConnection(c, why);
+}
 
-    if (c->connectPending && (revents & (POLLOUT | POLLERR | POLLHUP))) {
-      // A failed non-blocking connect is reported through SO_ERROR.
-      int err = 0;
-      socklen_t len = sizeof err;
-      if (::getsockopt(c->socket.handle, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) {
-        closeSocket();
-        continue;
+NetCloseReason NetClientManager::FinishConnect(NetCli* c, short revents) {
+  if (!c->connectPending || !(revents & (POLLOUT | POLLERR | POLLHUP))) return NetCloseReason::None;
+  // A failed non-blocking connect is reported through SO_ERROR.
+  int err = 0;
+  socklen_t len = sizeof err;
+  if (::getsockopt(c->socket.handle, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0)
+    return NetCloseReason::ConnectFailed;
+  c->connectPending = false;
+  return NetCloseReason::None;
+}
+
+NetCloseReason NetClientManager::WriteQueued(NetCli* c, short revents) {
+  if (c->connectPending || !(revents & POLLOUT) || !c->writePending) return NetCloseReason::None;
+  bool drained = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (int burst = 0; c->sendBuffer && burst < kBurstsPerPass; ++burst) {
+      auto& buffer = *c->sendBuffer;
+      if (buffer.empty()) {
+        c->writePending = false;
+        drained = true;
+        break;
       }
-      c->connectPending = false;
+      const size_t chunk = std::min(buffer.size(), kIoChunk);
+      const ssize_t n = ::send(c->socket.handle, buffer.data(), chunk, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n < 0 && SocketWouldBlock(errno)) break;
+      if (n <= 0) return NetCloseReason::SendFailed;
+      c->lastActivity = NetNowSeconds();
+      c->state = NetCliState::Active;
+      buffer.erase(buffer.begin(), buffer.begin() + n);
+      if (buffer.empty()) {
+        c->writePending = false;
+        drained = true;
+        break;
+      }
+      if (static_cast<size_t>(n) < chunk) break;  // partial send: the kernel buffer is full
     }
-
-    if (!c->connectPending && (revents & POLLOUT) && c->writePending) {
-      bool drained = false;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (int burst = 0; c->sendBuffer && burst < kBurstsPerPass; ++burst) {
-          auto& buffer = *c->sendBuffer;
-          if (buffer.empty()) {
-            c->writePending = false;
-            drained = true;
-            break;
-          }
-          const size_t chunk = std::min(buffer.size(), kIoChunk);
-          const ssize_t n = ::send(c->socket.handle, buffer.data(), chunk, MSG_NOSIGNAL | MSG_DONTWAIT);
-          if (n > 0) {
-            c->lastActivity = NetNowSeconds();
-            c->state = NetCliState::Active;
-            buffer.erase(buffer.begin(), buffer.begin() + n);
-            if (buffer.empty()) {
-              c->writePending = false;
-              drained = true;
-              break;
-            }
-            if (static_cast<size_t>(n) < chunk) break;  // partial send: the kernel buffer is full
-          } else if (n < 0 && SocketWouldBlock(errno)) {
-            break;
-          } else {
-            closeSocket();
-            break;
-          }
-        }
-      }
-      if (closed) continue;
-      if (drained) c->OnSendDrained();
-    }
-
-    if (revents & (POLLIN | POLLHUP | POLLERR)) {
-      bool received = false;
-      for (int burst = 0; burst < kBurstsPerPass && !c->closeRequested; ++burst) {
-        const ssize_t n = ::recv(c->socket.handle, receiveBuffer.data(), kIoChunk, MSG_DONTWAIT);
-        if (n > 0) {
-          received = true;
-          c->OnData(receiveBuffer.data(), static_cast<int>(n));
-          if (static_cast<size_t>(n) < kIoChunk) break;
-        } else if (n == 0) {
-          closeSocket();  // the peer closed
-          break;
-        } else if (!SocketWouldBlock(errno)) {
-          closeSocket();
-          break;
-        } else {
-          break;
-        }
-      }
-      if (!closed) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        c->lastActivity = NetNowSeconds();
-        if (received && !c->removeRequested && !c->endpointChanged && !c->paused)
-          c->state = NetCliState::Active;
-      }
-    }
-
-    // A close asked for by a notification is carried out now that the notification has returned.
-    if (!closed && c->closeRequested.exchange(false)) closeSocket();
   }
+  if (drained) c->OnSendDrained();
+  return NetCloseReason::None;
+}
+
+NetCloseReason NetClientManager::ReadAvailable(NetCli* c, short revents, std::vector<unsigned char>& receiveBuffer) {
+  if (!(revents & (POLLIN | POLLHUP | POLLERR))) return NetCloseReason::None;
+  bool received = false;
+  for (int burst = 0; burst < kBurstsPerPass && !c->closeRequested; ++burst) {
+    const ssize_t n = ::recv(c->socket.handle, receiveBuffer.data(), kIoChunk, MSG_DONTWAIT);
+    if (n == 0) return NetCloseReason::PeerClosed;
+    if (n < 0) {
+      if (!SocketWouldBlock(errno)) return NetCloseReason::ReceiveFailed;
+      break;
+    }
+    received = true;
+    c->OnData(receiveBuffer.data(), static_cast<int>(n));
+    if (static_cast<size_t>(n) < kIoChunk) break;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  c->lastActivity = NetNowSeconds();
+  if (received && !c->removeRequested && !c->endpointChanged && !c->paused) c->state = NetCliState::Active;
+  return NetCloseReason::None;
+}
+
+void NetClientManager::CloseConnection(NetCli* c, NetCloseReason why) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  c->socket.Close();
+  c->connectPending = false;
+  c->closeRequested = false;
+  c->closeReason = why;
 }
 
 }  // namespace Vantir

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -30,6 +31,8 @@ class NetClientManager {
   bool SetPaused(NetCli* client, bool paused);
   bool State(NetCli* client, int32_t* state);
   bool LastActivity(NetCli* client, int64_t* seconds);
+  // Why the client's last connection ended or its last attempt failed (None since registration).
+  bool LastCloseReason(NetCli* client, NetCloseReason* reason);
 
   // Queues bytes. While more than 65536 bytes are queued on a Connecting or Active client it waits in
   // 5 ms steps; it gives up (false) when the manager stops or when called on the I/O thread.
@@ -47,8 +50,26 @@ class NetClientManager {
  private:
   NetClientManager();
   ~NetClientManager() = delete;  // lives until process exit
+  struct PollSet;
+
   void ThreadBody();
+  // One pass of the I/O thread: sweep the registry, connect or recycle, poll, then service each
+  // ready socket. The steps below run on the I/O thread; none is called with the mutex held.
   void RunPass(std::vector<unsigned char>& receiveBuffer);
+  std::vector<NetCli*> SweepRegistry(std::vector<NetCli*>* removed);  // clients to work on
+  void NotifyRemoved(const std::vector<NetCli*>& removed);
+  void IdleWait();  // nothing to poll: wait for a wake or the pass time
+  std::map<int, NetCli*> OpenConnections(const std::vector<NetCli*>& work);  // by socket handle
+  void ConnectIfDue(NetCli* c);
+  void RecycleIfDue(NetCli* c);
+  PollSet TickAndCollect(const std::map<int, NetCli*>& sockets);
+  bool WaitForEvents(PollSet& set);  // false when no descriptor is ready
+  void ServiceSocket(NetCli* c, short revents, std::vector<unsigned char>& receiveBuffer);
+  NetCloseReason FinishConnect(NetCli* c, short revents);
+  NetCloseReason WriteQueued(NetCli* c, short revents);
+  NetCloseReason ReadAvailable(NetCli* c, short revents, std::vector<unsigned char>& receiveBuffer);
+  // The one place a connection ends on the I/O thread: closes it and keeps the reason.
+  void CloseConnection(NetCli* c, NetCloseReason why);
   void ResetConnection(NetCli* c);  // mutex held
   void Wake();
   friend class NetCli;

@@ -47,7 +47,7 @@ void RedisCli::OnData(const unsigned char* data, int length) {
     }
     start += used;
     if (result != RespResult::Complete) break;
-    if (onReply) onReply(parser.value);
+    if (onReply) onReply(parser.Value());
     parser.Reset();
   }
   recvBuffer.erase(recvBuffer.begin(), recvBuffer.begin() + static_cast<std::ptrdiff_t>(start));

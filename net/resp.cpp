@@ -123,20 +123,20 @@ int64_t ParseRespInteger(const char* chars, size_t count) {
   return negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
 }
 
-RespParser::RespParser() { text.reserve(64); }
+RespParser::RespParser() { text_.reserve(64); }
 
 void RespParser::Reset() {
-  savedStates.clear();
-  bulkRemaining = 0;
-  text.clear();
-  if (text.capacity() > kInitialBulkReserve) {
+  savedStates_.clear();
+  bulkRemaining_ = 0;
+  text_.clear();
+  if (text_.capacity() > kInitialBulkReserve) {
     // Give a large payload's buffer back instead of holding it for the connection's lifetime.
-    std::string().swap(text);
-    text.reserve(64);
+    std::string().swap(text_);
+    text_.reserve(64);
   }
-  value = RedisValue();
-  arrayCounts.clear();
-  arrayValues.clear();
+  value_ = RedisValue();
+  arrayCounts_.clear();
+  arrayValues_.clear();
   replyBytes_ = 0;
 }
 
@@ -148,23 +148,23 @@ bool RespParser::Charge(int64_t bytes) {
 
 std::pair<size_t, RespResult> RespParser::Feed(const uint8_t* data, size_t length) {
   RespState state = RespState::ReadType;
-  if (!savedStates.empty()) {
-    state = savedStates.back();
-    savedStates.clear();
+  if (!savedStates_.empty()) {
+    state = savedStates_.back();
+    savedStates_.clear();
   }
   size_t pos = 0;
   const auto fail = [&]() {
-    savedStates.clear();
+    savedStates_.clear();
     return std::make_pair(pos, RespResult::ProtocolError);
   };
 
   // Copies as much of the bulk payload as this block holds.
   const auto copyPayload = [&]() {
-    const size_t run = static_cast<size_t>(std::min<int64_t>(bulkRemaining, static_cast<int64_t>(length - pos)));
-    text.append(reinterpret_cast<const char*>(data + pos), run);
+    const size_t run = static_cast<size_t>(std::min<int64_t>(bulkRemaining_, static_cast<int64_t>(length - pos)));
+    text_.append(reinterpret_cast<const char*>(data + pos), run);
     pos += run;
-    bulkRemaining -= static_cast<int64_t>(run);
-    state = bulkRemaining > 0 ? RespState::BulkData : RespState::BulkDataCR;
+    bulkRemaining_ -= static_cast<int64_t>(run);
+    state = bulkRemaining_ > 0 ? RespState::BulkData : RespState::BulkDataCR;
   };
 
   while (pos < length) {
@@ -177,9 +177,9 @@ std::pair<size_t, RespResult> RespParser::Feed(const uint8_t* data, size_t lengt
     switch (state) {
       case RespState::ReadType:
       case RespState::ReadTypeInArray:
-        text.clear();
+        text_.clear();
         switch (byte) {
-          case '$': bulkRemaining = 0; state = RespState::BulkLength; break;
+          case '$': bulkRemaining_ = 0; state = RespState::BulkLength; break;
           case '*': state = RespState::ArrayLength; break;
           case '+': state = RespState::SimpleText; break;
           case '-': state = RespState::ErrorText; break;
@@ -192,8 +192,8 @@ std::pair<size_t, RespResult> RespParser::Feed(const uint8_t* data, size_t lengt
       case RespState::ErrorText:
         if (byte == CR) {
           state = state == RespState::SimpleText ? RespState::SimpleTextEnd : RespState::ErrorTextEnd;
-        } else if (byte >= 32 && byte <= 126 && text.size() < kRespMaxLineLength) {
-          text.push_back(static_cast<char>(byte));
+        } else if (byte >= 32 && byte <= 126 && text_.size() < kRespMaxLineLength) {
+          text_.push_back(static_cast<char>(byte));
         } else {
           return fail();
         }
@@ -201,8 +201,8 @@ std::pair<size_t, RespResult> RespParser::Feed(const uint8_t* data, size_t lengt
 
       case RespState::SimpleTextEnd:
       case RespState::ErrorTextEnd:
-        if (byte != LF || !Charge(static_cast<int64_t>(text.size() + sizeof(RedisValue)))) return fail();
-        value = RedisValue(text, state == RespState::SimpleTextEnd ? RedisValue::KindSimple : RedisValue::KindError);
+        if (byte != LF || !Charge(static_cast<int64_t>(text_.size() + sizeof(RedisValue)))) return fail();
+        value_ = RedisValue(text_, state == RespState::SimpleTextEnd ? RedisValue::KindSimple : RedisValue::KindError);
         completed = true;
         break;
 
@@ -210,10 +210,10 @@ std::pair<size_t, RespResult> RespParser::Feed(const uint8_t* data, size_t lengt
       case RespState::BulkLength:
       case RespState::ArrayLength:
         if (byte == CR) {
-          if (text.empty()) return fail();
+          if (text_.empty()) return fail();
           state = static_cast<RespState>(static_cast<int32_t>(state) + 1);
-        } else if (((byte >= '0' && byte <= '9') || (byte == '-' && text.empty())) && text.size() < kMaxNumberLine) {
-          text.push_back(static_cast<char>(byte));
+        } else if (((byte >= '0' && byte <= '9') || (byte == '-' && text_.empty())) && text_.size() < kMaxNumberLine) {
+          text_.push_back(static_cast<char>(byte));
         } else {
           return fail();
         }
@@ -221,30 +221,30 @@ std::pair<size_t, RespResult> RespParser::Feed(const uint8_t* data, size_t lengt
 
       case RespState::IntegerEnd: {
         int64_t number = 0;
-        if (byte != LF || !CheckedNumber(text, &number) || !Charge(sizeof(RedisValue))) return fail();
-        value = RedisValue(number);
-        text.clear();
+        if (byte != LF || !CheckedNumber(text_, &number) || !Charge(sizeof(RedisValue))) return fail();
+        value_ = RedisValue(number);
+        text_.clear();
         completed = true;
         break;
       }
 
       case RespState::BulkLengthEnd: {
         int64_t announced = 0;
-        if (byte != LF || !CheckedNumber(text, &announced)) return fail();
-        text.clear();
+        if (byte != LF || !CheckedNumber(text_, &announced)) return fail();
+        text_.clear();
         if (announced == -1) {
           if (!Charge(sizeof(RedisValue))) return fail();
-          value = RedisValue();
+          value_ = RedisValue();
           completed = true;
         } else if (announced < -1 || announced > kRespMaxBulkLength ||
                    !Charge(announced + static_cast<int64_t>(sizeof(RedisValue)))) {
           return fail();
         } else {
-          bulkRemaining = announced;
+          bulkRemaining_ = announced;
           if (announced == 0) {
             state = RespState::BulkDataCR;
           } else {
-            text.reserve(static_cast<size_t>(std::min(announced, kInitialBulkReserve)));
+            text_.reserve(static_cast<size_t>(std::min(announced, kInitialBulkReserve)));
             copyPayload();
           }
         }
@@ -258,27 +258,27 @@ std::pair<size_t, RespResult> RespParser::Feed(const uint8_t* data, size_t lengt
 
       case RespState::BulkDataLF:
         if (byte != LF) return fail();
-        value = RedisValue(std::move(text), RedisValue::KindBulk);
-        text.clear();
+        value_ = RedisValue(std::move(text_), RedisValue::KindBulk);
+        text_.clear();
         completed = true;
         break;
 
       case RespState::ArrayLengthEnd: {
         int64_t count = 0;
-        if (byte != LF || !CheckedNumber(text, &count)) return fail();
-        text.clear();
+        if (byte != LF || !CheckedNumber(text_, &count)) return fail();
+        text_.clear();
         if (count == -1 || count == 0) {
           if (!Charge(sizeof(RedisValue))) return fail();
-          value = count == 0 ? RedisValue(RedisValue::Array{}) : RedisValue();
+          value_ = count == 0 ? RedisValue(RedisValue::Array{}) : RedisValue();
           completed = true;
-        } else if (count < -1 || count > kRespMaxArrayCount || arrayValues.size() >= kRespMaxDepth ||
+        } else if (count < -1 || count > kRespMaxArrayCount || arrayValues_.size() >= kRespMaxDepth ||
                    !Charge(count * static_cast<int64_t>(sizeof(RedisValue)))) {
           return fail();
         } else {
           RedisValue::Array items;
           items.reserve(static_cast<size_t>(std::min(count, kInitialArrayReserve)));
-          arrayValues.emplace_back(std::move(items));
-          arrayCounts.push_back(count);
+          arrayValues_.emplace_back(std::move(items));
+          arrayCounts_.push_back(count);
           state = RespState::ReadTypeInArray;
         }
         break;
@@ -290,23 +290,23 @@ std::pair<size_t, RespResult> RespParser::Feed(const uint8_t* data, size_t lengt
 
     if (!completed) continue;
     state = RespState::ReadType;
-    if (arrayValues.empty()) return {pos, RespResult::Complete};
-    arrayValues.back().PushBack(std::move(value));
-    --arrayCounts.back();
-    while (arrayCounts.back() == 0) {
-      value = std::move(arrayValues.back());
-      arrayValues.pop_back();
-      arrayCounts.pop_back();
-      if (arrayValues.empty()) return {pos, RespResult::Complete};
-      arrayValues.back().PushBack(std::move(value));
-      --arrayCounts.back();
+    if (arrayValues_.empty()) return {pos, RespResult::Complete};
+    arrayValues_.back().PushBack(std::move(value_));
+    --arrayCounts_.back();
+    while (arrayCounts_.back() == 0) {
+      value_ = std::move(arrayValues_.back());
+      arrayValues_.pop_back();
+      arrayCounts_.pop_back();
+      if (arrayValues_.empty()) return {pos, RespResult::Complete};
+      arrayValues_.back().PushBack(std::move(value_));
+      --arrayCounts_.back();
     }
-    value = RedisValue();
+    value_ = RedisValue();
     state = RespState::ReadTypeInArray;
   }
 
-  if (arrayValues.empty() && state == RespState::ReadType) return {pos, RespResult::NeedMore};
-  savedStates.push_back(state);
+  if (arrayValues_.empty() && state == RespState::ReadType) return {pos, RespResult::NeedMore};
+  savedStates_.push_back(state);
   return {length, RespResult::NeedMore};
 }
 

@@ -49,7 +49,7 @@ constexpr size_t kRespMaxLineLength = 64 * 1024;              // a simple string
 constexpr int64_t kRespMaxReplyBytes = 256LL * 1024 * 1024;   // payload and elements of one reply
 
 // Incremental decoder of one connection; used only by the thread that runs that connection.
-// Feed consumes bytes up to the end of the first complete reply; the caller reads `value`, calls
+// Feed consumes bytes up to the end of the first complete reply; the caller reads Value(), calls
 // Reset and feeds the remaining bytes again. After ProtocolError the decoder must be Reset before
 // it sees bytes of another connection.
 class RespParser {
@@ -61,20 +61,28 @@ class RespParser {
   std::pair<size_t, RespResult> Feed(const uint8_t* data, size_t length);
   void Reset();
 
-  // The state a previous block ended in; empty between replies (at most one entry).
-  std::vector<RespState> savedStates;
-  int64_t bulkRemaining = 0;
-  // The current line's characters, or the current bulk payload.
-  std::string text;
   // The value completed last; after Complete, the whole reply.
-  RedisValue value;
-  // Innermost open array on top.
-  std::vector<int64_t> arrayCounts;
-  std::vector<RedisValue> arrayValues;
+  const RedisValue& Value() const { return value_; }
+
+  // A reply in progress, for inspection: no state is carried between replies; the bulk bytes still
+  // expected; the current line or bulk payload so far; the open arrays (innermost last) with the
+  // number of elements each still expects.
+  bool BetweenReplies() const { return savedStates_.empty(); }
+  int64_t BulkRemaining() const { return bulkRemaining_; }
+  const std::string& PendingText() const { return text_; }
+  const std::vector<RedisValue>& OpenArrays() const { return arrayValues_; }
+  const std::vector<int64_t>& OpenArrayCounts() const { return arrayCounts_; }
 
  private:
   // Counts payload bytes and elements of the reply in progress against kRespMaxReplyBytes.
   bool Charge(int64_t bytes);
+
+  std::vector<RespState> savedStates_;  // the state a previous block ended in (at most one entry)
+  int64_t bulkRemaining_ = 0;
+  std::string text_;
+  RedisValue value_;
+  std::vector<int64_t> arrayCounts_;
+  std::vector<RedisValue> arrayValues_;
   int64_t replyBytes_ = 0;
 };
 

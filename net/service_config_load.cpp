@@ -46,7 +46,7 @@ void DownloadServiceConfig(const std::string& workspace, const std::atomic<bool>
   http.onBody = [&body](HttpCli*, unsigned char* data, int length) {
     body.append(reinterpret_cast<const char*>(data), static_cast<size_t>(length));
   };
-  http.onComplete = [&](HttpCli* client) { OnServiceConfigDownloaded(body, workspace, client->status); };
+  http.onComplete = [&](HttpCli* client) { OnServiceConfigDownloaded(body, workspace, client->Status()); };
   http.Execute();
 }
 

@@ -122,6 +122,10 @@ bool SSLSession::PeerVerified() const {
   return verify_ && HandshakeDone() && SSL_get_verify_result(ssl) == X509_V_OK;
 }
 
+bool SSLSession::CertificateRejected() const {
+  return verify_ && ssl && SSL_get_verify_result(ssl) != X509_V_OK;
+}
+
 bool SSLSession::Pump() {
   if (!ssl || !networkBio) return false;
 

@@ -80,6 +80,8 @@ class SSLSession {
   // True once the handshake has finished with verification on and the peer's chain and name passed;
   // a session set up without verification never counts as verified.
   bool PeerVerified() const;
+  // True when verification is on and the peer's certificate or name has failed it.
+  bool CertificateRejected() const;
   // The name given to Setup (sent as SNI and, when verifying, checked against the certificate).
   const std::string& ServerName() const { return serverName_; }
   bool HasQueuedBytes() const { return !cipherOut.empty() || !plainOut.empty() || !cipherIn.empty(); }

@@ -32,6 +32,7 @@ struct Outcome {
   int headerCalls = 0;
   std::string body;
   std::vector<int> chunkSizes;
+  HttpFailure reason = HttpFailure::None;  // as the failure callback saw it
 };
 
 void Attach(RawHttp& http, Outcome& o) {
@@ -41,7 +42,10 @@ void Attach(RawHttp& http, Outcome& o) {
     o.chunkSizes.push_back(n);
   };
   http.onComplete = [&o](HttpCli*) { ++o.completes; };
-  http.onFailure = [&o](HttpCli*) { ++o.failures; };
+  http.onFailure = [&o](HttpCli* c) {
+    ++o.failures;
+    o.reason = c->Failure();
+  };
 }
 
 std::string Pattern(size_t n) {
@@ -93,6 +97,12 @@ TEST(HttpRequestText, IsBuiltExactlyFromTheFields) {
   badPath.path = "/a\nb";
   std::string text;
   EXPECT_FALSE(badPath.BuildRequest(&text));
+  // Executed, a request that cannot be built fails before it connects, and says why.
+  Outcome o;
+  Attach(badPath, o);
+  badPath.Execute();
+  EXPECT_EQ(o.failures, 1);
+  EXPECT_EQ(o.reason, HttpFailure::BadRequest);
 }
 
 // Plain and TLS variants of the same exchanges.
@@ -163,8 +173,8 @@ TEST_P(HttpExchangeTest, SendsTheRequestTextAndDeliversEachFraming) {
     EXPECT_EQ(o.failures, 0);
     EXPECT_EQ(o.headerCalls, 1);
     EXPECT_TRUE(o.body == body);
-    EXPECT_EQ(http.status, 200);
-    EXPECT_EQ(http.contentLength, std::string(path) == "/length" ? 70000 : -1);
+    EXPECT_EQ(http.Status(), 200);
+    EXPECT_EQ(http.ContentLength(), std::string(path) == "/length" ? 70000 : -1);
     EXPECT_EQ(got["ETag"], "\"first\"");  // a repeated header keeps its first value
     EXPECT_EQ(got.count("X-Mixed-Case"), 1u);
   }
@@ -222,13 +232,14 @@ TEST_P(HttpExchangeTest, HeadCompletesAtTheHeadersWhateverTheyAnnounce) {
   Attach(http, o);
   http.Execute();
   EXPECT_EQ(o.completes, 1);
-  EXPECT_EQ(http.contentLength, 100);
+  EXPECT_EQ(http.ContentLength(), 100);
 }
 
 TEST_P(HttpExchangeTest, DamagedOrAbortedResponsesFail) {
   struct Case {
     const char* name;
     FixtureReply reply;
+    HttpFailure reason;
   };
   auto raw = [](std::string bytes) {
     FixtureReply r;
@@ -239,13 +250,16 @@ TEST_P(HttpExchangeTest, DamagedOrAbortedResponsesFail) {
   FixtureReply reset;
   reset.action = FixtureReply::Action::Reset;
   const Case cases[] = {
-      {"garbage", raw("\x16\x03garbage that is not HTTP\r\n\r\n")},
-      {"bad chunk size", raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n")},
-      {"truncated length", raw("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc")},
-      {"truncated chunks", raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nab")},
-      {"switching protocols", raw("HTTP/1.1 101 Switching Protocols\r\nUpgrade: x\r\nConnection: Upgrade\r\n\r\n")},
-      {"closed before headers", raw("")},
-      {"reset", reset},
+      {"garbage", raw("\x16\x03garbage that is not HTTP\r\n\r\n"), HttpFailure::BadResponse},
+      {"bad chunk size", raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n"),
+       HttpFailure::BadResponse},
+      {"truncated length", raw("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc"), HttpFailure::ConnectionLost},
+      {"truncated chunks", raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nab"),
+       HttpFailure::ConnectionLost},
+      {"switching protocols", raw("HTTP/1.1 101 Switching Protocols\r\nUpgrade: x\r\nConnection: Upgrade\r\n\r\n"),
+       HttpFailure::BadResponse},
+      {"closed before headers", raw(""), HttpFailure::ConnectionLost},
+      {"reset", reset, HttpFailure::ConnectionLost},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -257,6 +271,8 @@ TEST_P(HttpExchangeTest, DamagedOrAbortedResponsesFail) {
     http.Execute();
     EXPECT_EQ(o.completes, 0);
     EXPECT_EQ(o.failures, 1);
+    EXPECT_EQ(o.reason, c.reason);
+    EXPECT_EQ(http.Failure(), c.reason);
     EXPECT_EQ(SocketPool::Instance().PooledCount("127.0.0.1", server->port()), 0u);
   }
 }
@@ -300,6 +316,7 @@ TEST_P(HttpExchangeTest, BodiesBeyondTheLimitFail) {
       const bool fits = std::string(path) == "/fits";
       EXPECT_EQ(o.completes, fits ? 1 : 0);
       EXPECT_EQ(o.failures, fits ? 0 : 1);
+      EXPECT_EQ(http.Failure(), fits ? HttpFailure::None : HttpFailure::BodyTooLarge);
       EXPECT_LE(o.body.size(), 5000u);
     }
   }
@@ -321,6 +338,7 @@ TEST_P(HttpExchangeTest, ATricklingServerCannotHoldTheRequestBeyondItsDeadline) 
   http.Execute();
   EXPECT_EQ(o.failures, 1);
   EXPECT_EQ(o.completes, 0);
+  EXPECT_EQ(o.reason, HttpFailure::TimedOut);
   server->Stop();
 }
 
@@ -337,6 +355,7 @@ TEST_P(HttpExchangeTest, SilenceEndsTheRequestAtTheInactivityLimit) {
   Attach(http, o);
   http.Execute();
   EXPECT_EQ(o.failures, 1);
+  EXPECT_EQ(o.reason, HttpFailure::TimedOut);
   server->Stop();
 }
 
@@ -360,6 +379,7 @@ TEST_P(HttpExchangeTest, CancellingFromAnotherThreadEndsAWaitingRequest) {
   canceller.join();
   EXPECT_EQ(o.failures, 1);
   EXPECT_EQ(o.completes, 0);
+  EXPECT_EQ(o.reason, HttpFailure::Cancelled);
   server->Stop();
 }
 
@@ -373,6 +393,7 @@ TEST_P(HttpExchangeTest, ACallerCancelSourceSetBeforehandStopsTheRequestBeforeIt
   Attach(http, o);
   http.Execute();
   EXPECT_EQ(o.failures, 1);
+  EXPECT_EQ(o.reason, HttpFailure::Cancelled);
   EXPECT_TRUE(server->requests().empty());
 }
 
@@ -394,6 +415,7 @@ TEST(HttpConnectTest, AConnectThatNeverCompletesIsBounded) {
     Attach(http, o);
     http.Execute();
     EXPECT_EQ(o.failures, 1);
+    EXPECT_EQ(o.reason, HttpFailure::TimedOut);
   }
 }
 
@@ -412,7 +434,9 @@ TEST(HttpConnectTest, ARefusedConnectionFails) {
   Attach(http, o);
   http.Execute();
   EXPECT_EQ(o.failures, 1);
-  EXPECT_EQ(http.status, -1);
+  EXPECT_EQ(http.Status(), -1);
+  EXPECT_EQ(o.reason, HttpFailure::NoConnection);
+  EXPECT_STREQ(HttpFailureText(http.Failure()), "could not connect");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The network I/O thread and its registry: connecting, reconnect and idle rules (with a stepped
-// clock), back pressure on Send, closing and removal from inside notifications.
+// clock), back pressure on Send, closing and removal from inside notifications, and the reason kept
+// for each close.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -70,6 +71,12 @@ int32_t StateOf(NetCli* c) {
   return s;
 }
 
+NetCloseReason ReasonOf(NetCli* c) {
+  NetCloseReason r = NetCloseReason::None;
+  EXPECT_TRUE(NetClientManager::Instance().LastCloseReason(c, &r));
+  return r;
+}
+
 class NetIoThreadTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -112,8 +119,10 @@ TEST_F(NetIoThreadTest, ReconnectsOnlyMoreThanFiveSecondsAfterTheLastAttempt) {
   client.greeting = "x";
   ASSERT_TRUE(mgr.RegisterEndpoint(&client, "127.0.0.1", peer.port()));
   ASSERT_TRUE(TcpPeerServer::WaitFor([&] { return peer.ReceivedSize() == 1; }));
+  EXPECT_EQ(ReasonOf(&client), NetCloseReason::None);
   peer.CloseAll();
   ASSERT_TRUE(TcpPeerServer::WaitFor([&] { return StateOf(&client) == NetCliState::Closed; }));
+  EXPECT_EQ(ReasonOf(&client), NetCloseReason::PeerClosed);
   WaitPasses(5);
   now += 5;  // exactly 5 s: not yet
   WaitPasses(5);
@@ -143,6 +152,8 @@ TEST_F(NetIoThreadTest, IdleConnectionsAreRecycledUnlessTheLimitIsZero) {
   EXPECT_EQ(recycled.connecting.load(), 2);
   EXPECT_EQ(kept.connecting.load(), 1);
   EXPECT_EQ(StateOf(&kept), NetCliState::Active);
+  EXPECT_EQ(ReasonOf(&recycled), NetCloseReason::Idle);
+  EXPECT_EQ(ReasonOf(&kept), NetCloseReason::None);
   while (mgr.Unregister(&recycled) | mgr.Unregister(&kept)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
@@ -162,6 +173,8 @@ TEST_F(NetIoThreadTest, FailedConnectIsSeenAndRetriedByTheFiveSecondRule) {
   WaitPasses(5);
   EXPECT_EQ(StateOf(&client), NetCliState::Closed);
   EXPECT_EQ(client.SocketHandle(), -1);
+  EXPECT_EQ(ReasonOf(&client), NetCloseReason::ConnectFailed);
+  EXPECT_STREQ(NetCloseReasonText(ReasonOf(&client)), "could not connect");
   now += 6;
   ASSERT_TRUE(TcpPeerServer::WaitFor([&] { return client.connecting.load() == 2; }));
   while (mgr.Unregister(&client)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -180,6 +193,7 @@ TEST_F(NetIoThreadTest, AConnectThatNeverCompletesIsAbandonedAndRetried) {
   EXPECT_EQ(client.connecting.load(), 1);
   now += 1;  // more than the 30 s connect limit
   ASSERT_TRUE(TcpPeerServer::WaitFor([&] { return client.connecting.load() == 2; }));
+  EXPECT_EQ(ReasonOf(&client), NetCloseReason::ConnectTimedOut);
   while (mgr.Unregister(&client)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
@@ -197,6 +211,7 @@ TEST_F(NetIoThreadTest, CloseRequestedInsideOnDataIsCarriedOutAfterTheHandler) {
   EXPECT_EQ(client.dataCalls.load(), 1);
   EXPECT_TRUE(client.fdValidAfterCloseRequest.load());
   ASSERT_TRUE(TcpPeerServer::WaitFor([&] { return StateOf(&client) == NetCliState::Closed; }));
+  EXPECT_EQ(ReasonOf(&client), NetCloseReason::Requested);
   while (mgr.Unregister(&client)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 

@@ -53,7 +53,7 @@ FeedOutcome FeedInBlocks(const std::string& wire, const std::vector<size_t>& cut
     outcome.consumedInLast = used;
     start = end;
   }
-  outcome.value = parser.value;
+  outcome.value = parser.Value();
   return outcome;
 }
 
@@ -72,7 +72,7 @@ FeedOutcome FeedBytewise(const std::string& wire) {
       break;
     }
   }
-  outcome.value = parser.value;
+  outcome.value = parser.Value();
   return outcome;
 }
 
@@ -135,13 +135,13 @@ TEST(RespParser, StopsAfterFirstReplyAndDecodesTheRestAfterReset) {
   auto [used, result] = parser.Feed(Bytes(wire), wire.size());
   ASSERT_EQ(result, RespResult::Complete);
   EXPECT_EQ(used, 5u);
-  EXPECT_EQ(parser.value, Simple("OK"));
+  EXPECT_EQ(parser.Value(), Simple("OK"));
   parser.Reset();
   std::tie(used, result) = parser.Feed(Bytes(wire) + 5, wire.size() - 5);
   ASSERT_EQ(result, RespResult::Complete);
   EXPECT_EQ(used, wire.size() - 5);
-  EXPECT_EQ(parser.value, RedisValue(Array{Bulk("foo"), Int(7)}));
-  EXPECT_TRUE(parser.savedStates.empty());
+  EXPECT_EQ(parser.Value(), RedisValue(Array{Bulk("foo"), Int(7)}));
+  EXPECT_TRUE(parser.BetweenReplies());
 }
 
 TEST(RespParser, ResetDropsAPartialReply) {
@@ -153,7 +153,7 @@ TEST(RespParser, ResetDropsAPartialReply) {
   const auto [used, result] = parser.Feed(Bytes(fresh), fresh.size());
   EXPECT_EQ(result, RespResult::Complete);
   EXPECT_EQ(used, fresh.size());
-  EXPECT_EQ(parser.value, Int(5));
+  EXPECT_EQ(parser.Value(), Int(5));
 }
 
 struct BadCase {
@@ -226,16 +226,16 @@ TEST(RespParser, ReservesBulkRoomOnlyAsPayloadArrives) {
   const auto [used, result] = parser.Feed(Bytes(head), head.size());
   EXPECT_EQ(result, RespResult::NeedMore);
   EXPECT_EQ(used, head.size());
-  EXPECT_EQ(parser.text, "abc");
-  EXPECT_LT(parser.text.capacity(), size_t{1} << 20);
-  EXPECT_EQ(parser.bulkRemaining, kRespMaxBulkLength - 3);
+  EXPECT_EQ(parser.PendingText(), "abc");
+  EXPECT_LT(parser.PendingText().capacity(), size_t{1} << 20);
+  EXPECT_EQ(parser.BulkRemaining(), kRespMaxBulkLength - 3);
 
   RespParser arrays;
   const std::string arrayHead = "*" + std::to_string(kRespMaxArrayCount) + "\r\n:1\r\n";
   EXPECT_EQ(arrays.Feed(Bytes(arrayHead), arrayHead.size()).second, RespResult::NeedMore);
-  ASSERT_EQ(arrays.arrayValues.size(), 1u);
-  EXPECT_LT(arrays.arrayValues[0].Items().capacity(), size_t{1} << 16);
-  EXPECT_EQ(arrays.arrayCounts[0], kRespMaxArrayCount - 1);
+  ASSERT_EQ(arrays.OpenArrays().size(), 1u);
+  EXPECT_LT(arrays.OpenArrays()[0].Items().capacity(), size_t{1} << 16);
+  EXPECT_EQ(arrays.OpenArrayCounts()[0], kRespMaxArrayCount - 1);
 }
 
 TEST(RespEncode, WritesTheWireForm) {
@@ -351,7 +351,7 @@ TEST(RespParser, DecodesRepliesOfARealServer) {
       ASSERT_NE(result, RespResult::ProtocolError);
       pos += used;
       if (result == RespResult::Complete) {
-        decoded.push_back(parser.value);
+        decoded.push_back(parser.Value());
         parser.Reset();
       }
     }

@@ -64,8 +64,10 @@ class TlsVerifyTest : public ::testing::Test {
     EXPECT_NE(completed, failed);
     if (completed) {
       EXPECT_EQ(body, "secret");
+      EXPECT_EQ(http.Failure(), HttpFailure::None);
     } else {
       EXPECT_TRUE(server.requests().empty());  // nothing was sent to a refused server
+      EXPECT_EQ(http.Failure(), HttpFailure::CertificateRejected);
     }
     if (sni) *sni = server.lastServerName();
     return completed;

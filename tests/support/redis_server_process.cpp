@@ -190,7 +190,7 @@ std::string RawRedisConnection::ReadReplies(size_t replies, std::vector<RedisVal
       if (result == RespResult::ProtocolError) return raw;
       pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(used));
       if (result != RespResult::Complete) break;
-      if (decoded) decoded->push_back(parser.value);
+      if (decoded) decoded->push_back(parser.Value());
       parser.Reset();
       ++complete;
     }
