@@ -203,9 +203,9 @@ void DownLoadTask::Finish() {
   std::string checksum;
   if (!requested_) {
     outcome_ = UpdateOutcome::NoManifest;
-  } else if (!client_.complete) {
+  } else if (!client_.IsComplete()) {
     outcome_ = UpdateOutcome::TransferFailed;
-  } else if (client_.status != 200) {
+  } else if (client_.Status() != 200) {
     outcome_ = UpdateOutcome::BadStatus;
   } else if (body_.empty()) {
     outcome_ = UpdateOutcome::UpToDate;

@@ -31,7 +31,7 @@ void PlaybackLoader::RequestTrack(int32_t shipId, double start, double end, bool
   task->SetFinish([weak, task, flag] {
     std::shared_ptr<State> state = weak.lock();
     RawHttp* h = task->GetHttp();
-    if (!state || !h || !h->complete) return;
+    if (!state || !h || !h->IsComplete()) return;
     const std::string& body = *task->Body();
     QueryTrackResult result;
     if (body.empty() || !ReadQueryTrackResult(body, result)) return;

@@ -66,7 +66,7 @@ void RegionReplay::PostBlockRequest(const ReplayArea& area, int64_t start, int64
   const double blockStart = double(start), blockEnd = double(end);
   task->SetFinish([this, task, blockStart, blockEnd] {
     RawHttp* h = task->GetHttp();
-    if (h && h->complete) {
+    if (h && h->IsComplete()) {
       OnReplayReply(*task->Body(), blockStart, blockEnd);
     } else {
       OnReplayFailed(blockStart, blockEnd);

@@ -228,8 +228,8 @@ bool UpdateRuleRequest(const std::shared_ptr<Rule>& rule) {
 }
 
 bool ReplyCounts(const ServiceTask& task) {
-  return task.client.complete && task.client.status == 200 && task.client.contentLength >= 0 &&
-         task.reply.size() == size_t(task.client.contentLength);
+  return task.client.IsComplete() && task.client.Status() == 200 && task.client.ContentLength() >= 0 &&
+         task.reply.size() == size_t(task.client.ContentLength());
 }
 
 void OnFeaturesReply(ServiceTask& task, int32_t) {

@@ -20,7 +20,7 @@ void StatTask::Run() {
 
 void StatTask::Finish() {
   SStatResult result;
-  bool ok = client_.complete && client_.status == 200;
+  bool ok = client_.IsComplete() && client_.Status() == 200;
   if (ok && !body_.empty() && !ReadStatResult(body_, result)) {
     result = SStatResult();
     ok = false;
