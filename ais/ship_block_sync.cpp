@@ -48,7 +48,7 @@ void WriteFetchedBlock(const std::string& body, int32_t blockNumber) {
 
 void OnBlockListReceived(TaskHttp& task, const std::atomic<bool>& cancel) {
   const RawHttp* http = task.GetHttp();
-  if (!http || http->status != kHttpOk || !task.Body()) return;
+  if (!http || http->Status() != kHttpOk || !task.Body()) return;
   const nlohmann::json list = nlohmann::json::parse(*task.Body(), nullptr, false);
   if (list.is_discarded() || !list.is_object()) return;
   const auto entries = list.find("blockVersions");
@@ -100,7 +100,7 @@ void FetchShipBlock(int32_t blockNumber, int64_t localVersion, const std::atomic
   http.onComplete = [&completed](HttpCli*) { completed = true; };
   http.Execute();
   const bool cancelled = http.cancelled.load() || (cancel && cancel->load());
-  if (!completed || cancelled || http.status != kHttpOk) return;
+  if (!completed || cancelled || http.Status() != kHttpOk) return;
   WriteFetchedBlock(body, blockNumber);
 }
 

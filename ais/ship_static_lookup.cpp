@@ -196,8 +196,8 @@ bool ApplyShipNameCallSign(int32_t mmsi, const std::string& name, const std::str
 }
 
 void ParseShipQueryReply(const std::string& body, const HttpCli& response) {
-  if (response.status != kHttpOk || response.contentLength < 0 ||
-      static_cast<uint64_t>(response.contentLength) != body.size()) {
+  if (response.Status() != kHttpOk || response.ContentLength() < 0 ||
+      static_cast<uint64_t>(response.ContentLength()) != body.size()) {
     return;
   }
   const nlohmann::json rows = nlohmann::json::parse(body, nullptr, false);

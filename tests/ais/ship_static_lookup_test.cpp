@@ -17,6 +17,16 @@
 namespace Vantir {
 namespace {
 
+// A response as the HTTP client leaves it after a request: its status and declared length.
+class CannedResponse : public HttpCli {
+ public:
+  CannedResponse(int32_t status, int32_t contentLength) {
+    status_ = status;
+    contentLength_ = contentLength;
+  }
+  void Execute() override {}
+};
+
 struct Names {
   std::string name;
   std::string callSign;
@@ -149,9 +159,8 @@ TEST(ShipQueryReply, AppliesOnlyACompleteWellFormedReply) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ShipStore::Instance().Clear();
-    RawHttp response;
-    response.status = c.status;
-    response.contentLength = c.contentLength == -2 ? static_cast<int32_t>(c.body.size()) : c.contentLength;
+    const CannedResponse response(c.status,
+                                  c.contentLength == -2 ? static_cast<int32_t>(c.body.size()) : c.contentLength);
     ParseShipQueryReply(c.body, response);
     EXPECT_EQ(RecordOf(413000040), c.applied ? (Names{"NAME", "CALL"}) : (Names{"<none>", "<none>"}));
   }
