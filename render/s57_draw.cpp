@@ -25,6 +25,15 @@ void S57Draw::Clear() {
   currentCell = nullptr;
 }
 
+int32_t S57Draw::StyleReference(const IndexRecord& record, const DisplaySettings& settings) {
+  switch (record.primitive) {
+    case 1: return settings.simplifiedPoints ? record.style1 : record.style2;
+    case 2: return record.style1;
+    case 3: return settings.symbolizedBoundaries ? record.style1 : record.style2;
+    default: return 0;
+  }
+}
+
 bool S57Draw::IsStyleDisplayed(const IndexRecord& record, const StyleRecord& style) const {
   return IsFeatureDisplayed(style.displayCategory, record.scaleMinimum, style.viewingGroup);
 }

@@ -14,6 +14,7 @@
 
 #include "foundation/value_types.h"
 #include "presentation/csp_drawer.h"
+#include "presentation/display_settings.h"
 #include "render/draw_items.h"
 
 namespace Vantir {
@@ -51,6 +52,9 @@ class S57Draw : public CspDrawer {
   // Destroys every item, edge entry and interned list and forgets the current cell.
   void Clear() override;
 
+  // The style an index record is drawn with under the display settings: the simplified or paper-chart
+  // point symbol, the line style, the symbolized or plain area boundary. 0 for other primitives.
+  static int32_t StyleReference(const IndexRecord& record, const DisplaySettings& settings);
   // The display filter on an index record (its scale minimum) and a style (category and group).
   bool IsStyleDisplayed(const IndexRecord& record, const StyleRecord& style) const;
 

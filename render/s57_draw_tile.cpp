@@ -127,14 +127,7 @@ void S57DrawT::CollectCell(VTCFile& cell) {
   for (const IndexRecord& record : cell.IndexRecords()) {
     if (RenderThread::IsInterrupted()) return;
     if (record.scaleMinimum < 0) continue;
-    int32_t reference = 0;
-    if (record.primitive == 1) {
-      reference = settings.simplifiedPoints ? record.style1 : record.style2;
-    } else if (record.primitive == 2) {
-      reference = record.style1;
-    } else if (record.primitive == 3) {
-      reference = settings.symbolizedBoundaries ? record.style1 : record.style2;
-    }
+    const int32_t reference = StyleReference(record, settings);
     if (reference < 1 || !cell.LoadStyles()) continue;
     const StyleRecord* style = cell.Style(reference);
     if (!style || !HasInstructionKind(record.primitive, style->instructions)) continue;
