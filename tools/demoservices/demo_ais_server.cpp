@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "foundation/byte_cursor.h"
 #include "net/ais_protocol.h"
 #include "tests/support/ais_server_writer.h"
 #include "tests/support/loopback_listener.h"
@@ -24,11 +25,6 @@ using TestSupport::WireShip;
 
 // Requests are a few dozen bytes; a region request with many known cells stays far below this.
 constexpr int32_t kMaxRequestPayload = 1 << 20;
-
-int16_t ReadI16(const std::vector<uint8_t>& p, size_t at) { return int16_t(p[at] | (p[at + 1] << 8)); }
-int32_t ReadI32(const std::vector<uint8_t>& p, size_t at) {
-  return int32_t(uint32_t(p[at]) | uint32_t(p[at + 1]) << 8 | uint32_t(p[at + 2]) << 16 | uint32_t(p[at + 3]) << 24);
-}
 
 WireShip ToWire(const DemoTraffic& traffic, const DemoShip& ship) {
   WireShip w;
@@ -151,14 +147,15 @@ void DemoAisServer::Serve(int fd) {
     if (n <= 0) break;
     buffer.insert(buffer.end(), chunk, chunk + n);
     // Answer every complete frame in the buffer.
-    while (buffer.size() >= size_t(kAisFrameHeaderSize)) {
-      const int32_t length = ReadI32(buffer, 0);
-      if (length < 0 || length > kMaxRequestPayload) {
+    for (;;) {
+      int16_t type = 0;
+      int32_t length = 0;
+      const AisFrameCheck check = PeekAisFrame(buffer.data(), buffer.size(), &type, &length);
+      if (check == AisFrameCheck::kIncomplete) break;
+      if (check == AisFrameCheck::kInvalid || length > kMaxRequestPayload) {
         open = false;  // not our protocol: drop the connection
         break;
       }
-      if (buffer.size() < size_t(kAisFrameHeaderSize) + size_t(length)) break;
-      const int16_t type = ReadI16(buffer, 4);
       std::vector<uint8_t> payload(buffer.begin() + kAisFrameHeaderSize, buffer.begin() + kAisFrameHeaderSize + length);
       buffer.erase(buffer.begin(), buffer.begin() + kAisFrameHeaderSize + length);
       const std::vector<uint8_t> reply = Answer(type, payload);
@@ -181,12 +178,9 @@ std::vector<uint8_t> DemoAisServer::Answer(int16_t type, const std::vector<uint8
       return TestSupport::AisFrame(kAisFrameHello, {});
     case kAisFramePositions:
     case kAisFrameRecords: {
-      if (payload.size() < 8) return {};
       AisDegreeBounds bounds;
-      bounds.west = ReadI16(payload, 0);
-      bounds.south = ReadI16(payload, 2);
-      bounds.east = ReadI16(payload, 4);
-      bounds.north = ReadI16(payload, 6);
+      ByteCursor in(payload);
+      if (!in.I16(bounds.west) || !in.I16(bounds.south) || !in.I16(bounds.east) || !in.I16(bounds.north)) return {};
       std::vector<WireShip> ships;
       for (const DemoShip& ship : traffic_.Ships()) {
         WireShip w = ToWire(traffic_, ship);
@@ -201,8 +195,9 @@ std::vector<uint8_t> DemoAisServer::Answer(int16_t type, const std::vector<uint8
       return TestSupport::AisFrame(kAisFramePositions, TestSupport::PositionsPayload(now, items));
     }
     case kAisFrameSelected: {
-      if (payload.size() < 4) return {};
-      const int32_t mmsi = ReadI32(payload, 0);
+      int32_t mmsi = 0;
+      ByteCursor in(payload);
+      if (!in.I32(mmsi)) return {};
       for (const DemoShip& ship : traffic_.Ships()) {
         if (ship.mmsi != mmsi) continue;
         const WireShip w = ToWire(traffic_, ship);
@@ -211,14 +206,19 @@ std::vector<uint8_t> DemoAisServer::Answer(int16_t type, const std::vector<uint8
       return TestSupport::AisFrame(kAisFrameSelected, TestSupport::SelectedPayload(now, kAisNoMmsi, nullptr));
     }
     case kAisFrameSearch: {
-      if (payload.size() < 2 || payload.size() < size_t(2) + payload[1] + 4) return {};
-      const std::string text = Lower(std::string(payload.begin() + 2, payload.begin() + 2 + payload[1]));
-      const int32_t maximum = std::clamp(ReadI32(payload, size_t(2) + payload[1]), 0, 200);
+      ByteCursor in(payload);
+      uint8_t kind = 0, length = 0;
+      std::string text;
+      int32_t requested = 0;
+      if (!in.U8(kind) || !in.U8(length) || !in.Text(length, text) || !in.I32(requested)) return {};
+      const std::string wanted = Lower(text);
+      const int32_t maximum = std::clamp(requested, 0, 200);
       std::vector<std::pair<int32_t, std::string>> entries;
       for (const DemoShip& ship : traffic_.Ships()) {
         if (int32_t(entries.size()) >= maximum) break;
-        if (text.empty()) break;
-        if (Lower(ship.name).find(text) != std::string::npos || std::to_string(ship.mmsi).find(text) != std::string::npos) {
+        if (wanted.empty()) break;
+        if (Lower(ship.name).find(wanted) != std::string::npos ||
+            std::to_string(ship.mmsi).find(wanted) != std::string::npos) {
           entries.push_back({ship.mmsi, ship.name});
         }
       }
