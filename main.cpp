@@ -1,7 +1,45 @@
-// Entry point of the program `corvane`.
+// Entry point of the program `corvane`, and the composition root: the one place that links every
+// subsystem and hands the later subsystems' layers, widgets and hooks to the application shell
+// before it starts.
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/corvane_app.h"
+#include "app/map_layers.h"
+#include "app/quit_request.h"
+#include "app/screenshot.h"
+#include "services/area_layers.h"
+#include "services/tide_layer.h"
+#include "services/track_layers.h"
+
+namespace {
+
+using Vantir::MapLayerSlot;
+using Vantir::RegisterMapLayer;
+
+// The layers of the server data services in their places of the chart's layer stack.
+void RegisterServiceLayers() {
+  RegisterMapLayer(MapLayerSlot::kSelectedFeature, [] { return std::make_shared<Vantir::SelFeatureLyr>(); });
+  RegisterMapLayer(MapLayerSlot::kQueryArea, [] { return std::make_shared<Vantir::OP::QueryAreaLayer>(); });
+  RegisterMapLayer(MapLayerSlot::kTrack, [] { return std::make_shared<Vantir::OP::TrackLayer>(); });
+  RegisterMapLayer(MapLayerSlot::kTide, [] { return std::make_shared<Vantir::OP::TideLayer>(); });
+  RegisterMapLayer(MapLayerSlot::kPlayback, [] { return std::make_shared<Vantir::OP::PlaybackLayer>(); });
+}
+
+// The longest wait of the screenshot mode for the chart and the ships.
+constexpr int64_t kScreenshotDeadlineMs = 60000;
+
+}  // namespace
 
 int main() {
-  std::fprintf(stderr, "corvane: the application shell is not built yet; nothing to start.\n");
-  return 1;
+  Vantir::InstallQuitSignals();
+  RegisterServiceLayers();
+
+  Vantir::CCorvaneApp app;
+  if (const char* path = std::getenv("CORVANE_SCREENSHOT"); path && *path) {
+    app.afterPump = Vantir::ScreenshotWhenShown(path, true, kScreenshotDeadlineMs);
+  }
+  return app.Run();
 }

@@ -84,6 +84,7 @@ int32_t VirtualKeyFromSdl(int32_t k) {
     case SDLK_DOWN: return kVkDown;
     case SDLK_INSERT: return kVkInsert;
     case SDLK_DELETE: return kVkDelete;
+    case SDLK_SLASH: case SDLK_KP_DIVIDE: return kVkOemSlash;
     default: return 0;
   }
 }

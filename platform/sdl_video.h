@@ -30,7 +30,8 @@ bool SetClipboardText(const std::string& text);
 enum VirtualKey : int32_t {
   kVkBack = 0x08, kVkTab = 0x09, kVkReturn = 0x0D, kVkShift = 0x10, kVkControl = 0x11, kVkEscape = 0x1B,
   kVkSpace = 0x20, kVkPrior = 0x21, kVkNext = 0x22, kVkEnd = 0x23, kVkHome = 0x24, kVkLeft = 0x25,
-  kVkUp = 0x26, kVkRight = 0x27, kVkDown = 0x28, kVkInsert = 0x2D, kVkDelete = 0x2E, kVkF1 = 0x70
+  kVkUp = 0x26, kVkRight = 0x27, kVkDown = 0x28, kVkInsert = 0x2D, kVkDelete = 0x2E, kVkF1 = 0x70,
+  kVkOemSlash = 0xBF
 };
 // The virtual key code of an SDL key code (SDL_Keycode): letters 0x41-0x5A, digits 0x30-0x39,
 // F1-F12 0x70-0x7B and the keys above; 0 for keys without one.

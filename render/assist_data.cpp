@@ -3,6 +3,21 @@
 
 namespace Vantir {
 
+void AssistData::Reset() {
+  points.clear();
+  tool = kNone;
+  drawing = false;
+  finished = false;
+}
+
+bool AssistData::AddPoint(const PointD& point, int32_t* index) {
+  if (index) *index = -1;
+  if (!drawing || finished) return false;
+  points.push_back(point);
+  if (index) *index = static_cast<int32_t>(points.size()) - 1;
+  return true;
+}
+
 int32_t AssistData::PreviewPoints(const PointD& pointer, std::vector<PointD>* out) const {
   out->clear();
   if (!drawing) return -1;

@@ -17,6 +17,11 @@ struct AssistData {
   bool finished = false;       // the geometry is complete; the pointer no longer extends it
   std::vector<PointD> points;  // collected points, map metres
 
+  // Back to no tool: points dropped, not drawing, not finished.
+  void Reset();
+  // Appends a point while drawing and not finished; `index` is its place, -1 when refused.
+  bool AddPoint(const PointD& point, int32_t* index);
+
   // Copies the collected points into `out` and, while drawing and not finished, appends `pointer`
   // and returns its index; -1 otherwise. `out` is left empty when not drawing.
   int32_t PreviewPoints(const PointD& pointer, std::vector<PointD>* out) const;

@@ -1,0 +1,81 @@
+// The application facade: plain functions through which panels, forms and the root handlers reach
+// the engine's process-wide objects (the AIS feeds, the target store, the own ship, the ship
+// display options) without knowing them, the text forms of AIS values, and the callbacks that turn
+// feed and chart-data events into toasts on the main window.
+//
+// User-interface thread unless a function says otherwise. Each function takes the lock of the
+// object it reads and copies the values out before formatting; the store and own-ship mutexes are
+// never held together here.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Vantir {
+
+class uiWindow;
+
+// ---- toasts on the main window (any thread) ----
+// The window that shows the standard toasts; null while there is no main window.
+void SetToastWindow(uiWindow* root);
+// The standard toast: font 5 mm, light grey on dark grey, centred 8 mm above the bottom, 3 s.
+// Nothing without a main window.
+void ShowStandardToast(const std::string& text);
+
+// ---- feeds ----
+void SetWifiFeedPaused(bool paused);
+// Nothing when the port is not 1 .. 65535 or the host is empty.
+void RegisterServerFeed(const std::string& host, int32_t port);
+bool DisconnectServerFeed();
+void SetServerFeedPaused(bool paused);
+// [state, age]: state 0 closed, 1 connecting, 2 active, 3 paused, -1 not registered; age in seconds
+// since the last activity, -1 when none.
+void GetFeedStatus(bool server, std::vector<int32_t>* out);
+
+// ---- target store ----
+int32_t PickShipAt(float x, float y);
+void FocusShip(int32_t mmsi);
+int32_t GetFocusedShip();
+bool CenterOnFocusedShip();
+std::string ShipNameById(int32_t mmsi);
+void ClearTargets();
+// [age, lon, lat, sog, cog, hdg, rot, navi_stat] of the focused ship (while a replay runs and no
+// ship is focused, of the own ship when its position is valid). False with an empty list otherwise.
+bool OwnShipVector(std::vector<int32_t>* out);
+// Ten lines of the focused ship's static and voyage data (same sources as OwnShipVector).
+bool ShipStaticInfoLines(std::vector<std::string>* out);
+// Asks the AIS server (unless a replay runs) and searches the local store by name prefix; one
+// "MMSI;name" line per local result.
+void RunShipSearch(const std::string& query, std::vector<std::string>* out);
+std::string ShipSearchText();
+// Raised when the AIS server answered a ship search; returns and clears it (any thread).
+bool TakePositionServiceUpdate();
+
+// ---- own ship ----
+// [age, lon, lat, sog, cog, hdg, rot, source kind]; age -1 while the position is not valid.
+void GpsVector(std::vector<int32_t>* out);
+void OwnShipDimensions(std::vector<int32_t>* out);
+std::string OwnShipName();
+int32_t OwnShipDraught();
+
+// ---- ship display options ----
+void SetShipVectorOptions(bool headLine, bool vecLine, int32_t vectorPeriod, bool pastTrack, int32_t trackRecordTime);
+void SetShipLabelType(int32_t labelType);
+
+// ---- texts ----
+std::string NavStatusName(int32_t code);
+std::string ShipTypeName(uint8_t code);
+std::string FormatLatitude(int32_t microDegrees);
+std::string FormatLongitude(int32_t microDegrees);
+// -1 when `time` is 0 or negative; else now - time, 0 when negative.
+int64_t AgeSince(int64_t now, int64_t time);
+
+// ---- callbacks ----
+// The AIS server client's status (network I/O thread): 0 a search was answered, 1 unknown error,
+// anything else a network error.
+void ShowFeedStatus(uint8_t status);
+void ShowChartDownloadProgress(int32_t done, int32_t total);
+void ShowChartDataStatus(bool changed);
+
+}  // namespace Vantir

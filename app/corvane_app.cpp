@@ -1,0 +1,97 @@
+// Start-up, the run of the main window, shut-down and restart.
+#include "app/corvane_app.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include <SDL.h>
+
+#include "app/app_config.h"
+#include "app/engine_lifecycle.h"
+#include "app/main_dialog.h"
+#include "app/quit_request.h"
+#include "foundation/file_system.h"
+#include "foundation/resource.h"
+#include "foundation/sqlite_base.h"
+
+namespace Vantir {
+namespace {
+
+CCorvaneApp*& AppPointer() {
+  static CCorvaneApp* app = nullptr;
+  return app;
+}
+
+void ReportStartFailure(const std::string& detail) {
+  std::fprintf(stderr, "corvane: %s%s%s\n", kInitFailedText, detail.empty() ? "" : " ", detail.c_str());
+  // The message box waits for the operator; runs without one (tests, screenshots) only print.
+  if (std::getenv("CORVANE_SCREENSHOT") || std::getenv("CORVANE_QUIET")) return;
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Corvane", kInitFailedText, nullptr);
+}
+
+bool ScreenSizeKnown() {
+  SqliteBase& db = GetConfigDb();
+  if (!db.IsOpen()) return true;
+  bool found = false;
+  const float size = db.GetConfigFloat(ConfigKey::kScreenSize, &found);
+  return found && std::fabs(size) > 1e-6f;
+}
+
+void DeleteOldExecutable() {
+  const std::string old = ProgramFolder() + kOldExecutableName;
+  if (FileExists(old)) DeleteTree(old);
+}
+
+void RestartProgram() {
+  const std::string path = ProgramFolder() + kExecutableName;
+  char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
+  execv(path.c_str(), argv);  // returns only on failure, which is ignored
+}
+
+}  // namespace
+
+CCorvaneApp* GetApp() { return AppPointer(); }
+
+bool CCorvaneApp::InitInstance() {
+  restartAfterUpdate = false;
+  if (!InitEngine(kApplicationName)) {
+    initFailed_ = true;
+    ReportStartFailure("");
+    return false;
+  }
+  if (QuitRequested()) return false;
+  if (!ScreenSizeKnown() && askScreenSize && !askScreenSize()) return false;
+  GetAppConfig().Load();
+  GetAppConfig().ApplyAisEnabled();
+  {
+    CCorvaneDlg dialog;
+    std::string error;
+    if (!dialog.Create(&error)) {
+      windowFailed_ = true;
+      std::fprintf(stderr, "corvane: cannot open the main window: %s\n", error.c_str());
+    } else {
+      dialog.RunModal(afterPump);
+    }
+  }
+  DeleteOldExecutable();
+  return !windowFailed_;
+}
+
+int CCorvaneApp::ExitInstance() {
+  ShutdownEngine();
+  if (restartAfterUpdate) RestartProgram();
+  return initFailed_ || windowFailed_ ? 1 : 0;
+}
+
+int CCorvaneApp::Run() {
+  AppPointer() = this;
+  InitInstance();
+  const int status = ExitInstance();
+  AppPointer() = nullptr;
+  return status;
+}
+
+}  // namespace Vantir

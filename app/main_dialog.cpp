@@ -1,0 +1,150 @@
+// The main window: the host window, its modal loop, full screen and the rotation keys.
+#include "app/main_dialog.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "app/app_config.h"
+#include "app/app_facade.h"
+#include "app/main_ui.h"
+#include "app/quit_request.h"
+#include "foundation/sqlite_base.h"
+#include "platform/sdl_video.h"
+#include "render/assist_data.h"
+#include "render/chart.h"
+#include "render/main_window_pointer.h"
+
+namespace Vantir {
+namespace {
+
+CCorvaneDlg*& MainDialogPointer() {
+  static CCorvaneDlg* dialog = nullptr;
+  return dialog;
+}
+
+// The rectangle covering every display; the primary display's when SDL reports none.
+SDL_Rect VirtualScreen() {
+  SDL_Rect all{0, 0, 0, 0};
+  const int count = SDL_GetNumVideoDisplays();
+  for (int i = 0; i < count; ++i) {
+    SDL_Rect r;
+    if (SDL_GetDisplayBounds(i, &r) != 0) continue;
+    if (all.w == 0) {
+      all = r;
+    } else {
+      SDL_UnionRect(&all, &r, &all);
+    }
+  }
+  if (all.w <= 0 || all.h <= 0) {
+    const Platform::DesktopSize size = Platform::PrimaryDesktopSize();
+    all = SDL_Rect{0, 0, std::max(size.width, 640), std::max(size.height, 480)};
+  }
+  return all;
+}
+
+// The stored chart rotation turned by `step` hundredths of a degree, kept within 0 .. 36000 as the
+// rotate keys do: one step left past 35900 wraps to 0, one step right to 0 or below gives 36000.
+int32_t TurnedRotation(int32_t stored, int32_t step) {
+  const int32_t next = stored + step;
+  if (step > 0) return next >= 36000 ? 0 : next;
+  return next <= 0 ? 36000 : next;
+}
+
+}  // namespace
+
+CCorvaneDlg* GetMainDialog() { return MainDialogPointer(); }
+
+CCorvaneDlg::CCorvaneDlg() = default;
+
+CCorvaneDlg::~CCorvaneDlg() {
+  OnDestroy();
+  if (MainDialogPointer() == this) MainDialogPointer() = nullptr;
+}
+
+bool CCorvaneDlg::Create(std::string* error) {
+  if (host_.IsCreated()) return true;
+  MainDialogPointer() = this;
+  host_.onCreated = [this](uiWindow* root) { BuildMainUi(*this, *root); };
+  host_.Root().onKey = [this](int32_t keyCode) {
+    return PreTranslateKey(keyCode, (SDL_GetModState() & KMOD_CTRL) != 0);
+  };
+  // The window opens at its full-screen size so that the first layout is the final one.
+  if (!Platform::AcquireVideo(error)) return false;
+  const SDL_Rect screen = VirtualScreen();
+  Platform::ReleaseVideo();
+  if (!host_.Create(kAppTitleText, screen.w, screen.h, false, error)) return false;
+  SetToastWindow(&host_.Root());
+  SetMainWindowPointerSource([this](PointF* position) {
+    uiPoint p;
+    if (!host_.Root().GetPrimaryPointer(&p)) return false;
+    *position = PointF{p.x, p.y};
+    return true;
+  });
+  SetFullScreen(false);
+  return true;
+}
+
+void CCorvaneDlg::RunModal(const std::function<void(CCorvaneDlg&)>& afterPump) {
+  while (host_.IsCreated() && !endRequested_ && !QuitRequested()) {
+    if (!host_.PumpEvents(10)) break;
+    if (afterPump) afterPump(*this);
+  }
+  OnDestroy();
+}
+
+void CCorvaneDlg::SetFullScreen(bool windowed) {
+  SDL_Window* window = host_.NativeWindow();
+  if (!window) return;
+  const SDL_Rect screen = VirtualScreen();
+  if (!windowed) {
+    SDL_SetWindowBordered(window, SDL_FALSE);
+    SDL_SetWindowPosition(window, screen.x, screen.y);
+    SDL_SetWindowSize(window, screen.w, screen.h);
+  } else {
+    SDL_SetWindowBordered(window, SDL_TRUE);
+    SDL_SetWindowSize(window, screen.w / 2, screen.h / 2);
+    SDL_SetWindowPosition(window, screen.x + screen.w / 4, screen.y + screen.h / 4);
+  }
+  fullScreen_ = !windowed;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  host_.OnSize(w, h);
+  host_.Invalidate();
+}
+
+bool CCorvaneDlg::PreTranslateKey(int32_t keyCode, bool ctrl) {
+  if (keyCode == Platform::kVkEscape) {
+    GetAssistData().Reset();
+    MainChart().Invalidate(false);
+    return true;
+  }
+  if (!ctrl) return false;
+  SqliteBase& db = GetConfigDb();
+  const int32_t stored = db.GetConfigInt(ConfigKey::kMapRotate);
+  int32_t rotation;
+  if (keyCode == 'L') {
+    rotation = TurnedRotation(stored, 100);
+  } else if (keyCode == 'R') {
+    rotation = TurnedRotation(stored, -100);
+  } else if (keyCode == Platform::kVkOemSlash) {
+    rotation = 0;
+  } else {
+    return false;
+  }
+  MainChart().SetRotation(rotation);
+  db.SetConfigInt(ConfigKey::kMapRotate, rotation);
+  return true;
+}
+
+void CCorvaneDlg::OnDestroy() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  if (!host_.IsCreated()) return;
+  GetAppConfig().Save();
+  SetMainWindowPointerSource(nullptr);
+  SetToastWindow(nullptr);
+  host_.Destroy();
+}
+
+}  // namespace Vantir

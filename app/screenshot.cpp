@@ -1,0 +1,84 @@
+// Writing the window's picture once the chart and the ships are shown.
+#include "app/screenshot.h"
+
+#include <cairo.h>
+
+#include <cstdio>
+#include <memory>
+#include <mutex>
+
+#include "ais/ship_store.h"
+#include "app/main_dialog.h"
+#include "foundation/render_handoff.h"
+#include "render/chart.h"
+#include "render/engine_lock.h"
+#include "render/frame_renderer.h"
+
+namespace Vantir {
+namespace {
+
+size_t ShipCount() {
+  ShipStore& store = ShipStore::Instance();
+  std::lock_guard<std::mutex> lock(store.mutex);
+  return store.Ships().size();
+}
+
+struct ScreenshotState {
+  std::string path;
+  bool waitForShips = false;
+  int64_t deadlineNs = 0;
+  bool redrawAsked = false;
+  bool done = false;
+};
+
+}  // namespace
+
+bool MainChartFrameComplete() {
+  Chart& chart = MainChart();
+  if (!chart.IsActive()) return false;
+  std::lock_guard<std::mutex> lock(EngineMutex());
+  const FrameRenderer* renderer = chart.Renderer();
+  return renderer && renderer->FrontPlane() && !chart.IsDirty() &&
+         renderer->RenderViewport().SameView(chart.ViewportRef());
+}
+
+bool WriteWindowPicture(CCorvaneDlg& dialog, const std::string& path) {
+  CVantirWnd& host = dialog.HostWindow();
+  host.OnPaint();
+  cairo_surface_t* picture = host.GetCanvas().WindowSurface();
+  if (!picture) return false;
+  cairo_surface_flush(picture);
+  return cairo_surface_write_to_png(picture, path.c_str()) == CAIRO_STATUS_SUCCESS;
+}
+
+std::function<void(CCorvaneDlg&)> ScreenshotWhenShown(const std::string& path, bool waitForShips,
+                                                      int64_t deadlineMs) {
+  auto state = std::make_shared<ScreenshotState>();
+  state->path = path;
+  state->waitForShips = waitForShips;
+  state->deadlineNs = SteadyClockNs() + deadlineMs * 1'000'000;
+  return [state](CCorvaneDlg& dialog) {
+    if (state->done) return;
+    const bool late = SteadyClockNs() > state->deadlineNs;
+    if (!late) {
+      if (state->waitForShips && !state->redrawAsked) {
+        if (ShipCount() == 0) return;
+        // A frame started from now on draws the ships that have arrived.
+        MainChart().Invalidate(false);
+        state->redrawAsked = true;
+        return;
+      }
+      if (!MainChartFrameComplete()) return;
+    } else {
+      std::fprintf(stderr, "corvane: the chart%s was not shown in time; writing the window as it is\n",
+                   state->waitForShips ? " with ships" : "");
+    }
+    state->done = true;
+    if (!WriteWindowPicture(dialog, state->path)) {
+      std::fprintf(stderr, "corvane: cannot write the screenshot %s\n", state->path.c_str());
+    }
+    dialog.EndDialog();
+  };
+}
+
+}  // namespace Vantir
