@@ -11,6 +11,12 @@ namespace Vantir {
 namespace {
 // A local feed's position younger than this many seconds wins over the server's.
 constexpr int64_t kLocalFeedPriority = 30;
+
+// Copies at most `count` characters of a wire text up to its terminator; the destination was cleared
+// and is longer than `count`, so it stays terminated.
+void CopyWireText(char* destination, const char* source, size_t count) {
+  std::memcpy(destination, source, strnlen(source, count));
+}
 }  // namespace
 
 bool ShipRecord::ApplyServerRecord(const AisServerShip& wire, const Mercator& projection, int64_t now,
@@ -35,12 +41,12 @@ bool ShipRecord::ApplyServerRecord(const AisServerShip& wire, const Mercator& pr
     trail = wire.trail;
     std::memset(call_sign, 0, sizeof call_sign);
     if (wire.callSign[0] != '\0') {
-      std::strncpy(call_sign, wire.callSign, 7);
+      CopyWireText(call_sign, wire.callSign, 7);
       CleanAisText(call_sign);
     }
     if (wire.name[0] != '\0' && std::strncmp(name, wire.name, 20) != 0) {
       std::memset(name, 0, sizeof name);
-      std::strncpy(name, wire.name, 20);
+      CopyWireText(name, wire.name, 20);
       CleanAisText(name);
     }
     ship_type = wire.shipType;
@@ -50,7 +56,7 @@ bool ShipRecord::ApplyServerRecord(const AisServerShip& wire, const Mercator& pr
       std::memcpy(eta, wire.eta, 4);
       draught = wire.draught;
       std::memset(destination, 0, sizeof destination);
-      std::strncpy(destination, wire.destination, 20);
+      CopyWireText(destination, wire.destination, 20);
     }
   }
   return taken;
