@@ -1,0 +1,83 @@
+// The remembered information block and the free functions that show, clear and drop it.
+#include "ui/ui_info_block.h"
+
+#include <climits>
+
+#include "ui/ui_shelf.h"
+
+namespace Vantir {
+
+namespace {
+
+uiBlock*& Remembered() {
+  static uiBlock* remembered = nullptr;
+  return remembered;
+}
+
+bool IsHeld(const uiBlock* block) {
+  const uiShelf* shelf = block->GetShelf();
+  return shelf && shelf->GetModel()->IndexOf(block) >= 0;
+}
+
+// Deletes a block that may still be on a shelf, taking it off first.
+void DeleteBlock(uiBlock* block) {
+  if (uiShelf* shelf = block->GetShelf(); shelf && shelf->GetModel()->Remove(block)) shelf->Reload();
+  delete block;
+}
+
+void Clear(uiShelf* shelf, const uiBlock* keep) {
+  uiShelfModel* model = shelf->GetModel();
+  for (int32_t i = model->Count() - 1; i >= 0; --i) {
+    uiBlock* block = model->RemoveAt(i);
+    if (block == Remembered() || block == keep) continue;
+    shelf->Reload();
+    delete block;
+  }
+}
+
+}  // namespace
+
+uiBlock* RememberedInfoBlock() { return Remembered(); }
+
+void ForgetInfoBlock(const uiBlock* block) {
+  if (Remembered() == block) Remembered() = nullptr;
+}
+
+void ShowInfoBlock(uiShelf* shelf, uiBlock* block, int32_t typeId) {
+  if (!shelf || !block) return;
+  if (typeId != INT_MAX) {
+    const int32_t index = shelf->GetModel()->IndexOfType(typeId);
+    if (index >= 0) {
+      uiBlock* found = shelf->GetModel()->BlockAt(index);
+      uiBlock* previous = Remembered();
+      Remembered() = found;
+      if (previous && previous != found && previous != block) DeleteBlock(previous);
+    }
+  }
+  // The block to show may already be on the shelf: it must survive the clearing.
+  Clear(shelf, block);
+  shelf->GetModel()->Append(block);
+  shelf->Reload();
+}
+
+void ReshowInfoBlock(uiShelf* shelf) {
+  if (!shelf) return;
+  Clear(shelf, nullptr);
+  if (uiBlock* block = Remembered()) {
+    shelf->GetModel()->Append(block);
+    shelf->Reload();
+  }
+}
+
+void ClearInfoShelf(uiShelf* shelf) {
+  if (shelf) Clear(shelf, nullptr);
+}
+
+void DropInfoBlock() {
+  uiBlock* block = Remembered();
+  if (!block || IsHeld(block)) return;
+  Remembered() = nullptr;
+  delete block;
+}
+
+}  // namespace Vantir
