@@ -32,6 +32,7 @@ class TargetTest : public ::testing::Test {
       std::lock_guard<std::mutex> lock(own.mutex);
       own.record.Reset();
       own.last_name = "---";
+      own.motion = MotionSnapshot{};
     }
     TargetReplayClock().running = false;
     ShipSettings& s = ShipSettings::Instance();

@@ -1,0 +1,60 @@
+// Time-to-go, distance and speed texts.
+#include "ais/motion_text.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+
+namespace Vantir {
+
+namespace {
+
+constexpr double kNoValue = 1.7e308;
+constexpr double kMetresPerMile = 1852;
+constexpr double kMetresShownBelow = 926;  // half a nautical mile
+constexpr double kMilesShownUpTo = 185200;  // 100 nautical miles
+constexpr double kKnotsPerMetrePerSecond = 1.9438444924406046;
+
+std::string Fixed(double value, int decimals, const char* unit) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f%s", decimals, value, unit);
+  return text;
+}
+
+// Assigning a short literal through operator= trips a false -Wrestrict of GCC 12 at -O2.
+void SetUnit(std::string* unit, std::string_view text) { *unit = std::string(text); }
+
+}  // namespace
+
+std::string FormatTimeToGo(double x) {
+  if (x == kNoValue || !(x > 0)) return "---";
+  if (x < 60) return Fixed(x, 1, "s");
+  if (x < 3600) return Fixed(x / 60, 1, "min");
+  if (x / 3600 > 9) return ">9h";
+  return Fixed(x / 3600, 1, "h");
+}
+
+std::string FormatDistance(double x) {
+  if (std::isnan(x)) return "---";
+  if (std::fabs(x) < kMetresShownBelow) return Fixed(x, 1, "m");
+  if (x > kMilesShownUpTo) return ">100nm";
+  if (x < -kMilesShownUpTo) return "<-100nm";
+  return Fixed(x / kMetresPerMile, 2, "nm");
+}
+
+std::string FormatDistanceParts(double x, std::string* unit) {
+  if (std::isnan(x)) {
+    SetUnit(unit, "m");
+    return "---";
+  }
+  if (x >= kMetresShownBelow) {
+    SetUnit(unit, "nm");
+    return x > kMilesShownUpTo ? ">100" : Fixed(x / kMetresPerMile, 2, "");
+  }
+  SetUnit(unit, "m");
+  return Fixed(std::trunc(x) + 0.0, 0, "");  // + 0.0 turns a truncated -0 into 0
+}
+
+std::string FormatSpeedKnots(double x) { return Fixed(x * kKnotsPerMetrePerSecond, 1, ""); }
+
+}  // namespace Vantir

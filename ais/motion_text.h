@@ -1,0 +1,21 @@
+// Texts of times to go, distances and speeds as the own-ship displays, the status bar and the ship
+// panels show them. UTF-8, fixed notation; pure functions, safe from any thread.
+#pragma once
+
+#include <string>
+
+namespace Vantir {
+
+// "---" for none (0 or less, 1.7e308, not a number); seconds below a minute ("59.9s"), minutes
+// below an hour ("1.0min"), hours up to nine ("9.0h"), then ">9h".
+std::string FormatTimeToGo(double seconds);
+// Metres with one decimal below 926 m ("925.9m"), nautical miles with two decimals up to 100 ("0.50nm"),
+// then ">100nm" (or "<-100nm" below -100 nm); "---" when not a number.
+std::string FormatDistance(double metres);
+// The number of FormatDistance without its unit, which goes to `unit` ("m" or "nm"); whole metres
+// below 926 m, truncated towards zero.
+std::string FormatDistanceParts(double metres, std::string* unit);
+// Metres per second in knots with one decimal, no unit.
+std::string FormatSpeedKnots(double metresPerSecond);
+
+}  // namespace Vantir
