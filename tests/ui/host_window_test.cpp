@@ -9,7 +9,7 @@
 
 #include "platform/sdl_video.h"
 #include "tests/ui/ui_fixture.h"
-#include "tests/ui/xvfb_display.h"
+#include "tests/support/xvfb_display.h"
 #include "ui/edit_control.h"
 #include "ui/edit_view.h"
 #include "ui/host_window.h"

@@ -1,5 +1,5 @@
 // Starting and stopping the virtual X server of the window tests.
-#include "tests/ui/xvfb_display.h"
+#include "tests/support/xvfb_display.h"
 
 #include <fcntl.h>
 #include <poll.h>
