@@ -29,6 +29,7 @@
 #include "net/pilot_plan_feed.h"
 #include "net/service_config.h"
 #include "presentation/csp_table.h"
+#include "presentation/display_settings.h"
 #include "presentation/presentation_library.h"
 #include "presentation/style_record.h"
 #include "render/chart.h"
@@ -174,6 +175,8 @@ bool StartEngine(const std::string& appName, const std::string& baseFolder, bool
   InitCspSymbolTable();
   InstallCellStyleTableBuilder();
   SmallBlockPool::Start();
+  // A symbol-scale change reaches the chart painter inside the render pause that makes it.
+  DisplaySettings::Instance().SetSymbolScaleHook([](float scale) { GetSymbolRenderer().SetSymbolScale(scale); });
   if (!GetSymbolRenderer().SyncSettings()) return fail();
 
   CellCatalog& catalog = CellCatalog::Instance();
@@ -196,6 +199,7 @@ void StopEngine() {
   // The painter forgets its palette before the library that owns the palette goes.
   GetSymbolRenderer().SelectPalette(SymbolRenderer::kNoPalette);
   SetProcessPresentationLibrary(nullptr);
+  DisplaySettings::Instance().SetSymbolScaleHook(nullptr);
   GetConfigDb().Close();
 }
 
