@@ -45,6 +45,9 @@ void uiList::InstallHandlers() {
   onLayout = [](uiView* v) { static_cast<uiList*>(v)->LayoutList(); };
   onDrag = [](uiView* v, uint32_t phase, const uiDragData& d) { static_cast<uiList*>(v)->OnDragStep(phase, d); };
   onTick = [](uiView* v) { static_cast<uiList*>(v)->TickList(); };
+  // A list leaving its window hands its packs back while the window is still there: they must not
+  // keep pointing at a window that may go before them.
+  onDetach = [](uiView* v) { static_cast<uiList*>(v)->RecycleVisible(); };
 }
 
 // ---- model and items ----
@@ -337,10 +340,8 @@ void uiList::PlacePack(uiPack* pack, float position, float length, bool isNew) {
 
 void uiList::Release(uiPack* pack) {
   pack->owner = nullptr;
-  uiWindow* listWindow = GetWindow();
   uiWindow* w = pack->Window();
-  // A list being destroyed has no window any more; its packs still point at the window.
-  if (!w || (listWindow && w != listWindow)) return;
+  if (!w || w != GetWindow()) return;
   // Recognisers must not keep views the model may now delete or hand to another item.
   w->ForgetView(pack->Root());
   for (const auto& [id, view] : pack->Registry()) w->ForgetView(view);

@@ -7,6 +7,7 @@
 
 #include "tests/ui/list_fixture.h"
 #include "ui/ui_head_tail.h"
+#include "ui/ui_form.h"
 #include "ui/ui_list.h"
 
 namespace Vantir::UiTest {
@@ -432,6 +433,92 @@ TEST_F(ListTest, ListOfViewFindsTheListOfAnItemView) {
   EXPECT_EQ(ListOfView(row), list);
   EXPECT_EQ(ListOfView(list), nullptr);
   EXPECT_EQ(ListOfView(nullptr), nullptr);
+}
+
+}  // namespace
+}  // namespace Vantir::UiTest
+
+namespace Vantir::UiTest {
+namespace {
+
+TEST(ListLifetime, ListTakenOutOfItsWindowGivesItsPacksBackAndOutlivesTheWindow) {
+  FakeClock clock;
+  auto window = std::make_unique<uiWindow>(clock.Clock());
+  RowModel model(std::vector<float>(50, 30));
+  auto* list = new uiList;
+  PlaceAt(list, kListRect);
+  ASSERT_TRUE(window->AddView(list));
+  window->Layout();
+  list->SetModel(&model);
+  ASSERT_EQ(model.live.size(), 10u);
+  ASSERT_TRUE(window->RemoveView(list->Id(), false));
+  EXPECT_EQ(model.live.size(), 0u) << "the packs went back to the model when the list left";
+  window.reset();
+  list->SetScrollOffset(100, false);  // no window: nothing happens
+  EXPECT_FLOAT_EQ(list->Offset(), 0);
+  delete list;
+}
+
+}  // namespace
+}  // namespace Vantir::UiTest
+
+namespace Vantir::UiTest {
+namespace {
+
+// Rows that hold a form with a button: the form's own pack must follow its row when the list
+// scrolls (the row's pack moves without a new layout).
+class FormRows : public uiListModel {
+ public:
+  ~FormRows() override {
+    for (auto& [index, pack] : packs) delete pack;
+  }
+  int32_t Count() override { return 40; }
+  uiPack* PackAt(int32_t index, float) override {
+    uiPack*& pack = packs[index];
+    if (pack) return pack;
+    pack = new uiPack;
+    auto* form = new uiForm;
+    FillPackRoot(form);
+    pack->AddView(form);
+    auto* button = new uiView;
+    PlaceAt(button, RectF{10, 5, 60, 25});
+    button->onClick = [this, index](uiView*, float, float) { clicked.push_back(index); };
+    form->Pack().AddView(button);
+    return pack;
+  }
+  void Recycle(int32_t, uiPack*) override {}
+  void ItemSize(int32_t, float&, float& height) override { height = 30; }
+  std::map<int32_t, uiPack*> packs;
+  std::vector<int32_t> clicked;
+};
+
+TEST_F(ListTest, FormsInsideRowsFollowTheirRowsWhenScrolled) {
+  FormRows rows;
+  auto* list = Add<uiList>(kListRect);
+  window.Layout();
+  list->SetModel(&rows);
+  Click(100 + 20, 50 + 30 * 2 + 10);  // row 2's button
+  list->SetScrollOffset(45, false);
+  Click(100 + 20, 50 + 30 * 2 + 10 - 45);
+  Click(100 + 20, 50 + 30 * 2 + 10);  // the old place now holds row 3's button
+  EXPECT_EQ(rows.clicked, (std::vector<int32_t>{2, 2, 3}));
+  window.RemoveView(list->Id(), true);
+}
+
+TEST_F(ListTest, WheelInARingTurnsOnePageAndWraps) {
+  RowModel& model = MakeModel(std::vector<float>(3, 10));
+  auto* list = Add<uiList>(kListRect);
+  list->paging = true;
+  list->loop = true;
+  list->SetModel(&model);
+  window.Layout();
+  window.OnWheel(200, 200, 120);  // backward from the first page: the last one
+  EXPECT_LT(list->DisplayOffset(), 0);
+  TickUntilSettled(list);
+  EXPECT_FLOAT_EQ(list->Offset(), 600);
+  window.OnWheel(200, 200, -120);
+  TickUntilSettled(list);
+  EXPECT_FLOAT_EQ(list->Offset(), 0) << "forward from the last page: the first";
 }
 
 }  // namespace
