@@ -174,6 +174,8 @@ class uiList : public uiView {
   void OnDragStep(uint32_t phase, const uiDragData& drag);
   void DrawList(Canvas* canvas);
   void DrawScrollBar(Canvas* canvas);
+  // The indicator's thumb in pixels along the track (0 to L); false when it is empty.
+  bool ThumbSpan(float* from, float* to) const;
   bool HasScrollableContent() const;
   float MillimetresToPixels(float mm) const;
 

@@ -73,12 +73,12 @@ void uiList::DrawList(Canvas* canvas) {
   if (onDrawAbove) onDrawAbove(this, canvas);
 }
 
-void uiList::DrawScrollBar(Canvas* canvas) {
+bool uiList::ThumbSpan(float* from, float* to) const {
   const float L = ViewportLength();
   const float d = displayOffset_;
   const float m = MaxOffset();
-  if (L <= 0) return;
-  // The thumb as fractions of the track.
+  if (L <= 0) return false;
+  // The thumb as fractions of the track; inside a pull the track grows by the pull.
   float start = 0, end = 0;
   if (IsLooping() && extra_ && d < 0) {
     end = (L + d) / content_;
@@ -94,21 +94,28 @@ void uiList::DrawScrollBar(Canvas* canvas) {
     start = d / content_;
     end = L / content_ + start;
   }
-  float from = start * L, to = end * L;
-  if (!(to > from)) return;
-  const float mmPerPixel = ViewUnitScale(this);
-  const float minThumb = std::min(L, kMinThumbMm / mmPerPixel);
-  if (to - from < minThumb) {
-    to = from + minThumb;
-    if (to > L) {
-      to = L;
-      from = L - minThumb;
+  *from = start * L;
+  *to = end * L;
+  if (!(*to > *from)) return false;
+  const float minThumb = std::min(L, kMinThumbMm / ViewUnitScale(this));
+  if (*to - *from < minThumb) {
+    *to = *from + minThumb;
+    if (*to > L) {
+      *to = L;
+      *from = L - minThumb;
     }
-    if (from < 0) {
-      from = 0;
-      to = minThumb;
+    if (*from < 0) {
+      *from = 0;
+      *to = minThumb;
     }
   }
+  return true;
+}
+
+void uiList::DrawScrollBar(Canvas* canvas) {
+  float from = 0, to = 0;
+  if (!ThumbSpan(&from, &to)) return;
+  const float mmPerPixel = ViewUnitScale(this);
   const float width = scrollBarWidth.ToPixels(mmPerPixel);
   const float half = width / 2;
   const float inset = scrollBarMargin.ToPixels(mmPerPixel) + half;

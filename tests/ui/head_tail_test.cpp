@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cmath>
+#include <memory>
 
 #include "tests/ui/list_fixture.h"
 #include "ui/ui_head_tail.h"
@@ -185,6 +186,32 @@ TEST_F(HeadTailTest, TailSnapOpenOpensForwardAndClosesBackward) {
   list->tail->releaseAction(list, list->tail.get(), kScrollBackward);
   TickUntilSettled(list);
   EXPECT_FLOAT_EQ(list->Offset(), 300);
+}
+
+TEST_F(HeadTailTest, IndicatorThumbShrinksTowardsTheEndInsideATailPull) {
+  RowModel& model = MakeModel(std::vector<float>(20, 30.0f));  // content 600, end at 300
+  uiList* list = AddList(kListRect, &model);
+  list->tail = std::make_shared<uiHeadTail>();
+  list->tail->pullCurve = uiHeadTail::Linear;
+  list->scrollBarColor = Color{255, 0, 0, 255};
+  const Color red{255, 0, 0, 255};
+  const int x = static_cast<int>(400 - 7.5f - 3.75f);
+  auto paint = [&](float offset) {
+    list->SetScrollOffset(offset, false);
+    list->ScrollTo(offset + 1, 100.0f);  // a running animation shows the indicator; no tick moves it
+    auto img = std::make_unique<CanvasImage>(800, 600);
+    window.Paint(&img->canvas);
+    return img;
+  };
+  // At the end: the thumb covers the lower half of the track (y 200..350, ends kept inside).
+  auto atEnd = paint(300);
+  EXPECT_EQ(atEnd->At(x, 215), red);
+  EXPECT_EQ(atEnd->At(x, 340), red);
+  // 150 px into the tail: the track is 750 px, the thumb its last 300 (y 230..350 on the screen).
+  auto pulled = paint(450);
+  EXPECT_NE(pulled->At(x, 215), red);
+  EXPECT_EQ(pulled->At(x, 250), red);
+  EXPECT_EQ(pulled->At(x, 340), red);
 }
 
 }  // namespace

@@ -338,5 +338,20 @@ TEST_F(ShelfTest, RememberedBlockOutlivesItsShelf) {
   EXPECT_EQ(deletions, 3);
 }
 
+TEST_F(ShelfTest, ScrolledShelfGetsItsOffsetBackWhenTheBlockReturns) {
+  uiShelf* shelf = AddShelf(10);  // 1000 px in a 500 px shelf
+  ASSERT_TRUE(shelf->EnableDragReorder(&window, true));
+  shelf->SetScrollOffset(500, false);
+  LongPress(200, 480);  // the last block
+  ASSERT_EQ(shelf->DraggedBlock(), blocks[9]);
+  window.OnMove(300, 480);
+  EXPECT_FLOAT_EQ(shelf->Offset(), 400) << "one block shorter: clamped";
+  window.OnMove(220, 480);
+  EXPECT_FLOAT_EQ(shelf->Offset(), 500) << "the gap is back and so is the offset";
+  window.OnUp(220, 480);
+  Tick();
+  EXPECT_EQ(shelf->GetModel()->BlockAt(9), blocks[9]);
+}
+
 }  // namespace
 }  // namespace Vantir::UiTest
