@@ -1,0 +1,25 @@
+// The standard toast.
+#include "ui/standard_toast.h"
+
+#include "ui/ui_palette.h"
+#include "ui/ui_window.h"
+
+namespace Vantir {
+
+namespace {
+constexpr float kFontMm = 5.0f;
+constexpr float kBottomGapMm = 8.0f;
+}  // namespace
+
+void ShowStandardToast(uiWindow* window, const std::string& text) {
+  if (!window) return;
+  window->ShowToast(text, kFontMm, ChromeColor::toastText, ChromeColor::toastBack,
+                    PointAnchor(0.5f, LayoutRef(0, 0.5f)),
+                    PointAnchor(1.0f, LayoutRef(0, 1.0f), LayoutLength::Mm(-kBottomGapMm)), kStandardToastMs);
+}
+
+void ShowStandardToast(uiView* view, const std::string& text) {
+  if (view) ShowStandardToast(view->GetWindow(), text);
+}
+
+}  // namespace Vantir
