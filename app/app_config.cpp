@@ -88,7 +88,10 @@ void AppConfig::Load() {
 
   bool found = false;
   std::string history = db.GetConfigText(ConfigKey::kSearchHistory, &found);
-  if (found) searchHistoryJson = std::move(history);
+  if (found) {
+    SearchHistoryFromJson(searchHistory, history);
+    searchHistoryJson = std::move(history);
+  }
 
   ReadInt(db, ConfigKey::kQueryHour, &queryHour);
   ReadInt(db, ConfigKey::kRefreshTime, &refreshTime);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app/search_history.h"
+
 
 namespace Vantir {
 
@@ -77,6 +79,7 @@ class AppConfig {
   bool showBorder = true;
   int32_t downMode = 1;
   std::string searchHistoryJson;  // the ship search history as stored
+  SearchHistory searchHistory;    // the same, read (newest first)
   int32_t refreshTime = 5;
   int32_t queryHour = 8;
   float scaleFactor = 1.0f;

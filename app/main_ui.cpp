@@ -6,17 +6,13 @@
 #include "app/map_view.h"
 #include "app/root_handlers.h"
 #include "app/root_parts.h"
+#include "app/update_check.h"
 #include "foundation/sqlite_base.h"
 #include "render/chart.h"
 #include "ui/ui_window.h"
 
 namespace Vantir {
 namespace {
-
-std::function<void(const std::string&)>& UpdateCheck() {
-  static std::function<void(const std::string&)> check;
-  return check;
-}
 
 void ApplyStoredRotation() {
   const int32_t rotation = GetConfigDb().GetConfigInt(ConfigKey::kMapRotate);
@@ -40,8 +36,6 @@ OnlineMapChoice& GetOnlineMapChoice() {
   return choice;
 }
 
-void SetUpdateCheck(std::function<void(const std::string&)> check) { UpdateCheck() = std::move(check); }
-
 void BuildMainUi(CCorvaneDlg& dialog, uiWindow& root) {
   root.SetUnitScale(GetAppConfig().mmPerPixel);
   InstallRootHandlers(dialog, root);
@@ -49,7 +43,7 @@ void BuildMainUi(CCorvaneDlg& dialog, uiWindow& root) {
   BuildRootPart(RootPart::kMainToolbar, dialog, root);
   BuildRootPart(RootPart::kSideShelf, dialog, root);
   BuildRootPart(RootPart::kStatusBar, dialog, root);
-  if (UpdateCheck()) UpdateCheck()(GetAppVersion());
+  CheckForUpdate(&root, GetAppVersion());
   ApplyStoredRotation();
   dialog.HostWindow().SetZoom(GetAppConfig().scaleFactor);
   ApplyOnlineMap();

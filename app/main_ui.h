@@ -30,7 +30,4 @@ struct OnlineMapChoice {
 };
 OnlineMapChoice& GetOnlineMapChoice();
 
-// The update check, handed the running version ("major.minor.build.revision").
-void SetUpdateCheck(std::function<void(const std::string& version)> check);
-
 }  // namespace Vantir
