@@ -1,3 +1,0 @@
-// Leak-checker suppressions of this test program: fontconfig loses a few blocks while it parses
-// its configuration (the toasts and the chrome measure text). Nothing of ours is suppressed.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
