@@ -16,6 +16,7 @@
 
 namespace Vantir {
 
+class Chart;
 struct Viewport;
 struct Mercator;
 
@@ -72,6 +73,10 @@ class ShipStore {
   // tested and the focus stays.
   int32_t HitTest(const Viewport& view, double px, double py, bool* changed, float pixelSizeMm,
                   const Mercator& projection);
+  // Centres `view` on the focused target (its full record, else its compact position) and zooms it
+  // to show a nautical mile all round. False, leaving the view alone, when nothing is focused or the
+  // target has no valid position.
+  bool CenterViewOnFocused(Chart& view);
 
   std::mutex mutex;
   // The cell sync tables of the AIS server client and the name index, written by the feeds.

@@ -1,0 +1,398 @@
+// The ship layer drawn into images: which band each scale draws, the colour a ship takes, fading,
+// heading lines with turn indicators, course vectors, labels with their leader lines, selection
+// brackets, and that a ship is hit where it is drawn. Pictures go to <tmp>/corvane_ship_pictures.
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "ais/ship_colour_tables.h"
+#include "ais/ship_layer.h"
+#include "ais/ship_layer_frame.h"
+#include "ais/ship_settings.h"
+#include "ais/ship_store.h"
+#include "net/pilot_plan_feed.h"
+#include "net/service_config.h"
+#include "render/chart_projection.h"
+#include "render/display_units.h"
+#include "tests/ais/ship_layer_fixture.h"
+
+namespace Vantir {
+namespace {
+
+constexpr Color kBase{35, 111, 179, 255};
+
+bool Tinted(Color c) { return !(c == Color{255, 255, 255, 255}); }
+bool Dark(Color c) { return c.r < 100 && c.g < 100 && c.b < 100; }
+
+class ShipLayerTest : public ShipPictureTest {
+ protected:
+  void DrawAt(const Viewport& view) { layer_.Draw(canvas_, chart_, view); }
+  void Focus(int32_t mmsi) {
+    std::lock_guard<std::mutex> lock(store.mutex);
+    store.SetFocused(mmsi);
+  }
+  ShipLayer layer_{ShipStore::Instance()};
+};
+
+// A ship with a full record at the centre and a compact position 100 px to its left: dots show only
+// the compact position, symbols only the ship as a triangle, hulls the ship at its length.
+TEST_F(ShipLayerTest, EachScaleBandDrawsItsOwnShape) {
+  struct Case {
+    double n;
+    bool dot, body, longBody;
+  };
+  const Case cases[] = {
+      {2000000, true, false, false},  {1000000.5, true, false, false}, {1000000, false, true, false},
+      {50000.5, false, true, false},  {50000, false, true, true},      {20000, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n);
+    TargetTest::Reset();
+    const Viewport view = ViewAt(c.n);
+    ShipRecord& ship = AddShipAt(view, 1, 200, 150);
+    ship.length = 3000;  // 300 m by 40 m: 35 px long at 1:50,000, reported from its middle
+    ship.width = 400;
+    ship.trail = 1500;
+    ship.left = 200;
+    AddPositionAt(view, 2, 100, 150);
+    Clear();
+    DrawAt(view);
+    EXPECT_EQ(Tinted(At(100, 150)), c.dot);
+    EXPECT_EQ(Tinted(At(200, 152)), c.body);
+    EXPECT_EQ(Tinted(At(200, 136)), c.longBody);  // the triangle's apex is 7.5 px ahead
+    if (c.n == 50000) Save("band_hull_edge");
+  }
+}
+
+// Pilot plan before ship group before alert rule before ship type before the base colour; a hidden
+// type hides the ship whatever else colours it.
+TEST_F(ShipLayerTest, ColourPrecedence) {
+  constexpr Color kTypeRed{200, 0, 0, 255}, kRuleGreen{0, 160, 0, 255}, kGroupMagenta{200, 0, 200, 255},
+      kPlanOrange{255, 140, 0, 255};
+  struct Case {
+    uint8_t type;
+    bool typeColour, rule, group, plan, hidden;
+    Color expected;
+  };
+  const Case cases[] = {
+      {30, false, false, false, false, false, kBase},
+      {31, true, false, false, false, false, kTypeRed},
+      {32, true, true, false, false, false, kRuleGreen},
+      {33, true, true, true, false, false, kGroupMagenta},
+      {34, true, true, true, true, false, kPlanOrange},
+      {35, true, true, true, true, true, Color{255, 255, 255, 255}},
+  };
+  const Viewport view = ViewAt(200000);
+  ShipColourTable rules, groups;
+  PilotPlanSpace plan;
+  plan.defaultColor = kPlanOrange;
+  {
+    std::lock_guard<std::mutex> lock(ShipTypeStylesMutex());
+    ShipTypeStyles().clear();
+  }
+  int i = 0;
+  for (const Case& c : cases) {
+    const int32_t mmsi = 100 + i;
+    AddShipAt(view, uint32_t(mmsi), 40 + 60 * i++, 150).ship_type = c.type;
+    {
+      std::lock_guard<std::mutex> lock(ShipTypeStylesMutex());
+      ShipItem& style = ShipTypeStyleAt(c.type);
+      style.visible = !c.hidden;
+      if (c.typeColour) style.color = std::string{char(kTypeRed.r), char(kTypeRed.g), char(kTypeRed.b)};
+    }
+    if (c.rule) rules[mmsi] = kRuleGreen;
+    if (c.group) groups[mmsi] = kGroupMagenta;
+    if (c.plan) plan.mmsis.insert(mmsi);
+  }
+  SetRuleColourTable(&rules);
+  SetGroupColourTable(&groups);
+  {
+    std::lock_guard<std::mutex> lock(PilotPlanFeed().pilotPlanMutex);
+    PilotPlanFeed().currentPilotPlan = plan;
+  }
+  Focus(105);  // the hidden ship: no brackets either
+  DrawAt(view);
+  Save("colour_precedence");
+  SetRuleColourTable(nullptr);
+  SetGroupColourTable(nullptr);
+  {
+    std::lock_guard<std::mutex> lock(PilotPlanFeed().pilotPlanMutex);
+    PilotPlanFeed().currentPilotPlan = PilotPlanSpace{};
+  }
+  {
+    std::lock_guard<std::mutex> lock(ShipTypeStylesMutex());
+    ShipTypeStyles().clear();
+  }
+  i = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.type));
+    const int x = 40 + 60 * i++;
+    const Color fill = At(x, 152);
+    if (c.hidden) {
+      EXPECT_FALSE(AnyIn(x - 20, 130, x + 20, 170, Tinted));
+    } else {
+      EXPECT_TRUE(NearColour(fill, OverWhite(c.expected, kFreshShipAlpha), 6))
+          << int(fill.r) << "," << int(fill.g) << "," << int(fill.b);
+    }
+  }
+}
+
+TEST(ShipFadeAlphaTest, FadesLinearlyOverTheExpiryTime) {
+  constexpr int64_t now = 1000000;
+  struct Case {
+    int64_t posTime;
+    int32_t period;
+    uint8_t alpha;
+  };
+  const Case cases[] = {
+      {0, 1200, 160},        {now, 1200, 160},        {now + 50, 1200, 160},  {now - 600, 1200, 80},
+      {now - 1, 1200, 160},  {now - 1199, 1200, 0},   {now - 1200, 1200, 0},  {now - 9999, 1200, 0},
+      {now - 15, 0, 0},      {now - 15, -5, 0},       {now - 300, 1200, 120}, {-5, 1200, 160},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ShipFadeAlpha(c.posTime, now, c.period), c.alpha) << c.posTime << " " << c.period;
+  }
+}
+
+// A ship as old as the expiry time keeps its outline round a clear fill.
+TEST_F(ShipLayerTest, OldShipsFadeToAnOutline) {
+  const Viewport view = ViewAt(20000);
+  for (int64_t age : {int64_t{0}, int64_t{600}, int64_t{1200}}) {
+    SCOPED_TRACE(age);
+    TargetTest::Reset();
+    TargetReplayClock().running = true;
+    ShipRecord& ship = AddShipAt(view, 7, 200, 150);
+    ship.length = 3000;  // 88 x 18 px, reported from its middle
+    ship.width = 600;
+    ship.trail = 1500;
+    ship.left = 300;
+    ship.pos_time = kNow - age;
+    Clear();
+    DrawAt(view);
+    if (age == 1200) Save("faded_hull");
+    const Color centre = At(200, 150);
+    EXPECT_TRUE(NearColour(centre, OverWhite(kBase, ShipFadeAlpha(kNow - age, kNow, 1200)), 6));
+    // The outline along the side (half beam 9 px) keeps the full colour.
+    EXPECT_TRUE(AnyIn(207, 150, 211, 150, [](Color c) { return TintOf(c, kBase); }));
+  }
+}
+
+// Heading north, course east: the heading line runs up 10 mm, the turn indicator 2 mm to the side
+// the ship turns to; slow or stopped ships have neither.
+TEST_F(ShipLayerTest, HeadingLineAndTurnIndicator) {
+  ShipSettings::Instance().vecLine = false;
+  struct Case {
+    uint16_t sog;
+    int16_t rot;
+    bool line;
+    int turn;  // +1 right, -1 left, 0 none
+  };
+  const Case cases[] = {
+      {257, 0, false, 0},   {258, 0, true, 0},     {258, 1200, true, 1}, {258, -1200, true, -1},
+      {258, 1201, true, 0}, {0, 500, false, 0},    {52577, 500, false, 0}, {52576, -3, true, -1},
+  };
+  const Viewport view = ViewAt(20000);
+  const int len = RoundToInt32(10 / GetPixelSizeMm()), d = RoundToInt32(2 / GetPixelSizeMm());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sog << " " << c.rot);
+    TargetTest::Reset();
+    TargetReplayClock().running = true;
+    ShipRecord& ship = AddShipAt(view, 9, 200, 150);
+    ship.cog = 9000;
+    ship.sog = c.sog;
+    ship.rot = c.rot;
+    Clear();
+    DrawAt(view);
+    if (c.rot == 1200) Save("heading_line_turning_right");
+    EXPECT_EQ(Tinted(At(200, 150 - len / 2)), c.line);
+    EXPECT_EQ(Tinted(At(200 + d / 2, 150 - len)), c.turn == 1);
+    EXPECT_EQ(Tinted(At(200 - d / 2, 150 - len)), c.turn == -1);
+  }
+  ShipSettings::Instance().vecLine = true;
+}
+
+// East at 2 m/s for 180 s: a dashed line 360 m long ending in a double chevron when selected.
+TEST_F(ShipLayerTest, CourseVectorDashedWithChevronWhenSelected) {
+  ShipSettings& s = ShipSettings::Instance();
+  s.headLine = false;
+  s.vecPeriod = 180;
+  const Viewport view = ViewAt(20000);
+  double lon, lat, endLat, endLon;
+  LonLatOf(view, 150, 150, &lon, &lat);
+  ASSERT_TRUE(ChartEllipsoid().RhumbLineDirect(lat, lon, 90, 360, &endLat, &endLon));
+  for (bool selected : {false, true}) {
+    TargetTest::Reset();
+    TargetReplayClock().running = true;
+    ShipRecord& ship = AddShipAt(view, 11, 150, 150);
+    ship.cog = 9000;
+    ship.hdg = 0;
+    ship.sog = 2000;
+    const PointI end = ScreenOf(view, endLon, endLat);
+    if (selected) Focus(11);
+    Clear();
+    DrawAt(view);
+    Save(selected ? "course_vector_selected" : "course_vector");
+    int on = 0, off = 0;
+    for (int x = 165; x < end.x - 15; ++x) (Tinted(At(x, 150)) ? on : off)++;
+    EXPECT_GT(on, 10);
+    EXPECT_GT(off, 10);  // dashed
+    EXPECT_FALSE(AnyIn(end.x + 3, 145, 399, 155, Tinted));
+    // The chevron's barbs reach back above and below the line near its end.
+    const bool barbs = AnyIn(end.x - 14, 140, end.x - 4, 146, Tinted) && AnyIn(end.x - 14, 154, end.x - 4, 160, Tinted);
+    EXPECT_EQ(barbs, selected);
+  }
+  s.headLine = true;
+  s.vecPeriod = 360;
+}
+
+// Close to the pole a long vector has no rhumb-line end: none is drawn, and nothing else breaks.
+TEST_F(ShipLayerTest, CourseVectorOverThePoleIsSkipped) {
+  ShipSettings& s = ShipSettings::Instance();
+  s.headLine = false;
+  const Viewport view = ViewAt(20000, 10.0, 84.9);
+  for (int32_t period : {100, 1000000}) {
+    SCOPED_TRACE(period);
+    s.vecPeriod = period;
+    TargetTest::Reset();
+    TargetReplayClock().running = true;
+    ShipRecord& ship = AddShipAt(view, 12, 200, 150);
+    ship.sog = 50000;  // north at 50 m/s: 5 km, or 50,000 km over the pole
+    Clear();
+    DrawAt(view);
+    EXPECT_TRUE(Tinted(At(200, 150)));  // the ship itself
+    EXPECT_EQ(AnyIn(199, 0, 201, 120, Tinted), period == 100);
+  }
+  s.headLine = true;
+  s.vecPeriod = 360;
+}
+
+// Three ships on one spot: the first label goes above to the right, the second (its first two
+// places taken) above to the left, the third to the left; each with a leader line from the ship.
+TEST_F(ShipLayerTest, LabelsTakeTheFirstFreeCandidate) {
+  const Viewport view = ViewAt(20000);
+  const char* names[] = {"ALPHA", "BRAVO", "CHARLIE"};
+  for (uint32_t i = 0; i < 3; ++i) {
+    ShipRecord& ship = AddShipAt(view, 20 + i, 200, 150);
+    std::snprintf(ship.name, sizeof ship.name, "%s", names[i]);
+    std::snprintf(ship.call_sign, sizeof ship.call_sign, "B%u", i);
+  }
+  DrawAt(view);
+  Save("labels_three_on_one_spot");
+  const int o = RoundToInt32(8 / GetPixelSizeMm());
+  EXPECT_TRUE(AnyIn(202, 150 - o - 25, 260, 150 - o - 1, Dark));  // candidate 0
+  EXPECT_TRUE(AnyIn(140, 150 - o - 25, 198, 150 - o - 1, Dark));  // candidate 2
+  EXPECT_TRUE(AnyIn(200 - o - 70, 140, 200 - o - 2, 160, Dark));  // candidate 3
+  EXPECT_FALSE(AnyIn(200 + o + 2, 140, 399, 160, Dark));          // candidate 7 unused
+  EXPECT_FALSE(AnyIn(150, 150 + o + 1, 250, 299, Dark));          // nothing below
+  // Leader lines in the base colour to the anchors above right and on the left.
+  auto isBase = [](Color c) { return TintOf(c, kBase); };
+  EXPECT_TRUE(AnyIn(205, 150 - o + 5, 200 + o - 5, 150 - 10, isBase));  // to the first label's anchor
+  EXPECT_TRUE(AnyIn(200 - o + 5, 149, 200 - 10, 151, isBase));           // to the third label's
+  EXPECT_FALSE(AnyIn(200 + 10, 149, 200 + o, 151, isBase));
+
+  // No labels when switched off.
+  ShipSettings::Instance().labelType = 0;
+  Clear();
+  DrawAt(view);
+  EXPECT_FALSE(AnyIn(0, 0, 399, 299, Dark));
+  ShipSettings::Instance().labelType = 1;
+}
+
+// Brackets round the focused ship's triangle; dots get theirs round the compact position.
+TEST_F(ShipLayerTest, SelectionBracketsInEachBand) {
+  const Color highlight = Token("DNGHL");
+  ASSERT_NE(highlight.a, 0);
+  auto isHighlight = [&](Color c) { return TintOf(c, highlight); };
+  const int m = RoundToInt32(1.5 / GetPixelSizeMm());
+  {
+    const Viewport view = ViewAt(200000);
+    AddShipAt(view, 30, 200, 150);
+    Focus(30);
+    DrawAt(view);
+    Save("selected_triangle");
+    // The triangle's box is about 10 x 16 px: half side 8 + m.
+    const int half = 8 + m;
+    EXPECT_TRUE(AnyIn(200 - half - 1, 150 - half - 1, 200 - half + 1, 150 - half + 3, isHighlight));
+    EXPECT_TRUE(AnyIn(200 + half - 1, 150 + half - 3, 200 + half + 1, 150 + half + 1, isHighlight));
+    EXPECT_FALSE(AnyIn(198, 150 - half - 1, 202, 150 - half + 1, isHighlight));  // mid-side open
+  }
+  {
+    TargetTest::Reset();
+    TargetReplayClock().running = true;
+    const Viewport view = ViewAt(3000000);
+    AddPositionAt(view, 31, 200, 150);
+    Focus(31);
+    Clear();
+    DrawAt(view);
+    Save("selected_dot");
+    const int h = RoundToInt32(3.2f / GetPixelSizeMm());
+    EXPECT_TRUE(Tinted(At(200, 150)));
+    EXPECT_TRUE(AnyIn(200 - h - 1, 150 - h - 1, 200 - h + 1, 150 - h + 3, isHighlight));
+    EXPECT_TRUE(AnyIn(200 + h - 1, 150 + h - 3, 200 + h + 1, 150 + h + 1, isHighlight));
+  }
+  {
+    // A focused ship outside the view gets none.
+    TargetTest::Reset();
+    TargetReplayClock().running = true;
+    const Viewport view = ViewAt(200000);
+    AddShipAt(view, 32, 200, -400);
+    Focus(32);
+    Clear();
+    DrawAt(view);
+    EXPECT_FALSE(AnyIn(0, 0, 399, 299, Tinted));
+  }
+}
+
+// A hull whose reference point lies near the stern is drawn ahead of its position; the click on
+// what is drawn finds it, a click on its reported position beside the hull's drawn body does not.
+TEST_F(ShipLayerTest, ShipIsHitWhereItIsDrawn) {
+  for (double n : {20000.0, 200000.0}) {
+    SCOPED_TRACE(n);
+    TargetTest::Reset();
+    TargetReplayClock().running = true;
+    const Viewport view = ViewAt(n);
+    ShipRecord& ship = AddShipAt(view, 40, 200, 150);
+    ship.length = 3000;
+    ship.width = 500;
+    ship.trail = 100;
+    ship.left = 50;
+    ship.hdg = 4500;
+    Clear();
+    DrawAt(view);
+    Save(n == 20000 ? "hit_hull" : "hit_symbol");
+    ImageLock lock;
+    ASSERT_TRUE(lock.Lock(&image_));
+    RectI drawn;
+    ASSERT_TRUE(lock.OpaqueBounds(Color{255, 255, 255, 255}, &drawn));
+    lock.Unlock();
+    const PointI centre = drawn.Center();
+    bool changed = false;
+    EXPECT_EQ(store.HitTest(view, centre.x, centre.y, &changed, GetPixelSizeMm(), ChartProjection()), 40);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(store.HitTest(view, centre.x + 80, centre.y + 80, &changed, GetPixelSizeMm(), ChartProjection()),
+              int32_t(kNoMmsi));
+  }
+}
+
+// A pause asked for in the middle of the hull walk: the ships met so far are drawn, no label is,
+// and the focused ship met before the pause keeps its brackets.
+TEST_F(ShipLayerTest, PauseStopsTheWalkButKeepsTheSelection) {
+  int checks = 0;
+  ShipLayer layer(ShipStore::Instance(), [&] { return ++checks > 1; });
+  const Viewport view = ViewAt(20000);
+  std::snprintf(AddShipAt(view, 50, 120, 150).name, 21, "FIRST");
+  std::snprintf(AddShipAt(view, 51, 280, 150).name, 21, "SECOND");
+  Focus(50);
+  layer.Draw(canvas_, chart_, view);
+  Save("paused_walk");
+  EXPECT_TRUE(Tinted(At(120, 152)));
+  EXPECT_FALSE(AnyIn(260, 120, 300, 180, Tinted));
+  EXPECT_FALSE(AnyIn(0, 0, 399, 299, Dark));
+  const Color highlight = Token("DNGHL");
+  const int half = 8 + RoundToInt32(1.5 / GetPixelSizeMm());
+  EXPECT_TRUE(AnyIn(120 - half - 1, 150 - half - 1, 120 - half + 1, 150 - half + 3,
+                    [&](Color c) { return TintOf(c, highlight); }));
+}
+
+}  // namespace
+}  // namespace Vantir
