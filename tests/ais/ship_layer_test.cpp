@@ -3,7 +3,10 @@
 // brackets, and that a ship is hit where it is drawn. Pictures go to <tmp>/corvane_ship_pictures.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 #include "ais/ship_colour_tables.h"
 #include "ais/ship_layer.h"
@@ -392,6 +395,128 @@ TEST_F(ShipLayerTest, PauseStopsTheWalkButKeepsTheSelection) {
   const int half = 8 + RoundToInt32(1.5 / GetPixelSizeMm());
   EXPECT_TRUE(AnyIn(120 - half - 1, 150 - half - 1, 120 - half + 1, 150 - half + 3,
                     [&](Color c) { return TintOf(c, highlight); }));
+}
+
+// The past track in the track colour with dots in the ship's colour at its points; none when the
+// past-track switch is off.
+TEST_F(ShipLayerTest, PastTrackWithDots) {
+  const Viewport view = ViewAt(20000);
+  const Color trackColour = Token("SYTRK");
+  ASSERT_NE(trackColour.a, 0);
+  for (bool on : {true, false}) {
+    SCOPED_TRACE(on);
+    TargetTest::Reset();
+    TargetReplayClock().running = true;
+    ShipSettings::Instance().pastTrack = on;
+    ShipRecord& ship = AddShipAt(view, 60, 300, 150);
+    ship.track = std::make_unique<TrackPoints>();
+    for (int x : {100, 160, 220, 280}) {
+      double mx, my;
+      view.ScreenToMap(x, 200, &mx, &my);
+      ship.track->Append(kNow - (300 - x), mx, my);
+    }
+    Clear();
+    DrawAt(view);
+    if (on) Save("past_track");
+    EXPECT_EQ(AnyIn(125, 199, 135, 201, [&](Color c) { return TintOf(c, trackColour); }), on);
+    // A dot of one line width's radius at each track point, in the ship's colour over the line.
+    EXPECT_EQ(AnyIn(159, 199, 160, 200, [](Color c) { return TintOf(c, kBase); }), on);
+    EXPECT_FALSE(AnyIn(189, 199, 190, 200, [](Color c) { return TintOf(c, kBase); }));
+  }
+  ShipSettings::Instance().pastTrack = true;
+}
+
+// A view turned by 90 degrees: a ship heading north points to the left of the screen, and so does
+// its heading line.
+TEST_F(ShipLayerTest, ViewRotationTurnsShipsAndLines) {
+  ShipSettings::Instance().vecLine = false;
+  Viewport view = ViewAt(20000);
+  double cx, cy;
+  view.ScreenToMap(200, 150, &cx, &cy);
+  view.SetRotationCenter(PointD{cx, cy});
+  view.SetRotation(9000);
+  ShipRecord& ship = AddShipAt(view, 61, 200, 150);
+  ship.sog = 3000;
+  DrawAt(view);
+  Save("rotated_view");
+  const int len = RoundToInt32(10 / GetPixelSizeMm());
+  EXPECT_TRUE(Tinted(At(200 - len / 2, 150)));
+  EXPECT_FALSE(Tinted(At(200, 150 - len / 2)));
+  EXPECT_FALSE(Tinted(At(200 + len / 2, 150)));
+  ShipSettings::Instance().vecLine = true;
+}
+
+// Call signs instead of names with the label type 2.
+TEST_F(ShipLayerTest, CallSignLabels) {
+  ShipSettings::Instance().labelType = 2;
+  const Viewport view = ViewAt(20000);
+  ShipRecord& ship = AddShipAt(view, 62, 200, 150);
+  std::snprintf(ship.call_sign, sizeof ship.call_sign, "BPXY");
+  ShipRecord& nameless = AddShipAt(view, 63, 100, 250);
+  std::snprintf(nameless.name, sizeof nameless.name, "NAMED ONLY");
+  DrawAt(view);
+  Save("call_sign_label");
+  const int o = RoundToInt32(8 / GetPixelSizeMm());
+  EXPECT_TRUE(AnyIn(202, 150 - o - 25, 260, 150 - o - 1, Dark));
+  EXPECT_FALSE(AnyIn(60, 180, 200, 299, Dark));  // a ship without a call sign has no label
+  ShipSettings::Instance().labelType = 1;
+}
+
+// A small harbour scene in each band, written as pictures to look at: ships of three types (one
+// coloured by its type), moving and still, with names, tracks and one focused ship. Every ship (or
+// compact position) in view is drawn at its point.
+TEST_F(ShipLayerTest, HarbourSceneInEachBand) {
+  {
+    std::lock_guard<std::mutex> lock(ShipTypeStylesMutex());
+    ShipTypeStyles().clear();
+    ShipTypeStyleAt(80).color = std::string{char(190), char(60), char(20)};  // tankers
+  }
+  const struct Band {
+    const char* name;
+    double n;
+  } bands[] = {{"scene_dots", 2000000}, {"scene_triangles", 200000}, {"scene_hulls", 30000}};
+  ShipSettings::Instance().vecPeriod = 120;
+  for (const Band& band : bands) {
+    SCOPED_TRACE(band.name);
+    TargetTest::Reset();
+    TargetReplayClock().running = true;
+    const Viewport view = ViewAt(band.n);
+    std::vector<PointI> points;
+    for (int i = 0; i < 24; ++i) {
+      const int x = 30 + (i % 6) * 65 + (i / 6) * 9, y = 40 + (i / 6) * 70;
+      ShipRecord& ship = AddShipAt(view, uint32_t(300 + i), x, y);
+      AddPositionAt(view, 300 + i, x, y);
+      ship.ship_type = uint8_t(i % 3 == 0 ? 80 : i % 3 == 1 ? 70 : 30);
+      ship.hdg = uint16_t((i * 4700) % 36000);
+      ship.cog = uint16_t((ship.hdg + 500) % 36000);
+      ship.sog = uint16_t(i % 4 == 0 ? 0 : 1500 + i * 150);
+      ship.rot = int16_t(i % 5 == 1 ? 400 : i % 5 == 2 ? -400 : 0);
+      ship.length = uint16_t(800 + i * 60);
+      ship.width = uint16_t(130 + i * 5);
+      ship.trail = ship.length / 3;
+      ship.left = ship.width / 2;
+      ship.pos_time = kNow - i * 40;
+      std::snprintf(ship.name, sizeof ship.name, "VESSEL %c%c", 'A' + i, 'A' + (i * 7) % 26);
+      if (ship.sog != 0) {
+        ship.track = std::make_unique<TrackPoints>();
+        for (int k = 4; k >= 1; --k) {
+          double mx, my;
+          view.ScreenToMap(x - k * 6 * std::sin(ship.cog / 100.0 * M_PI / 180),
+                           y + k * 6 * std::cos(ship.cog / 100.0 * M_PI / 180), &mx, &my);
+          ship.track->Append(kNow - k * 30, mx, my);
+        }
+      }
+      points.push_back(PointI{x, y});
+    }
+    Focus(307);
+    Clear();
+    DrawAt(view);
+    Save(band.name);
+    for (const PointI& p : points) EXPECT_TRUE(AnyIn(p.x - 1, p.y - 1, p.x + 1, p.y + 1, Tinted)) << p.x << "," << p.y;
+  }
+  ShipSettings::Instance().vecPeriod = 360;
+  std::lock_guard<std::mutex> lock(ShipTypeStylesMutex());
+  ShipTypeStyles().clear();
 }
 
 }  // namespace
