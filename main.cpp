@@ -10,6 +10,7 @@
 #include "app/map_layers.h"
 #include "app/quit_request.h"
 #include "app/screenshot.h"
+#include "dialogs/chrome_registration.h"
 #include "services/area_layers.h"
 #include "services/tide_layer.h"
 #include "services/track_layers.h"
@@ -36,6 +37,7 @@ constexpr int64_t kScreenshotDeadlineMs = 60000;
 int main() {
   Vantir::InstallQuitSignals();
   RegisterServiceLayers();
+  Vantir::UI::RegisterWindowChrome(nullptr);
 
   Vantir::CCorvaneApp app;
   if (const char* path = std::getenv("CORVANE_SCREENSHOT"); path && *path) {

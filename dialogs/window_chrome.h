@@ -1,0 +1,34 @@
+// The window chrome around the chart: the application title bar in the top right corner, the main
+// toolbar from the left edge to the title bar, and the side shelf hanging below the title bar down
+// to the status bar, starting with the monitored-area list. Each function adds its part to the
+// root window's pack; the program's assembly of the main window calls them in this order.
+//
+// UI thread only. The root pack owns what is added.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace Vantir {
+class uiWindow;
+namespace UI {
+
+class AppTitle;
+class ToolbarShelf;
+class TransShelf;
+
+AppTitle* AddAppTitle(uiWindow& root);
+ToolbarShelf* AddMainToolbar(uiWindow& root);
+// The monitored-area list comes from ToolbarServices::featureList (none when not registered).
+TransShelf* AddSideShelf(uiWindow& root);
+
+// The caption of status item 0..3 for the root window's pointer; false leaves the item blank.
+using StatusCaptionFn = std::function<bool(int32_t item, uiWindow& root, std::string* caption)>;
+inline constexpr int32_t kStatusItemCount = 4;
+// The status bar along the bottom, 8 mm high: four text entries that grow to their captions,
+// each caption asked for whenever the entry is drawn.
+ToolbarShelf* AddStatusBar(uiWindow& root, StatusCaptionFn caption);
+
+}  // namespace UI
+}  // namespace Vantir
