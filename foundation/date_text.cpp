@@ -1,7 +1,9 @@
-// HTTP date and local date-time text parsers.
+// HTTP date and local date-time text parsers, and the HTTP date writer.
 #include "foundation/date_text.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 
 #include "foundation/text_convert.h"
 
@@ -74,6 +76,24 @@ void NumbersOfPieces(const std::string& text, const std::string& sep, std::vecto
 }
 
 }  // namespace
+
+std::string FormatHttpDate(int64_t unixSeconds) {
+  // Written by hand rather than with strftime, whose names follow the process locale.
+  static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const time_t t = static_cast<time_t>(unixSeconds);
+  if (static_cast<int64_t>(t) != unixSeconds) return {};
+  struct tm utc{};
+  if (!gmtime_r(&t, &utc)) return {};
+  if (utc.tm_wday < 0 || utc.tm_wday > 6 || utc.tm_mon < 0 || utc.tm_mon > 11) return {};
+  const int64_t year = int64_t{utc.tm_year} + 1900;
+  if (year < 0 || year > 9999) return {};
+  char text[40];
+  std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[utc.tm_wday], utc.tm_mday,
+                kMonths[utc.tm_mon], static_cast<int>(year), utc.tm_hour, utc.tm_min, utc.tm_sec);
+  return text;
+}
 
 int64_t ParseHttpDate(const std::string& text) {
   if (text.empty()) return -1;

@@ -1,4 +1,4 @@
-// Parsers of date texts: HTTP date headers (the three HTTP/1.1 forms, always UTC) and the
+// Parsers of date texts: HTTP date headers (the three HTTP/1.1 forms, always UTC; and their writer) and the
 // 'YYYY-MM-DD hh:mm:ss' texts that panels and dialogs exchange (local time).
 #pragma once
 
@@ -13,6 +13,10 @@ namespace Vantir {
 // Unix seconds of an HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT", "Sunday, 06-Nov-94 08:49:37 GMT"
 // or "Sun Nov  6 08:49:37 1994"), or -1 when the text is not a valid date in one of these forms.
 int64_t ParseHttpDate(const std::string& text);
+
+// The HTTP date of Unix seconds, "Sun, 06 Nov 1994 08:49:37 GMT": English day and month names
+// whatever the process locale. Empty when the time cannot be converted to a calendar date.
+std::string FormatHttpDate(int64_t unixSeconds);
 
 // Value of the first (last) run of decimal digits, or -1 when there is none. A run too large for
 // an int32 gives 2147483647.

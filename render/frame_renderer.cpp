@@ -164,7 +164,7 @@ void FrameRenderer::DrawFrameLayers(Canvas& canvas) {
 
 void FrameRenderer::DrawWebOverlay(Canvas& canvas, bool allowRequests) {
   const WebMapDrawing& web = GetWebMapDrawing();
-  if (view_->IsWebMapShown() && web.drawOverlay) web.drawOverlay(canvas, renderViewport_, allowRequests);
+  if (view_->IsWebMapShown() && web.drawOverlay) web.drawOverlay(canvas, *view_, renderViewport_, allowRequests);
 }
 
 bool FrameRenderer::RefreshOverlays(Color background) {
@@ -204,7 +204,7 @@ void FrameRenderer::DrawLowerLayer(Color background) {
     canvas.Clear(background);
   }
   const WebMapDrawing& drawing = GetWebMapDrawing();
-  if (web && drawing.drawBase) drawing.drawBase(canvas, renderViewport_, true);
+  if (web && drawing.drawBase) drawing.drawBase(canvas, *view_, renderViewport_, true);
 }
 
 void FrameRenderer::DrawOverlayLayer() {
@@ -293,7 +293,7 @@ bool FrameRenderer::RebuildBase(const TilePlan& plan, RenderPlane& tilePlane, in
   EndDrawGuard end(canvas);
   canvas.Clear(background);
   const WebMapDrawing& web = GetWebMapDrawing();
-  if (view_->IsWebMapShown() && web.drawBase) web.drawBase(canvas, renderViewport_, false);
+  if (view_->IsWebMapShown() && web.drawBase) web.drawBase(canvas, *view_, renderViewport_, false);
   if (!plan.keys.empty()) {
     TileCache& cache = TileCache::Instance();
     TileStore* store = cache.GetStore(plan.LevelKey(), false);

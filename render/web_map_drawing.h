@@ -11,13 +11,15 @@
 namespace Vantir {
 
 class Canvas;
+class Chart;
 struct Viewport;
 
 struct WebMapDrawing {
-  // Draws the base (under the chart) or overlay (over it) tiles of the viewport; may queue
-  // downloads when `allowRequests`.
-  std::function<void(Canvas& canvas, const Viewport& viewport, bool allowRequests)> drawBase;
-  std::function<void(Canvas& canvas, const Viewport& viewport, bool allowRequests)> drawOverlay;
+  // Draws the base (under the chart) or overlay (over it) tiles of the view's viewport; may queue
+  // downloads for the view when `allowRequests`.
+  using DrawTiles = std::function<void(Canvas& canvas, Chart& view, const Viewport& viewport, bool allowRequests)>;
+  DrawTiles drawBase;
+  DrawTiles drawOverlay;
   // At least one overlay source exists.
   std::function<bool()> hasOverlaySource;
   // A base source still has a tile download queued or running.

@@ -2,13 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <locale.h>
 #include <time.h>
+
+#include <cstdint>
+#include <cstdlib>
 
 #include <string>
 #include <vector>
 
 #include "foundation/clock.h"
 #include "foundation/date_text.h"
+#include "tests/foundation/scratch_folder.h"
 
 using namespace Vantir;
 
@@ -176,4 +181,40 @@ TEST(DateText, ParsesLocalDateTimes) {
   };
   for (const Case& c : cases) EXPECT_EQ(ParseDateTime(c.text).seconds, c.want.seconds) << c.text;
   EXPECT_EQ(ParseDateTime("2024-02-29 23:59:59").seconds, 1709251199 - 8 * 3600);
+}
+
+TEST(HttpDate, WritesTheFixedFormAndReadsItBack) {
+  EXPECT_EQ(FormatHttpDate(784111777), "Sun, 06 Nov 1994 08:49:37 GMT");
+  EXPECT_EQ(FormatHttpDate(0), "Thu, 01 Jan 1970 00:00:00 GMT");
+  EXPECT_EQ(FormatHttpDate(951782400), "Tue, 29 Feb 2000 00:00:00 GMT");
+  for (int64_t t : {int64_t{0}, int64_t{784111777}, int64_t{1700000000}, int64_t{4102444799}})
+    EXPECT_EQ(ParseHttpDate(FormatHttpDate(t)), t) << t;
+  // Times that have no four-digit calendar year give no text.
+  EXPECT_EQ(FormatHttpDate(INT64_MAX), "");
+  EXPECT_EQ(FormatHttpDate(-62167219201), "");
+}
+
+// A German locale built into a scratch folder: strftime then writes "So" and "Okt", the writer
+// must not.
+TEST(HttpDate, WritesEnglishNamesWhateverTheLocale) {
+  corvane_test::ScratchFolder folder;
+  const std::string command = "localedef -i de_DE -f UTF-8 '" + folder.File("de_DE.UTF-8") + "' >/dev/null 2>&1";
+  if (folder.Path().empty() || std::system(command.c_str()) != 0) GTEST_SKIP() << "localedef cannot build de_DE";
+  const char* oldPath = getenv("LOCPATH");
+  const std::string saved = oldPath ? oldPath : "";
+  setenv("LOCPATH", folder.Path().c_str(), 1);
+  ASSERT_NE(setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+  time_t t = 784111777;
+  struct tm utc{};
+  gmtime_r(&t, &utc);
+  char localName[32];
+  strftime(localName, sizeof localName, "%a", &utc);
+  const std::string german = localName;
+  const std::string written = FormatHttpDate(784111777);
+  const std::string october = FormatHttpDate(1697000000);
+  setlocale(LC_ALL, "C.UTF-8");
+  if (oldPath) setenv("LOCPATH", saved.c_str(), 1); else unsetenv("LOCPATH");
+  EXPECT_EQ(german, "So");  // the locale really was in effect
+  EXPECT_EQ(written, "Sun, 06 Nov 1994 08:49:37 GMT");
+  EXPECT_EQ(october, "Wed, 11 Oct 2023 04:53:20 GMT");
 }

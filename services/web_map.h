@@ -1,0 +1,66 @@
+// The runtime object of one registered web tile source: its private copy of the source, its two
+// cache levels and, per chart view, the tiles that view waits for.
+//
+// Built only by the web map manager and held by shared references (the manager's lists and every
+// download task of the source), so it lives until the last running download has returned. The
+// mutex guards the cache and the pending sets: StoreTile (user-interface thread), LoadTile
+// (render thread and download workers) and RemoveTile take it themselves; callers of Cache() and
+// Pending() hold it.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "services/tile_memory_cache.h"
+#include "services/tile_value.h"
+#include "services/web_map_source.h"
+
+namespace Vantir {
+
+class Chart;
+
+class WebMap {
+ public:
+  // The tiles each chart view asked for and has not received yet.
+  using PendingSets = std::map<Chart*, std::set<TileKey>>;
+
+  WebMap(uint32_t id, bool isBase, const WebMapSource& source);
+  // Writes the dirty tiles back to disk (nobody else holds the object any more).
+  ~WebMap();
+  WebMap(const WebMap&) = delete;
+  WebMap& operator=(const WebMap&) = delete;
+
+  uint32_t Id() const { return id_; }
+  // The task key of the source's downloads.
+  int32_t TaskKey() const { return static_cast<int32_t>(id_); }
+  bool IsBase() const { return isBase_; }
+  const WebMapSource& Source() const { return source_; }
+
+  // Stores the tile (dirty, newest in memory). With `notify` and a successful store, the active
+  // views waiting for the tile are redrawn (user-interface thread; base sources rebuild the
+  // view's back plane). The tile stays in the pending sets.
+  bool StoreTile(const TileKey& tile, const TileCacheEntry& entry, bool notify);
+  // Fills `entry` from memory or disk; false when the tile is not cached or its value is damaged.
+  bool LoadTile(const TileKey& tile, TileCacheEntry* entry);
+  // Removes the tile from both cache levels.
+  bool RemoveTile(const TileKey& tile);
+  // Takes the tile out of every view's pending set.
+  void ForgetPending(const TileKey& tile);
+
+  std::mutex& Mutex() { return mutex_; }
+  TileMemoryCache& Cache() { return cache_; }
+  PendingSets& Pending() { return pending_; }
+
+ private:
+  const uint32_t id_;
+  const bool isBase_;
+  const WebMapSource source_;
+  std::mutex mutex_;
+  TileMemoryCache cache_;
+  PendingSets pending_;
+};
+
+}  // namespace Vantir

@@ -1,0 +1,85 @@
+// The process-wide registry of web tile sources: base sources drawn beneath the chart and overlay
+// sources drawn above it, each list in drawing order; the retry flag through which failed
+// downloads lead to a later redraw; and the registration of the web map drawing with the chart
+// views' frame renderer.
+//
+// Threads: Add, Insert and Remove run on the user-interface thread and change the lists while the
+// render thread is paused, so the render thread (DrawTiles, HasOverlaySource,
+// BaseDownloadPending) reads them without a lock. The retry flag and CheckRetry belong to the
+// user-interface thread (the task finishing steps and the engine tick).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "chartdata/viewport.h"
+#include "services/web_map_source.h"
+
+namespace Vantir {
+
+class Canvas;
+class Chart;
+class WebMap;
+
+class WebMapManager {
+ public:
+  // Downloads running at once.
+  static constexpr uint32_t kTaskLimit = 8;
+  // The engine tick redraws after failed downloads once this much time has passed.
+  static constexpr int64_t kRetryIntervalNs = 3000999999;
+
+  // Created on first use; lives until process exit, when its sources write their tiles back.
+  static WebMapManager& Instance();
+
+  // Registers a copy of the source at the end of its list (a source without a name takes its host
+  // as name, also in the caller's record). False for a duplicate name, a name that cannot be a file
+  // name, fewer than 8 memory tiles, or a disk cache that cannot be opened.
+  bool Add(WebMapSource& source, bool base);
+  // The same at a position of the list (0 or less: the front; past the end: the end).
+  bool Insert(int32_t position, WebMapSource& source, bool base);
+  // Unregisters the source and cancels its downloads; with `deleteCache` its disk file goes too.
+  // False when no source has the name.
+  bool Remove(const std::string& name, bool deleteCache);
+
+  // Render thread: draws every source of the base (or overlay) list for the view, stopping when
+  // the render thread is woken.
+  void DrawTiles(Canvas& canvas, Chart& view, const Viewport& viewport, bool allowRequests, bool base);
+  bool HasOverlaySource() const { return !overlaySources_.empty(); }
+  bool HasSources() const { return !byName_.empty(); }
+  // A base source still has a download queued or running.
+  bool BaseDownloadPending() const;
+
+  std::shared_ptr<WebMap> Find(const std::string& name) const;
+  uint32_t TaskLimit() const { return taskLimit_; }
+
+  void SetRetryFlag() { retryFlag_.store(true); }
+  bool RetryFlag() const { return retryFlag_.load(); }
+  // The engine tick: more than kRetryIntervalNs after the last check, a raised retry flag is
+  // cleared and every active view showing web tiles is redrawn. `steadyNs`: steady-clock time.
+  void CheckRetry(int64_t steadyNs);
+  void CheckRetry();
+
+ private:
+  WebMapManager();
+  bool InsertNow(int32_t position, WebMapSource& source, bool base);
+  bool RemoveNow(const std::string& name, bool deleteCache);
+
+  std::vector<std::shared_ptr<WebMap>> baseSources_;
+  std::vector<std::shared_ptr<WebMap>> overlaySources_;
+  std::unordered_map<std::string, std::shared_ptr<WebMap>> byName_;
+  std::unordered_map<uint32_t, std::shared_ptr<WebMap>> byId_;
+  uint32_t nextId_ = 1;
+  std::atomic<bool> retryFlag_{false};
+  int64_t lastRetryCheck_ = 0;
+  const uint32_t taskLimit_ = kTaskLimit;
+};
+
+// Registers the web map drawing (base and overlay tiles, the pending-download test) with the
+// chart views' frame renderer. Engine start-up, before the render thread starts.
+void InstallWebMapDrawing();
+
+}  // namespace Vantir
