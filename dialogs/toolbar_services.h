@@ -69,6 +69,8 @@ struct ToolbarServices {
   std::function<void(int32_t)> setDisplayCategory;
 };
 
+// Each subsystem fills its own entries: take GetToolbarServices(), set the entries, and hand the
+// whole back, so that what others registered stays.
 void SetToolbarServices(ToolbarServices services);
 const ToolbarServices& GetToolbarServices();
 
