@@ -11,6 +11,7 @@
 #include "app/quit_request.h"
 #include "app/screenshot.h"
 #include "dialogs/chrome_registration.h"
+#include "marks/marks_startup.h"
 #include "services/area_layers.h"
 #include "services/tide_layer.h"
 #include "services/track_layers.h"
@@ -38,6 +39,7 @@ int main() {
   Vantir::InstallQuitSignals();
   RegisterServiceLayers();
   Vantir::UI::RegisterWindowChrome(nullptr);
+  Vantir::RegisterUserMarks();
 
   Vantir::CCorvaneApp app;
   if (const char* path = std::getenv("CORVANE_SCREENSHOT"); path && *path) {

@@ -79,7 +79,10 @@ void OnRootWheel(CCorvaneDlg& dialog, float x, float y, int16_t delta) {
 }
 
 void OnRootDrag(CCorvaneDlg& dialog, uint32_t phase, const uiDragData& data) {
-  if (dialog.draggedVertex != -1) return;
+  if (dialog.draggedVertex != -1) {
+    if (GetRootHandlerHooks().vertexDragged) GetRootHandlerHooks().vertexDragged(dialog);
+    return;
+  }
   const double dx = std::trunc(data.current.x - data.previous.x);
   const double dy = std::trunc(data.current.y - data.previous.y);
   MainChart().PanBy(dx, dy);

@@ -46,6 +46,8 @@ struct RootHandlerHooks {
   // Pointer down and up over the chart (mark vertex drags).
   std::function<void(CCorvaneDlg&, float x, float y)> onDown;
   std::function<void(CCorvaneDlg&, uiWindow&, float x, float y)> onUp;
+  // A drag that began on an edited mark's vertex (draggedVertex set) moved: the vertex follows.
+  std::function<void(CCorvaneDlg&)> vertexDragged;
   // The click branches of drawing and mark editing; each returns true when it took the click.
   std::function<bool(CCorvaneDlg&, uiWindow&, float x, float y)> drawingClick;
   std::function<bool(CCorvaneDlg&, uiWindow&, float x, float y)> editingClick;

@@ -152,16 +152,4 @@ void DecodeMarkVertices(const uint8_t* data, size_t size, std::vector<PointI>* o
   while (in.I32(p.x) && in.I32(p.y)) out->push_back(p);
 }
 
-RectI MarkVertexBounds(const std::vector<PointI>& vertices) {
-  if (vertices.empty()) return RectI{};
-  RectI box{vertices[0].x, vertices[0].y, vertices[0].x, vertices[0].y};
-  for (const PointI& p : vertices) {
-    box.left = std::min(box.left, p.x);
-    box.top = std::min(box.top, p.y);
-    box.right = std::max(box.right, p.x);
-    box.bottom = std::max(box.bottom, p.y);
-  }
-  return box;
-}
-
 }  // namespace Vantir

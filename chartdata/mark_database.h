@@ -83,7 +83,4 @@ std::vector<uint8_t> EncodeMarkVertices(const std::vector<PointI>& vertices);
 // Appends the complete 8-byte groups of the blob as vertices; a shorter tail is ignored.
 void DecodeMarkVertices(const uint8_t* data, size_t size, std::vector<PointI>* out);
 
-// The bounds of the vertices as (min x, min y, max x, max y); all zero without vertices.
-RectI MarkVertexBounds(const std::vector<PointI>& vertices);
-
 }  // namespace Vantir

@@ -510,4 +510,18 @@ RectI BoundingRect(const PointI* points, int32_t count) {
   return RingBox(points, count);
 }
 
+int32_t ProjectOnSegment(const PointD& p, const PointD& a, const PointD& b, double* distance, PointD* foot) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  if (std::fabs(dx) <= 1e-6 && std::fabs(dy) <= 1e-6) {
+    *foot = a;
+    *distance = std::hypot(p.x - a.x, p.y - a.y);
+    return -1;
+  }
+  const double t = ((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy);
+  *foot = PointD{a.x + t * dx, a.y + t * dy};
+  *distance = std::hypot(p.x - foot->x, p.y - foot->y);
+  if (*distance > 0 && (p.y - a.y) * dx - (p.x - a.x) * dy > 0) *distance = -*distance;
+  return t <= 0 ? -1 : t >= 1 ? 1 : 0;
+}
+
 }  // namespace Vantir

@@ -66,4 +66,10 @@ void ArcPoints(int32_t cx, int32_t cy, double radius, double start_deg, double s
 RectI BoundingRect(const std::vector<PointI>& points);
 RectI BoundingRect(const PointI* points, int32_t count);
 
+// Projects p onto the line through a and b. `foot` gets the projection on the infinite line and
+// `distance` |p - foot|, negated when p lies left of the directed line a -> b (y pointing up, as in
+// world coordinates). Returns -1 when the foot lies before a (or a and b coincide within 1e-6 in
+// both axes, when foot is a and the distance that to a), 1 when beyond b, 0 on the segment.
+int32_t ProjectOnSegment(const PointD& p, const PointD& a, const PointD& b, double* distance, PointD* foot);
+
 }  // namespace Vantir

@@ -6,6 +6,7 @@
 #include <charconv>
 
 #include "chartdata/mark_database.h"
+#include "foundation/planar_geometry.h"
 #include "foundation/app_folder.h"
 #include "foundation/clock.h"
 #include "foundation/file_system.h"
@@ -58,7 +59,7 @@ UserMarkStore& UserMarkStore::Instance() {
   return store;
 }
 
-std::string UserMarkStore::DatabasePath() { return GetDataFolder() + "userdb/usermark.lst"; }
+std::string UserMarkStore::DatabasePath() { return GetAppFolder() + "userdb/usermark.lst"; }
 
 UserMark* UserMarkStore::At(int32_t index) const {
   if (index < 0 || index >= Count()) return nullptr;
@@ -119,7 +120,7 @@ bool UserMarkStore::LoadBody() {
     // The radius a circle was last given lives in "Reserved1"; the document keeps the one it
     // was added with.
     if (mark->kind == kMarkCircle) mark->radius = row.reserved1;
-    mark->bounds = MarkVertexBounds(mark->vertices);
+    mark->bounds = BoundingRect(mark->vertices);
     // A row id seen twice cannot happen in one table; keep the first should a file manage it.
     if (!byId_.emplace(mark->id, mark.get()).second) return;
     marks_.push_back(std::move(mark));
@@ -201,7 +202,7 @@ bool UserMarkStore::UpdateGeometryBody(int32_t id, const std::vector<PointI>& ve
   // Only now, with the file changed, does memory follow (the radius included).
   mark->last = now;
   mark->vertices = vertices;
-  mark->bounds = MarkVertexBounds(mark->vertices);
+  mark->bounds = BoundingRect(mark->vertices);
   if (circle) mark->radius = radius;
   return true;
 }

@@ -1,5 +1,5 @@
-// The user marks in memory and on disk: every mark of "usermark.lst" (in "userdb/" of the data
-// folder), loaded once, drawn every frame by the user-mark layer and changed only from the
+// The user marks in memory and on disk: every mark of "usermark.lst" (in "userdb/" of the
+// application folder, beside "data/"), loaded once, drawn every frame by the user-mark layer and changed only from the
 // user-interface thread.
 //
 // Every change is written to the database first, in one transaction, and applied to memory only
@@ -34,7 +34,7 @@ class UserMarkStore {
   UserMarkStore(const UserMarkStore&) = delete;
   UserMarkStore& operator=(const UserMarkStore&) = delete;
 
-  // Data folder + "userdb/usermark.lst" (the folder is made by the engine start-up).
+  // Application folder + "userdb/usermark.lst" (the folder is made by the engine start-up).
   static std::string DatabasePath();
 
   // True at once when loaded. Without `create`: Load(). With it: loads an existing file, or

@@ -33,9 +33,6 @@ TEST(MarkVertexBlobTest, CompleteGroupsOnlyWhateverTheLength) {
   std::vector<PointI> none;
   DecodeMarkVertices(nullptr, 16, &none);
   EXPECT_TRUE(none.empty());
-  EXPECT_EQ(MarkVertexBounds(points).left, 0);
-  EXPECT_EQ(MarkVertexBounds(points).top, -2147483647 - 1);
-  EXPECT_EQ(MarkVertexBounds({}).right, 0);
 }
 
 TEST(MarkDatabaseTest, AcceptsAnotherColumnOrderAndLetterCase) {

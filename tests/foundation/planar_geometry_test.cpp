@@ -311,5 +311,29 @@ TEST(BoundingRect, MinimumAndMaximumOfEveryPoint) {
   EXPECT_EQ(BoundingRect(Pts({{5, -3}, {-7, 9}, {2, 2}})), (RectI{-7, -3, 5, 9}));
 }
 
+TEST(ProjectOnSegmentTest, FootSideAndWhereAlongTheSegment) {
+  struct Case {
+    PointD p, a, b;
+    int32_t result;
+    double distance;
+    PointD foot;
+  };
+  const Case cases[] = {
+      {{5, -3}, {0, 0}, {10, 0}, 0, 3, {5, 0}},      // right of a -> b (y up): positive
+      {{5, 3}, {0, 0}, {10, 0}, 0, -3, {5, 0}},      // left: negative
+      {{14, 0}, {0, 0}, {10, 0}, 1, 0, {14, 0}},     // beyond b: the foot runs on past it
+      {{-2, 1}, {0, 0}, {10, 0}, -1, -1, {-2, 0}},   // before a
+      {{3, 4}, {1, 1}, {1, 1 + 1e-7}, -1, std::hypot(2, 3), {1, 1}},  // a and b coincide
+  };
+  for (const Case& c : cases) {
+    double distance = 0;
+    PointD foot;
+    EXPECT_EQ(ProjectOnSegment(c.p, c.a, c.b, &distance, &foot), c.result);
+    EXPECT_NEAR(distance, c.distance, 1e-9);
+    EXPECT_NEAR(foot.x, c.foot.x, 1e-9);
+    EXPECT_NEAR(foot.y, c.foot.y, 1e-9);
+  }
+}
+
 }  // namespace
 }  // namespace Vantir

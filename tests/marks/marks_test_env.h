@@ -8,12 +8,27 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "foundation/app_folder.h"
+#include "presentation/mark_styles.h"
+#include "presentation/presentation_library.h"
 #include "marks/user_mark_store.h"
 
 namespace Vantir::MarksTest {
+
+// The embedded presentation library as the process-wide one and the embedded mark styles, once
+// per test program.
+inline void InstallDrawingResources() {
+  static const bool installed = [] {
+    auto library = std::make_unique<PresentationLibrary>();
+    if (!LoadEmbeddedPresentationLibrary(*library)) return false;
+    SetProcessPresentationLibrary(std::move(library));
+    return LoadEmbeddedMarkStyles();
+  }();
+  ASSERT_TRUE(installed);
+}
 
 class MarkFolder : public ::testing::Test {
  public:
@@ -23,7 +38,7 @@ class MarkFolder : public ::testing::Test {
     base_ = pattern;
     setenv("CORVANE_BASE", base_.c_str(), 1);
     InitAppFolder();
-    std::filesystem::create_directories(GetDataFolder() + "userdb");
+    std::filesystem::create_directories(GetAppFolder() + "userdb");
     UserMarkStore::Instance().Clear();
   }
   void TearDown() override {

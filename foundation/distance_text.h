@@ -1,0 +1,13 @@
+// Distances as the operator reads them: metres below half a nautical mile, nautical miles above,
+// and a cap at 100 nautical miles. UTF-8 text.
+#pragma once
+
+#include <string>
+
+namespace Vantir {
+
+// Below 926 m in absolute value: the metres with one decimal and "m" ("925.9m"); beyond
+// +-185200 m ">100nm" or "<-100nm"; otherwise nautical miles with two decimals and "nm" ("0.50nm").
+std::string FormatDistance(double metres);
+
+}  // namespace Vantir

@@ -1,0 +1,107 @@
+// Drawing the user marks into a frame.
+#include "marks/user_mark_layer.h"
+
+#include "chartdata/viewport.h"
+#include "foundation/planar_geometry.h"
+#include "marks/user_mark_store.h"
+#include "presentation/mark_styles.h"
+#include "render/chart_text_drawer.h"
+#include "render/display_units.h"
+#include "render/mark_instruction_painters.h"
+#include "render/render_thread.h"
+#include "render/symbol_renderer.h"
+#include "render/view_transform.h"
+
+namespace Vantir {
+namespace {
+
+constexpr float kThinningMm = 0.5f;  // vertices closer than this on screen are dropped
+constexpr int32_t kCircleSegments = 72;
+
+bool Inside(const RectI& r, const PointI& p) {
+  return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;
+}
+
+}  // namespace
+
+void UserMarkLayer::Draw(Canvas& canvas, Chart& view, const Viewport& viewport) {
+  (void)view;
+  DrawMarks(canvas, viewport);
+}
+
+void UserMarkLayer::DrawMarks(Canvas& canvas, const Viewport& viewport) {
+  UserMarkStore& store = UserMarkStore::Instance();
+  if (!store.IsLoaded() || store.Count() == 0) return;
+  SymbolRenderer& painter = GetSymbolRenderer();
+  if (!painter.SyncSettings()) return;
+
+  const RectI screen{viewport.screenX, viewport.screenY, viewport.screenX + viewport.screenWidth,
+                     viewport.screenY + viewport.screenHeight};
+  painter.SetClipRect(screen);
+  ViewTransform transform;
+  transform.Setup(viewport, RoundToInt32(kThinningMm / GetPixelSizeMm()));
+  const RectI world = transform.ScreenRectToWorld(screen);
+
+  ChartTextDrawer& text = GetChartTextDrawer();
+  painter.BindCanvas(&canvas);
+  text.BindCanvas(&canvas);
+  for (int32_t i = 0; i < store.Count(); ++i) {
+    const UserMark* mark = store.At(i);
+    if (!mark || mark->vertices.empty()) continue;
+    const MarkStyleCatalog* catalog = MarkStylesForKind(mark->kind);
+    const MarkStyle* style = catalog ? catalog->Find(mark->style) : nullptr;
+    if (!style || style->instructions.empty()) continue;
+    DrawMark(painter, *mark, transform, viewport, world);
+    if (RenderThread::IsInterrupted()) break;
+  }
+  text.UnbindCanvas();
+  painter.UnbindCanvas();
+}
+
+void UserMarkLayer::DrawMark(SymbolRenderer& painter, const UserMark& mark, const ViewTransform& transform,
+                             const Viewport& viewport, const RectI& world) {
+  const InstructionList& instructions = MarkStylesForKind(mark.kind)->Find(mark.style)->instructions;
+  const int32_t n = static_cast<int32_t>(mark.vertices.size());
+  switch (mark.kind) {
+    case kMarkPoint:
+      for (const PointI& v : mark.vertices) {
+        if (!Inside(world, v)) continue;
+        PointI s;
+        transform.WorldToScreenI(v.x, v.y, &s.x, &s.y);
+        DrawSymbolInstructions(painter, s.x, s.y, instructions);
+      }
+      break;
+    case kMarkLine: {
+      screenPoints_.resize(static_cast<size_t>(n));
+      const int32_t count = transform.ProjectPoints(mark.vertices.data(), n, screenPoints_.data());
+      if (count > 1) DrawLineInstructions(painter, screenPoints_.data(), count, instructions);
+      break;
+    }
+    case kMarkArea: {
+      screenPoints_.resize(static_cast<size_t>(n) + 1);
+      const int32_t projected = transform.ProjectPoints(mark.vertices.data(), n, screenPoints_.data());
+      const int32_t count = CloseProjectedRing(screenPoints_.data(), projected);
+      if (count > 1) DrawInstructionList(painter, screenPoints_.data(), count, instructions);
+      break;
+    }
+    case kMarkCircle: DrawCircle(painter, mark, viewport); break;
+    default: break;
+  }
+}
+
+void UserMarkLayer::DrawCircle(SymbolRenderer& painter, const UserMark& mark, const Viewport& viewport) {
+  if (mark.radius == 0) return;
+  const PointI centre = mark.vertices[0];
+  arc_.clear();
+  ArcPoints(centre.x, centre.y, static_cast<double>(static_cast<int64_t>(mark.radius)), 0, 360, kCircleSegments,
+            arc_);
+  screenPoints_.resize(arc_.size() / 2);
+  for (size_t i = 0; i + 1 < arc_.size(); i += 2) {
+    PointI& s = screenPoints_[i / 2];
+    viewport.MapToScreen(arc_[i] / 100.0, arc_[i + 1] / 100.0, &s.x, &s.y);
+  }
+  DrawLineInstructions(painter, screenPoints_.data(), static_cast<int32_t>(screenPoints_.size()),
+                       LineMarkStyles().Find(mark.style)->instructions);
+}
+
+}  // namespace Vantir

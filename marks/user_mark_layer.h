@@ -1,0 +1,36 @@
+// The frame layer that draws every stored user mark in the style it names: point symbols, lines,
+// areas and circles (circles in line styles). Drawn by the render thread into each frame, above
+// the chart and the corrections.
+//
+// It reads the user-mark store and the style catalogues without locks: the store changes only
+// while the render thread is paused, the catalogues never after start-up. A pause request stops
+// the walk after the mark being drawn.
+#pragma once
+
+#include <vector>
+
+#include "foundation/value_types.h"
+#include "render/tracking_layer.h"
+
+namespace Vantir {
+
+class SymbolRenderer;
+class UserMark;
+class ViewTransform;
+
+class UserMarkLayer : public TrackingLayer {
+ public:
+  void Draw(Canvas& canvas, Chart& view, const Viewport& viewport) override;
+  // The drawing itself, for a canvas and viewport of any frame (render thread, or a test).
+  void DrawMarks(Canvas& canvas, const Viewport& viewport);
+
+ private:
+  void DrawMark(SymbolRenderer& painter, const UserMark& mark, const ViewTransform& transform,
+                const Viewport& viewport, const RectI& world);
+  void DrawCircle(SymbolRenderer& painter, const UserMark& mark, const Viewport& viewport);
+
+  std::vector<PointI> screenPoints_;  // reused from mark to mark
+  std::vector<int32_t> arc_;
+};
+
+}  // namespace Vantir
