@@ -13,6 +13,7 @@
 #include "ais/ship_layer_frame.h"
 #include "ais/ship_settings.h"
 #include "ais/ship_store.h"
+#include "ais/shoreline_cache.h"
 #include "chartdata/viewport.h"
 #include "presentation/display_settings.h"
 #include "render/canvas.h"
@@ -81,6 +82,8 @@ ShipLayer::~ShipLayer() = default;
 bool ShipLayer::Interrupted() const { return interrupted_ ? interrupted_() : RenderThread::IsInterrupted(); }
 
 void ShipLayer::Draw(Canvas& canvas, Chart&, const Viewport& viewport) {
+  // The own-ship layer's docking distances need the shoreline of the cell under the own ship.
+  ShorelineCache::Instance().Refresh();
   painter_.SyncSettings();
   painter_.UpdateDashLengths();
   ShipLayerFrame frame;

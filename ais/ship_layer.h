@@ -3,7 +3,8 @@
 // record as a triangle; closer in, hulls (or triangles for ships short on the screen) with past
 // tracks, heading lines, turn indicators, course vectors and labels. Ships are coloured by pilot
 // plan, ship group, alert rule and ship type, their fill fading with the age of their last report;
-// the focused target gets corner brackets. Aids to navigation are not drawn here.
+// the focused target gets corner brackets. Aids to navigation are not drawn here. Each draw first
+// brings the shoreline cache of the own ship's chart cell up to date.
 //
 // A frame layer: the chart view's render thread calls Draw, and the layer's own painter, clipper
 // and text drawer belong to that thread. The store's mutex is taken once per ship, only while the
