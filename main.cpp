@@ -6,6 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "ais/own_ship_layer.h"
+#include "ais/pre_ship_layer.h"
+#include "ais/ruler_layer.h"
 #include "app/corvane_app.h"
 #include "app/map_layers.h"
 #include "app/quit_request.h"
@@ -30,6 +33,13 @@ void RegisterServiceLayers() {
   RegisterMapLayer(MapLayerSlot::kPlayback, [] { return std::make_shared<Vantir::OP::PlaybackLayer>(); });
 }
 
+// The own-ship overlays of the AIS targets in their places.
+void RegisterOwnShipLayers() {
+  RegisterMapLayer(MapLayerSlot::kRuler, [] { return std::make_shared<Vantir::RulerLayer>(); });
+  RegisterMapLayer(MapLayerSlot::kPredictedShip, [] { return std::make_shared<Vantir::PreShipLayer>(); });
+  RegisterMapLayer(MapLayerSlot::kOwnShip, [] { return std::make_shared<Vantir::OwnShipLayer>(); });
+}
+
 // The longest wait of the screenshot mode for the chart and the ships.
 constexpr int64_t kScreenshotDeadlineMs = 60000;
 
@@ -37,6 +47,7 @@ constexpr int64_t kScreenshotDeadlineMs = 60000;
 
 int main() {
   Vantir::InstallQuitSignals();
+  RegisterOwnShipLayers();
   RegisterServiceLayers();
   Vantir::UI::RegisterWindowChrome(nullptr);
   Vantir::RegisterUserMarks();

@@ -38,14 +38,18 @@ bool RhumbBetween(PointD a, PointD b, double* bearing, double* metres) {
   return ChartEllipsoid().RhumbLineInverse(latA, lonA, latB, lonB, bearing, metres);
 }
 
-// Distance from p to the segment a-b, with the end points taken when p's foot lies at or beyond them.
-double DistanceToSegment(PointD p, PointD a, PointD b) {
+// Squared distance from p to the segment a-b, with the end points taken when p's foot lies at or
+// beyond them.
+double SquaredDistanceToSegment(PointD p, PointD a, PointD b) {
+  auto squared = [](double x, double y) { return x * x + y * y; };
   const double dx = b.x - a.x, dy = b.y - a.y;
-  if (std::fabs(dx) <= kTolerance && std::fabs(dy) <= kTolerance) return Hypot(p, a);
-  const double t = ((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy);
-  if (t < 0 || std::fabs(t) <= kTolerance) return Hypot(p, a);
-  if (t > 1 || std::fabs(t - 1) <= kTolerance) return Hypot(p, b);
-  return std::fabs((p.x - a.x) * dy - (p.y - a.y) * dx) / std::hypot(dx, dy);
+  if (std::fabs(dx) <= kTolerance && std::fabs(dy) <= kTolerance) return squared(p.x - a.x, p.y - a.y);
+  const double len2 = dx * dx + dy * dy;
+  const double t = ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2;
+  if (t < 0 || std::fabs(t) <= kTolerance) return squared(p.x - a.x, p.y - a.y);
+  if (t > 1 || std::fabs(t - 1) <= kTolerance) return squared(p.x - b.x, p.y - b.y);
+  const double cross = (p.x - a.x) * dy - (p.y - a.y) * dx;
+  return cross * cross / len2;
 }
 
 // The point of the segment a-b nearest to p.
@@ -74,18 +78,24 @@ bool KeepsCollection(const DockingState& state, const std::string& cell, double 
 void CollectNearSegments(DockingState& state, const ShorelineEntry& entry, double lat, double x, double y) {
   const Mercator& projection = ChartProjection();
   const double k = projection.ParallelRadius(lat) / projection.semiMajorAxis;  // ground metres per map metre
+  const double reach = kShoreSearchMetres / k;  // in map metres
   const PointD ship{x, y};
+  const std::vector<int32_t>& pts = entry.points;
   size_t at = 0;
   for (int32_t size : entry.partSizes) {
     const size_t first = at;
     at += 2 * size_t(std::max(size, 0));
-    if (size < 2 || at > entry.points.size()) continue;
+    if (size < 2 || at > pts.size()) continue;
     for (size_t i = first; i + 3 < at; i += 2) {
-      const PointD a{entry.points[i] / 100.0, entry.points[i + 1] / 100.0};
-      const PointD b{entry.points[i + 2] / 100.0, entry.points[i + 3] / 100.0};
-      if (DistanceToSegment(ship, a, b) * k >= kShoreSearchMetres) continue;
-      state.segments.insert(state.segments.end(), entry.points.begin() + ptrdiff_t(i),
-                            entry.points.begin() + ptrdiff_t(i + 4));
+      const PointD a{pts[i] / 100.0, pts[i + 1] / 100.0};
+      const PointD b{pts[i + 2] / 100.0, pts[i + 3] / 100.0};
+      // Both ends beyond the reach on one side: the segment cannot come near.
+      if ((a.x - x > reach && b.x - x > reach) || (x - a.x > reach && x - b.x > reach) ||
+          (a.y - y > reach && b.y - y > reach) || (y - a.y > reach && y - b.y > reach)) {
+        continue;
+      }
+      if (!(SquaredDistanceToSegment(ship, a, b) < reach * reach)) continue;
+      state.segments.insert(state.segments.end(), pts.begin() + ptrdiff_t(i), pts.begin() + ptrdiff_t(i + 4));
     }
   }
 }
@@ -172,7 +182,7 @@ std::optional<ShorePoint> NearestShorePoint(const std::vector<int32_t>& segments
   double bestMap = 0;
   for (size_t i = 0; i + 3 < segments.size(); i += 4) {
     const PointD q = ProjectOnSegment(p, SegmentStart(segments, i), SegmentEnd(segments, i));
-    const double d = Hypot(p, q);
+    const double d = (p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y);  // squared: the same order
     if (best && !(d < bestMap)) continue;
     best = q;
     bestMap = d;

@@ -50,8 +50,9 @@ void ShorelineCache::Refresh() {
   std::unique_ptr<ShorelineEntry> entry = BuildShorelines(*catalog_, *cell);
   if (!entry) return;
   std::lock_guard<std::mutex> lock(mutex_);
+  if (byCell_.count(cell->name) != 0) return;  // never replace an entry someone may be reading
   TrimLocked();
-  byCell_[cell->name] = std::move(entry);
+  byCell_.emplace(cell->name, std::move(entry));
   order_.push_back(cell->name);
 }
 

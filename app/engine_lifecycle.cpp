@@ -12,6 +12,7 @@
 
 #include "ais/ship_block_sync.h"
 #include "ais/ship_upkeep.h"
+#include "ais/shoreline_cache.h"
 #include "ais/target_feeds.h"
 #include "app/app_facade.h"
 #include "app/engine_tick.h"
@@ -240,6 +241,7 @@ void ShutdownEngine() {
   StopPilotPlanFeed();
   NetClientManager::Instance().StopIoThread();
   ShipUpkeep::Instance().Stop();
+  ClearShipLayerCache();
   MainChart().SetActive(false);
   ResourceImageCache::Instance().Clear();
   StopEngine();

@@ -24,7 +24,7 @@ void PlaybackLoader::RequestTrack(int32_t shipId, double start, double end, bool
     return;
   }
   std::string path = GetServiceEndpoints().historyPath;
-  if (path.empty()) path = "/";
+  if (path.empty()) path.push_back('/');
   AimAtHistoryService(*http, path, PackTrackRequest(shipId, start, end));
   http->onFailure = [](HttpCli*) {};
   std::weak_ptr<State> weak = state_;
