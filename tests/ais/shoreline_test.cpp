@@ -1,10 +1,15 @@
 // Shoreline extraction from cells (which classes, shared edges taken once, short and damaged edges
-// skipped) and the shoreline cache (which cell, when it is filled, eviction, entries kept by name).
+// skipped) and the shoreline cache (which cell, when it is filled, eviction, entries kept by name,
+// filled by the ship layer's frames).
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include "ais/ship_layer.h"
+#include "ais/ship_store.h"
 #include "ais/shoreline_cache.h"
 #include "ais/shoreline_extraction.h"
+#include "render/chart.h"
+#include "tests/ais/layer_picture.h"
 #include "tests/ais/shore_fixture.h"
 #include "tests/ais/target_fixture.h"
 
@@ -208,6 +213,21 @@ TEST_F(ShorelineCacheTest, WithEveryEntryBorrowedTheCacheGrowsAndShrinksOnReleas
   EXPECT_EQ(cache.Size(), 2u);  // each release trims while three or more are kept
   cache.Clear();
   EXPECT_EQ(cache.Size(), 0u);
+}
+
+TEST_F(ShorelineCacheTest, EveryShipLayerFrameFillsTheProcessWideCache) {
+  CellCatalog& engine = CellCatalog::Instance();
+  engine.SetDataFolder(dir.Path());
+  ASSERT_TRUE(engine.Load());
+  MoveInto(2);
+  LayerTest::Picture picture(64, 64);
+  Chart chart;
+  ShipLayer ships(ShipStore::Instance());
+  ships.Draw(picture.canvas, chart, picture.viewport);
+  EXPECT_TRUE(ShorelineCache::Instance().Holds("c2"));
+  ClearShipLayerCache();
+  EXPECT_EQ(ShorelineCache::Instance().Size(), 0u);
+  engine.Reset();
 }
 
 TEST(FindCellAt, TakesTheCellDrawnOnTop) {
