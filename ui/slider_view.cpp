@@ -247,8 +247,13 @@ void uiSliderView::OnDrag(uint32_t phase, const uiDragData& data) {
   }
 }
 
+// A move during the window's own drag of the slider is reported by the drag step; reporting it here
+// too would call OnValueChanging twice for one move.
 void uiSliderView::OnPointerMove(float x) {
   if (!adjustable_ || !dragging_ || NearlyEqualF(minimum_, maximum_, kRangeEpsilon)) return;
+  if (const uiWindow* w = GetWindow(); w && w->PointerView() == this && w->PointerStateValue() == uiWindow::kDragged) {
+    return;
+  }
   value_ = ValueAtX(x);
   if (OnValueChanging) OnValueChanging(value_);
 }

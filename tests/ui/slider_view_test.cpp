@@ -74,6 +74,8 @@ TEST_F(SliderTest, DragFollowsThePointerReportsEveryStepAndTheReleaseOnce) {
   EXPECT_FLOAT_EQ(slider->GetValue(), 100);
   EXPECT_FALSE(slider->IsDragging());
   EXPECT_TRUE(stepped.empty());  // a drag is no click
+  for (size_t i = 1; i < changing.size(); ++i) EXPECT_NE(changing[i], changing[i - 1]) << "one report per move";
+  EXPECT_LE(changing.size(), 3u);
 
   changing.clear();
   Drag(right, {right - 30, left - 80});
