@@ -1,6 +1,6 @@
 // A gallery of the toolkit's controls in their states, painted by one root window: a form with its
 // title bar and buttons, labels, sliders, switches, a progress label, tab header, two time pickers
-// (date and time page), search result lines and a paired readout. Every widget must have drawn
+// (date and time page), search result lines, paired readouts, an option list and text labels. Every widget must have drawn
 // something in its place; with CORVANE_PNG_OUT_DIR set the picture is written there as
 // "controls_gallery.png" to look at.
 #include <gtest/gtest.h>
@@ -12,11 +12,13 @@
 #include "ui/date_wheel.h"
 #include "ui/form_text_view.h"
 #include "ui/form_title.h"
+#include "ui/option_list.h"
 #include "ui/paired_readout_view.h"
 #include "ui/progress_text_view.h"
 #include "ui/search_label_view.h"
 #include "ui/slider_view.h"
 #include "ui/switch_view.h"
+#include "ui/text_view.h"
 #include "ui/tab_header.h"
 #include "ui/time_picker.h"
 #include "ui/ui_form.h"
@@ -112,6 +114,23 @@ TEST_F(GalleryTest, EveryControlDrawsInItsPlace) {
   auto* readout2 = Place(new UI::ParallelView(0), RectF{700, 470, 1080, 590});
   readout2->left = {"艏向", "0.0000001", "", UI::ParallelView::kUnitCentre, true};
   readout2->right = {"转向率", "-4", "°/min", UI::ParallelView::kUnitBottom, true};
+
+  auto* options = Place(new UI::uiOptionList, RectF{20, 560, 320, 600});
+  options->orientation = uiList::kHorizontal;
+  for (const char* kind : {"点", "线", "面"}) options->AddOption(kind);
+  options->Select(1);
+  auto* textView = Place(new uiTextView, RectF{360, 560, 600, 600});
+  textView->text = std::string("圆角标签 fit text that is too long to fit");
+  textView->shape = uiTextView::kRoundedRectangle;
+  textView->backgroundColor = Color{0, 162, 232, 200};
+  textView->textColor = Color{255, 255, 255, 255};
+  textView->borderColor = Color{255, 255, 255, 255};
+  textView->fitText = true;
+  auto* circle = Place(new uiTextView, RectF{620, 560, 700, 600});
+  circle->text = std::string("9");
+  circle->shape = uiTextView::kCircle;
+  circle->backgroundColor = Color{255, 139, 0, 255};
+  circle->textColor = Color{255, 255, 255, 255};
 
   ASSERT_EQ(window.Layout(), 0);
   CanvasImage warmUp(1100, 760);
