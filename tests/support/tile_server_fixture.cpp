@@ -132,7 +132,8 @@ FixtureReply TileServerFixture::Handle(const FixtureRequest& request) {
     const int32_t count = blocks_.empty() ? 0 : blocks_.rbegin()->first + 1;
     for (int32_t i = 0; i < count; ++i) {
       auto it = blocks_.find(i);
-      body += (i ? "," : "") + std::to_string(it == blocks_.end() ? 0 : it->second.block.version);
+      if (i != 0) body += ',';
+      body += std::to_string(it == blocks_.end() ? 0 : it->second.block.version);
     }
     return Reply(200, body + "]}");
   }
