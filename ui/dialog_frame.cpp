@@ -1,0 +1,49 @@
+// Placement, body fill and buttons shared by the small modal dialogs.
+#include "ui/dialog_frame.h"
+
+#include "render/canvas.h"
+#include "ui/ui_form.h"
+
+namespace Vantir::UI {
+
+void PlaceDialog(uiForm* form, float widthMm, float heightMm) {
+  form->SetXAnchor1(PointAnchor(0.5f, LayoutRef(0, 0.5f)));
+  form->SetXSize(SizeAnchor(LayoutLength::Mm(widthMm)));
+  form->SetYAnchor1(PointAnchor(0.5f, LayoutRef(0, 0.45f)));
+  form->SetYSize(SizeAnchor(LayoutLength::Mm(heightMm)));
+}
+
+TextView* MakeDialogButton(int32_t id, const std::string& text) {
+  auto* b = new TextView(id);
+  b->Text = text;
+  b->BackColor = kDialogFillColor;
+  b->TextColor = Color{255, 255, 255, 232};
+  b->BorderColor = Color{255, 255, 255, 255};
+  b->HoverColor = Color{0, 162, 232, 200};
+  b->PressedColor = Color{0, 120, 232, 200};
+  b->onLongPress = [](uiView*, float, float) {};
+  return b;
+}
+
+void PlaceRightButton(uiView* button, int32_t aboveId, float gapMm) {
+  button->SetXAnchor1(PointAnchor(0, LayoutRef(0, 1), LayoutLength::Mm(-16.5f)));
+  button->SetXAnchor2(PointAnchor(1, LayoutRef(0, 1), LayoutLength::Mm(-5.5f)));
+  button->SetYAnchor1(PointAnchor(0, LayoutRef(aboveId, 1), LayoutLength::Mm(gapMm)));
+  button->SetYSize(SizeAnchor(LayoutLength::Mm(6)));
+}
+
+void PlaceLeftOfButton(uiView* button, int32_t rightId) {
+  button->SetXAnchor1(PointAnchor(0, LayoutRef(rightId, 0), LayoutLength::Mm(-13.5f)));
+  button->SetXAnchor2(PointAnchor(1, LayoutRef(rightId, 0), LayoutLength::Mm(-2)));
+  button->SetYAnchor1(PointAnchor(0.5f, LayoutRef(rightId, 0.5f)));
+  button->SetYSize(SizeAnchor(LayoutLength::Mm(6)));
+}
+
+void FillDialogBody(uiView* view, Canvas* canvas) {
+  const RectF& f = view->Frame();
+  if (f.Width() <= 0 || f.Height() <= 0) return;
+  canvas->SetFillColor(kDialogFillColor);
+  canvas->DrawRect(f, Canvas::DrawMode::kFill);
+}
+
+}  // namespace Vantir::UI
