@@ -1,0 +1,171 @@
+// The input dialog: construction of its views, the field's drawing and the accept steps.
+#include "dialogs/input_form.h"
+
+#include "render/canvas.h"
+#include "render/display_units.h"
+#include "ui/dialog_frame.h"
+#include "ui/edit_view.h"
+#include "ui/form_text_view.h"
+#include "ui/form_title.h"
+#include "ui/number_text.h"
+#include "ui/ui_window.h"
+
+namespace Vantir::UI {
+
+namespace {
+
+constexpr float kWidthMm = 67;
+constexpr float kHeightMm = 32;
+constexpr float kFieldFontMm = 4.32f;
+constexpr float kFieldFrameMm = 0.2f;
+constexpr float kFieldTextInsetMm = 1;
+constexpr Color kErrorTint{128, 0, 0, 128};
+constexpr Color kFieldText{255, 255, 255, 232};
+constexpr Color kPlaceholderText{128, 128, 128, 200};
+constexpr const char* kDefaultPlaceholder = "请输入...";
+constexpr const char* kFormatError = "*输入格式不正确";
+
+float UnitScaleOf(const uiView* v) {
+  const uiWindow* w = v->GetWindow();
+  return w ? w->GetUnitScale() : kDefaultUnitScale;
+}
+
+}  // namespace
+
+InputForm::InputForm() : uiForm(kViewId) {
+  PlaceDialog(this, kWidthMm, kHeightMm);
+  Pack().Root()->onDraw = [this](uiView*, Canvas* canvas) { DrawBody(canvas); };
+}
+
+InputForm::~InputForm() = default;
+
+void InputForm::Build() {
+  if (titleBar_) return;
+  titleBar_ = new FormTitle;
+  titleBar_->ShowClose = true;
+  Pack().AddView(titleBar_);
+  titleBar_->CreateButtons();
+  titleBar_->OnClose = [this] { Close(); };
+  BuildPrompt();
+  BuildField();
+  BuildButtons();
+}
+
+void InputForm::BuildPrompt() {
+  promptView_ = new TextView(kPromptId);
+  promptView_->SetXAnchor1(PointAnchor(0, LayoutRef(0, 0)));
+  promptView_->SetXAnchor2(PointAnchor(1, LayoutRef(0, 0.4f)));
+  promptView_->SetYAnchor1(PointAnchor(0, LayoutRef(kFormTitleId, 1), LayoutLength::Mm(4)));
+  promptView_->SetYSize(SizeAnchor(LayoutLength::Mm(6)));
+  promptView_->TextColor = Color{200, 200, 200, 255};
+  promptView_->Text = " ";
+  promptView_->HAlign = 1;
+  Pack().AddView(promptView_);
+}
+
+void InputForm::BuildField() {
+  editView_ = new uiEditView(kEditId);
+  editView_->SetXAnchor1(PointAnchor(0, LayoutRef(kPromptId, 1)));
+  editView_->SetXAnchor2(PointAnchor(1, LayoutRef(0, 1), LayoutLength::Mm(-5.5f)));
+  editView_->SetYAnchor1(PointAnchor(0.5f, LayoutRef(kPromptId, 0.5f)));
+  editView_->SetYSize(SizeAnchor(LayoutLength::Mm(6)));
+  editView_->backColor = Color{80, 80, 80, 255};
+  editView_->textColor = kFieldText;
+  editView_->fontSize = kFieldFontMm;
+  editView_->onTextChanged = [this](uiEditView*) {
+    errorShown_ = false;
+    if (errorView_) errorView_->Text.clear();
+  };
+  // Editing in the field again takes back the mark of a refused entry.
+  editView_->onEditBegin = [this](uiEditView*) { inputValid_ = true; };
+  editView_->onDraw = [this](uiView*, Canvas* canvas) { DrawField(canvas); };
+  Pack().AddView(editView_);
+
+  errorView_ = new TextView(kErrorId);
+  errorView_->SetXAnchor1(PointAnchor(0, LayoutRef(kEditId, 0)));
+  errorView_->SetXAnchor2(PointAnchor(1, LayoutRef(kEditId, 1)));
+  errorView_->SetYAnchor1(PointAnchor(0, LayoutRef(kEditId, 1)));
+  errorView_->SetYSize(SizeAnchor(LayoutLength::Mm(4)));
+  errorView_->TextColor = Color{255, 0, 0, 255};
+  errorView_->Text = " ";
+  errorView_->HAlign = 0;
+  Pack().AddView(errorView_);
+}
+
+void InputForm::BuildButtons() {
+  TextView* cancel = MakeDialogButton(kCancelId, "取消");
+  PlaceRightButton(cancel, kEditId, 4);
+  cancel->onClick = [this](uiView*, float, float) { Close(); };
+  Pack().AddView(cancel);
+
+  TextView* ok = MakeDialogButton(kOkId, "确定");
+  PlaceLeftOfButton(ok, kCancelId);
+  ok->onDoubleClick = [](uiView*, float, float) {};
+  ok->onClick = [this](uiView*, float, float) { Accept(); };
+  Pack().AddView(ok);
+}
+
+void InputForm::SetTitle(const std::string& text) {
+  if (titleBar_) titleBar_->Text = text;
+}
+
+void InputForm::SetPrompt(const std::string& text) {
+  if (promptView_) promptView_->Text = text;
+}
+
+void InputForm::SetText(const std::string& text) {
+  if (editView_) editView_->SetText(text);
+}
+
+void InputForm::DrawBody(Canvas* canvas) {
+  FillDialogBody(Pack().Root(), canvas);
+  if (!errorShown_ || !editView_) return;
+  canvas->SetFillColor(kErrorTint);
+  canvas->DrawRect(editView_->Frame(), Canvas::DrawMode::kFill);
+}
+
+void InputForm::DrawField(Canvas* canvas) {
+  const RectF f = editView_->Frame();
+  if (f.Width() <= 0 || f.Height() <= 0) return;
+  const float mmPerPixel = UnitScaleOf(editView_);
+  if (!editView_->IsEditing()) {
+    canvas->SetStrokeWidth(kFieldFrameMm / mmPerPixel);
+    canvas->SetStrokeColor(inputValid_ ? kFieldText : kErrorTint);
+    canvas->DrawRect(f, Canvas::DrawMode::kStroke);
+  }
+  canvas->SetFont("Consolas", kFieldFontMm / mmPerPixel);
+  RectF textRect = f;
+  textRect.left += kFieldTextInsetMm / GetPixelSizeMm();
+  const bool empty = editView_->Text().empty();
+  canvas->SetTextColor(empty ? kPlaceholderText : kFieldText);
+  const std::string& shown = empty ? (placeholder_.empty() ? std::string(kDefaultPlaceholder) : placeholder_)
+                                   : editView_->Text();
+  canvas->DrawAlignedText(shown, textRect,
+                          {.align = Canvas::TextAlign::kLeading,
+                           .vAlign = Canvas::TextVAlign::kCentre,
+                           .boxed = true,
+                           .singleLine = true});
+}
+
+void InputForm::Accept() {
+  text_ = editView_ ? editView_->Text() : std::string();
+  errorShown_ = false;
+  if (NumericOnly && !IsNumberText(text_)) {
+    errorShown_ = true;
+    if (errorView_) errorView_->Text = kFormatError;
+    return;
+  }
+  if (OnAccept && !OnAccept(text_)) {
+    SetText(std::string());
+    inputValid_ = false;
+    return;
+  }
+  Close();
+}
+
+void InputForm::Close() {
+  // The pop deletes this form: nothing of it is touched afterwards.
+  if (uiWindow* window = GetWindow()) window->PopForm();
+}
+
+}  // namespace Vantir::UI

@@ -1,0 +1,36 @@
+// The number rule of typed values on a table of texts: plain, signed, decimal and exponent forms
+// pass; empty texts, stray signs, points and exponents, separators and spaces fail, and so do the
+// half numbers an editor leaves behind while typing (a lone sign, "-.", "1e+").
+#include <gtest/gtest.h>
+
+#include "ui/number_text.h"
+
+namespace Vantir::UI {
+namespace {
+
+TEST(NumberText, TableOfTexts) {
+  struct Case {
+    const char* text;
+    bool number;
+  };
+  const Case cases[] = {
+      {"12", true},     {"0", true},       {"-3.5", true},   {"+7", true},     {".5", true},
+      {"5.", true},     {"1e5", true},     {"2.5E-3", true}, {"1e+5", true},   {"-.5", true},
+      {"-5.e3", true},  {"007", true},     {"", false},      {".", false},     {"+", false},
+      {"-", false},     {"-.", false},     {"+.", false},    {"e5", false},    {"-e5", false},
+      {".e5", false},   {"1e", false},     {"1e+", false},   {"1e-", false},   {"1.2.3", false},
+      {"1e2.5", false}, {"1e5e5", false},  {"3-", false},    {"1+2", false},   {"1,5", false},
+      {" 1", false},    {"1 ", false},     {"--1", false},   {"1e--2", false}, {"0x10", false},
+      {"１２", false},  {"inf", false},    {"nan", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsNumberText(c.text), c.number) << '"' << c.text << '"';
+}
+
+TEST(NumberText, StopsAtTheEndOfTheViewNotAtATerminator) {
+  const std::string_view withZero("12\0" "3", 4);
+  EXPECT_FALSE(IsNumberText(withZero));
+  EXPECT_TRUE(IsNumberText(std::string_view("123", 2)));
+}
+
+}  // namespace
+}  // namespace Vantir::UI

@@ -1,0 +1,15 @@
+// The number rule of values typed into dialogs and editors: an optional sign, digits with at most
+// one decimal point, and an optional exponent (E or e, an optional sign, digits). At least one
+// digit must stand before the exponent and at least one after it, so a lone sign, "-.", "1e" or
+// "1e+" is not a number. No spaces, thousands separators or non-ASCII digits. Any thread.
+#pragma once
+
+#include <string_view>
+
+namespace Vantir::UI {
+
+// True when the UTF-8 text is a number by the rule above. Only the form is checked; the range is
+// the caller's business (a text of many digits passes).
+bool IsNumberText(std::string_view text);
+
+}  // namespace Vantir::UI
