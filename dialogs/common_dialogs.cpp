@@ -1,0 +1,32 @@
+// Opening the confirmation dialog, and its registration with the toolbar.
+#include "dialogs/common_dialogs.h"
+
+#include "dialogs/confirm_form.h"
+#include "dialogs/toolbar_services.h"
+#include "ui/dialog_frame.h"
+#include "ui/ui_window.h"
+
+namespace Vantir {
+
+ConfirmForm* ShowConfirm(uiWindow* window, const std::string& title, const std::string& message,
+                         std::function<void()> onOk, bool okOnly) {
+  if (!window) return nullptr;
+  auto* form = new ConfirmForm(okOnly);
+  form->SetTitle(title);
+  form->SetMessage(message);
+  form->OnOk = std::move(onOk);
+  if (!window->PushForm(form, UI::kDialogMaskColor, false)) {
+    delete form;
+    return nullptr;
+  }
+  return form;
+}
+
+void RegisterCommonDialogs() {
+  UI::ToolbarServices services = UI::GetToolbarServices();
+  services.confirm = [](uiWindow* window, const std::string& title, const std::string& message,
+                        std::function<void()> onOk) { ShowConfirm(window, title, message, std::move(onOk)); };
+  UI::SetToolbarServices(std::move(services));
+}
+
+}  // namespace Vantir
