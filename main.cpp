@@ -14,6 +14,7 @@
 #include "app/quit_request.h"
 #include "app/screenshot.h"
 #include "dialogs/chrome_registration.h"
+#include "dialogs/common_dialogs.h"
 #include "marks/marks_startup.h"
 #include "services/area_layers.h"
 #include "services/tide_layer.h"
@@ -51,6 +52,7 @@ int main() {
   RegisterServiceLayers();
   Vantir::UI::RegisterWindowChrome(nullptr);
   Vantir::RegisterUserMarks();
+  Vantir::RegisterCommonDialogs();
 
   Vantir::CCorvaneApp app;
   if (const char* path = std::getenv("CORVANE_SCREENSHOT"); path && *path) {
