@@ -297,8 +297,12 @@ void GpsVector(std::vector<int32_t>* out) {
 
 void OwnShipDimensions(std::vector<int32_t>* out) {
   OwnShip& own = OwnShip::Instance();
-  std::lock_guard<std::mutex> lock(own.mutex);
-  *out = {own.record.length, own.record.width, own.record.left, own.record.trail};
+  uint16_t length = 0, width = 0, left = 0, trail = 0;
+  {
+    std::lock_guard<std::mutex> lock(own.mutex);
+    own.Dimensions(&length, &width, &left, &trail);
+  }
+  *out = {length, width, left, trail};
 }
 
 std::string OwnShipName() {
@@ -310,7 +314,31 @@ std::string OwnShipName() {
 int32_t OwnShipDraught() {
   OwnShip& own = OwnShip::Instance();
   std::lock_guard<std::mutex> lock(own.mutex);
-  return own.record.draught;
+  return own.Draught();
+}
+
+bool MeasureFromOwnShip(float x, float y) {
+  double mx, my;
+  MainChart().SyncViewport().ScreenToMap(x, y, &mx, &my);
+  OwnShip& own = OwnShip::Instance();
+  // The query writes the own ship's snapshot under its mutex.
+  return own.MotionTo(&own.motion, mx, my);
+}
+
+bool GetOwnShipMotion(std::vector<double>* out) {
+  out->clear();
+  MotionSnapshot m;
+  {
+    OwnShip& own = OwnShip::Instance();
+    std::lock_guard<std::mutex> lock(own.mutex);
+    m = own.motion;
+  }
+  if (!m.valid) return false;
+  const double remaining = m.time_to_go == OwnShip::kNoTimeToGo
+                               ? double(OwnShip::kNoTimeToGo)
+                               : double(m.time_to_go) - double(CurrentTime() - m.fix_time);
+  *out = {m.lon, m.lat, m.distance, m.bearing, m.rel_bearing, remaining};
+  return true;
 }
 
 // ---- ship display options ----

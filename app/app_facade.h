@@ -58,6 +58,12 @@ void GpsVector(std::vector<int32_t>* out);
 void OwnShipDimensions(std::vector<int32_t>* out);
 std::string OwnShipName();
 int32_t OwnShipDraught();
+// Runs the own ship's relative-motion query to a screen point of the main chart.
+bool MeasureFromOwnShip(float x, float y);
+// [lon, lat, distance, bearing, relative bearing, remaining time] of the last query while its
+// answer is valid (remaining time 0x7FFFFFFF when the ship does not close the point); false and an
+// empty list otherwise, never stale values.
+bool GetOwnShipMotion(std::vector<double>* out);
 
 // ---- ship display options ----
 void SetShipVectorOptions(bool headLine, bool vecLine, int32_t vectorPeriod, bool pastTrack, int32_t trackRecordTime);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ais/ship_block_sync.h"
+#include "ais/shoreline_cache.h"
 #include "ais/ship_upkeep.h"
 #include "ais/shoreline_cache.h"
 #include "ais/target_feeds.h"

@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "ais/pre_ship_layer.h"
+#include "ais/ruler_layer.h"
 #include "render/assist_layer.h"
 #include "render/chart.h"
 #include "render/cursor_layer.h"
@@ -18,6 +20,8 @@ std::array<MapLayerFactory, kSlots>& Factories() {
 }
 
 MapLayerFactory OwnFactory(MapLayerSlot slot) {
+  if (slot == MapLayerSlot::kRuler) return [] { return std::make_shared<RulerLayer>(); };
+  if (slot == MapLayerSlot::kPredictedShip) return [] { return std::make_shared<PreShipLayer>(); };
   if (slot == MapLayerSlot::kAssist) return [] { return std::make_shared<AssistLyr>(); };
   if (slot == MapLayerSlot::kCursor) return [] { return std::make_shared<OP::CursorLayer>(); };
   return nullptr;

@@ -1,8 +1,9 @@
 // The layer stack of the main chart view: fifteen places in a fixed drawing order, each a frame
 // layer (drawn by the render thread into every frame) or an interactive layer (drawn at every
-// repaint). The layers belong to several subsystems; each registers a factory for its place before
-// the main window opens, and the first paint creates them in order. The drawing assist and the
-// cursor layer are the chart view's own and need no registration. A place without a factory (or
+// repaint). The layers belong to several subsystems; the later ones register a factory for their
+// place before the main window opens, and the first paint creates them in order. The layers of the
+// chart view and of the ship model (ships, own ship, predicted ship, ruler, drawing assist, cursor)
+// need no registration. A place without a factory (or
 // whose factory yields nothing) is skipped.
 //
 // User-interface thread only.

@@ -144,6 +144,32 @@ TEST_F(FacadeStoreTest, OwnShipReadoutsAreRefusedWhileTheOwnPositionIsInvalid) {
   ASSERT_EQ(gps.size(), 8u);
 }
 
+TEST_F(FacadeStoreTest, OwnShipMotionIsRefusedWithoutAFreshValidFixAndNeverStale) {
+  std::vector<double> motion{1, 2, 3};
+  EXPECT_FALSE(MeasureFromOwnShip(256, 256));
+  EXPECT_FALSE(GetOwnShipMotion(&motion));
+  EXPECT_TRUE(motion.empty());
+  {
+    std::lock_guard<std::mutex> lock(OwnShip::Instance().mutex);
+    OwnShip::Instance().record.lon = 124500000;
+    OwnShip::Instance().record.lat = 29000000;
+    OwnShip::Instance().record.pos_time = CurrentTime();
+    OwnShip::Instance().record.sog = 0;
+  }
+  ASSERT_TRUE(MeasureFromOwnShip(256, 256));
+  ASSERT_TRUE(GetOwnShipMotion(&motion));
+  ASSERT_EQ(motion.size(), 6u);
+  EXPECT_EQ(motion[5], double(0x7FFFFFFF));  // a stopped ship never closes the point
+  // The fix becomes invalid: the next query and readout give nothing, not the old answer.
+  {
+    std::lock_guard<std::mutex> lock(OwnShip::Instance().mutex);
+    OwnShip::Instance().record.lat = kNoPositionE6;
+  }
+  EXPECT_FALSE(MeasureFromOwnShip(256, 256));
+  EXPECT_FALSE(GetOwnShipMotion(&motion));
+  EXPECT_TRUE(motion.empty());
+}
+
 TEST_F(FacadeStoreTest, GpsAgeIsMinusOneWithoutAValidPosition) {
   std::vector<int32_t> gps;
   GpsVector(&gps);

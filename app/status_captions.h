@@ -1,0 +1,28 @@
+// The four live texts of the status bar: the pointer's position relative to the own ship and to
+// the focused ship, the pointer's latitude and longitude, and the chart scale. The status bar itself
+// (a widget of the dialogs subsystem) asks for them every time it draws an item.
+//
+// User-interface thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace Vantir {
+
+class uiWindow;
+
+enum class StatusItem : int32_t { kRelativePosition = 0, kLatitude = 1, kLongitude = 2, kScale = 3 };
+
+// The caption of an item for the pointer of `root`; false (caption untouched) when the item stays
+// blank: the relative position without an own ship and without a focused ship.
+bool StatusCaption(StatusItem item, uiWindow& root, std::string* caption);
+
+// The focused ship's part of the relative position: bearing and distance from the ship at
+// (shipLon, shipLat) to the point, and the time to go at the ship's speed (sog mm/s) and course
+// (cog hundredths of a degree) towards it. The time is "---" when the ship is not closing the point
+// (moving away, crossing at right angles, stopped, or without a valid speed or course).
+std::string OtherShipCaption(double shipLon, double shipLat, int32_t sog, int32_t cog, double pointLon,
+                             double pointLat);
+
+}  // namespace Vantir
