@@ -13,8 +13,10 @@
 #include "app/map_layers.h"
 #include "app/quit_request.h"
 #include "app/screenshot.h"
+#include "app/status_captions.h"
 #include "dialogs/chrome_registration.h"
 #include "dialogs/common_dialogs.h"
+#include "foundation/render_handoff.h"
 #include "marks/marks_startup.h"
 #include "services/area_layers.h"
 #include "services/tide_layer.h"
@@ -47,16 +49,19 @@ constexpr int64_t kScreenshotDeadlineMs = 60000;
 }  // namespace
 
 int main() {
+  const int64_t startNs = Vantir::SteadyClockNs();
   Vantir::InstallQuitSignals();
   RegisterOwnShipLayers();
   RegisterServiceLayers();
-  Vantir::UI::RegisterWindowChrome(nullptr);
+  Vantir::UI::RegisterWindowChrome([](int32_t item, Vantir::uiWindow& root, std::string* caption) {
+    return Vantir::StatusCaption(Vantir::StatusItem(item), root, caption);
+  });
   Vantir::RegisterUserMarks();
   Vantir::RegisterCommonDialogs();
 
   Vantir::CCorvaneApp app;
   if (const char* path = std::getenv("CORVANE_SCREENSHOT"); path && *path) {
-    app.afterPump = Vantir::ScreenshotWhenShown(path, true, kScreenshotDeadlineMs);
+    app.afterPump = Vantir::ScreenshotWhenShown(path, true, kScreenshotDeadlineMs, startNs);
   }
   return app.Run();
 }

@@ -196,19 +196,7 @@ void FocusShip(int32_t mmsi) {
 
 int32_t GetFocusedShip() { return ShipStore::Instance().SelectedShipId(); }
 
-bool CenterOnFocusedShip() {
-  ShipStore& store = ShipStore::Instance();
-  double x = 0, y = 0;
-  {
-    std::lock_guard<std::mutex> lock(store.mutex);
-    const ShipRecord* ship = store.FindShip(uint32_t(store.Focused()));
-    if (!ship || !IsValidPositionE6(ship->lon, ship->lat)) return false;
-    x = ship->x;
-    y = ship->y;
-  }
-  MainChart().CenterOn(x, y, false);
-  return true;
-}
+bool CenterOnFocusedShip() { return ShipStore::Instance().CenterViewOnFocused(MainChart()); }
 
 std::string ShipNameById(int32_t mmsi) {
   ShipStore& store = ShipStore::Instance();

@@ -16,6 +16,7 @@
 #include "foundation/file_system.h"
 #include "foundation/resource.h"
 #include "foundation/sqlite_base.h"
+#include "platform/sdl_video.h"
 
 namespace Vantir {
 namespace {
@@ -51,6 +52,13 @@ void RestartProgram() {
   execv(path.c_str(), argv);  // returns only on failure, which is ignored
 }
 
+struct VideoHold {
+  bool held = Platform::AcquireVideo(nullptr);
+  ~VideoHold() {
+    if (held) Platform::ReleaseVideo();
+  }
+};
+
 }  // namespace
 
 CCorvaneApp* GetApp() { return AppPointer(); }
@@ -63,6 +71,9 @@ bool CCorvaneApp::InitInstance() {
     return false;
   }
   if (QuitRequested()) return false;
+  // The video subsystem stays up from the first screen query to the end of the main window, instead
+  // of starting and stopping for each query (each start connects to the display again).
+  VideoHold video;
   if (!ScreenSizeKnown() && askScreenSize && !askScreenSize()) return false;
   GetAppConfig().Load();
   GetAppConfig().ApplyAisEnabled();

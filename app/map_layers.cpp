@@ -5,9 +5,12 @@
 
 #include "ais/pre_ship_layer.h"
 #include "ais/ruler_layer.h"
+#include "ais/ship_layer.h"
+#include "ais/ship_store.h"
 #include "render/assist_layer.h"
 #include "render/chart.h"
 #include "render/cursor_layer.h"
+#include "render/render_thread.h"
 
 namespace Vantir {
 namespace {
@@ -20,6 +23,9 @@ std::array<MapLayerFactory, kSlots>& Factories() {
 }
 
 MapLayerFactory OwnFactory(MapLayerSlot slot) {
+  if (slot == MapLayerSlot::kShips) {
+    return [] { return std::make_shared<ShipLayer>(ShipStore::Instance(), RenderThread::IsInterrupted); };
+  }
   if (slot == MapLayerSlot::kRuler) return [] { return std::make_shared<RulerLayer>(); };
   if (slot == MapLayerSlot::kPredictedShip) return [] { return std::make_shared<PreShipLayer>(); };
   if (slot == MapLayerSlot::kAssist) return [] { return std::make_shared<AssistLyr>(); };

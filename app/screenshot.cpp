@@ -27,6 +27,8 @@ struct ScreenshotState {
   std::string path;
   bool waitForShips = false;
   int64_t deadlineNs = 0;
+  int64_t startNs = 0;
+  int64_t firstFrameNs = -1;
   bool redrawAsked = false;
   bool done = false;
 };
@@ -52,13 +54,15 @@ bool WriteWindowPicture(CCorvaneDlg& dialog, const std::string& path) {
 }
 
 std::function<void(CCorvaneDlg&)> ScreenshotWhenShown(const std::string& path, bool waitForShips,
-                                                      int64_t deadlineMs) {
+                                                      int64_t deadlineMs, int64_t startNs) {
   auto state = std::make_shared<ScreenshotState>();
   state->path = path;
   state->waitForShips = waitForShips;
   state->deadlineNs = SteadyClockNs() + deadlineMs * 1'000'000;
+  state->startNs = startNs;
   return [state](CCorvaneDlg& dialog) {
     if (state->done) return;
+    if (state->firstFrameNs < 0 && MainChartFrameComplete()) state->firstFrameNs = SteadyClockNs();
     const bool late = SteadyClockNs() > state->deadlineNs;
     if (!late) {
       if (state->waitForShips && !state->redrawAsked) {
@@ -74,6 +78,9 @@ std::function<void(CCorvaneDlg&)> ScreenshotWhenShown(const std::string& path, b
                    state->waitForShips ? " with ships" : "");
     }
     state->done = true;
+    std::fprintf(stderr, "corvane: first complete chart frame %.0f ms after start, picture with ships %.0f ms\n",
+                 state->firstFrameNs < 0 ? -1.0 : (state->firstFrameNs - state->startNs) / 1e6,
+                 (SteadyClockNs() - state->startNs) / 1e6);
     if (!WriteWindowPicture(dialog, state->path)) {
       std::fprintf(stderr, "corvane: cannot write the screenshot %s\n", state->path.c_str());
     }

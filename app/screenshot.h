@@ -19,9 +19,10 @@ bool MainChartFrameComplete();
 
 // The loop hook of the screenshot mode writing `path`. `waitForShips` asks for ships in the store
 // before the frame counts; `deadlineMs` bounds the wait (the picture is written anyway then, and
-// the program still quits).
+// the program still quits). When it writes the picture it reports on stderr how long after
+// `startNs` (steady clock) the first complete chart frame and the picture with ships came.
 std::function<void(CCorvaneDlg&)> ScreenshotWhenShown(const std::string& path, bool waitForShips,
-                                                      int64_t deadlineMs);
+                                                      int64_t deadlineMs, int64_t startNs);
 
 // Writes the window's last picture to a PNG file; false when there is none or it cannot be written.
 bool WriteWindowPicture(CCorvaneDlg& dialog, const std::string& path);

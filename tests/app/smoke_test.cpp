@@ -19,6 +19,7 @@
 
 #include "ais/ship_store.h"
 #include "app/app_config.h"
+#include "app/app_facade.h"
 #include "app/corvane_app.h"
 #include "app/engine_tick.h"
 #include "app/main_dialog.h"
@@ -88,6 +89,33 @@ std::map<uint32_t, std::pair<int32_t, int32_t>> MovingShipPositions() {
   return positions;
 }
 
+size_t ShipCount() {
+  ShipStore& store = ShipStore::Instance();
+  std::lock_guard<std::mutex> lock(store.mutex);
+  return store.Ships().size();
+}
+
+// The ships inside the view (10 px from its edges) with the pixel shown at each.
+std::vector<std::pair<PointD, Color>> ShipPixels(CCorvaneDlg& dialog) {
+  std::vector<PointD> points;
+  {
+    ShipStore& store = ShipStore::Instance();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    for (const auto& ship : store.Ships()) {
+      if (ship->HasPosition()) points.push_back(PointD{ship->x, ship->y});
+    }
+  }
+  const Viewport view = MainChart().SyncViewport();
+  std::vector<std::pair<PointD, Color>> pixels;
+  for (const PointD& p : points) {
+    double sx, sy;
+    view.MapToScreenD(p.x, p.y, &sx, &sy);
+    if (sx < 10 || sy < 10 || sx > view.screenWidth - 10 || sy > view.screenHeight - 10) continue;
+    pixels.emplace_back(p, PresentedAt(dialog, p));
+  }
+  return pixels;
+}
+
 void SendMouse(CVantirWnd& host, Uint32 type, int x, int y) {
   SDL_Event e{};
   e.type = type;
@@ -104,12 +132,13 @@ void SendMouse(CVantirWnd& host, Uint32 type, int x, int y) {
 }
 
 TEST_F(SmokeTest, ShowsTheChartWithMovingShipsPansAndQuitsOnSigtermWithTheViewSaved) {
-  enum Step { kWaitChart, kWaitShipsMoved, kPan, kWaitPanned, kQuit, kDone };
+  enum Step { kWaitChart, kWaitShipsMoved, kClear, kWaitCleared, kPan, kWaitPanned, kQuit, kDone };
   Step step = kWaitChart;
   const auto started = Clock::now();
   auto stepStarted = started;
   double firstFrameMs = -1, longestTickMs = 0, longestPaintMs = 0;
   std::map<uint32_t, std::pair<int32_t, int32_t>> before;
+  std::vector<std::pair<PointD, Color>> shipPixels;  // map point of a ship and the pixel shown there
   PointD centreBeforePan;
   const PointD land = TestSupport::DemoHarbourPoint(-600, 0);
   std::string failure;
@@ -158,6 +187,28 @@ TEST_F(SmokeTest, ShowsTheChartWithMovingShipsPansAndQuitsOnSigtermWithTheViewSa
           if (it != before.end() && it->second != position) ++moved;
         }
         if (moved < 10 || !MainChartFrameComplete()) return;
+        dialog.HostWindow().OnPaint();
+        shipPixels = ShipPixels(dialog);
+        EXPECT_GE(shipPixels.size(), 20u) << "too few ships in view";
+        step = kClear;
+        stepStarted = Clock::now();
+        return;
+      }
+      case kClear:
+        ClearTargets();
+        step = kWaitCleared;
+        return;
+      case kWaitCleared: {
+        // A frame drawn while the store is empty shows the chart alone; where the ships were, the
+        // picture changes.
+        if (!MainChartFrameComplete() || ShipCount() != 0) return;
+        dialog.HostWindow().OnPaint();
+        int changed = 0;
+        for (const auto& [map, colour] : shipPixels) {
+          if (PresentedAt(dialog, map) != colour) ++changed;
+        }
+        EXPECT_GE(changed * 10, int(shipPixels.size()) * 6)
+            << changed << " of " << shipPixels.size() << " ship positions were drawn differently from the chart";
         step = kPan;
         stepStarted = Clock::now();
         return;
