@@ -10,6 +10,9 @@
 #include "ais/pre_ship_layer.h"
 #include "ais/ruler_layer.h"
 #include "app/corvane_app.h"
+#include "app/engine_lifecycle.h"
+#include "app/engine_tick.h"
+#include "app/main_ui.h"
 #include "app/map_layers.h"
 #include "app/quit_request.h"
 #include "app/screenshot.h"
@@ -19,8 +22,10 @@
 #include "foundation/render_handoff.h"
 #include "marks/marks_startup.h"
 #include "services/area_layers.h"
+#include "services/online_map_presets.h"
 #include "services/tide_layer.h"
 #include "services/track_layers.h"
+#include "services/web_map_manager.h"
 
 namespace {
 
@@ -43,6 +48,24 @@ void RegisterOwnShipLayers() {
   RegisterMapLayer(MapLayerSlot::kOwnShip, [] { return std::make_shared<Vantir::OwnShipLayer>(); });
 }
 
+// The online base maps: their drawing in the chart views, the retry of failed tile downloads on the
+// engine tick, and the presets the stored choice applies. Their sources go (tiles written back)
+// before the engine stops.
+void RegisterWebMaps() {
+  Vantir::GetOnlineMapChoice() = {Vantir::ShowSatelliteTiles, Vantir::ShowRoadTiles, Vantir::HideWebTiles};
+  Vantir::RegisterEngineExtension(
+      [] {
+        Vantir::InstallWebMapDrawing();
+        Vantir::SetWebMapNewTilesCheck([] { return Vantir::WebMapManager::Instance().RedrawAfterFailures(); });
+      },
+      [] {
+        Vantir::SetWebMapNewTilesCheck(nullptr);
+        Vantir::RemoveWebMapSource(Vantir::kRoadMapName);
+        Vantir::RemoveWebMapSource(Vantir::kSatelliteMapName);
+        Vantir::UninstallWebMapDrawing();
+      });
+}
+
 // The longest wait of the screenshot mode for the chart and the ships.
 constexpr int64_t kScreenshotDeadlineMs = 60000;
 
@@ -58,6 +81,7 @@ int main() {
   });
   Vantir::RegisterUserMarks();
   Vantir::RegisterCommonDialogs();
+  RegisterWebMaps();
 
   Vantir::CCorvaneApp app;
   if (const char* path = std::getenv("CORVANE_SCREENSHOT"); path && *path) {

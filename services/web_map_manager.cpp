@@ -3,7 +3,6 @@
 #include "services/web_map_manager.h"
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 
 #include "foundation/app_folder.h"
@@ -18,11 +17,6 @@
 
 namespace Vantir {
 namespace {
-
-int64_t SteadyNanoseconds() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 // The name becomes the disk cache's file name inside the "tiles" folder: it may not leave it.
 bool IsUsableFileName(const std::string& name) {
@@ -45,7 +39,7 @@ WebMapManager& WebMapManager::Instance() {
   return manager;
 }
 
-WebMapManager::WebMapManager() : lastRetryCheck_(SteadyNanoseconds()) {
+WebMapManager::WebMapManager() {
   // The task manager must outlive the sources that its tasks may still hold at exit.
   TaskManager::Instance();
 }
@@ -123,17 +117,15 @@ std::shared_ptr<WebMap> WebMapManager::Find(const std::string& name) const {
   return it == byName_.end() ? nullptr : it->second;
 }
 
-void WebMapManager::CheckRetry(int64_t steadyNs) {
-  if (steadyNs - lastRetryCheck_ <= kRetryIntervalNs) return;
-  if (retryFlag_.exchange(false) && HasSources()) {
-    GetRenderList().ForEach([](Chart& view) {
-      if (view.IsActive() && view.IsWebMapShown()) view.Invalidate(false);
-    });
-  }
-  lastRetryCheck_ = steadyNs;
+bool WebMapManager::RedrawAfterFailures() {
+  if (!retryFlag_.exchange(false) || !HasSources()) return false;
+  // The base picture is rebuilt too: a plain redraw of a complete frame only refreshes its
+  // overlays and would never ask for the base tiles again.
+  GetRenderList().ForEach([](Chart& view) {
+    if (view.IsActive() && view.IsWebMapShown()) view.RefreshWebMap();
+  });
+  return true;
 }
-
-void WebMapManager::CheckRetry() { CheckRetry(SteadyNanoseconds()); }
 
 void InstallWebMapDrawing() {
   WebMapDrawing drawing;
@@ -145,7 +137,11 @@ void InstallWebMapDrawing() {
   };
   drawing.hasOverlaySource = [] { return WebMapManager::Instance().HasOverlaySource(); };
   drawing.baseDownloadPending = [] { return WebMapManager::Instance().BaseDownloadPending(); };
-  SetWebMapDrawing(std::move(drawing));
+  RenderThread::RunPaused([&] { SetWebMapDrawing(std::move(drawing)); });
+}
+
+void UninstallWebMapDrawing() {
+  RenderThread::RunPaused([] { SetWebMapDrawing(WebMapDrawing{}); });
 }
 
 }  // namespace Vantir

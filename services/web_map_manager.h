@@ -29,8 +29,6 @@ class WebMapManager {
  public:
   // Downloads running at once.
   static constexpr uint32_t kTaskLimit = 8;
-  // The engine tick redraws after failed downloads once this much time has passed.
-  static constexpr int64_t kRetryIntervalNs = 3000999999;
 
   // Created on first use; lives until process exit, when its sources write their tiles back.
   static WebMapManager& Instance();
@@ -58,10 +56,10 @@ class WebMapManager {
 
   void SetRetryFlag() { retryFlag_.store(true); }
   bool RetryFlag() const { return retryFlag_.load(); }
-  // The engine tick: more than kRetryIntervalNs after the last check, a raised retry flag is
-  // cleared and every active view showing web tiles is redrawn. `steadyNs`: steady-clock time.
-  void CheckRetry(int64_t steadyNs);
-  void CheckRetry();
+  // The engine tick's check every three seconds: a raised retry flag is lowered and, when there is
+  // any source, every active view showing web tiles is redrawn, so that it asks again for the
+  // tiles still missing. True when views were redrawn.
+  bool RedrawAfterFailures();
 
  private:
   WebMapManager();
@@ -74,12 +72,12 @@ class WebMapManager {
   std::unordered_map<uint32_t, std::shared_ptr<WebMap>> byId_;
   uint32_t nextId_ = 1;
   std::atomic<bool> retryFlag_{false};
-  int64_t lastRetryCheck_ = 0;
   const uint32_t taskLimit_ = kTaskLimit;
 };
 
 // Registers the web map drawing (base and overlay tiles, the pending-download test) with the
-// chart views' frame renderer. Engine start-up, before the render thread starts.
+// chart views' frame renderer, while the render thread is paused; Uninstall takes it away again.
 void InstallWebMapDrawing();
+void UninstallWebMapDrawing();
 
 }  // namespace Vantir

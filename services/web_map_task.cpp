@@ -6,6 +6,7 @@
 #include <limits>
 #include <random>
 
+#include "app/map_view.h"
 #include "foundation/clock.h"
 #include "foundation/date_text.h"
 #include "foundation/text_convert.h"
@@ -90,6 +91,8 @@ void ParseTileCacheHeaders(TileCacheEntry& entry, const std::unordered_map<std::
   if (entry.expiry <= now) entry.expiry = now + kShortestFreshness;
 }
 
+std::string TileUserAgent() { return "Corvane/" + GetAppVersion(); }
+
 size_t RandomSubdomainIndex(size_t count) {
   thread_local std::minstd_rand generator{std::random_device{}()};
   return std::uniform_int_distribution<size_t>(0, count - 1)(generator);
@@ -123,7 +126,7 @@ bool WebMapTask::PrepareRequest() {
   client.headers = source.headers;
   AddConditionalHeaders();
   if (!HasHeader(client.headers, "host")) client.headers["Host"] = client.host;
-  if (!HasHeader(client.headers, "user-agent")) client.headers["User-Agent"] = kTileUserAgent;
+  if (!HasHeader(client.headers, "user-agent")) client.headers["User-Agent"] = TileUserAgent();
   return ExpandTileUrl(source.urlTemplate, tile_, &client.path);
 }
 

@@ -20,8 +20,9 @@ namespace Vantir {
 class RawHttp;
 class WebMap;
 
-// How tile requests name the program when the source sets no User-Agent of its own.
-inline constexpr const char* kTileUserAgent = "Corvane/1.0";
+// How tile requests name the program when the source sets no User-Agent of its own:
+// "Corvane/" and the program's version.
+std::string TileUserAgent();
 
 // Fills the validators and the expiry of `entry` (its image is kept) from reply headers, names
 // compared without regard to case: "last-modified", "etag", "cache-control" max-age (which wins

@@ -155,7 +155,8 @@ TEST_F(WebMapTaskTest, DownloadsAndStoresTilesOfBothFormats) {
   EXPECT_EQ(requests[0].target, "/road/5/17/11.png");
   EXPECT_EQ(requests[1].target, "/satellite/5/17/11.jpg");
   EXPECT_EQ(HeaderOf(requests[0], "Host"), "127.0.0.1");
-  EXPECT_EQ(HeaderOf(requests[0], "User-Agent"), kTileUserAgent);
+  EXPECT_EQ(HeaderOf(requests[0], "User-Agent"), TileUserAgent());
+  EXPECT_EQ(TileUserAgent().rfind("Corvane/1.", 0), 0u);
   EXPECT_EQ(HeaderOf(requests[0], "If-None-Match"), "<none>");
   EXPECT_FALSE(WebMapManager::Instance().RetryFlag());
 }

@@ -40,7 +40,7 @@ class WebMapTestEnv {
     PumpUntil([] { return TaskManager::Instance().IsIdle(); });
     fixture.Stop();
     GetConfigDb().Close();
-    WebMapManager::Instance().CheckRetry(INT64_MAX / 2);  // clears a retry flag left behind
+    WebMapManager::Instance().RedrawAfterFailures();  // lowers a retry flag left behind
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }

@@ -101,6 +101,13 @@ void WebTileFixture::ChangeTiles(int64_t lastModified) {
   lastModified_ = lastModified;
 }
 
+void WebTileFixture::HoldAll(bool hold) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  holdAll_ = hold;
+}
+
+std::string WebTileFixture::TileImageBytes(const TileKey& tile, bool jpeg) { return TileImage(tile, jpeg); }
+
 void WebTileFixture::ReleaseHeld() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -158,6 +165,7 @@ FixtureReply WebTileFixture::Handle(const FixtureRequest& request) {
     requested_.push_back(tile);
     if (auto it = faults_.find(tile); it != faults_.end()) fault = it->second;
     changed_.notify_all();
+    if (holdAll_) fault = TileFault::kHeld;
     if (fault == TileFault::kHeld) {
       ++held_;
       changed_.notify_all();

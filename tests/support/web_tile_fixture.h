@@ -46,6 +46,10 @@ class WebTileFixture {
   // A new version of every tile: new tag and modification time, so conditional requests get 200.
   void ChangeTiles(int64_t lastModified);
   void ReleaseHeld();
+  // Holds every tile request (until released) whatever its own fault.
+  void HoldAll(bool hold);
+  // The image bytes the service sends for a tile.
+  static std::string TileImageBytes(const TileKey& tile, bool jpeg);
 
   // Tiles requested so far (in arrival order) and the requests themselves.
   std::vector<TileKey> RequestedTiles();
@@ -67,6 +71,7 @@ class WebTileFixture {
   bool stopping_ = false;
   uint64_t releaseGeneration_ = 0;
   int held_ = 0;
+  bool holdAll_ = false;
   int notModified_ = 0;
   int64_t maxAge_ = 3600;
   std::string expires_;
