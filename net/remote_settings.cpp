@@ -4,48 +4,44 @@
 #include "foundation/sqlite_base.h"
 
 namespace Vantir {
-namespace {
-
-std::string TextOr(const char* key, const char* fallback) {
+std::string ReadSettingText(const char* key, const char* fallback) {
   bool found = false;
   std::string value = GetConfigDb().GetConfigText(key, &found);
   return found ? value : std::string(fallback);
 }
 
-uint16_t PortOr(const char* key, uint16_t fallback) {
+uint16_t ReadSettingPort(const char* key, uint16_t fallback) {
   bool found = false;
   const int32_t value = GetConfigDb().GetConfigInt(key, &found);
   return found && value > 0 && value <= 65535 ? static_cast<uint16_t>(value) : fallback;
 }
 
-}  // namespace
-
 RedisServerSetting ReadRedisServerSetting() {
   RedisServerSetting s;
-  s.host = TextOr(kRedisHostKey, "127.0.0.1");
-  s.port = PortOr(kRedisPortKey, 6379);
-  s.password = TextOr(kRedisPasswordKey, "qmtrok7345");
+  s.host = ReadSettingText(kRedisHostKey, "127.0.0.1");
+  s.port = ReadSettingPort(kRedisPortKey, 6379);
+  s.password = ReadSettingText(kRedisPasswordKey, "qmtrok7345");
   return s;
 }
 
-std::string ReadPilotPlanChannel() { return TextOr(kPilotPlanChannelKey, ""); }
+std::string ReadPilotPlanChannel() { return ReadSettingText(kPilotPlanChannelKey, ""); }
 
 WebHostSetting ReadMakerWebHost() {
   WebHostSetting s;
-  s.host = TextOr(kMakerWebHostKey, "127.0.0.1");
-  std::string scheme = TextOr(kMakerWebSchemeKey, "http");
+  s.host = ReadSettingText(kMakerWebHostKey, "127.0.0.1");
+  std::string scheme = ReadSettingText(kMakerWebSchemeKey, "http");
   for (char& c : scheme) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
   s.tls = scheme == "https";
-  s.port = PortOr(kMakerWebPortKey, s.tls ? 443 : 80);
+  s.port = ReadSettingPort(kMakerWebPortKey, s.tls ? 443 : 80);
   return s;
 }
 
-std::string ReadWorkspaceName() { return TextOr(kWorkspaceNameKey, ""); }
+std::string ReadWorkspaceName() { return ReadSettingText(kWorkspaceNameKey, ""); }
 
 WebHostSetting ReadTileServer() {
   WebHostSetting s;
-  s.host = TextOr(kTileServerHostKey, "127.0.0.1");
-  s.port = PortOr(kTileServerPortKey, 8080);
+  s.host = ReadSettingText(kTileServerHostKey, "127.0.0.1");
+  s.port = ReadSettingPort(kTileServerPortKey, 8080);
   return s;
 }
 

@@ -43,4 +43,9 @@ std::string ReadWorkspaceName();
 // Plain HTTP, never TLS.
 WebHostSetting ReadTileServer();
 
+// One setting of a remote peer: the stored text or the fallback when the key is missing, and a stored
+// port in 1..65535 or the fallback.
+std::string ReadSettingText(const char* key, const char* fallback);
+uint16_t ReadSettingPort(const char* key, uint16_t fallback);
+
 }  // namespace Vantir

@@ -5,8 +5,8 @@
 #include <set>
 
 #include "chartdata/s57_catalogue.h"
-#include "foundation/sqlite_base.h"
 #include "foundation/text_convert.h"
+#include "net/remote_settings.h"
 #include "presentation/display_settings.h"
 #include "render/chart.h"
 #include "services/web_map_manager.h"
@@ -32,29 +32,16 @@ constexpr PresetKeys kSatelliteKeys{kSatelliteMapName,          kSatelliteMapHos
                                     kSatelliteMapPortKey,       kSatelliteMapSubdomainsKey, kSatelliteMapTemplateKey,
                                     "/satellite/%z/%x/%y.jpg"};
 
-std::string TextOr(const char* key, const char* fallback) {
-  bool found = false;
-  std::string value = GetConfigDb().GetConfigText(key, &found);
-  return found ? value : std::string(fallback);
-}
-
-// Ports are 1..65535; anything else gives the fallback.
-uint16_t PortOr(const char* key, uint16_t fallback) {
-  bool found = false;
-  const int32_t value = GetConfigDb().GetConfigInt(key, &found);
-  return found && value > 0 && value <= 65535 ? static_cast<uint16_t>(value) : fallback;
-}
-
 WebMapSource PresetSource(const PresetKeys& keys) {
   WebMapSource source;
   source.name = keys.name;
-  source.host = TextOr(keys.host, "127.0.0.1");
-  std::string scheme = TextOr(keys.scheme, "http");
+  source.host = ReadSettingText(keys.host, "127.0.0.1");
+  std::string scheme = ReadSettingText(keys.scheme, "http");
   for (char& c : scheme) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
   source.secure = scheme == "https";
-  source.port = PortOr(keys.port, source.secure ? 443 : 80);
-  SplitString(TextOr(keys.subdomains, ""), ",", true, source.subdomains);
-  source.urlTemplate = TextOr(keys.urlTemplate, keys.defaultTemplate);
+  source.port = ReadSettingPort(keys.port, source.secure ? 443 : 80);
+  SplitString(ReadSettingText(keys.subdomains, ""), ",", true, source.subdomains);
+  source.urlTemplate = ReadSettingText(keys.urlTemplate, keys.defaultTemplate);
   source.gcjOffset = true;
   source.minZoom = 1;
   source.maxZoom = 20;
