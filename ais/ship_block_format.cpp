@@ -7,6 +7,7 @@
 #include <msgpack.hpp>
 
 #include "ais/ship_cache_db.h"
+#include "net/msgpack_text.h"
 
 namespace Vantir {
 namespace {
@@ -34,18 +35,6 @@ bool ReadField(const msgpack::object& o, T& out) {
   return true;
 }
 
-bool ReadText(const msgpack::object& o, std::string& out) {
-  if (o.type == msgpack::type::STR) {
-    out.assign(o.via.str.ptr, o.via.str.size);
-    return true;
-  }
-  if (o.type == msgpack::type::BIN) {
-    out.assign(o.via.bin.ptr, o.via.bin.size);
-    return true;
-  }
-  return false;
-}
-
 // Fields beyond the array's size keep their zero or empty value.
 bool ReadCachedShip(const msgpack::object& o, CachedShip& ship) {
   if (o.type != msgpack::type::ARRAY) return false;
@@ -59,8 +48,8 @@ bool ReadCachedShip(const msgpack::object& o, CachedShip& ship) {
   if (n > 3) ok = ok && ReadField(f[3], ship.width);
   if (n > 4) ok = ok && ReadField(f[4], ship.left);
   if (n > 5) ok = ok && ReadField(f[5], ship.trail);
-  if (n > 6) ok = ok && ReadText(f[6], ship.name);
-  if (n > 7) ok = ok && ReadText(f[7], ship.call_sign);
+  if (n > 6) ok = ok && ReadMsgpackText(f[6], ship.name);
+  if (n > 7) ok = ok && ReadMsgpackText(f[7], ship.call_sign);
   if (n > 8) ok = ok && ReadField(f[8], ship.imo_no);
   if (n > 9) ok = ok && ReadField(f[9], ship.ship_type);
   if (n > 10) ok = ok && ReadField(f[10], ship.source);

@@ -12,6 +12,7 @@
 #include "foundation/sqlite_base.h"
 #include "foundation/task_manager.h"
 #include "foundation/url_parts.h"
+#include "net/msgpack_text.h"
 
 namespace Vantir {
 namespace {
@@ -92,22 +93,10 @@ void PackItem(msgpack::packer<msgpack::sbuffer>& pk, const ShipItem& item) {
   pk.pack(item.visible);
 }
 
-bool ReadString(const msgpack::object& o, std::string& out) {
-  if (o.type == msgpack::type::STR) {
-    out.assign(o.via.str.ptr, o.via.str.size);
-    return true;
-  }
-  if (o.type == msgpack::type::BIN) {
-    out.assign(o.via.bin.ptr, o.via.bin.size);
-    return true;
-  }
-  return false;
-}
-
 bool ReadItem(const msgpack::object& o, ShipItem& item) {
   if (o.type != msgpack::type::ARRAY || o.via.array.size < 4) return false;
   const msgpack::object* f = o.via.array.ptr;
-  if (!ReadString(f[0], item.name) || !ReadString(f[1], item.color)) return false;
+  if (!ReadMsgpackText(f[0], item.name) || !ReadMsgpackText(f[1], item.color)) return false;
   if (item.color.size() != 3) item.color.clear();
   if (f[2].type != msgpack::type::POSITIVE_INTEGER || f[2].via.u64 > 255) return false;
   item.code = static_cast<uint8_t>(f[2].via.u64);
@@ -221,8 +210,8 @@ bool UnpackServiceConfig(const uint8_t* data, size_t size, ServiceConfig& config
         const msgpack::object& s = f[1].via.array.ptr[i];
         if (s.type != msgpack::type::ARRAY || s.via.array.size < 3) return false;
         ServiceEntry entry;
-        if (!ReadString(s.via.array.ptr[0], entry.name) || !ReadString(s.via.array.ptr[1], entry.auth) ||
-            !ReadString(s.via.array.ptr[2], entry.address)) {
+        if (!ReadMsgpackText(s.via.array.ptr[0], entry.name) || !ReadMsgpackText(s.via.array.ptr[1], entry.auth) ||
+            !ReadMsgpackText(s.via.array.ptr[2], entry.address)) {
           return false;
         }
         next.services.push_back(std::move(entry));
@@ -239,7 +228,7 @@ bool UnpackServiceConfig(const uint8_t* data, size_t size, ServiceConfig& config
         const msgpack::object& g = f[3].via.array.ptr[i];
         if (g.type != msgpack::type::ARRAY || g.via.array.size < 2) return false;
         ShipTypeGroup group;
-        if (!ReadString(g.via.array.ptr[0], group.group) || !ReadItems(g.via.array.ptr[1], group.data)) return false;
+        if (!ReadMsgpackText(g.via.array.ptr[0], group.group) || !ReadItems(g.via.array.ptr[1], group.data)) return false;
         next.shipTypes.push_back(std::move(group));
       }
     }
