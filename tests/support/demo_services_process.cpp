@@ -2,14 +2,13 @@
 #include "tests/support/demo_services_process.h"
 
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <vector>
+
+#include "tests/support/child_process.h"
 
 
 extern char** environ;
@@ -50,30 +49,17 @@ bool DemoServicesProcess::Start(const std::string& program, const std::string& b
   pid_ = pid;
   // The report line comes once both services listen and the demo world is prepared.
   std::string line;
-  pollfd p{fds[0], POLLIN, 0};
-  while (line.find('\n') == std::string::npos) {
-    if (poll(&p, 1, kReportTimeoutMs) <= 0) break;
-    char buf[256];
-    const ssize_t n = read(fds[0], buf, sizeof buf);
-    if (n <= 0) break;
-    line.append(buf, static_cast<size_t>(n));
-  }
+  const bool reported = ReadReportLine(fds[0], kReportTimeoutMs, &line);
   close(fds[0]);
-  if (line.find('\n') == std::string::npos) {
+  if (!reported) {
     Stop();
     *error = "the demo services did not report";
     return false;
   }
-  report_ = line.substr(0, line.find('\n'));
+  report_ = line;
   return true;
 }
 
-void DemoServicesProcess::Stop() {
-  if (pid_ <= 0) return;
-  kill(pid_, SIGTERM);
-  int status = 0;
-  waitpid(pid_, &status, 0);
-  pid_ = -1;
-}
+void DemoServicesProcess::Stop() { StopChild(&pid_); }
 
 }  // namespace Vantir::Test

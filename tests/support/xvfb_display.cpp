@@ -2,15 +2,14 @@
 #include "tests/support/xvfb_display.h"
 
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "tests/support/child_process.h"
 
 extern char** environ;
 
@@ -49,21 +48,13 @@ bool XvfbDisplay::Start(std::string* error) {
   }
   pid_ = pid;
   std::string number;
-  pollfd p{fds[0], POLLIN, 0};
-  while (number.find('\n') == std::string::npos) {
-    if (poll(&p, 1, kReadyTimeoutMs) <= 0) break;
-    char buf[32];
-    const ssize_t n = read(fds[0], buf, sizeof buf);
-    if (n <= 0) break;
-    number.append(buf, static_cast<size_t>(n));
-  }
+  const bool reported = Test::ReadReportLine(fds[0], kReadyTimeoutMs, &number);
   close(fds[0]);
-  if (number.empty() || number.find('\n') == std::string::npos) {
+  if (!reported) {
     Stop();
     *error = "Xvfb did not report a display";
     return false;
   }
-  number.erase(number.find('\n'));
   display_ = ":" + number;
   if (const char* old = std::getenv("DISPLAY")) {
     hadDisplay_ = true;
@@ -75,10 +66,7 @@ bool XvfbDisplay::Start(std::string* error) {
 
 void XvfbDisplay::Stop() {
   if (pid_ <= 0) return;
-  kill(pid_, SIGTERM);
-  int status = 0;
-  waitpid(pid_, &status, 0);
-  pid_ = -1;
+  Test::StopChild(&pid_);
   if (hadDisplay_) {
     setenv("DISPLAY", previousDisplay_.c_str(), 1);
   } else {

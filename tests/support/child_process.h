@@ -1,0 +1,16 @@
+// Helpers of the test support classes that start a child process which reports one line when it is
+// ready (the virtual X server, the demo services), and stop it again.
+#pragma once
+
+#include <string>
+
+namespace Vantir::Test {
+
+// Reads from `fd` until a line break, the end of the stream or `timeoutMs` without data. True with the
+// text before the first line break when a whole line came.
+bool ReadReportLine(int fd, int timeoutMs, std::string* line);
+
+// Asks the child to end (SIGTERM), waits for it and forgets it; nothing when `*pid` is not positive.
+void StopChild(int* pid);
+
+}  // namespace Vantir::Test
