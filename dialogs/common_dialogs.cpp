@@ -1,7 +1,7 @@
 // Opening the confirmation dialog, and its registration with the toolbar.
 #include "dialogs/common_dialogs.h"
 
-#include "dialogs/confirm_form.h"
+#include "ui/confirm_form.h"
 #include "dialogs/toolbar_services.h"
 #include "ui/dialog_frame.h"
 #include "ui/ui_window.h"

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/common_dialogs.h"
-#include "dialogs/confirm_form.h"
+#include "ui/confirm_form.h"
 #include "dialogs/toolbar_services.h"
-#include "tests/dialogs/dialog_fixture.h"
+#include "tests/ui/dialog_fixture.h"
 #include "ui/form_title.h"
 
 namespace Vantir::UiTest {

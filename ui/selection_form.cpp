@@ -1,5 +1,5 @@
 // The selection form: its buttons and list, its height from the number of choices, its exits.
-#include "dialogs/selection_form.h"
+#include "ui/selection_form.h"
 
 #include "render/display_units.h"
 #include "ui/dialog_frame.h"

@@ -1,5 +1,5 @@
 // The input dialog: construction of its views, the field's drawing and the accept steps.
-#include "dialogs/input_form.h"
+#include "ui/input_form.h"
 
 #include "render/canvas.h"
 #include "render/display_units.h"

@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "dialogs/input_form.h"
-#include "tests/dialogs/dialog_fixture.h"
+#include "ui/input_form.h"
+#include "tests/ui/dialog_fixture.h"
 #include "ui/edit_view.h"
 #include "ui/form_text_view.h"
 #include "ui/form_title.h"

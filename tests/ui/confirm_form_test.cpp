@@ -3,8 +3,8 @@
 // buttons, and the wrapped message drawn in the pixels of a painted window.
 #include <gtest/gtest.h>
 
-#include "dialogs/confirm_form.h"
-#include "tests/dialogs/dialog_fixture.h"
+#include "ui/confirm_form.h"
+#include "tests/ui/dialog_fixture.h"
 #include "ui/form_text_view.h"
 #include "ui/form_title.h"
 

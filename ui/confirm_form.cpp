@@ -1,5 +1,5 @@
 // The confirmation dialog: construction of its title bar, message and buttons, and its exits.
-#include "dialogs/confirm_form.h"
+#include "ui/confirm_form.h"
 
 #include "render/canvas.h"
 #include "ui/dialog_frame.h"

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "dialogs/input_form.h"
-#include "dialogs/selection_form.h"
-#include "tests/dialogs/dialog_fixture.h"
+#include "ui/input_form.h"
+#include "ui/selection_form.h"
+#include "tests/ui/dialog_fixture.h"
 
 namespace Vantir::UiTest {
 namespace {
