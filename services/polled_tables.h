@@ -23,10 +23,10 @@ namespace Vantir {
 
 using Json = nlohmann::json;
 
-// A ship reference: the row of ship lists and a ship-group member.
+// A ship reference: the row of ship lists, an entry of the followed ships and a ship-group member.
 struct TargetShip {
-  int32_t mmsi = 0;
-  std::string name;
+  int32_t Mmsi = 0;
+  std::string Name;  // UTF-8; may be empty
 };
 
 struct ShipGroup {

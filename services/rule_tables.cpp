@@ -119,7 +119,7 @@ void RebuildGroupColours() {
   ShipColourTable& table = GroupColours();
   table.clear();
   for (const ShipGroup& group : ShipGroupList())
-    for (const TargetShip& ship : group.ships) table[ship.mmsi] = group.color;
+    for (const TargetShip& ship : group.ships) table[ship.Mmsi] = group.color;
 }
 
 bool ReadAreaRule(int32_t areaId, RuleSettings& settings) {

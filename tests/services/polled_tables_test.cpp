@@ -41,7 +41,7 @@ TEST(ShipGroupsParse, ColoursMembersAndSkippedGroups) {
   EXPECT_EQ(groups[0].group, "Tugs");
   EXPECT_EQ(groups[0].color, (Color{0, 255, 0, 255}));
   ASSERT_EQ(groups[0].ships.size(), 1u);
-  EXPECT_EQ(groups[0].ships[0].name, "A");
+  EXPECT_EQ(groups[0].ships[0].Name, "A");
   EXPECT_EQ(groups[1].group, "Empty");
   EXPECT_TRUE(groups[1].ships.empty());
 }

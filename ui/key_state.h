@@ -1,0 +1,22 @@
+// The live state of the modifier keys (Ctrl and Shift) at the moment a handler asks, as list
+// clicks read it to tell a plain click from a Ctrl- or Shift-click. The default source is SDL's
+// keyboard state of the host window; tests put a source of their own in its place.
+// UI thread only.
+#pragma once
+
+#include <functional>
+
+namespace Vantir {
+
+struct KeyModifiers {
+  bool ctrl = false;
+  bool shift = false;
+};
+
+// Ctrl and Shift as they are held now.
+KeyModifiers LiveKeyModifiers();
+
+// Replaces the source of LiveKeyModifiers; an empty source goes back to the keyboard.
+void SetKeyModifierSource(std::function<KeyModifiers()> source);
+
+}  // namespace Vantir
