@@ -2,7 +2,10 @@
 #include "ui/dialog_frame.h"
 
 #include "render/canvas.h"
+#include "render/display_units.h"
+#include "ui/edit_view.h"
 #include "ui/ui_form.h"
+#include "ui/ui_window.h"
 
 namespace Vantir::UI {
 
@@ -25,6 +28,16 @@ TextView* MakeDialogButton(int32_t id, const std::string& text) {
   return b;
 }
 
+TextView* MakeChoiceButton(int32_t id, const std::string& text) {
+  auto* b = new TextView(id);
+  b->Text = text;
+  b->TextColor = Color{255, 255, 255, 232};
+  b->BackColor = Color{80, 73, 119, 232};
+  b->HoverColor = Color{0, 162, 232, 200};
+  b->PressedColor = Color{0, 120, 232, 200};
+  return b;
+}
+
 void PlaceRightButton(uiView* button, int32_t aboveId, float gapMm) {
   button->SetXAnchor1(PointAnchor(0, LayoutRef(0, 1), LayoutLength::Mm(-16.5f)));
   button->SetXAnchor2(PointAnchor(1, LayoutRef(0, 1), LayoutLength::Mm(-5.5f)));
@@ -37,6 +50,27 @@ void PlaceLeftOfButton(uiView* button, int32_t rightId) {
   button->SetXAnchor2(PointAnchor(1, LayoutRef(rightId, 0), LayoutLength::Mm(-2)));
   button->SetYAnchor1(PointAnchor(0.5f, LayoutRef(rightId, 0.5f)));
   button->SetYSize(SizeAnchor(LayoutLength::Mm(6)));
+}
+
+void StyleDialogField(uiEditView* field) {
+  field->backColor = Color{80, 80, 80, 255};
+  field->textColor = Color{255, 255, 255, 232};
+  field->fontSize = kDialogFieldFontMm;
+}
+
+void DrawDialogFieldText(Canvas* canvas, const uiEditView* field, const std::string& placeholder) {
+  const uiWindow* window = field->GetWindow();
+  const float mmPerPixel = window ? window->GetUnitScale() : kDefaultUnitScale;
+  canvas->SetFont("Consolas", kDialogFieldFontMm / mmPerPixel);
+  RectF textRect = field->Frame();
+  textRect.left += 1.0f / GetPixelSizeMm();
+  const bool empty = field->Text().empty();
+  canvas->SetTextColor(empty ? Color{128, 128, 128, 200} : Color{255, 255, 255, 232});
+  canvas->DrawAlignedText(empty ? placeholder : field->Text(), textRect,
+                          {.align = Canvas::TextAlign::kLeading,
+                           .vAlign = Canvas::TextVAlign::kCentre,
+                           .boxed = true,
+                           .singleLine = true});
 }
 
 void FillDialogBody(uiView* view, Canvas* canvas) {

@@ -10,6 +10,7 @@
 #include "ui/form_text_view.h"
 
 namespace Vantir {
+class uiEditView;
 class uiForm;
 }
 
@@ -28,12 +29,24 @@ void PlaceDialog(uiForm* form, float widthMm, float heightMm);
 // hover and pressed fills. Its long press is swallowed; the caller anchors it and sets onClick.
 TextView* MakeDialogButton(int32_t id, const std::string& text);
 
+// The flat button pair under a pick-one list ("确定" / "取消"): near-white text on a purple fill
+// with the blue hover and pressed fills, no border. The caller anchors it and sets onClick.
+TextView* MakeChoiceButton(int32_t id, const std::string& text);
+
 // Places a dialog button 11 mm wide and 6 mm high with its right edge 5.5 mm inside the right
 // edge of its pack's root and its top `gapMm` below the bottom of view `aboveId`.
 void PlaceRightButton(uiView* button, int32_t aboveId, float gapMm);
 // Places a dialog button 11.5 mm wide and 6 mm high ending 2 mm left of view `rightId`, vertically
 // centred on it: the accept button of an OK / cancel pair.
 void PlaceLeftOfButton(uiView* button, int32_t rightId);
+
+// The text fields of the dialogs: 4.32 mm "Consolas", white text on dark grey while edited.
+inline constexpr float kDialogFieldFontMm = 4.32f;
+// Gives the field the dialogs' font and the colours of its native control while it is edited.
+void StyleDialogField(uiEditView* field);
+// Draws the field's text, or the grey placeholder while it is empty, on one line 1 mm inside its
+// left edge and vertically centred (part of a field's draw handler; the frame is the caller's).
+void DrawDialogFieldText(Canvas* canvas, const uiEditView* field, const std::string& placeholder);
 
 // Fills the view's frame with the dialog fill (a draw handler for a form's root group).
 void FillDialogBody(uiView* view, Canvas* canvas);

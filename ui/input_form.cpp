@@ -2,7 +2,6 @@
 #include "ui/input_form.h"
 
 #include "render/canvas.h"
-#include "render/display_units.h"
 #include "ui/dialog_frame.h"
 #include "ui/edit_view.h"
 #include "ui/form_text_view.h"
@@ -16,12 +15,9 @@ namespace {
 
 constexpr float kWidthMm = 67;
 constexpr float kHeightMm = 32;
-constexpr float kFieldFontMm = 4.32f;
 constexpr float kFieldFrameMm = 0.2f;
-constexpr float kFieldTextInsetMm = 1;
 constexpr Color kErrorTint{128, 0, 0, 128};
 constexpr Color kFieldText{255, 255, 255, 232};
-constexpr Color kPlaceholderText{128, 128, 128, 200};
 constexpr const char* kDefaultPlaceholder = "请输入...";
 constexpr const char* kFormatError = "*输入格式不正确";
 
@@ -69,9 +65,7 @@ void InputForm::BuildField() {
   editView_->SetXAnchor2(PointAnchor(1, LayoutRef(0, 1), LayoutLength::Mm(-5.5f)));
   editView_->SetYAnchor1(PointAnchor(0.5f, LayoutRef(kPromptId, 0.5f)));
   editView_->SetYSize(SizeAnchor(LayoutLength::Mm(6)));
-  editView_->backColor = Color{80, 80, 80, 255};
-  editView_->textColor = kFieldText;
-  editView_->fontSize = kFieldFontMm;
+  StyleDialogField(editView_);
   editView_->onTextChanged = [this](uiEditView*) {
     errorShown_ = false;
     if (errorView_) errorView_->Text.clear();
@@ -133,18 +127,7 @@ void InputForm::DrawField(Canvas* canvas) {
     canvas->SetStrokeColor(inputValid_ ? kFieldText : kErrorTint);
     canvas->DrawRect(f, Canvas::DrawMode::kStroke);
   }
-  canvas->SetFont("Consolas", kFieldFontMm / mmPerPixel);
-  RectF textRect = f;
-  textRect.left += kFieldTextInsetMm / GetPixelSizeMm();
-  const bool empty = editView_->Text().empty();
-  canvas->SetTextColor(empty ? kPlaceholderText : kFieldText);
-  const std::string& shown = empty ? (placeholder_.empty() ? std::string(kDefaultPlaceholder) : placeholder_)
-                                   : editView_->Text();
-  canvas->DrawAlignedText(shown, textRect,
-                          {.align = Canvas::TextAlign::kLeading,
-                           .vAlign = Canvas::TextVAlign::kCentre,
-                           .boxed = true,
-                           .singleLine = true});
+  DrawDialogFieldText(canvas, editView_, placeholder_.empty() ? std::string(kDefaultPlaceholder) : placeholder_);
 }
 
 void InputForm::Accept() {

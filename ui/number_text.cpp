@@ -1,6 +1,8 @@
 // The number rule of typed values, in one pass over the characters.
 #include "ui/number_text.h"
 
+#include <charconv>
+
 namespace Vantir::UI {
 
 bool IsNumberText(std::string_view text) {
@@ -28,6 +30,22 @@ bool IsNumberText(std::string_view text) {
     }
   }
   return mantissaDigits && (!seenExponent || exponentDigits);
+}
+
+bool ParseWholeNumber(std::string_view text, int32_t* value) {
+  std::string_view digits = text;
+  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
+  if (digits.empty()) return false;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+  }
+  // from_chars takes a leading minus but not a plus.
+  if (text.front() == '+') text.remove_prefix(1);
+  int32_t parsed = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+  if (error != std::errc() || end != text.data() + text.size()) return false;
+  *value = parsed;
+  return true;
 }
 
 }  // namespace Vantir::UI

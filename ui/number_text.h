@@ -4,6 +4,7 @@
 // "1e+" is not a number. No spaces, thousands separators or non-ASCII digits. Any thread.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace Vantir::UI {
@@ -11,5 +12,9 @@ namespace Vantir::UI {
 // True when the UTF-8 text is a number by the rule above. Only the form is checked; the range is
 // the caller's business (a text of many digits passes).
 bool IsNumberText(std::string_view text);
+
+// Reads a whole number written as an optional sign and digits only (no point, exponent or
+// spaces) that fits an int32; false, leaving *value alone, for anything else.
+bool ParseWholeNumber(std::string_view text, int32_t* value);
 
 }  // namespace Vantir::UI

@@ -17,13 +17,8 @@ constexpr float kButtonMm = 7;
 constexpr size_t kRowsWithoutScrolling = 4;
 
 TextView* MakeButton(int32_t id, const char* text) {
-  auto* b = new TextView(id);
-  b->Text = text;
+  TextView* b = MakeChoiceButton(id, text);
   b->TextScale = 0.35f;
-  b->TextColor = Color{255, 255, 255, 232};
-  b->BackColor = Color{80, 73, 119, 232};
-  b->HoverColor = Color{0, 162, 232, 200};
-  b->PressedColor = Color{0, 120, 232, 200};
   b->SetYAnchor1(PointAnchor(1, LayoutRef(0, 1)));
   b->SetYSize(SizeAnchor(LayoutLength::Mm(kButtonMm)));
   return b;

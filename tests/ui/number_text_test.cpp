@@ -32,5 +32,26 @@ TEST(NumberText, StopsAtTheEndOfTheViewNotAtATerminator) {
   EXPECT_TRUE(IsNumberText(std::string_view("123", 2)));
 }
 
+TEST(NumberText, WholeNumbersAreSignAndDigitsWithinInt32) {
+  struct Case {
+    const char* text;
+    bool whole;
+    int32_t value;
+  };
+  const Case cases[] = {
+      {"12", true, 12},   {"-3", true, -3},     {"+7", true, 7},       {"007", true, 7},
+      {"-0", true, 0},    {"2147483647", true, 2147483647},            {"-2147483648", true, INT32_MIN},
+      {"2147483648", false, 0}, {"99999999999", false, 0},             {"1.5", false, 0},
+      {"1e3", false, 0},  {"", false, 0},       {"-", false, 0},       {"+", false, 0},
+      {"+-1", false, 0},  {"--1", false, 0},    {" 1", false, 0},      {"1 ", false, 0},
+      {"1,5", false, 0},  {"１２", false, 0},
+  };
+  for (const Case& c : cases) {
+    int32_t value = -99;
+    EXPECT_EQ(ParseWholeNumber(c.text, &value), c.whole) << '"' << c.text << '"';
+    EXPECT_EQ(value, c.whole ? c.value : -99) << '"' << c.text << '"';
+  }
+}
+
 }  // namespace
 }  // namespace Vantir::UI
