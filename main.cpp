@@ -19,6 +19,7 @@
 #include "app/status_captions.h"
 #include "dialogs/chrome_registration.h"
 #include "dialogs/common_dialogs.h"
+#include "dialogs/monitoring_registration.h"
 #include "foundation/render_handoff.h"
 #include "marks/marks_startup.h"
 #include "services/area_layers.h"
@@ -81,6 +82,7 @@ int main() {
   });
   Vantir::RegisterUserMarks();
   Vantir::RegisterCommonDialogs();
+  Vantir::UI::RegisterMonitoringPanels();
   RegisterWebMaps();
 
   Vantir::CCorvaneApp app;

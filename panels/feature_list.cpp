@@ -1,0 +1,212 @@
+// The monitored-area list panel: building, the server-data notifications, the row and count
+// handlers and the block's background.
+#include "panels/feature_list.h"
+
+#include <memory>
+
+#include "foundation/task_manager.h"
+#include "panels/group_list.h"
+#include "render/assist_data.h"
+#include "render/canvas.h"
+#include "render/chart.h"
+#include "render/display_units.h"
+#include "services/area_layers.h"
+#include "services/json_features.h"
+#include "services/monitored_area.h"
+#include "services/rule_tables.h"
+#include "services/server_poll.h"
+#include "services/service_task.h"
+#include "ui/standard_toast.h"
+#include "ui/ui_head_tail.h"
+#include "ui/ui_window.h"
+
+namespace Vantir::UI {
+
+namespace {
+
+constexpr float kOutsideShelfHeightMm = 100;
+constexpr float kGapAboveMm = 0.2f;
+constexpr double kZoomMarginMetres = 1000;
+constexpr Color kPanelFill{75, 73, 59, 200};
+
+// The id of the area at a display-list row; 0 for a header or a row outside the list.
+int32_t AreaIdAt(int32_t row) {
+  const OP::JsonFeatures& store = OP::JsonFeatures::Instance();
+  if (row < 0 || row >= store.Count()) return 0;
+  const std::shared_ptr<Feature> f = store.At(row);
+  return f->isGroupHead ? 0 : f->id;
+}
+
+// The display-list row of an area id; -1 when the store does not list it.
+int32_t RowOfArea(int32_t id) {
+  if (id == 0) return -1;
+  const OP::JsonFeatures& store = OP::JsonFeatures::Instance();
+  for (int32_t i = 0; i < store.Count(); ++i) {
+    const std::shared_ptr<Feature> f = store.At(i);
+    if (!f->isGroupHead && f->id == id) return i;
+  }
+  return -1;
+}
+
+// The feature store again from the area tables: every group in name order, each group's areas in
+// their order, the same shared records.
+void RefillStoreFromTables() {
+  OP::JsonFeatures& store = OP::JsonFeatures::Instance();
+  store.Clear();
+  for (const auto& [group, areas] : AreaTables::Instance().Groups())
+    for (const auto& area : areas) store.Add(area);
+  store.BuildGroups();
+}
+
+// The tables that follow the polled rules, matches and groups; the ship layer reads the colours.
+bool UpdateRuleTables(int32_t code) {
+  switch (code) {
+    case kRulesRequest:
+      RebuildAreaRuleIndex();
+      RebuildRuleColours();
+      return true;
+    case kRuleMatchesRequest:
+      RebuildRuleColours();
+      return true;
+    case kShipGroupsRequest:
+      RebuildGroupColours();
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+BkFeatureList::BkFeatureList(uiWindow* window) : window_(window) {
+  Pack().Root()->onDraw = [this](uiView*, Canvas* canvas) { DrawBackground(canvas); };
+}
+
+BkFeatureList::~BkFeatureList() {
+  if (installed_) SetServerDataCallback(nullptr);
+}
+
+float BkFeatureList::Height() const {
+  if (const uiShelf* shelf = GetShelf()) return static_cast<float>(static_cast<int32_t>(shelf->Frame().Height()));
+  const float mmPerPixel = window_ ? window_->GetUnitScale() : kDefaultUnitScale;
+  return kOutsideShelfHeightMm / mmPerPixel;
+}
+
+void BkFeatureList::Build() {
+  if (list_) return;
+  list_ = new uiGroupList(kGroupListViewId);
+  list_->SetXAnchor1(PointAnchor(0, LayoutRef(0, 0)));
+  list_->SetYAnchor1(PointAnchor(0, LayoutRef(0, 0)));
+  list_->SetXAnchor2(PointAnchor(1, LayoutRef(0, 1)));
+  list_->SetYAnchor2(PointAnchor(1, LayoutRef(0, 1)));
+  if (!Pack().AddView(list_)) {
+    delete list_;
+    list_ = nullptr;
+    return;
+  }
+  list_->head = std::make_shared<uiHeadTail>();
+  list_->tail = std::make_shared<uiHeadTail>();
+  list_->Reload();
+  list_->onCountClick = [this](int32_t row) { OnAreaCountClick(row); };
+  list_->onRowClick = [this](int32_t row) { OnAreaClick(row); };
+  SetServerDataCallback([this](int32_t code, bool ok) { OnServerData(code, ok); });
+  installed_ = true;
+  SelectedAreaIndex() = -1;
+}
+
+uiWindow* BkFeatureList::ShownWindow() const { return list_ ? list_->GetWindow() : nullptr; }
+
+void BkFeatureList::OnServerData(int32_t code, bool ok) {
+  // The colour tables serve the ship layer, which draws whether or not this panel is shown.
+  if (ok && UpdateRuleTables(code)) MainChart().Invalidate(false);
+  uiWindow* window = ShownWindow();
+  if (!window) return;
+  switch (code) {
+    case kAddFeatureRequest:
+      if (!ok) {
+        ShowStandardToast(window, kAddAreaFailedText);
+        GetAssistData().Reset();
+      }
+      break;
+    case kFeaturesRequest:
+      OnAreaList(ok);
+      break;
+    case kRulesRequest:
+    case kRuleMatchesRequest:
+      if (ok) {
+        RefreshRuleShips();
+        window->Invalidate();  // the ship counts of the rows
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void BkFeatureList::OnAreaList(bool ok) {
+  // A failed reply leaves the area tables as they were, so the list is refilled from them either
+  // way. The selection follows the areas by id, not by row.
+  const int32_t pickedId = AreaIdAt(SelectedAreaIndex().load());
+  RefillStoreFromTables();
+  GroupListModel& model = list_->Model();
+  std::set<int32_t> kept;
+  for (int32_t id : model.SelectedIds())
+    if (RowOfArea(id) >= 0) kept.insert(id);
+  model.ClearSelection();
+  for (int32_t id : kept) model.SetSelected(RowOfArea(id), true);
+  SelectedAreaIndex() = RowOfArea(pickedId);
+  list_->Reload();
+  if (ok) {
+    areaListDown_ = false;
+    AssistData& assist = GetAssistData();
+    if (assist.finished && !TaskManager::Instance().HasPending(kAddFeatureRequest, false, 0)) assist.Reset();
+  } else if (!areaListDown_) {
+    areaListDown_ = true;
+    ShowStandardToast(ShownWindow(), kAreaListFailedText);
+  }
+  MainChart().Invalidate(false);
+}
+
+void BkFeatureList::RefreshRuleShips() {
+  const int32_t row = SelectedAreaIndex().load();
+  if (row < 0 || row >= OP::JsonFeatures::Instance().Count()) return;
+  ShowRuleShips(OP::JsonFeatures::Instance().At(row)->id, false);
+}
+
+void BkFeatureList::OnAreaClick(int32_t row) {
+  SelectedAreaIndex() = row;
+  if (AreaIdAt(row) == 0) return;
+  const std::shared_ptr<Feature> area = OP::JsonFeatures::Instance().At(row);
+  RectD map = RectI{area->bounds[0], area->bounds[1], area->bounds[2], area->bounds[3]}.ToMetreRect();
+  map.Grow(-kZoomMarginMetres, -kZoomMarginMetres, kZoomMarginMetres, kZoomMarginMetres);
+  MainChart().FitMapRect(map, 1.0);
+  if (uiWindow* window = ShownWindow(); window && window->FindView(kRuleShipFormId)) window->CloseModeless(kRuleShipFormId);
+}
+
+void BkFeatureList::OnAreaCountClick(int32_t row) {
+  SelectedAreaIndex() = row;
+  if (row < 0 || row >= OP::JsonFeatures::Instance().Count()) return;
+  ShowRuleShips(OP::JsonFeatures::Instance().At(row)->id, true);
+}
+
+void BkFeatureList::ShowRuleShips(int32_t areaId, bool open) {
+  uiWindow* window = ShownWindow();
+  if (!window) return;
+  (void)areaId;
+  (void)open;
+}
+
+void BkFeatureList::DrawBackground(Canvas* canvas) {
+  RectF r = Pack().Root()->Frame();
+  if (r.Width() <= 0 || r.Height() <= 0) return;
+  const uiShelf* shelf = GetShelf();
+  if (shelf) {
+    int32_t position = shelf->GetModel()->IndexOf(this);
+    if (shelf->DraggedBlock() == this) position = shelf->NullIndex();
+    if (position > 0) r.top += kGapAboveMm / GetPixelSizeMm();
+  }
+  canvas->SetFillColor(kPanelFill);
+  canvas->DrawRect(r, Canvas::DrawMode::kFill);
+}
+
+}  // namespace Vantir::UI

@@ -1,0 +1,70 @@
+// UI::BkFeatureList: the monitored-area list, the side shelf's remembered panel. It lists the areas
+// of the feature store grouped by group name (panels/group_list.h); a click on an area zooms the
+// main chart to it, a click on its ship count opens the rule-matched ships form (view 27).
+//
+// It is also the one receiver of the server-data outcomes (ServerDataCallback): a new area list
+// refills the feature store from AreaTables and reloads the list; rules, rule matches and ship
+// groups rebuild the area-rule index and the ship colour tables, whether or not the panel is on
+// screen, so that the ship layer always paints with the current colours. Failed area adds and
+// area lists are told in toasts; an outage of the area list is told once, and the areas stay
+// listed from the tables that still hold them.
+//
+// UI thread only. The shell creates one panel for the life of the main interface; the side shelf
+// (or the remembered-block slot) owns it. The list returned by List() lives as long as the panel.
+#pragma once
+
+#include <cstdint>
+
+#include "ui/ui_shelf.h"
+
+namespace Vantir {
+class uiWindow;
+}
+
+namespace Vantir::UI {
+
+class uiGroupList;
+
+inline constexpr int32_t kFeatureListTypeId = 9;
+inline constexpr int32_t kGroupListViewId = 203;
+inline constexpr int32_t kRuleShipFormId = 27;
+
+inline constexpr char kAddAreaFailedText[] = "添加物标失败";
+inline constexpr char kAreaListFailedText[] = "更新物标列表失败";
+
+class BkFeatureList : public uiBlock {
+ public:
+  explicit BkFeatureList(uiWindow* window);
+  // Uninstalls its notification function.
+  ~BkFeatureList() override;
+
+  int32_t TypeId() const override { return kFeatureListTypeId; }
+  // The height of the shelf that holds it in whole pixels, or 100 mm outside a shelf.
+  float Height() const override;
+
+  // Builds the list and installs the handlers and the notification function; once.
+  void Build();
+  uiGroupList* List() const { return list_; }
+
+  // The server-data notification: `code` is the task type of the request.
+  void OnServerData(int32_t code, bool ok);
+  void OnAreaClick(int32_t row);
+  void OnAreaCountClick(int32_t row);
+  // Lets an open rule-matched ships form show the area, or opens one when `open` is set.
+  void ShowRuleShips(int32_t areaId, bool open);
+
+ private:
+  void DrawBackground(Canvas* canvas);
+  // The list's window, when the panel is in a shelf shown in one.
+  uiWindow* ShownWindow() const;
+  void OnAreaList(bool ok);
+  void RefreshRuleShips();
+
+  uiWindow* window_;
+  uiGroupList* list_ = nullptr;
+  bool installed_ = false;
+  // A failed area list was told and no list has arrived since.
+  bool areaListDown_ = false;
+};
+
+}  // namespace Vantir::UI

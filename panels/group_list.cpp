@@ -1,0 +1,219 @@
+// The grouped monitored-area list: rows made or reused from the model's packs, their drawing, the
+// click selection rule and the count-box hit.
+#include "panels/group_list.h"
+
+#include <algorithm>
+#include <string>
+
+#include "render/canvas.h"
+#include "render/display_units.h"
+#include "services/json_features.h"
+#include "services/rule_tables.h"
+#include "ui/key_modifiers.h"
+#include "ui/ui_pack.h"
+#include "ui/ui_window.h"
+
+namespace Vantir::UI {
+
+namespace {
+
+constexpr float kHeaderRowMm = 10;
+constexpr float kAreaRowMm = 15;
+constexpr float kHeaderTextInsetMm = 2;
+constexpr float kNumberInsetMm = 1;
+constexpr float kLineInsetMm = 1;
+constexpr float kTextInsetMm = 1;
+constexpr float kCountBoxWidthMm = 15;
+constexpr float kCountBoxInsetMm = 1.5f;
+constexpr float kNameLineFraction = 0.6f;  // the line under the name, as a fraction of the row height
+constexpr float kNumberColumnFraction = 0.2f;
+constexpr Color kHeaderFill{128, 128, 128, 200};
+constexpr Color kCountBoxOutline{255, 255, 255, 232};
+constexpr Color kCountBoxHot{0, 64, 128, 255};
+constexpr Color kLastChangeText{255, 255, 255, 232};
+constexpr const char* kFont = "Consolas";
+constexpr const char* kShipsPrefix = "船:";
+
+float Px(float mm) { return mm / GetPixelSizeMm(); }
+bool HasArea(const RectF& r) { return r.Width() > 0 && r.Height() > 0; }
+bool IsHot(const uiView* row) {
+  const int32_t state = row->GetPointerState();
+  return state == uiWindow::kHover || state == uiWindow::kPressed;
+}
+
+// A text drawn once at the place its alignment gives in `r` (not wrapped, not clipped).
+void DrawPlaced(Canvas* canvas, const std::string& text, const RectF& r, Canvas::TextAlign align) {
+  canvas->DrawAlignedText(text, r, {.align = align, .vAlign = Canvas::TextVAlign::kCentre});
+}
+
+// The window's pointer in the coordinates of the row's pack; false without a pointer.
+bool PointerInPack(const uiView* row, PointF* out) {
+  uiWindow* window = row->GetWindow();
+  uiPoint p;
+  if (!window || !window->GetPrimaryPointer(&p)) return false;
+  const PointF origin = row->GetPack() ? row->GetPack()->offset : PointF{};
+  *out = PointF{p.x - origin.x, p.y - origin.y};
+  return true;
+}
+
+}  // namespace
+
+// ---- GroupListModel ----
+
+GroupListModel::~GroupListModel() = default;
+
+int32_t GroupListModel::Count() { return OP::JsonFeatures::Instance().Count(); }
+
+uiPack* GroupListModel::PackAt(int32_t index, float) {
+  if (index < 0 || index >= Count()) return nullptr;
+  return recycledPacks_.Take([this, index](uiView* v, Canvas* canvas) { DrawRow(index, v, canvas); },
+                             [this, index](uiView* v) { ClickRow(index, v); });
+}
+
+void GroupListModel::Recycle(int32_t, uiPack* pack) { recycledPacks_.Keep(pack); }
+
+void GroupListModel::ItemSize(int32_t index, float&, float& height) {
+  const float mmPerPixel = list_ && list_->GetPack() ? list_->GetPack()->UnitScale() : kDefaultUnitScale;
+  const bool header = OP::JsonFeatures::Instance().At(index)->isGroupHead;
+  height = (header ? kHeaderRowMm : kAreaRowMm) / mmPerPixel;
+}
+
+bool GroupListModel::IsAreaRow(int32_t index) const {
+  if (index < 0 || index >= OP::JsonFeatures::Instance().Count()) return false;
+  return !OP::JsonFeatures::Instance().At(index)->isGroupHead;
+}
+
+bool GroupListModel::IsSelected(int32_t row) const {
+  if (row < 0 || row >= OP::JsonFeatures::Instance().Count()) return false;
+  const std::shared_ptr<Feature> f = OP::JsonFeatures::Instance().At(row);
+  return !f->isGroupHead && selected_.count(f->id) > 0;
+}
+
+void GroupListModel::SetSelected(int32_t row, bool on) {
+  if (!IsAreaRow(row)) return;
+  const int32_t id = OP::JsonFeatures::Instance().At(row)->id;
+  if (on) {
+    selected_.insert(id);
+  } else {
+    selected_.erase(id);
+  }
+}
+
+RectF GroupListModel::CountBox(const RectF& row) {
+  const float right = row.right - Px(kCountBoxInsetMm);
+  const float line = row.top + kNameLineFraction * row.Height();
+  return RectF{right - Px(kCountBoxWidthMm), row.top + Px(kCountBoxInsetMm), right, line - Px(kCountBoxInsetMm)};
+}
+
+void GroupListModel::DrawRow(int32_t index, uiView* row, Canvas* canvas) const {
+  if (!list_ || !HasArea(row->Frame()) || index >= OP::JsonFeatures::Instance().Count()) return;
+  RectF r = row->Frame();
+  r.top += 1;  // a one-pixel gap between the rows
+  canvas->SetTextColor(list_->textColor);
+  canvas->SetStrokeColor(list_->lineColor);
+  const std::shared_ptr<Feature> entry = OP::JsonFeatures::Instance().At(index);
+  if (entry->isGroupHead) {
+    DrawHeader(*entry, r, canvas);
+  } else {
+    DrawArea(*entry, index, row, r, canvas);
+  }
+}
+
+void GroupListModel::DrawHeader(const Feature& header, const RectF& r, Canvas* canvas) const {
+  canvas->SetFont(kFont, 0.5f * r.Height());
+  canvas->SetFillColor(kHeaderFill);
+  canvas->DrawRect(r, Canvas::DrawMode::kFill);
+  DrawPlaced(canvas, header.name, RectF{r.left + Px(kHeaderTextInsetMm), r.top, r.right, r.bottom},
+             Canvas::TextAlign::kLeading);
+}
+
+void GroupListModel::DrawArea(const Feature& area, int32_t index, uiView* row, const RectF& r, Canvas* canvas) const {
+  const float h = r.Height();
+  canvas->SetFont(kFont, 0.25f * h);
+  canvas->SetFillColor(IsSelected(index) ? list_->selectedRowColor : IsHot(row) ? list_->activeRowColor : list_->rowColor);
+  canvas->DrawRect(r, Canvas::DrawMode::kFill);
+  canvas->SetLineCap(Canvas::kCapFlat);
+  canvas->SetStrokeWidth(1);
+
+  const float x = r.left + kNumberColumnFraction * r.Width();
+  const float y = r.top + kNameLineFraction * h;
+  canvas->DrawAlignedText(std::to_string(area.indexInGroup), RectF{r.left + Px(kNumberInsetMm), r.top, x, r.bottom},
+                          {.align = Canvas::TextAlign::kCentre, .vAlign = Canvas::TextVAlign::kCentre});
+  canvas->DrawLine(x, r.top + Px(kLineInsetMm), x, r.bottom - Px(kLineInsetMm));
+  canvas->DrawLine(x, y, r.right, y);
+  DrawPlaced(canvas, area.name, RectF{x + Px(kTextInsetMm), r.top, r.right, y}, Canvas::TextAlign::kLeading);
+  DrawCountBox(area.id, row, r, y, canvas);
+  if (!area.lastChange.empty()) {
+    canvas->SetFont(kFont, 0.25f * h);
+    canvas->SetTextColor(kLastChangeText);
+    DrawPlaced(canvas, area.lastChange, RectF{x + Px(kTextInsetMm), y, r.right, r.bottom}, Canvas::TextAlign::kLeading);
+  }
+}
+
+void GroupListModel::DrawCountBox(int32_t areaId, uiView* row, const RectF& r, float y, Canvas* canvas) const {
+  RuleSettings rule;
+  ReadAreaRule(areaId, rule);
+  const int32_t ships = CountShipsInArea(areaId);
+  if (ships <= 0) return;
+  canvas->SetFont(kFont, 0.4f * (y - r.top));
+  canvas->SetTextColor(rule.color);
+  const RectF box = CountBox(r);
+  canvas->SetStrokeColor(kCountBoxOutline);
+  canvas->DrawRect(box, Canvas::DrawMode::kStroke);
+  if (IsHot(row)) {
+    PointF p;
+    const bool over = PointerInPack(row, &p) && box.Contains(p.x, p.y);
+    canvas->SetFillColor(over ? kCountBoxHot : list_->rowColor);
+    canvas->DrawRect(box, Canvas::DrawMode::kFillAndStroke);
+  }
+  DrawPlaced(canvas, kShipsPrefix + std::to_string(ships), box, Canvas::TextAlign::kCentre);
+}
+
+void GroupListModel::ClickRow(int32_t index, uiView* row) {
+  const KeyModifiers keys = HeldModifiers();
+  Select(index, keys.ctrl, keys.shift);
+  uiWindow* window = row->GetWindow();
+  if (!window || !list_) return;
+  window->Invalidate();
+  PointF p;
+  const bool inBox = PointerInPack(row, &p) && CountBox(row->Frame()).Contains(p.x, p.y);
+  const std::function<void(int32_t)>& handler = inBox ? list_->onCountClick : list_->onRowClick;
+  if (handler) handler(index);
+}
+
+void GroupListModel::Select(int32_t index, bool ctrl, bool shift) {
+  const int32_t count = Count();
+  const bool inList = index >= 0 && index < count;
+  if (shift) {
+    if (!ctrl) selected_.clear();
+    if (inList) SelectRange(index);
+  } else if (ctrl) {
+    if (!inList) return;
+    anchor_ = index;
+    SetSelected(index, !IsSelected(index));
+  } else if (IsAreaRow(index)) {
+    selected_.clear();
+    anchor_ = index;
+    SetSelected(index, true);
+  }
+}
+
+void GroupListModel::SelectRange(int32_t index) {
+  if (anchor_ < 0 || anchor_ >= Count()) anchor_ = index;
+  for (int32_t i = std::min(anchor_, index); i <= std::max(anchor_, index); ++i) SetSelected(i, true);
+}
+
+// ---- uiGroupList ----
+
+uiGroupList::uiGroupList(int32_t id) : uiList(id), model_(std::make_unique<GroupListModel>(this)) {
+  orientation = kVertical;
+  SetModel(model_.get());
+}
+
+uiGroupList::~uiGroupList() {
+  // The shown rows go back to the model, which deletes them with itself before the list part ends.
+  Clear();
+  SetModel(nullptr);
+}
+
+}  // namespace Vantir::UI

@@ -1,0 +1,299 @@
+// The monitored-area list in a side shelf: grouped rows and their heights, the click selection rule
+// (plain, Ctrl, Shift, Ctrl+Shift, headers never), the count box zone, zooming to an area, the
+// server-data notifications (refill keeping the selection by id, failed lists keeping the areas and
+// warning once per outage, colour tables rebuilt whether or not the panel is shown) and the pixels
+// of the rows.
+#include <gtest/gtest.h>
+
+#include "panels/feature_list.h"
+#include "panels/group_list.h"
+#include "render/chart.h"
+#include "services/alert_rule.h"
+#include "services/area_layers.h"
+#include "services/polled_tables.h"
+#include "services/rule_tables.h"
+#include "services/server_poll.h"
+#include "services/service_task.h"
+#include "ais/ship_colour_tables.h"
+#include "tests/panels/panels_fixture.h"
+
+namespace Vantir::PanelTest {
+namespace {
+
+using UI::BkFeatureList;
+using UI::GroupListModel;
+using UI::uiGroupList;
+
+std::shared_ptr<Rule> AreaRule(int32_t id, int32_t area, Color colour) {
+  auto rule = std::make_shared<Rule>();
+  rule->id = id;
+  rule->color = colour;
+  auto clause = std::make_shared<Clause>();
+  clause->op = kClauseIn;
+  clause->id = area;
+  rule->clauses.push_back(clause);
+  auto length = std::make_shared<Clause>();  // a rule shows ships only with a condition
+  length->op = kClauseAtLeast;
+  length->field = kFieldLength;
+  length->value.SetUInt32(500);
+  rule->clauses.push_back(length);
+  return rule;
+}
+
+// Two groups and an area without a group: 东港 (11, 12), 北港 (21), then 未分组 (31).
+std::vector<std::string> HarbourAreas() {
+  return {AreaFeature(12, "锚地", "东港", 121.2, 31.0), AreaFeature(11, "航道", "东港", 121.0, 31.0),
+          AreaFeature(21, "码头", "北港", 122.0, 32.0), AreaFeature(31, "外海", "", 123.0, 30.0)};
+}
+
+class FeatureListTest : public PanelWindowTest {
+ protected:
+  void SetUp() override {
+    RulesById().clear();
+    RuleMatches().clear();
+    ShipGroupList().clear();
+    AreaRuleIndex().clear();
+    RegisterRuleColours();
+    RegisterGroupColours();
+    SetAreaTables(HarbourAreas());
+    MainChart().SetSize(800, 600);
+  }
+  void TearDown() override {
+    RulesById().clear();
+    RuleMatches().clear();
+    ShipGroupList().clear();
+    RebuildAreaRuleIndex();
+    RebuildRuleColours();
+    RebuildGroupColours();
+    SelectedAreaIndex() = -1;
+  }
+
+  // The panel in a shelf, built, with the first area list applied.
+  BkFeatureList* ShowPanel() {
+    uiShelf* shelf = AddShelf();
+    panel = new BkFeatureList(&window);
+    panel->Build();
+    EXPECT_TRUE(shelf->GetModel()->Append(panel));
+    shelf->Reload();
+    window.Layout();
+    Tick();
+    NotifyServerData(kFeaturesRequest, true);
+    Tick();
+    return panel;
+  }
+  uiGroupList* List() { return panel->List(); }
+  GroupListModel& Model() { return List()->Model(); }
+  // The window rectangle of row i.
+  RectF RowRect(int32_t i) {
+    const RectF f = List()->Frame();
+    const PointF o = List()->GetPack()->offset;
+    const float top = o.y + f.top + List()->ItemOffset(i) - List()->Offset();
+    float w = 0, h = 0;
+    Model().ItemSize(i, w, h);
+    return RectF{o.x + f.left, top, o.x + f.right, top + h};
+  }
+  void ClickRow(int32_t i, KeyModifiers held = {}) {
+    const RectF r = RowRect(i);
+    keys = held;
+    Click(r.left + 10, r.bottom - 5);
+    keys = {};
+  }
+  void ClickCountBox(int32_t i) {
+    const RectF box = GroupListModel::CountBox(RowRect(i));
+    Click((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+  }
+  std::set<int32_t> Selected() { return Model().SelectedIds(); }
+  int32_t RowOf(int32_t id) {
+    for (int32_t i = 0; i < OP::JsonFeatures::Instance().Count(); ++i)
+      if (OP::JsonFeatures::Instance().At(i)->id == id) return i;
+    return -1;
+  }
+
+  BkFeatureList* panel = nullptr;
+};
+
+TEST_F(FeatureListTest, RowsAreGroupedWithHeadersOfTenAndAreasOfFifteenMillimetres) {
+  ShowPanel();
+  const OP::JsonFeatures& store = OP::JsonFeatures::Instance();
+  ASSERT_EQ(store.Count(), 7);
+  const std::vector<std::pair<bool, std::string>> rows = {{true, "东港"}, {false, "航道"}, {false, "锚地"},
+                                                          {true, "北港"}, {false, "码头"}, {true, "未分组"},
+                                                          {false, "外海"}};
+  for (int32_t i = 0; i < 7; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(store.At(i)->isGroupHead, rows[size_t(i)].first);
+    EXPECT_EQ(store.At(i)->name, rows[size_t(i)].second);
+  }
+  EXPECT_EQ(store.At(1)->indexInGroup, 1);
+  EXPECT_EQ(store.At(2)->indexInGroup, 2);
+  EXPECT_NEAR(List()->ContentLength(), 3 * 50 + 4 * 75, 0.01);  // at 0.2 mm per pixel
+  EXPECT_FLOAT_EQ(panel->Height(), 500);                       // the shelf's height
+  EXPECT_EQ(SelectedAreaIndex().load(), -1);
+}
+
+TEST_F(FeatureListTest, ClicksSelectByTheRuleOfTheModifiers) {
+  ShowPanel();
+  const KeyModifiers ctrl{.ctrl = true}, shift{.shift = true}, both{.ctrl = true, .shift = true};
+  struct Step {
+    const char* what;
+    int32_t row;
+    KeyModifiers held;
+    std::set<int32_t> selected;
+  };
+  const Step steps[] = {
+      {"plain click selects one area", 1, {}, {11}},
+      {"shift takes the range from the anchor, skipping the header", 4, shift, {11, 12, 21}},
+      {"ctrl toggles one row off and moves the anchor", 2, ctrl, {11, 21}},
+      {"ctrl+shift adds the range from the new anchor", 6, both, {11, 12, 21, 31}},
+      {"a plain click on a header changes nothing", 3, {}, {11, 12, 21, 31}},
+      {"shift alone empties first", 4, shift, {12, 21}},
+      {"ctrl on a header toggles nothing", 0, ctrl, {12, 21}},
+      {"plain click keeps only the clicked area", 6, {}, {31}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    ClickRow(s.row, s.held);
+    EXPECT_EQ(Selected(), s.selected);
+  }
+  EXPECT_TRUE(Model().IsSelected(6));
+  EXPECT_FALSE(Model().IsSelected(5));
+  EXPECT_FALSE(Model().IsSelected(99));
+}
+
+TEST_F(FeatureListTest, AreaClickZoomsToTheAreaAndCountBoxClickDoesNot) {
+  ShowPanel();
+  const std::shared_ptr<Feature> area = OP::JsonFeatures::Instance().At(1);
+  const PointD middle{(double(area->bounds[0]) + area->bounds[2]) / 200.0, (double(area->bounds[1]) + area->bounds[3]) / 200.0};
+  MainChart().CenterOn(0, 0, false);
+  ClickRow(1);
+  EXPECT_EQ(SelectedAreaIndex().load(), 1);
+  PointD c = MainChart().SyncViewport().GetCenter(false);
+  EXPECT_NEAR(c.x, middle.x, 2);
+  EXPECT_NEAR(c.y, middle.y, 2);
+
+  // The count zone of another area's row: its index is taken, the chart stays.
+  ClickCountBox(4);
+  EXPECT_EQ(SelectedAreaIndex().load(), 4);
+  c = MainChart().SyncViewport().GetCenter(false);
+  EXPECT_NEAR(c.x, middle.x, 2);
+  EXPECT_EQ(Selected(), std::set<int32_t>{21});
+
+  // A header neither zooms nor selects.
+  MainChart().CenterOn(0, 0, false);
+  ClickRow(3);
+  EXPECT_NEAR(MainChart().SyncViewport().GetCenter(false).x, 0, 2);
+  EXPECT_EQ(SelectedAreaIndex().load(), 3);
+}
+
+TEST_F(FeatureListTest, NewAreaListKeepsTheSelectionOnTheSameAreas) {
+  ShowPanel();
+  ClickRow(2);  // 锚地 (12)
+  ASSERT_EQ(SelectedAreaIndex().load(), 2);
+  // 航道 (11) leaves and two areas that sort before 12 join 东港: 12 moves from row 2 to row 3.
+  std::vector<std::string> next = {AreaFeature(12, "锚地", "东港", 121.2, 31.0), AreaFeature(5, "引航", "东港", 121.4, 31.0),
+                                   AreaFeature(7, "掉头区", "东港", 121.6, 31.0),
+                                   AreaFeature(21, "码头", "北港", 122.0, 32.0)};
+  SetAreaTables(next);
+  NotifyServerData(kFeaturesRequest, true);
+  ASSERT_EQ(RowOf(12), 3);
+  EXPECT_EQ(Selected(), std::set<int32_t>{12});
+  EXPECT_TRUE(Model().IsSelected(3));
+  EXPECT_FALSE(Model().IsSelected(2));
+  EXPECT_EQ(SelectedAreaIndex().load(), 3);
+
+  // The picked area leaves: nothing stays picked or selected.
+  SetAreaTables({AreaFeature(21, "码头", "北港", 122.0, 32.0)});
+  NotifyServerData(kFeaturesRequest, true);
+  EXPECT_TRUE(Selected().empty());
+  EXPECT_EQ(SelectedAreaIndex().load(), -1);
+}
+
+TEST_F(FeatureListTest, FailedAreaListsKeepTheAreasAndWarnOncePerOutage) {
+  ShowPanel();
+  // A failed reply leaves the tables as they were.
+  NotifyServerData(kFeaturesRequest, false);
+  EXPECT_EQ(OP::JsonFeatures::Instance().Count(), 7);
+  EXPECT_EQ(List()->GetItemCount(), 7);
+  Tick();
+  EXPECT_EQ(ShownToast(), UI::kAreaListFailedText);
+  Tick(3100);
+  ASSERT_EQ(ShownToast(), "");
+
+  NotifyServerData(kFeaturesRequest, false);
+  Tick();
+  EXPECT_EQ(ShownToast(), "");  // the same outage
+  EXPECT_EQ(OP::JsonFeatures::Instance().Count(), 7);
+
+  NotifyServerData(kFeaturesRequest, true);
+  NotifyServerData(kFeaturesRequest, false);
+  Tick();
+  EXPECT_EQ(ShownToast(), UI::kAreaListFailedText);  // a new outage
+}
+
+TEST_F(FeatureListTest, FailedAreaAddIsToldAndDropsTheDrawing) {
+  ShowPanel();
+  NotifyServerData(kAddFeatureRequest, true);
+  Tick();
+  EXPECT_EQ(ShownToast(), "");
+  NotifyServerData(kAddFeatureRequest, false);
+  Tick();
+  EXPECT_EQ(ShownToast(), UI::kAddAreaFailedText);
+}
+
+TEST_F(FeatureListTest, ShipColoursFollowRulesAndGroupsAlsoWithThePanelOffScreen) {
+  BkFeatureList offScreen(&window);
+  offScreen.Build();  // in no shelf: no window
+  const Color red{255, 0, 0, 255}, green{0, 255, 0, 255};
+  RulesById()[1] = AreaRule(1, 11, red);
+  NotifyServerData(kRulesRequest, true);
+  RuleMatches()[1] = {1001, 1002};
+  NotifyServerData(kRuleMatchesRequest, true);
+  Color c;
+  ASSERT_TRUE(LookupShipColour(1002, &c));
+  EXPECT_EQ(c, red);
+  EXPECT_EQ(CountShipsInArea(11), 2);  // the area-rule index was rebuilt too
+
+  ShipGroupList().push_back(ShipGroup{"拖轮", green, {TargetShip{1002, "x"}}});
+  NotifyServerData(kShipGroupsRequest, false);  // a failure changes nothing
+  ASSERT_TRUE(LookupShipColour(1002, &c));
+  EXPECT_EQ(c, red);
+  NotifyServerData(kShipGroupsRequest, true);
+  ASSERT_TRUE(LookupShipColour(1002, &c));
+  EXPECT_EQ(c, green);
+
+  // The area list itself is the shown panel's business: off screen the store stays as it was.
+  NotifyServerData(kFeaturesRequest, true);
+  EXPECT_EQ(OP::JsonFeatures::Instance().Count(), 0);
+}
+
+TEST_F(FeatureListTest, RowsShowHeadersSelectionAndTheShipCountBox) {
+  RulesById()[1] = AreaRule(1, 11, Color{255, 255, 0, 255});
+  RuleMatches()[1] = {1001, 1002, 1003};
+  RebuildAreaRuleIndex();
+  ShowPanel();
+  ClickRow(2);
+  window.OnMove(10, 10);  // the pointer away from the rows
+  Tick();
+
+  const RectF header = RowRect(0), area = RowRect(1), selected = RowRect(2);
+  const Color h = PixelAt(header.left + 3, header.bottom - 3);
+  EXPECT_NEAR(h.r, h.b, 8);  // grey
+  EXPECT_GT(h.r, 90);
+  const Color s = PixelAt(selected.left + 3, selected.bottom - 3);
+  EXPECT_GT(s.b, 200);  // the selected blue
+  EXPECT_LT(s.r, 90);
+  const Color plain = PixelAt(area.left + 3, area.bottom - 3);
+  EXPECT_LT(plain.b, 120);  // the dark row colour
+
+  // Area 11 has three matched ships: the box is outlined in white; area 12 has none.
+  const RectF box = GroupListModel::CountBox(area);
+  const Color edge = PixelAt(box.left, (box.top + box.bottom) / 2);
+  EXPECT_GT(edge.r + edge.g + edge.b, 600);
+  const RectF noBox = GroupListModel::CountBox(selected);
+  const Color none = PixelAt(noBox.left, (noBox.top + noBox.bottom) / 2);
+  EXPECT_GT(none.b, 200);
+  Picture("feature_list");
+}
+
+}  // namespace
+}  // namespace Vantir::PanelTest
