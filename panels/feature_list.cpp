@@ -27,6 +27,7 @@ namespace {
 constexpr float kOutsideShelfHeightMm = 100;
 constexpr float kGapAboveMm = 0.2f;
 constexpr double kZoomMarginMetres = 1000;
+constexpr int32_t kRuleShipsFormViewId = 27;  // the rule-matched ships form
 constexpr Color kPanelFill{75, 73, 59, 200};
 
 // The id of the area at a display-list row; 0 for a header or a row outside the list.
@@ -180,7 +181,7 @@ void BkFeatureList::OnAreaClick(int32_t row) {
   RectD map = RectI{area->bounds[0], area->bounds[1], area->bounds[2], area->bounds[3]}.ToMetreRect();
   map.Grow(-kZoomMarginMetres, -kZoomMarginMetres, kZoomMarginMetres, kZoomMarginMetres);
   MainChart().FitMapRect(map, 1.0);
-  if (uiWindow* window = ShownWindow(); window && window->FindView(kRuleShipFormId)) window->CloseModeless(kRuleShipFormId);
+  if (uiWindow* window = ShownWindow(); window && window->FindView(kRuleShipsFormViewId)) window->CloseModeless(kRuleShipsFormViewId);
 }
 
 void BkFeatureList::OnAreaCountClick(int32_t row) {

@@ -27,7 +27,6 @@ class uiGroupList;
 
 inline constexpr int32_t kFeatureListTypeId = 9;
 inline constexpr int32_t kGroupListViewId = 203;
-inline constexpr int32_t kRuleShipFormId = 27;
 
 inline constexpr char kAddAreaFailedText[] = "添加物标失败";
 inline constexpr char kAreaListFailedText[] = "更新物标列表失败";
