@@ -155,6 +155,7 @@ void OnRootDoubleClick(CCorvaneDlg& dialog, uiWindow& root, float x, float y) {
     return;
   }
   if (hooks.drawingDoubleClick && hooks.drawingDoubleClick(dialog, root, x, y)) return;
+  if (hooks.queryRegionDoubleClick && hooks.queryRegionDoubleClick(dialog, root, x, y)) return;
   if (hooks.endMarkEditing && hooks.endMarkEditing(dialog)) {
     MainChart().Invalidate(false);
     return;

@@ -53,6 +53,8 @@ struct RootHandlerHooks {
   std::function<bool(CCorvaneDlg&, uiWindow&, float x, float y)> editingClick;
   // The double-click branches that finish a drawing; true ends the handler.
   std::function<bool(CCorvaneDlg&, uiWindow&, float x, float y)> drawingDoubleClick;
+  // The double click that finishes a query region drawn for the region tools; true ends the handler.
+  std::function<bool(CCorvaneDlg&, uiWindow&, float x, float y)> queryRegionDoubleClick;
   // A click that hit no ship: picks the monitored area and the mark under the point.
   std::function<void(CCorvaneDlg&, uiWindow&, float x, float y)> pickArea;
   // A double click while not editing marks: opens the rule form of the area under the point.

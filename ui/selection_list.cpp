@@ -28,28 +28,15 @@ bool HasArea(const RectF& r) { return r.Width() > 0 && r.Height() > 0; }
 
 // ---- uiSelectionModel ----
 
-uiSelectionModel::~uiSelectionModel() {
-  for (uiPack* p : recycledPacks_) delete p;
-}
+uiSelectionModel::~uiSelectionModel() = default;
 
 uiPack* uiSelectionModel::PackAt(int32_t index, float) {
   if (!InRange(index)) return nullptr;
-  uiPack* pack;
-  if (!recycledPacks_.empty()) {
-    pack = recycledPacks_.back();
-    recycledPacks_.pop_back();
-  } else {
-    pack = new uiPack;
-  }
-  uiGroup* row = pack->Root();
-  row->onDraw = [this, index](uiView* v, Canvas* canvas) { DrawRow(index, v, canvas); };
-  row->onClick = [this, index](uiView*, float, float) { ClickRow(index); };
-  return pack;
+  return recycledPacks_.Take([this, index](uiView* v, Canvas* canvas) { DrawRow(index, v, canvas); },
+                             [this, index](uiView*) { ClickRow(index); });
 }
 
-void uiSelectionModel::Recycle(int32_t, uiPack* pack) {
-  if (pack) recycledPacks_.push_back(pack);
-}
+void uiSelectionModel::Recycle(int32_t, uiPack* pack) { recycledPacks_.Keep(pack); }
 
 void uiSelectionModel::ItemSize(int32_t, float&, float& height) { height = kRowHeightMm / GetPixelSizeMm(); }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ui/ui_list.h"
+#include "ui/recycled_packs.h"
 
 namespace Vantir::OP {
 
@@ -62,7 +63,7 @@ class uiSelectionModel : public uiListModel {
   void ClickRow(int32_t index);
 
   uiSelectionList* list_;
-  std::vector<uiPack*> recycledPacks_;
+  RecycledPacks recycledPacks_;
 };
 
 class uiSelectionList : public uiList {

@@ -1,0 +1,263 @@
+// The region statistics result list: grouping of the pages, row packs, drawing and selection.
+#include "dialogs/stat_result_list.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+
+#include "ais/ship_store.h"
+#include "app/app_facade.h"
+#include "foundation/clock.h"
+#include "render/canvas.h"
+#include "render/display_units.h"
+#include "ui/ui_pack.h"
+
+namespace Vantir::UI {
+
+namespace {
+
+constexpr float kHeaderHeightMm = 10;
+constexpr float kShipHeightMm = 12;
+constexpr Color kHeaderFill{128, 128, 128, 200};
+constexpr Color kTimeText{255, 255, 255, 232};
+constexpr const char* kFont = "Consolas";
+constexpr const char* kTimeFormat = "%Y-%m-%d %H:%M:%S";
+
+float Mm(float mm) { return mm / GetPixelSizeMm(); }
+
+// The key a type name sorts by: its GB18030 bytes, or the name itself when it does not convert.
+std::string GbKey(const std::string& utf8) {
+  iconv_t cd = iconv_open("GB18030", "UTF-8");
+  if (cd == iconv_t(-1)) return utf8;
+  std::string out(utf8.size() * 2 + 4, '\0');
+  char* in = const_cast<char*>(utf8.data());
+  size_t inLeft = utf8.size();
+  char* dst = out.data();
+  size_t outLeft = out.size();
+  const size_t r = iconv(cd, &in, &inLeft, &dst, &outLeft);
+  iconv_close(cd);
+  if (r == size_t(-1)) return utf8;
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+// The MMSI of an item's text as the C library reads a leading decimal integer; 0 when there is
+// none or it does not fit an MMSI.
+uint32_t ItemMmsi(const std::string& text) {
+  errno = 0;
+  const long long v = std::strtoll(text.c_str(), nullptr, 10);
+  if (errno != 0 || v <= 0 || v > 0xFFFFFFFFLL) return 0;
+  return uint32_t(v);
+}
+
+std::string LocalTimeText(double seconds) {
+  if (!std::isfinite(seconds) || std::fabs(seconds) > 1e15) return std::string();
+  std::string out;
+  Time::FromSeconds(int64_t(seconds)).Format(out, kTimeFormat, true);
+  return out;
+}
+
+// One item of a page whose ship the store knows and whose type has a name.
+struct KnownItem {
+  std::string typeName;
+  int32_t mmsi = 0;
+  std::string shipName;
+  double time = 0;
+};
+
+// Looks the item's ship up under the store's mutex; false when it is unknown or its type unnamed.
+bool LookUp(const StatItem& item, KnownItem* out) {
+  const uint32_t mmsi = ItemMmsi(item.id);
+  if (mmsi == 0) return false;
+  ShipStore& store = ShipStore::Instance();
+  std::lock_guard<std::mutex> lock(store.mutex);
+  const ShipRecord* ship = store.FindShip(mmsi);
+  if (!ship) return false;
+  out->typeName = ShipTypeName(ship->ship_type);
+  if (out->typeName.empty()) return false;
+  out->mmsi = int32_t(ship->mmsi);
+  out->shipName = ship->GetName();
+  out->time = item.value1;
+  return true;
+}
+
+// The groups of one page, appended to `rows`. Each item is looked up once, so a header's count is
+// always the number of rows under it even while the store changes.
+void AppendPageGroups(const SStatResult& page, std::vector<FocusRow>& rows) {
+  std::vector<KnownItem> known;
+  for (const StatItem& item : page.items) {
+    KnownItem k;
+    if (LookUp(item, &k)) known.push_back(std::move(k));
+  }
+  std::vector<std::string> names;
+  for (const KnownItem& k : known)
+    if (std::find(names.begin(), names.end(), k.typeName) == names.end()) names.push_back(k.typeName);
+  std::sort(names.begin(), names.end(), TypeNameBefore);
+  for (const std::string& name : names) {
+    const auto count = std::count_if(known.begin(), known.end(), [&](const KnownItem& k) { return k.typeName == name; });
+    FocusRow header;
+    header.IsHeader = true;
+    header.Text = name + "(" + std::to_string(count) + ")";
+    rows.push_back(std::move(header));
+    int32_t number = 0;
+    for (const KnownItem& k : known) {
+      if (k.typeName != name) continue;
+      FocusRow row;
+      row.GroupIndex = ++number;
+      row.Mmsi = k.mmsi;
+      row.Text = k.shipName;
+      row.TimeText = LocalTimeText(k.time);
+      rows.push_back(std::move(row));
+    }
+  }
+}
+
+}  // namespace
+
+bool TypeNameBefore(const std::string& a, const std::string& b) { return GbKey(a) < GbKey(b); }
+
+// ---- FocusListModel ----
+
+FocusListModel::~FocusListModel() = default;
+
+void FocusListModel::Rebuild(const std::vector<SStatResult>& pages) {
+  rows_.clear();
+  for (const SStatResult& page : pages)
+    if (!page.items.empty()) AppendPageGroups(page, rows_);
+  for (size_t i = 0; i < rows_.size(); ++i) rows_[i].Index = int32_t(i);
+  if (!rows_.empty() && anchor_ >= RowCount()) anchor_ = 0;
+}
+
+uiPack* FocusListModel::PackAt(int32_t index, float) {
+  if (!InRange(index)) return nullptr;
+  return recycledPacks_.Take([this, index](uiView* v, Canvas* canvas) { DrawRow(index, v, canvas); },
+                             [this, index](uiView*) { ClickRow(index, LiveKeyModifiers()); });
+}
+
+void FocusListModel::Recycle(int32_t, uiPack* pack) { recycledPacks_.Keep(pack); }
+
+void FocusListModel::ItemSize(int32_t index, float&, float& height) {
+  const bool header = InRange(index) && rows_[size_t(index)].IsHeader;
+  height = Mm(header ? kHeaderHeightMm : kShipHeightMm);
+}
+
+bool FocusListModel::IsSelected(int32_t row) const { return InRange(row) && selected_.count(rows_[size_t(row)].Index) != 0; }
+
+void FocusListModel::SetSelected(int32_t row, bool selected) {
+  if (!IsShipRow(row)) return;
+  if (selected) {
+    selected_.insert(rows_[size_t(row)].Index);
+  } else {
+    selected_.erase(rows_[size_t(row)].Index);
+  }
+}
+
+void FocusListModel::SelectShipRange(int32_t a, int32_t b) {
+  for (int32_t i = std::min(a, b); i <= std::max(a, b); ++i) SetSelected(i, true);
+}
+
+void FocusListModel::ClickRow(int32_t row, KeyModifiers keys) {
+  const int32_t n = Count();
+  const bool inList = row >= 0 && row < n;
+  if (keys.shift) {
+    if (!keys.ctrl) selected_.clear();
+    if (inList) {
+      if (anchor_ >= n) anchor_ = row;
+      SelectShipRange(anchor_, row);
+    }
+  } else if (keys.ctrl) {
+    if (inList) {
+      anchor_ = row;
+      SetSelected(row, !IsSelected(row));
+    }
+  } else if (IsShipRow(row)) {
+    selected_.clear();
+    anchor_ = row;
+    SetSelected(row, true);
+  }
+  if (IsShipRow(row) && owner_ && owner_->OnShipClicked) owner_->OnShipClicked(row, uint32_t(rows_[size_t(row)].Mmsi));
+}
+
+void FocusListModel::DrawRow(int32_t index, uiView* row, Canvas* canvas) const {
+  if (!owner_ || !InRange(index)) return;
+  const RectF r = row->Frame();
+  if (r.Width() <= 0 || r.Height() <= 0) return;
+  canvas->SetTextColor(owner_->TextColor);
+  canvas->SetStrokeColor(owner_->LineColor);
+  RectF body = r;
+  body.top += 1;  // a one-pixel gap above every row
+  const FocusRow& data = rows_[size_t(index)];
+  if (data.IsHeader) {
+    DrawHeaderRow(data, body, canvas);
+    return;
+  }
+  const int32_t pointer = row->GetPointerState();
+  const Color fill = IsSelected(index)                   ? owner_->SelectedRowColor
+                     : (pointer == 1 || pointer == 2) ? owner_->HotRowColor
+                                                       : owner_->RowColor;
+  DrawShipRow(data, body, fill, canvas);
+}
+
+void FocusListModel::DrawHeaderRow(const FocusRow& r, const RectF& body, Canvas* canvas) const {
+  const float h = body.Height();
+  canvas->SetFont(kFont, 0.5f * h);
+  canvas->SetFillColor(kHeaderFill);
+  canvas->DrawRect(body, Canvas::DrawMode::kFill);
+  RectF text = body;
+  text.left += Mm(1.5f) + 0.6f * h;
+  canvas->DrawAlignedText(r.Text, text, {.align = Canvas::TextAlign::kLeading, .vAlign = Canvas::TextVAlign::kCentre});
+}
+
+void FocusListModel::DrawShipRow(const FocusRow& r, const RectF& body, Color fill, Canvas* canvas) const {
+  const float h = body.Height();
+  canvas->SetFillColor(fill);
+  canvas->SetLineCap(Canvas::kCapFlat);
+  canvas->SetStrokeWidth(1);
+  canvas->DrawRect(body, Canvas::DrawMode::kFill);
+
+  const float x = body.left + 0.15f * body.Width();
+  canvas->SetFont(kFont, 0.5f * h);
+  canvas->DrawAlignedText(std::to_string(r.GroupIndex), RectF{body.left + Mm(1), body.top, x, body.bottom},
+                          {.align = Canvas::TextAlign::kCentre, .vAlign = Canvas::TextVAlign::kCentre});
+
+  const float divider = body.top + 0.6f * h;
+  canvas->DrawLine(x, body.top + Mm(1), x, body.bottom - Mm(1));
+  canvas->DrawLine(x, divider, body.right, divider);
+
+  const Canvas::LabelStyle left{.align = Canvas::TextAlign::kLeading, .vAlign = Canvas::TextVAlign::kCentre};
+  canvas->SetFont(kFont, 0.3f * h);
+  canvas->DrawAlignedText(r.Text, RectF{x + Mm(1), body.top, body.right, divider}, left);
+  canvas->SetFont(kFont, 0.25f * h);
+  canvas->SetTextColor(kTimeText);
+  canvas->DrawAlignedText(r.TimeText, RectF{x + Mm(1), divider, body.right, body.bottom}, left);
+}
+
+// ---- uiFocusList ----
+
+uiFocusList::uiFocusList(int32_t id) : uiList(id), model_(new FocusListModel(this)) {
+  orientation = kVertical;
+  SetModel(model_);
+}
+
+uiFocusList::~uiFocusList() {
+  // The shown rows go back to the model first; the model then deletes every pack with itself.
+  Clear();
+  SetModel(nullptr);
+  delete model_;
+}
+
+uiView* uiFocusList::ViewAt(float x, float y, const uiViewPredicate& predicate) {
+  if (y >= Frame().top + ContentLength()) return nullptr;
+  return uiList::ViewAt(x, y, predicate);
+}
+
+void SetStatPages(uiFocusList* list, const std::vector<SStatResult>& pages) {
+  if (list && list->GetModel()) list->Model().Rebuild(pages);
+}
+
+}  // namespace Vantir::UI
