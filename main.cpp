@@ -20,6 +20,7 @@
 #include "dialogs/chrome_registration.h"
 #include "dialogs/common_dialogs.h"
 #include "dialogs/monitoring_registration.h"
+#include "dialogs/ship_panels_registration.h"
 #include "foundation/render_handoff.h"
 #include "marks/marks_startup.h"
 #include "services/area_layers.h"
@@ -83,6 +84,7 @@ int main() {
   Vantir::RegisterUserMarks();
   Vantir::RegisterCommonDialogs();
   Vantir::UI::RegisterMonitoringPanels();
+  Vantir::UI::RegisterShipPanels();
   RegisterWebMaps();
 
   Vantir::CCorvaneApp app;

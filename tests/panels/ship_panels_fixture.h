@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "ais/ship_store.h"
+#include "app/root_parts.h"
 #include "app/app_facade.h"
 #include "app/engine_tick.h"
 #include "panels/followed_ships_store.h"
@@ -19,7 +21,10 @@
 #include "tests/ui/picture_writer.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/key_state.h"
+#include "foundation/sqlite_base.h"
+#include "ui/ui_info_block.h"
 #include "ui/ui_palette.h"
+#include "ui/ui_shelf.h"
 #include "ui/ui_toast.h"
 
 namespace Vantir::PanelTest {
@@ -106,6 +111,74 @@ class ShipPanelTest : public UiTest::WindowTest {
   }
 
   KeyModifiers keys;
+};
+
+// A side panel of a given block type that only fills itself.
+class PlainBlock : public uiBlock {
+ public:
+  explicit PlainBlock(int32_t type) : type_(type) {}
+  int32_t TypeId() const override { return type_; }
+  float Height() const override { return 100; }
+
+ private:
+  int32_t type_;
+};
+
+// The window with a side shelf (view 201) along its right side and an open configuration store in
+// a temporary folder.
+class ShelfPanelTest : public ShipPanelTest {
+ protected:
+  ShelfPanelTest() {
+    shelf = Add<uiShelf>(RectF{500, 0, 800, 600}, nullptr, kSideShelfId);
+    window.Layout();
+    char pattern[] = "/tmp/corvane-panels-XXXXXX";
+    if (mkdtemp(pattern)) folder_ = pattern;
+    EXPECT_TRUE(GetConfigDb().OpenConfig(folder_ + "/.vantir.cfg"));
+  }
+  ~ShelfPanelTest() override {
+    window.RemoveView(0, true);
+    DropInfoBlock();
+    GetConfigDb().Close();
+    std::filesystem::remove_all(folder_);
+  }
+
+  // Appends the block to the shelf and lays the window out.
+  template <typename B>
+  B* Shelve(B* block) {
+    EXPECT_TRUE(shelf->GetModel()->Append(block));
+    shelf->Reload();
+    window.Layout();
+    Tick();
+    return block;
+  }
+  std::vector<int32_t> ShelfTypes() const {
+    std::vector<int32_t> types;
+    for (uiBlock* b : shelf->GetModel()->Blocks()) types.push_back(b->TypeId());
+    return types;
+  }
+  // The stored "ShipFocus" bytes; "<none>" as a single 0 byte vector is told apart by `found`.
+  static std::vector<uint8_t> StoredShipFocus(bool* found = nullptr) {
+    std::vector<uint8_t> bytes;
+    GetConfigDb().GetConfigBlob("ShipFocus", bytes, found);
+    return bytes;
+  }
+  // The window point of view `id` of a pack drawn at the pack's offset.
+  static PointF CentreOf(uiPack& pack, int32_t id) {
+    uiView* v = pack.FindView(id);
+    EXPECT_NE(v, nullptr) << "no view " << id;
+    if (!v) return PointF{};
+    const RectF f = v->Frame();
+    return PointF{pack.offset.x + (f.left + f.right) / 2, pack.offset.y + (f.top + f.bottom) / 2};
+  }
+  void ClickAt(PointF p) {
+    Click(p.x, p.y);
+    Tick(600);
+  }
+
+  uiShelf* shelf = nullptr;
+
+ private:
+  std::string folder_;
 };
 
 }  // namespace Vantir::PanelTest

@@ -1,0 +1,138 @@
+// Rows of the ship information form: placement below the previous row, label and value drawing,
+// and the value texts.
+#include "panels/ship_info_rows.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "ais/motion_text.h"
+#include "app/app_facade.h"
+#include "render/canvas.h"
+#include "ui/ui_palette.h"
+
+namespace Vantir::UI {
+
+namespace {
+
+constexpr float kRowHeightMm = 8;
+constexpr float kLabelFraction = 0.4f;       // of the group's width
+constexpr float kStaticLabelFont = 0.45f;    // of the row's height
+constexpr float kDynamicLabelFont = 0.5f;
+constexpr float kValueFont = 0.5f;
+constexpr int32_t kHeadingUnavailableAbove = 35900;
+constexpr size_t kStaticLineCount = 10;
+constexpr size_t kMotionValueCount = 8;
+constexpr const char* kFont = "Consolas";
+constexpr const char* kNoText = "---";
+constexpr const char* kDegree = "°";
+
+bool HasArea(const RectF& r) { return r.Width() > 0 && r.Height() > 0; }
+
+std::string Printf(const char* format, double value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, format, value);
+  return buffer;
+}
+
+void DrawRowText(Canvas* canvas, const std::string& text, const RectF& r, float fontFraction, Color colour,
+                 Canvas::TextAlign align) {
+  canvas->SetFont(kFont, fontFraction * r.Height(), {.bold = false});
+  canvas->SetTextColor(colour);
+  canvas->DrawAlignedText(text, r,
+                          {.align = align, .vAlign = Canvas::TextVAlign::kCentre, .boxed = true, .singleLine = true});
+}
+
+void DrawLabel(uiView* v, Canvas* canvas, const std::string& label, float fontFraction) {
+  if (!HasArea(v->Frame())) return;
+  DrawRowText(canvas, label + "：", v->Frame(), fontFraction, UiPalette::lightGray, Canvas::TextAlign::kTrailing);
+}
+
+void DrawValue(uiView* v, Canvas* canvas, const std::string& text) {
+  if (!HasArea(v->Frame())) return;
+  DrawRowText(canvas, text, v->Frame(), kValueFont, UiPalette::white, Canvas::TextAlign::kLeading);
+}
+
+void DrawStaticValue(uiView* v, Canvas* canvas, int32_t line, const std::string& unit) {
+  std::vector<std::string> lines;
+  ShipStaticInfoLines(&lines);
+  if (lines.size() != kStaticLineCount || line < 0 || static_cast<size_t>(line) >= lines.size()) return;
+  DrawValue(v, canvas, StaticValueText(lines[static_cast<size_t>(line)], unit));
+}
+
+void DrawMotionValue(uiView* v, Canvas* canvas, int32_t index) {
+  std::vector<int32_t> values;
+  OwnShipVector(&values);
+  if (values.size() != kMotionValueCount || index < 0 || static_cast<size_t>(index) >= values.size()) return;
+  DrawValue(v, canvas, MotionValueText(index, values[static_cast<size_t>(index)]));
+}
+
+// Adds the label and the value view of a row below `lastRowId` and returns the label's id.
+int32_t AddRowViews(uiGroup* group, int32_t lastRowId, uiDrawHandler drawLabel, uiDrawHandler drawValue) {
+  auto* label = new uiView;
+  label->SetXAnchor1(PointAnchor(0, LayoutRef(group, 0)));
+  label->SetXAnchor2(PointAnchor(1, LayoutRef(group, kLabelFraction)));
+  label->SetYAnchor1(lastRowId == INT_MAX ? PointAnchor(0, LayoutRef(group, 0)) : PointAnchor(0, LayoutRef(lastRowId, 1)));
+  label->SetYSize(SizeAnchor(LayoutLength::Mm(kRowHeightMm)));
+  if (!group->AddChild(label)) {
+    delete label;
+    return lastRowId;
+  }
+  label->onDraw = std::move(drawLabel);
+
+  auto* value = new uiView;
+  value->SetXAnchor1(PointAnchor(0, LayoutRef(label, 1)));
+  value->SetXAnchor2(PointAnchor(1, LayoutRef(group, 1)));
+  value->SetYAnchor1(PointAnchor(0, LayoutRef(label, 0)));
+  value->SetYAnchor2(PointAnchor(1, LayoutRef(label, 1)));
+  if (group->AddChild(value)) {
+    value->onDraw = std::move(drawValue);
+  } else {
+    delete value;
+  }
+  return label->Id();
+}
+
+}  // namespace
+
+std::string StaticValueText(const std::string& line, const std::string& unit) {
+  return (line.empty() ? std::string(kNoText) : line) + " " + unit;
+}
+
+std::string MotionValueText(int32_t index, int32_t value) {
+  switch (index) {
+    case kValueHeading:
+      return value > kHeadingUnavailableAbove ? "-.-" : Printf("%05.1f", value / 100.0) + kDegree;
+    case kValueSpeed:
+      return FormatSpeedKnots(value / 1000.0) + "节";
+    case kValueCourse:
+      return Printf("%.1f", value / 100.0) + kDegree;
+    case kValueLatitude:
+      return FormatLatitude(value);
+    case kValueLongitude:
+      return FormatLongitude(value);
+    case kValueAge:
+      return std::to_string(value) + "s";
+    case kValueNavStatus:
+      return NavStatusName(value);
+    default:
+      return std::string();
+  }
+}
+
+ShipStaGroup::~ShipStaGroup() = default;
+
+void ShipStaGroup::AddRow(const std::string& label, int32_t line, const std::string& unit) {
+  LastRowId = AddRowViews(
+      this, LastRowId, [label](uiView* v, Canvas* c) { DrawLabel(v, c, label, kStaticLabelFont); },
+      [line, unit](uiView* v, Canvas* c) { DrawStaticValue(v, c, line, unit); });
+}
+
+ShipDynGroup::~ShipDynGroup() = default;
+
+void ShipDynGroup::AddRow(const std::string& label, int32_t index) {
+  LastRowId = AddRowViews(
+      this, LastRowId, [label](uiView* v, Canvas* c) { DrawLabel(v, c, label, kDynamicLabelFont); },
+      [index](uiView* v, Canvas* c) { DrawMotionValue(v, c, index); });
+}
+
+}  // namespace Vantir::UI
