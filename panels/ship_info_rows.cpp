@@ -47,27 +47,33 @@ void DrawLabel(uiView* v, Canvas* canvas, const std::string& label, float fontFr
   DrawRowText(canvas, label + "：", v->Frame(), fontFraction, UiPalette::lightGray, Canvas::TextAlign::kTrailing);
 }
 
-void DrawValue(uiView* v, Canvas* canvas, const std::string& text) {
-  if (!HasArea(v->Frame())) return;
+// The text of static line `line` of the focused ship; empty unless the store gives all ten lines.
+std::string StaticRowText(int32_t line, const std::string& unit) {
+  std::vector<std::string> lines;
+  ShipStaticInfoLines(&lines);
+  if (lines.size() != kStaticLineCount || line < 0 || static_cast<size_t>(line) >= lines.size()) return std::string();
+  return StaticValueText(lines[static_cast<size_t>(line)], unit);
+}
+
+// The text of motion value `index` of the focused ship; empty unless the store gives all eight.
+std::string MotionRowText(int32_t index) {
+  std::vector<int32_t> values;
+  OwnShipVector(&values);
+  if (values.size() != kMotionValueCount || index < 0 || static_cast<size_t>(index) >= values.size()) {
+    return std::string();
+  }
+  return MotionValueText(index, values[static_cast<size_t>(index)]);
+}
+
+void DrawValue(uiView* v, Canvas* canvas) {
+  const std::string text = static_cast<ShipValueView*>(v)->Text();
+  if (text.empty() || !HasArea(v->Frame())) return;
   DrawRowText(canvas, text, v->Frame(), kValueFont, UiPalette::white, Canvas::TextAlign::kLeading);
 }
 
-void DrawStaticValue(uiView* v, Canvas* canvas, int32_t line, const std::string& unit) {
-  std::vector<std::string> lines;
-  ShipStaticInfoLines(&lines);
-  if (lines.size() != kStaticLineCount || line < 0 || static_cast<size_t>(line) >= lines.size()) return;
-  DrawValue(v, canvas, StaticValueText(lines[static_cast<size_t>(line)], unit));
-}
-
-void DrawMotionValue(uiView* v, Canvas* canvas, int32_t index) {
-  std::vector<int32_t> values;
-  OwnShipVector(&values);
-  if (values.size() != kMotionValueCount || index < 0 || static_cast<size_t>(index) >= values.size()) return;
-  DrawValue(v, canvas, MotionValueText(index, values[static_cast<size_t>(index)]));
-}
-
 // Adds the label and the value view of a row below `lastRowId` and returns the label's id.
-int32_t AddRowViews(uiGroup* group, int32_t lastRowId, uiDrawHandler drawLabel, uiDrawHandler drawValue) {
+int32_t AddRowViews(uiGroup* group, int32_t lastRowId, uiDrawHandler drawLabel,
+                    std::function<std::string()> valueText) {
   auto* label = new uiView;
   label->SetXAnchor1(PointAnchor(0, LayoutRef(group, 0)));
   label->SetXAnchor2(PointAnchor(1, LayoutRef(group, kLabelFraction)));
@@ -79,16 +85,12 @@ int32_t AddRowViews(uiGroup* group, int32_t lastRowId, uiDrawHandler drawLabel, 
   }
   label->onDraw = std::move(drawLabel);
 
-  auto* value = new uiView;
+  auto* value = new ShipValueView(std::move(valueText));
   value->SetXAnchor1(PointAnchor(0, LayoutRef(label, 1)));
   value->SetXAnchor2(PointAnchor(1, LayoutRef(group, 1)));
   value->SetYAnchor1(PointAnchor(0, LayoutRef(label, 0)));
   value->SetYAnchor2(PointAnchor(1, LayoutRef(label, 1)));
-  if (group->AddChild(value)) {
-    value->onDraw = std::move(drawValue);
-  } else {
-    delete value;
-  }
+  if (!group->AddChild(value)) delete value;
   return label->Id();
 }
 
@@ -119,12 +121,16 @@ std::string MotionValueText(int32_t index, int32_t value) {
   }
 }
 
+ShipValueView::ShipValueView(std::function<std::string()> text) : text_(std::move(text)) { onDraw = DrawValue; }
+
+ShipValueView::~ShipValueView() = default;
+
 ShipStaGroup::~ShipStaGroup() = default;
 
 void ShipStaGroup::AddRow(const std::string& label, int32_t line, const std::string& unit) {
   LastRowId = AddRowViews(
       this, LastRowId, [label](uiView* v, Canvas* c) { DrawLabel(v, c, label, kStaticLabelFont); },
-      [line, unit](uiView* v, Canvas* c) { DrawStaticValue(v, c, line, unit); });
+      [line, unit] { return StaticRowText(line, unit); });
 }
 
 ShipDynGroup::~ShipDynGroup() = default;
@@ -132,7 +138,7 @@ ShipDynGroup::~ShipDynGroup() = default;
 void ShipDynGroup::AddRow(const std::string& label, int32_t index) {
   LastRowId = AddRowViews(
       this, LastRowId, [label](uiView* v, Canvas* c) { DrawLabel(v, c, label, kDynamicLabelFont); },
-      [index](uiView* v, Canvas* c) { DrawMotionValue(v, c, index); });
+      [index] { return MotionRowText(index); });
 }
 
 }  // namespace Vantir::UI

@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "ui/ui_view.h"
@@ -29,6 +30,18 @@ std::string StaticValueText(const std::string& line, const std::string& unit);
 // The text of a motion row for the raw value (heading, speed, course, latitude, longitude, age,
 // navigational status); empty for any other index.
 std::string MotionValueText(int32_t index, int32_t value);
+
+// The value view of a row: its text is asked for again at every drawing (empty: nothing drawn).
+class ShipValueView : public uiView {
+ public:
+  explicit ShipValueView(std::function<std::string()> text);
+  ~ShipValueView() override;
+
+  std::string Text() const { return text_(); }
+
+ private:
+  std::function<std::string()> text_;
+};
 
 class ShipStaGroup : public uiGroup {
  public:

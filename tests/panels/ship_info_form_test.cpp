@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <mutex>
+#include <string>
 #include <vector>
 
+#include "ais/target_clock.h"
 #include "panels/followed_ships.h"
 #include "panels/followed_ships_store.h"
 #include "panels/ship_info_form.h"
@@ -59,7 +62,10 @@ TEST(ShipInfoTextTest, RowTextsOfTheStaticAndMotionValues) {
 class ShipInfoFormTest : public ShelfPanelTest {
  protected:
   ShipInfoFormTest() { MainChart().SetSize(800, 600); }
-  ~ShipInfoFormTest() override { UI::SetShipPlaybackPanelMaker(nullptr); }
+  ~ShipInfoFormTest() override {
+    UI::SetShipPlaybackPanelMaker(nullptr);
+    TargetReplayClock().running.store(false);
+  }
 
   ShipInfoForm* Open(float left = 20, float top = 20) {
     UI::ShowShipInfoAt(window, left, top);
@@ -83,6 +89,58 @@ class ShipInfoFormTest : public ShelfPanelTest {
     ClickAt(ButtonPoint(form, text));
   }
 };
+
+// The value texts of a column, top row first.
+template <typename Group>
+std::vector<std::string> ColumnTexts(ShipInfoForm* form) {
+  for (const auto& [id, view] : form->Pack().Registry()) {
+    auto* group = dynamic_cast<Group*>(view);
+    if (!group) continue;
+    std::vector<std::string> texts;
+    for (uiView* child : group->Children()) {
+      if (auto* value = dynamic_cast<UI::ShipValueView*>(child)) texts.push_back(value->Text());
+    }
+    return texts;
+  }
+  return {};
+}
+
+TEST_F(ShipInfoFormTest, RowsReadTheFocusedShipsValuesWithTheirUnits) {
+  TargetReplayClock().second.store(1'700'000'012);
+  TargetReplayClock().running.store(true);
+  {
+    ShipStore& store = ShipStore::Instance();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    ShipRecord* ship = store.FindOrAddShip(kAlpha);
+    ship->length = 1234;
+    ship->width = 1230;
+    ship->draught = 8500;
+    ship->imo_no = 9123456;
+    ship->ship_type = 70;
+    ship->hdg = 500;
+    ship->sog = 5144;
+    ship->cog = 9050;
+    ship->lon = 122500000;
+    ship->lat = 31250000;
+    ship->navi_stat = 0;
+    ship->pos_time = 1'700'000'000;
+    store.SetFocused(kAlpha);
+  }
+  ShipInfoForm* form = Open();
+  EXPECT_EQ(ColumnTexts<UI::ShipStaGroup>(form),
+            (std::vector<std::string>{"412000001 ", "--- ", "9123456 ", "货船 ", "123.4 米", "123 米", "8.5 米"}));
+  EXPECT_EQ(ColumnTexts<UI::ShipDynGroup>(form),
+            (std::vector<std::string>{"005.0°", "10.0节", "90.5°", "031°15.000N", "122°30.000E", "12s", "用主机航行"}));
+  {
+    std::lock_guard<std::mutex> lock(ShipStore::Instance().mutex);
+    ShipStore::Instance().FindShip(kAlpha)->hdg = 35901;
+  }
+  EXPECT_EQ(ColumnTexts<UI::ShipDynGroup>(form)[0], "-.-");
+  TargetReplayClock().running.store(false);
+  SetFocused(int32_t(kNoMmsi));
+  EXPECT_EQ(ColumnTexts<UI::ShipStaGroup>(form), std::vector<std::string>(7));
+  EXPECT_EQ(ColumnTexts<UI::ShipDynGroup>(form), std::vector<std::string>(7));
+}
 
 TEST_F(ShipInfoFormTest, OneFormOpensAtThePointAndMovesWhenOpenedAgain) {
   AddShip(kAlpha, "ALPHA");
