@@ -21,6 +21,7 @@
 #include "dialogs/common_dialogs.h"
 #include "dialogs/monitoring_registration.h"
 #include "dialogs/ship_panels_registration.h"
+#include "dialogs/ship_playback_entry.h"
 #include "foundation/render_handoff.h"
 #include "marks/marks_startup.h"
 #include "services/area_layers.h"
@@ -85,6 +86,7 @@ int main() {
   Vantir::RegisterCommonDialogs();
   Vantir::UI::RegisterMonitoringPanels();
   Vantir::UI::RegisterShipPanels();
+  Vantir::UI::RegisterShipPlayback();
   RegisterWebMaps();
 
   Vantir::CCorvaneApp app;

@@ -52,10 +52,7 @@ const char* SourceTag(int32_t source) {
 
 void DrawDimensionPieces(TextView* label, Canvas* canvas) {
   const RectF r = label->GetFrameRect();
-  std::vector<int32_t> dims;
-  OwnShipDimensions(&dims);
-  const std::string text =
-      FormatDimensions(dims.size() > 0 ? dims[0] : 0, dims.size() > 1 ? dims[1] : 0, OwnShipDraught());
+  const std::string text = OwnShipDimensionsText();
   canvas->SetFont(kFontName, kDimensionsFontScale * r.Height(), Canvas::FontStyle{.bold = true});
   float x = r.left + (r.Width() - canvas->MeasureText(0, 0, text).Width()) / 2;
   const std::vector<std::string> pieces = DimensionPieces(text);
@@ -84,6 +81,12 @@ std::string FormatDimensions(int32_t lengthDm, int32_t widthDm, int32_t draughtM
   char text[96];
   std::snprintf(text, sizeof text, "%.1f x %.1f / %.1f", lengthDm / 10.0, widthDm / 10.0, draughtMm / 1000.0);
   return text;
+}
+
+std::string OwnShipDimensionsText() {
+  std::vector<int32_t> dims;
+  OwnShipDimensions(&dims);
+  return FormatDimensions(dims.size() > 0 ? dims[0] : 0, dims.size() > 1 ? dims[1] : 0, OwnShipDraught());
 }
 
 std::vector<std::string> DimensionPieces(const std::string& text) {

@@ -19,6 +19,8 @@ class TextView;
 
 // "180.5 x 30.2 / 10.5": length and width (decimetres) and draught (millimetres) in metres.
 std::string FormatDimensions(int32_t lengthDm, int32_t widthDm, int32_t draughtMm);
+// The own-ship record's dimensions as FormatDimensions writes them.
+std::string OwnShipDimensionsText();
 // The five pieces the dimensions are drawn in, alternating value and separator:
 // "180.5", " x", " 30.2", " /", " 10.5". Fewer when the text lacks a separator.
 std::vector<std::string> DimensionPieces(const std::string& text);

@@ -13,6 +13,7 @@ PlaybackLoader::PlaybackLoader() : state_(std::make_shared<State>()) {}
 PlaybackLoader::~PlaybackLoader() = default;
 
 void PlaybackLoader::SetResultCallback(ResultFn f) { state_->callback = std::move(f); }
+void PlaybackLoader::SetFailureCallback(FailureFn f) { state_->failure = std::move(f); }
 
 void PlaybackLoader::RequestTrack(int32_t shipId, double start, double end, bool flag) {
   shipId_ = shipId;
@@ -21,6 +22,7 @@ void PlaybackLoader::RequestTrack(int32_t shipId, double start, double end, bool
   RawHttp* http = task->GetHttp();
   if (!http) {
     delete task;
+    if (state_->failure) state_->failure(flag);
     return;
   }
   std::string path = GetServiceEndpoints().historyPath;
@@ -30,11 +32,13 @@ void PlaybackLoader::RequestTrack(int32_t shipId, double start, double end, bool
   std::weak_ptr<State> weak = state_;
   task->SetFinish([weak, task, flag] {
     std::shared_ptr<State> state = weak.lock();
+    if (!state) return;
     RawHttp* h = task->GetHttp();
-    if (!state || !h || !h->IsComplete()) return;
-    const std::string& body = *task->Body();
     QueryTrackResult result;
-    if (body.empty() || !ReadQueryTrackResult(body, result)) return;
+    if (!h || !h->IsComplete() || task->Body()->empty() || !ReadQueryTrackResult(*task->Body(), result)) {
+      if (state->failure) state->failure(flag);
+      return;
+    }
     if (state->callback) state->callback(std::move(result), flag);
   });
   TaskManager::Instance().Post(task);

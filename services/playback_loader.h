@@ -3,7 +3,8 @@
 //
 // Threads: user-interface thread. The result is delivered in the task's finishing step, on the
 // user-interface thread; a reply that arrives after the loader was destroyed is dropped (the request
-// holds only a weak reference to the loader's state). Failed or unreadable replies call nothing.
+// holds only a weak reference to the loader's state). A request that cannot be posted, fails, or
+// brings an empty or unreadable body calls the failure callback instead, so that the owner can say so.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,7 @@ namespace Vantir::OP {
 class PlaybackLoader {
  public:
   using ResultFn = std::function<void(QueryTrackResult result, bool flag)>;
+  using FailureFn = std::function<void(bool flag)>;
 
   PlaybackLoader();
   virtual ~PlaybackLoader();
@@ -29,6 +31,8 @@ class PlaybackLoader {
   // `flag` comes back unchanged with the result.
   void RequestTrack(int32_t shipId, double start, double end, bool flag);
   void SetResultCallback(ResultFn f);
+  void SetFailureCallback(FailureFn f);
+  bool HasResultCallback() const { return bool(state_->callback); }
 
   // Slots the owning panel keeps here; the loader never calls them.
   std::function<void()> firstSlot;
@@ -40,6 +44,7 @@ class PlaybackLoader {
  private:
   struct State {
     ResultFn callback;
+    FailureFn failure;
   };
   std::shared_ptr<State> state_;
   std::list<HistoryPoint> list_;

@@ -101,6 +101,16 @@ void PlaybackLayer::SetEnabled(bool on) {
   if (!on) points_.clear();
 }
 
+bool PlaybackLayer::IsEnabled() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return enabled_;
+}
+
+size_t PlaybackLayer::PointCount() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return points_.size();
+}
+
 void PlaybackLayer::DrawTrack(Canvas& canvas, const Viewport& viewport) {
   std::vector<HistoryPoint> points;
   {

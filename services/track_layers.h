@@ -43,6 +43,9 @@ class PlaybackLayer : public TrackingLayer {
   void SetTrack(const std::vector<HistoryPoint>& points);
   // Switching off also empties the track.
   void SetEnabled(bool on);
+  // What the layer would draw: whether it is on, and how many track points it holds.
+  bool IsEnabled();
+  size_t PointCount();
   void DrawTrack(Canvas& canvas, const Viewport& viewport);
 
  private:

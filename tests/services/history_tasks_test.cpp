@@ -149,7 +149,9 @@ TEST_F(HistoryTasksTest, TrackLoaderDeliversAndDropsLateReplies) {
   ASSERT_TRUE(vt::UnpackForTest(env_.fixture.Requests(ServicesFixture::kTrackPath)[0].body, &sent));
   EXPECT_EQ(sent.items[0].text, "7");
 
-  // Empty and unreadable bodies and failures call nothing.
+  // Empty and unreadable bodies and failures call no result, but the failure callback, once each.
+  int failuresSeen = 0;
+  loader->SetFailureCallback([&](bool) { ++failuresSeen; });
   const std::vector<std::pair<ServiceFault, std::string>> failures = {
       {ServiceFault::None, std::string()},
       {ServiceFault::DamagedBody, vt::PackTrackReply(0, 1, 2, points)},
@@ -161,6 +163,7 @@ TEST_F(HistoryTasksTest, TrackLoaderDeliversAndDropsLateReplies) {
     ASSERT_TRUE(env_.PumpUntil([] { return TaskManager::Instance().IsIdle(); }));
   }
   EXPECT_EQ(calls, 1);
+  EXPECT_EQ(failuresSeen, 3);
 
   // A reply that arrives after the loader is gone is dropped.
   env_.fixture.SetFault(ServicesFixture::kTrackPath, ServiceFault::Stall);
