@@ -185,7 +185,8 @@ class BkShipPlayback : public uiBlock {
   PointD savedCentre_{};
   int32_t loadedMmsi_ = INT_MAX;
 
-  bool playing_ = false;  // this panel started the replay that runs
+  bool playing_ = false;   // this panel started the replay that runs
+  bool querying_ = false;  // a track query is on its way and its answer is still wanted
   std::shared_ptr<Link> link_ = std::make_shared<Link>();
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   ReplayReceiverOwner receivers_;

@@ -129,19 +129,25 @@ void BkShipPlayback::OnPlayClicked() {
     loader_.SetResultCallback([this](QueryTrackResult result, bool) { OnTrackLoaded(std::move(result)); });
     loader_.SetFailureCallback([this](bool) { OnTrackFailed(); });
   }
+  querying_ = true;
   loader_.RequestTrack(shipMmsi_, start, end, false);
 }
 
 void BkShipPlayback::OnTrackFailed() {
+  if (!querying_) return;
+  querying_ = false;
   Toast(kTrackLoadFailed);
   SetPlayEnabled(true);
 }
 
 void BkShipPlayback::OnTrackLoaded(QueryTrackResult result) {
+  // An answer after "停止", or a second answer while the first one plays, starts nothing.
+  if (!querying_ || playing_) return;
   if (result.code != 0) {
     OnTrackFailed();
     return;
   }
+  querying_ = false;
   if (result.points.empty()) {
     SetPlayEnabled(true);
     ShowNoTrack();
@@ -229,6 +235,7 @@ void BkShipPlayback::RestoreChartView() {
 
 void BkShipPlayback::OnStopClicked() {
   NoteWindow();
+  querying_ = false;
   SetPlayEnabled(true);
   if (engine_.IsReplayStopped()) return;
   engine_.StopReplay();

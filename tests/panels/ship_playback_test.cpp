@@ -469,6 +469,22 @@ TEST_F(ShipPlaybackTest, FailedAndEmptyLoadsSaySoAndEnablePlayAgain) {
   }
 }
 
+TEST_F(ShipPlaybackTest, AnAnswerAfterStopStartsNothing) {
+  Open();
+  FocusShip(kShip);
+  env_.fixture.SetFault(vt::ServicesFixture::kTrackPath, vt::ServiceFault::Stall);
+  ClickView(BkShipPlayback::kPlayId);
+  ASSERT_TRUE(PumpUntil([&] { return env_.fixture.StalledCount(vt::ServicesFixture::kTrackPath) == 1; }));
+  ClickView(BkShipPlayback::kStopId);
+  EXPECT_TRUE(PlayButton()->enabled);
+  env_.fixture.ReleaseStalls();
+  ASSERT_TRUE(PumpUntil([] { return TaskManager::Instance().IsIdle(); }));
+  for (int i = 0; i < 10; ++i) Tick();
+  EXPECT_TRUE(engine_->IsReplayStopped());
+  EXPECT_FALSE(panel_->IsPlaying());
+  EXPECT_TRUE(panel_->Track().empty());
+}
+
 TEST_F(ShipPlaybackTest, ShipClicksChooseTheShipOnlyWhileNoReplayRuns) {
   Open();
   auto& hooks = GetRootHandlerHooks();
