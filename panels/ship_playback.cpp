@@ -36,7 +36,6 @@ constexpr float kProgressHeightMm = 12;
 constexpr float kReadoutHeightMm = 20;
 constexpr float kSpeedPickerHeightMm = 45;
 constexpr float kButtonTextScale = 0.6f;
-constexpr int32_t kFeatureListBlockType = 9;  // the shelf's remembered block
 
 constexpr Color kPlayBack{80, 193, 251, 255};
 constexpr Color kButtonText{255, 255, 255, 255};
@@ -394,12 +393,6 @@ void BkShipPlayback::OnClose() {
 }
 
 std::string BkShipPlayback::DimensionsText() { return OwnShipDimensionsText(); }
-
-bool OpenShipPlayback(uiShelf* shelf) {
-  if (!shelf || !shelf->GetModel() || shelf->GetModel()->IndexOfType(kShipPlaybackBlockType) >= 0) return false;
-  ShowInfoBlock(shelf, MakeShipPlayback(), kFeatureListBlockType);
-  return true;
-}
 
 uiBlock* MakeShipPlayback() {
   auto* panel = new BkShipPlayback();

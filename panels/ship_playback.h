@@ -192,10 +192,8 @@ class BkShipPlayback : public uiBlock {
   ReplayReceiverOwner receivers_;
 };
 
-// Puts a new, built playback panel into the side shelf as the shown panel (the monitored-area list
-// set aside) unless the shelf holds one already. False when the shelf is null or holds one.
-bool OpenShipPlayback(uiShelf* shelf);
-// A new, built playback panel (the toolbar's factory).
+// A new, built playback panel: what the toolbar's entry and the ship information form's "历史轨迹"
+// put into the side shelf.
 uiBlock* MakeShipPlayback();
 
 }  // namespace UI

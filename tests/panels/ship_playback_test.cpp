@@ -72,13 +72,6 @@ std::shared_ptr<OP::PlaybackLayer> TrackLine() {
   return layer;
 }
 
-// The monitored-area list the shelf keeps aside while a playback panel shows.
-class ListBlockStandIn : public uiBlock {
- public:
-  int32_t TypeId() const override { return 9; }
-  float Height() const override { return 100; }
-};
-
 class ShipPlaybackTest : public WindowTest {
  protected:
   void SetUp() override {
@@ -610,18 +603,6 @@ TEST_F(ShipPlaybackTest, APanelReleasesOnlyTheReceiversItHolds) {
   delete third;
   EXPECT_FALSE(GetRootHandlerHooks().shipPicked);
   panel_ = nullptr;
-}
-
-TEST_F(ShipPlaybackTest, TheOpenerShowsOnePanelAndSetsTheListAside) {
-  auto* list = new ListBlockStandIn();
-  ASSERT_TRUE(shelf_->GetModel()->Append(list));
-  ASSERT_TRUE(UI::OpenShipPlayback(shelf_));
-  EXPECT_EQ(shelf_->GetModel()->Count(), 1);
-  EXPECT_EQ(shelf_->GetModel()->IndexOfType(UI::kShipPlaybackBlockType), 0);
-  EXPECT_EQ(RememberedInfoBlock(), list);
-  EXPECT_FALSE(UI::OpenShipPlayback(shelf_));  // one is there already
-  EXPECT_FALSE(UI::OpenShipPlayback(nullptr));
-  EXPECT_EQ(shelf_->GetModel()->Count(), 1);
 }
 
 }  // namespace
