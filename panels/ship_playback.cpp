@@ -93,7 +93,10 @@ BkShipPlayback::BkShipPlayback(RegionReplay* engine)
     : engine_(engine ? *engine : RegionReplay::Instance()),
       speed_(engine_.Speed()),
       receivers_(&engine_) {
-  Pack().Root()->onDraw = [this](uiView*, Canvas* canvas) { DrawSidePanelBackground(this, canvas); };
+  Pack().Root()->onDraw = [this](uiView*, Canvas* canvas) {
+    ClaimReceivers();
+    DrawSidePanelBackground(this, canvas);
+  };
   ClaimReceivers();
 }
 

@@ -135,6 +135,8 @@ class BkShipPlayback : public uiBlock {
   void OnClose();
 
   // ---- playing (ship_playback_replay.cpp) ----
+  // Fills the receiver slots that are free and not yet this panel's. Run at construction, at every
+  // paint and at "播放": a panel made while another still held the slots takes them once it is gone.
   void ClaimReceivers();
   void OnPlayClicked();
   void OnTrackLoaded(QueryTrackResult result);

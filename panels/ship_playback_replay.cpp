@@ -61,6 +61,11 @@ BkShipPlayback::~BkShipPlayback() {
 // ---- receivers ----
 
 void BkShipPlayback::ClaimReceivers() {
+  static constexpr ReplaySlot kSlots[] = {ReplaySlot::kProgress, ReplaySlot::kMessage,   ReplaySlot::kFollow,
+                                          ReplaySlot::kEnd,      ReplaySlot::kShipClick, ReplaySlot::kFollowRelease};
+  bool all = true;
+  for (ReplaySlot slot : kSlots) all = all && receivers_.Holds(slot);
+  if (all) return;
   const std::shared_ptr<Link> link = link_;
   const std::weak_ptr<int> alive = alive_;
   BkShipPlayback* panel = this;
@@ -111,6 +116,7 @@ void BkShipPlayback::SetPlayEnabled(bool enabled) {
 
 void BkShipPlayback::OnPlayClicked() {
   NoteWindow();
+  ClaimReceivers();
   if (shipMmsi_ == INT_MAX) shipMmsi_ = GetFocusedShip();
   if (shipMmsi_ == INT_MAX) {
     Toast(kNoShipChosen);
@@ -208,8 +214,10 @@ void BkShipPlayback::BeginPlayback(bool reuse) {
   engine_.StartReplay();
 }
 
+// The view is read and changed on this thread only, so it is read without waiting for the render
+// thread (which only reads it).
 void BkShipPlayback::SaveChartView() {
-  const Viewport& viewport = MainChart().SyncViewport();
+  const Viewport& viewport = MainChart().ViewportRef();
   const PointD centre = viewport.GetCenter(false);
   savedScale_ = viewport.ScaleDenominatorAt(centre.x, centre.y, GetMercator(), GetPixelSizeMm());
   GetMercator().Inverse(centre.x, centre.y, &savedCentre_.x, &savedCentre_.y);
@@ -324,7 +332,7 @@ void BkShipPlayback::OnFollowToggled(bool on) {
   }
   if (!IsValidPositionE6(lon, lat)) return;
   MainChart().CenterOn(x, y, false);
-  MainChart().SyncViewport().MapToScreenD(x, y, &nav.ownShipAnchor.x, &nav.ownShipAnchor.y);
+  MainChart().ViewportRef().MapToScreenD(x, y, &nav.ownShipAnchor.x, &nav.ownShipAnchor.y);
 }
 
 void BkShipPlayback::OnFollowPosition(double lon, double lat) {
@@ -333,7 +341,7 @@ void BkShipPlayback::OnFollowPosition(double lon, double lat) {
   MainChart().CenterOn(x, y, false);
   if (followShip_) {
     MapNavigation& nav = GetMapNavigation();
-    MainChart().SyncViewport().MapToScreenD(x, y, &nav.ownShipAnchor.x, &nav.ownShipAnchor.y);
+    MainChart().ViewportRef().MapToScreenD(x, y, &nav.ownShipAnchor.x, &nav.ownShipAnchor.y);
   }
 }
 

@@ -20,6 +20,7 @@
 #include "app/engine_tick.h"
 #include "app/map_view.h"
 #include "app/root_handlers.h"
+#include "net/ais_client.h"
 #include "panels/ship_playback.h"
 #include "render/chart.h"
 #include "render/display_units.h"
@@ -128,6 +129,7 @@ class ShipPlaybackTest : public WindowTest {
     ResetOwnShip();
     TargetReplayClock().running.store(false);
     GetMapNavigation() = MapNavigation{};
+    DisconnectServerFeed();
   }
 
   static void ResetOwnShip() {
@@ -239,6 +241,7 @@ TEST_F(ShipPlaybackTest, WithoutAShipNothingStarts) {
 }
 
 TEST_F(ShipPlaybackTest, LoadsPlaysStopsAndReplaysTheStoredTrack) {
+  RegisterServerFeed("127.0.0.1", 9);  // registered only: the network thread does not run here
   Open();
   const Viewport before = MainChart().SyncViewport();
   const double scaleBefore = before.ScaleDenominatorAt(before.GetCenter(false).x, before.GetCenter(false).y,
@@ -266,6 +269,7 @@ TEST_F(ShipPlaybackTest, LoadsPlaysStopsAndReplaysTheStoredTrack) {
   EXPECT_NEAR(panel_->SavedScale(), scaleBefore, scaleBefore * 1e-6);
   EXPECT_TRUE(layer_->IsEnabled());
   EXPECT_EQ(layer_->PointCount(), 3u);
+  EXPECT_TRUE(AISClient::Instance().paused);
   // The chart shows the track: its middle is near the middle of the view.
   {
     double cx, cy, lon, lat;
@@ -297,6 +301,10 @@ TEST_F(ShipPlaybackTest, LoadsPlaysStopsAndReplaysTheStoredTrack) {
   const Viewport after = MainChart().SyncViewport();
   EXPECT_NEAR(after.GetCenter(false).x, before.GetCenter(false).x, 1.0);
   EXPECT_NEAR(after.GetCenter(false).y, before.GetCenter(false).y, 1.0);
+  EXPECT_NEAR(after.ScaleDenominatorAt(after.GetCenter(false).x, after.GetCenter(false).y, GetMercator(),
+                                       GetPixelSizeMm()),
+              scaleBefore, scaleBefore * 0.01);
+  EXPECT_FALSE(AISClient::Instance().paused);
 
   // The same ship again: the stored track, no new query.
   ClickView(BkShipPlayback::kPlayId);
@@ -478,6 +486,17 @@ TEST_F(ShipPlaybackTest, AnAnswerAfterStopStartsNothing) {
   EXPECT_TRUE(panel_->Track().empty());
 }
 
+TEST_F(ShipPlaybackTest, AStopWithoutARememberedViewLeavesTheChartAlone) {
+  Open();
+  GetRootHandlerHooks().shipPicked(kShip);
+  const PointD centre = MainChart().SyncViewport().GetCenter(false);
+  panel_->StopPlayback(false);
+  EXPECT_EQ(panel_->SavedScale(), 0.0);
+  EXPECT_NEAR(MainChart().SyncViewport().GetCenter(false).x, centre.x, 1e-6);
+  EXPECT_NEAR(MainChart().SyncViewport().GetCenter(false).y, centre.y, 1e-6);
+  EXPECT_EQ(GetFocusedShip(), kShip);
+}
+
 TEST_F(ShipPlaybackTest, ShipClicksChooseTheShipOnlyWhileNoReplayRuns) {
   Open();
   auto& hooks = GetRootHandlerHooks();
@@ -603,6 +622,22 @@ TEST_F(ShipPlaybackTest, APanelReleasesOnlyTheReceiversItHolds) {
   delete third;
   EXPECT_FALSE(GetRootHandlerHooks().shipPicked);
   panel_ = nullptr;
+}
+
+TEST_F(ShipPlaybackTest, APanelMadeWhileAnotherHeldTheSlotsTakesThemOnceFree) {
+  auto other = std::make_unique<ReplayReceiverOwner>(engine_.get());  // another playback panel's
+  ASSERT_TRUE(other->ClaimProgress([](int64_t) {}));
+  ASSERT_TRUE(other->ClaimShipClick([](int32_t) {}));
+  Open();
+  EXPECT_FALSE(panel_->Receivers().Holds(ReplaySlot::kProgress));
+  EXPECT_TRUE(panel_->Receivers().Holds(ReplaySlot::kEnd));
+  other.reset();  // the shelf deleted the panel shown before
+  Paint();
+  EXPECT_TRUE(panel_->Receivers().Holds(ReplaySlot::kProgress));
+  GetRootHandlerHooks().shipPicked(kShip);
+  EXPECT_EQ(panel_->ShipMmsi(), kShip);
+  ClickView(BkShipPlayback::kPlayId);
+  ASSERT_TRUE(PumpUntil([&] { return Progress().rfind(Stamp(kT0), 0) == 0; }));
 }
 
 }  // namespace
