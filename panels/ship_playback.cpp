@@ -1,91 +1,20 @@
-// The single-ship playback panel: construction, the layout of its views, the pickers of period and
-// speed, and the openers. What happens when it plays is in ship_playback_replay.cpp.
+// The single-ship playback panel: construction, the rows hidden under a picker, the pickers'
+// handlers, closing and the factory. The views are made in ship_playback_layout.cpp; what happens
+// when it plays is in ship_playback_replay.cpp.
 #include "panels/ship_playback.h"
 
-#include <cmath>
-#include <cstdio>
-
-#include "app/app_facade.h"
 #include "panels/playback_readout.h"
-#include "render/canvas.h"
 #include "render/display_units.h"
-#include "render/tracking_layer.h"
 #include "services/region_replay.h"
 #include "ui/form_text_view.h"
-#include "ui/form_title.h"
-#include "ui/paired_readout_view.h"
-#include "ui/selection_view.h"
 #include "ui/side_panel.h"
-#include "ui/slider_view.h"
-#include "ui/switch_group.h"
-#include "ui/time_picker.h"
 #include "ui/ui_info_block.h"
-#include "ui/ui_palette.h"
 #include "ui/ui_window.h"
 
 namespace Vantir::UI {
 namespace {
 
 constexpr float kPanelHeightMm = 140;
-constexpr float kTimePanelHeightMm = 12;
-constexpr float kButtonWidthMm = 12;
-constexpr float kButtonHeightMm = 6;
-constexpr float kSliderHeightMm = 17;
-constexpr float kSwitchHeightMm = 6;
-constexpr float kProgressHeightMm = 12;
-constexpr float kReadoutHeightMm = 20;
-constexpr float kSpeedPickerHeightMm = 45;
-constexpr float kButtonTextScale = 0.6f;
-
-constexpr Color kPlayBack{80, 193, 251, 255};
-constexpr Color kButtonText{255, 255, 255, 255};
-constexpr Color kButtonHover{0, 162, 232, 200};
-constexpr Color kCaptionText{200, 200, 200, 200};
-constexpr Color kCaptionBorder{192, 192, 192, 255};
-constexpr Color kCaptionBack{192, 192, 192, 50};
-constexpr Color kSpeedText{75, 73, 59, 200};
-constexpr Color kSpeedBack{255, 255, 255, 255};
-
-constexpr char kStartProgress[] = "0:0:0\n0:0:0";
-constexpr char kFollowLabel[] = "目标船锁定";
-constexpr char kTrackLineLabel[] = "显示轨迹线";
-
-// The speeds the picker offers.
-const std::vector<OP::SelectionItem>& SpeedChoices() {
-  static const std::vector<OP::SelectionItem> choices = {{"1x", 1},   {"2x", 2},   {"4x", 4},  {"8x", 8},
-                                                         {"16x", 16}, {"32x", 32}, {"64x", 64}};
-  return choices;
-}
-
-// "8x" for 8; a fraction keeps one decimal.
-std::string SpeedLabel(float speed) {
-  char text[32];
-  if (std::fabs(speed - std::round(speed)) < 1e-3f) {
-    std::snprintf(text, sizeof text, "%dx", int(std::lround(speed)));
-  } else {
-    std::snprintf(text, sizeof text, "%.1fx", speed);
-  }
-  return text;
-}
-
-// Anchor shorthands, lengths in millimetres.
-PointAnchor At(float self, int32_t id, float fraction, float offsetMm = 0) {
-  return PointAnchor(self, LayoutRef(id, fraction), LayoutLength::Mm(offsetMm));
-}
-PointAnchor At(float self, uiView* view, float fraction, float offsetMm = 0) {
-  return PointAnchor(self, LayoutRef(view, fraction), LayoutLength::Mm(offsetMm));
-}
-SizeAnchor Mm(float length) { return SizeAnchor(LayoutLength::Mm(length)); }
-
-// Full width of the pack root, `insetMm` inside each edge.
-void SpanRoot(uiView* v, float insetMm = 0) {
-  v->SetXAnchor1(At(0, 0, 0, insetMm));
-  v->SetXAnchor2(At(1, 0, 1, -insetMm));
-}
-
-void IgnoreDoubleClicks(uiView* v) {
-  v->onDoubleClick = uiNoOpHandler<float, float>;
-}
 
 }  // namespace
 
@@ -101,192 +30,6 @@ BkShipPlayback::BkShipPlayback(RegionReplay* engine)
 }
 
 float BkShipPlayback::Height() const { return kPanelHeightMm / GetPixelSizeMm(); }
-
-void BkShipPlayback::Build() {
-  BuildTitle();
-  BuildPeriod();
-  BuildButtons();
-  BuildSwitches();
-  BuildReadout();
-  Pack().Layout();
-}
-
-void BkShipPlayback::BuildTitle() {
-  auto* title = new FormTitle();
-  title->Text = kShipPlaybackTitle;
-  title->ShowClose = true;
-  Pack().AddView(title);
-  title->CreateButtons();
-  title->OnClose = [this] { OnClose(); };
-}
-
-void BkShipPlayback::BuildPeriod() {
-  auto* start = new TimePanel(kStartTimeId);
-  SpanRoot(start);
-  start->SetYAnchor1(At(0, kFormTitleId, 1));
-  start->SetYSize(Mm(kTimePanelHeightMm));
-  auto* end = new TimePanel(kEndTimeId);
-  SpanRoot(end);
-  end->SetYAnchor1(At(0, kStartTimeId, 1, 1));
-  end->SetYSize(Mm(kTimePanelHeightMm));
-  SetDefaultPeriod(*start, *end, Time{NowSeconds()});
-  start->onClick = [this](uiView*, float, float) { OnStartTimeClicked(); };
-  end->onClick = [this](uiView*, float, float) { OnEndTimeClicked(); };
-  Pack().AddView(start);
-  Pack().AddView(end);
-
-  auto* slider = new uiSliderView(kSliderId);
-  SpanRoot(slider);
-  slider->SetYAnchor1(At(0, kEndTimeId, 1, 14));
-  slider->SetYSize(Mm(kSliderHeightMm));
-  slider->SetStepButtonsVisible(false);
-  slider->SetScaleVisible(false);
-  slider->SetValueTipVisible(false);
-  slider->SetAccentColor(UiPalette::white);
-  slider->SetAdjustable(false);
-  slider->OnValueChanging = [this](float p) { OnSliderDragged(p); };
-  slider->OnValueReleased = [this](float p) { OnSliderReleased(p); };
-  Pack().AddView(slider);
-}
-
-TextView* BkShipPlayback::AddButton(int32_t id, const char* text) {
-  auto* b = new TextView(id);
-  b->Text = text;
-  b->Bold = true;
-  b->TextColor = kButtonText;
-  b->BackColor = kPlayBack;
-  b->HoverColor = kButtonHover;
-  b->TextScale = kButtonTextScale;
-  b->SetYSize(Mm(kButtonHeightMm));
-  return b;
-}
-
-void BkShipPlayback::BuildButtons() {
-  TextView* play = AddButton(kPlayId, "播放");
-  play->SetXAnchor1(At(0, 0, 0, 1));
-  play->SetXAnchor2(At(1, 0, 0, 1 + kButtonWidthMm));
-  play->SetYAnchor1(At(0, kEndTimeId, 1, 2));
-  play->onClick = [this](uiView*, float, float) { OnPlayClicked(); };
-  IgnoreDoubleClicks(play);
-  play->onMove = uiNoOpHandler<float, float>;
-  Pack().AddView(play);
-
-  TextView* stop = AddButton(kStopId, "停止");
-  stop->SetXAnchor1(At(0, kPlayId, 1, 1));
-  stop->SetXSize(Mm(kButtonWidthMm));
-  stop->SetYAnchor1(At(0, kPlayId, 0));
-  stop->SetYAnchor2(At(1, kPlayId, 1));
-  stop->onClick = [this](uiView*, float, float) { OnStopClicked(); };
-  Pack().AddView(stop);
-
-  auto* caption = new TextView(kCaptionId);
-  caption->Text = "倍速";
-  caption->Bold = true;
-  caption->TextColor = kCaptionText;
-  caption->BorderColor = kCaptionBorder;
-  caption->BackColor = kCaptionBack;
-  caption->TextScale = kButtonTextScale;
-  caption->SetXAnchor1(At(0, kStopId, 1, 1));
-  caption->SetXSize(Mm(kButtonWidthMm));
-  caption->SetYAnchor1(At(0, kStopId, 0));
-  caption->SetYSize(Mm(kButtonHeightMm));
-  IgnoreDoubleClicks(caption);
-  Pack().AddView(caption);
-
-  auto* speed = new TextView(kSpeedId);
-  speed->Text = SpeedLabel(speed_);
-  speed->Bold = true;
-  speed->TextColor = kSpeedText;
-  speed->BorderColor = kCaptionBorder;
-  speed->BackColor = kSpeedBack;
-  speed->TextScale = kButtonTextScale;
-  speed->SetXAnchor1(At(0, kCaptionId, 1));
-  speed->SetXSize(Mm(kButtonWidthMm));
-  speed->SetYAnchor1(At(0.5f, kCaptionId, 0.5f));
-  speed->SetYSize(Mm(kButtonHeightMm));
-  speed->onClick = [this](uiView*, float, float) { OnSpeedClicked(); };
-  IgnoreDoubleClicks(speed);
-  Pack().AddView(speed);
-
-  auto* progress = new TextView(kProgressId);
-  progress->Text = kStartProgress;
-  progress->TextColor = UiPalette::white;
-  progress->TextScale = 0.5f;
-  progress->HAlign = 0;
-  progress->SetXAnchor1(At(0, 0, 0, 2));
-  progress->SetXAnchor2(At(1, 0, 1));
-  progress->SetYAnchor1(At(0, kPlayId, 1, 1.5f));
-  progress->SetYSize(Mm(kProgressHeightMm));
-  Pack().AddView(progress);
-
-  playButton_ = play;
-  progressText_ = progress;
-}
-
-void BkShipPlayback::BuildSwitches() {
-  auto* follow = new SwitchGroup(kFollowId);
-  follow->SetXAnchor1(At(0, kSliderId, 0, 2));
-  follow->SetXAnchor2(At(1, kSliderId, 0.6f));
-  follow->SetYAnchor1(At(0, kSliderId, 1, 2));
-  follow->SetYSize(Mm(kSwitchHeightMm));
-  Pack().AddView(follow);
-  follow->Build(kFollowLabel);
-  follow->SetChecked(followShip_);
-  follow->OnToggled = [this](bool on) { OnFollowToggled(on); };
-
-  auto* line = new SwitchGroup(kTrackLineId);
-  line->SetXAnchor1(At(0, kFollowId, 0));
-  line->SetXAnchor2(At(1, kFollowId, 1));
-  line->SetYAnchor1(At(0, kFollowId, 1, 2));
-  line->SetYSize(Mm(kSwitchHeightMm));
-  Pack().AddView(line);
-  line->Build(kTrackLineLabel);
-  line->SetChecked(showTrack_);
-  line->OnToggled = [this](bool on) { OnTrackLineToggled(on); };
-}
-
-void BkShipPlayback::BuildReadout() {
-  auto* separator = new TextView();
-  SpanRoot(separator, 1);
-  separator->SetYAnchor1(At(0, kTrackLineId, 1, 2));
-  separator->SetYSize(Mm(1));
-  InstallSeparatorDraw(separator);
-  Pack().AddView(separator);
-
-  auto* name = new TextView(kNameId);
-  SpanRoot(name);
-  name->SetYAnchor1(At(0, separator, 1, 2));
-  name->SetYSize(Mm(6));
-  name->FontName = "Consolas";
-  name->Bold = true;
-  name->TextScale = 0.8f;
-  InstallShipNameDraw(name);
-  Pack().AddView(name);
-
-  auto* dimensions = new TextView(kDimensionsId);
-  SpanRoot(dimensions, 1);
-  dimensions->SetYAnchor1(At(0, kNameId, 1));
-  dimensions->SetYSize(Mm(8));
-  dimensions->FontName = "Consolas";
-  dimensions->Bold = true;
-  dimensions->TextScale = 0.7f;
-  InstallDimensionsDraw(dimensions);
-  Pack().AddView(dimensions);
-
-  auto* heading = new ParallelView(0, kHeadingTurnId);
-  SpanRoot(heading, 1);
-  heading->SetYAnchor1(At(0, kDimensionsId, 1));
-  heading->SetYSize(Mm(kReadoutHeightMm));
-  InstallHeadingTurnDraw(heading);
-  Pack().AddView(heading);
-
-  auto* course = new ParallelView(1, kCourseSpeedId);
-  SpanRoot(course, 1);
-  course->SetYAnchor1(At(0, kHeadingTurnId, 1));
-  course->SetYSize(Mm(kReadoutHeightMm));
-  InstallCourseSpeedDraw(course);
-  Pack().AddView(course);
-}
 
 void BkShipPlayback::ShowControls(int32_t kind, bool show) {
   static const std::vector<int32_t> kEndRows = {kPlayId,    kStopId,   kCaptionId,      kSpeedId,    kSliderId,
@@ -341,27 +84,6 @@ void BkShipPlayback::OnEndTimeClicked() {
 void BkShipPlayback::OnSpeedClicked() {
   ShowControls(kSpeedPickerRows, false);
   OpenSpeedPicker();
-}
-
-void BkShipPlayback::OpenSpeedPicker() {
-  if (uiView* open = Pack().FindView(kSpeedPickerId)) {
-    if (!IsRemovalPending(open)) return;
-    Pack().RemoveView(kSpeedPickerId, true);  // closed but not yet removed: not ours to keep
-  }
-  auto* picker = new SelectionView(kSpeedPickerId);
-  SpanRoot(picker);
-  picker->SetYAnchor1(At(0, kSpeedId, 1));
-  picker->SetYSize(Mm(kSpeedPickerHeightMm));
-  if (!Pack().AddView(picker)) {
-    delete picker;
-    return;
-  }
-  picker->Build();
-  picker->SetItems(SpeedChoices());
-  Pack().Layout();
-  picker->SelectValue(speed_);
-  picker->OnChosen = [this](uint32_t id, OP::SelectionItem item) { OnSpeedChosen(id, item); };
-  picker->OnDismissed = [this](uint32_t id) { OnSpeedCancelled(id); };
 }
 
 void BkShipPlayback::OnSpeedChosen(uint32_t viewId, const OP::SelectionItem& item) {
