@@ -20,6 +20,7 @@
 #include "dialogs/chrome_registration.h"
 #include "dialogs/common_dialogs.h"
 #include "dialogs/monitoring_registration.h"
+#include "dialogs/settings_registration.h"
 #include "dialogs/ship_panels_registration.h"
 #include "dialogs/ship_playback_entry.h"
 #include "foundation/render_handoff.h"
@@ -87,9 +88,11 @@ int main() {
   Vantir::UI::RegisterMonitoringPanels();
   Vantir::UI::RegisterShipPanels();
   Vantir::UI::RegisterShipPlayback();
+  Vantir::UI::RegisterSettings();
   RegisterWebMaps();
 
   Vantir::CCorvaneApp app;
+  Vantir::UI::RegisterScreenSizeQuestion(app);
   if (const char* path = std::getenv("CORVANE_SCREENSHOT"); path && *path) {
     app.afterPump = Vantir::ScreenshotWhenShown(path, true, kScreenshotDeadlineMs, startNs);
   }

@@ -52,6 +52,10 @@ void ReadBlob(const SqliteBase& db, const char* key, std::vector<uint8_t>* field
 
 }  // namespace
 
+bool IsUsableScreenSize(float inches) {
+  return std::isfinite(inches) && inches > 0 && inches <= kMaxScreenSizeInches;
+}
+
 AppConfig& GetAppConfig() {
   static AppConfig config;
   return config;
@@ -66,6 +70,7 @@ void AppConfig::Load() {
   ReadFloat(db, ConfigKey::kSymbolScale, &symbolScale);
   ReadFloat(db, ConfigKey::kFontScale, &fontScale);
   ReadFloat(db, ConfigKey::kScreenSize, &screenSize);
+  if (!IsUsableScreenSize(screenSize)) screenSize = 0;  // a damaged size: the default pixel size
   ReadBool(db, ConfigKey::kTwoShades, &twoShades);
   ReadFloat(db, ConfigKey::kShallowContour, &shallowContour);
   ReadFloat(db, ConfigKey::kSafetyContour, &safetyContour);
@@ -140,11 +145,11 @@ void AppConfig::UpdateUnitScale() {
   int32_t w = 0, h = 0;
   GetScreenResolution(&w, &h);
   const double diagonal = std::sqrt(double(w) * w + double(h) * h);
-  mmPerPixel = screenSize > 0 && diagonal > 0 ? float(screenSize * 25.4 / diagonal) : 0.2f;
+  mmPerPixel = IsUsableScreenSize(screenSize) && diagonal > 0 ? float(screenSize * 25.4 / diagonal) : 0.2f;
 }
 
 float AppConfig::GetScreenSizeInches() const {
-  if (screenSize > 0) return screenSize;
+  if (IsUsableScreenSize(screenSize)) return screenSize;
   int32_t w = 0, h = 0;
   GetScreenResolution(&w, &h);
   return float(mmPerPixel * std::sqrt(double(w) * w + double(h) * h) / 25.4);

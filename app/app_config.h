@@ -55,6 +55,11 @@ inline constexpr const char* kShowBorder = "ShowBorder";
 inline constexpr const char* kDownMode = "DownMode";
 }  // namespace ConfigKey
 
+// The largest screen diagonal taken, in inches; larger entries are damage or typing errors.
+inline constexpr float kMaxScreenSizeInches = 2000;
+// A diagonal from which a pixel size can be worked out: finite, above 0, at most the largest.
+bool IsUsableScreenSize(float inches);
+
 class AppConfig {
  public:
   double chartScale = 30000000.0;

@@ -38,7 +38,8 @@ bool ScreenSizeKnown() {
   if (!db.IsOpen()) return true;
   bool found = false;
   const float size = db.GetConfigFloat(ConfigKey::kScreenSize, &found);
-  return found && std::fabs(size) > 1e-6f;
+  // A damaged size (negative, absurdly large) is asked for again like a missing one.
+  return found && std::fabs(size) > 1e-6f && IsUsableScreenSize(size);
 }
 
 void DeleteOldExecutable() {

@@ -45,6 +45,13 @@ void PlaceRightButton(uiView* button, int32_t aboveId, float gapMm) {
   button->SetYSize(SizeAnchor(LayoutLength::Mm(6)));
 }
 
+void PlaceBottomRightButton(uiView* button, float bottomGapMm) {
+  button->SetXAnchor1(PointAnchor(0, LayoutRef(0, 1), LayoutLength::Mm(-16.5f)));
+  button->SetXAnchor2(PointAnchor(1, LayoutRef(0, 1), LayoutLength::Mm(-5.5f)));
+  button->SetYAnchor1(PointAnchor(1, LayoutRef(0, 1), LayoutLength::Mm(-bottomGapMm)));
+  button->SetYSize(SizeAnchor(LayoutLength::Mm(6)));
+}
+
 void PlaceLeftOfButton(uiView* button, int32_t rightId) {
   button->SetXAnchor1(PointAnchor(0, LayoutRef(rightId, 0), LayoutLength::Mm(-13.5f)));
   button->SetXAnchor2(PointAnchor(1, LayoutRef(rightId, 0), LayoutLength::Mm(-2)));

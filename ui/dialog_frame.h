@@ -36,6 +36,9 @@ TextView* MakeChoiceButton(int32_t id, const std::string& text);
 // Places a dialog button 11 mm wide and 6 mm high with its right edge 5.5 mm inside the right
 // edge of its pack's root and its top `gapMm` below the bottom of view `aboveId`.
 void PlaceRightButton(uiView* button, int32_t aboveId, float gapMm);
+// Places a dialog button 11 mm wide and 6 mm high with its right edge 5.5 mm inside the right edge
+// of its pack's root and its bottom `bottomGapMm` above the root's bottom.
+void PlaceBottomRightButton(uiView* button, float bottomGapMm);
 // Places a dialog button 11.5 mm wide and 6 mm high ending 2 mm left of view `rightId`, vertically
 // centred on it: the accept button of an OK / cancel pair.
 void PlaceLeftOfButton(uiView* button, int32_t rightId);

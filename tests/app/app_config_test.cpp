@@ -77,6 +77,45 @@ TEST_F(AppConfigTest, AisSwitchIsReadBackAtStartUp) {
   EXPECT_FALSE(GetAppConfig().aisEnabled);
 }
 
+TEST_F(AppConfigTest, ScreenSizeOutsideTheUsableRangeGivesTheDefaultPixelSize) {
+  struct Case {
+    const char* stored;
+    bool usable;
+  };
+  for (const Case c : {Case{"24", true}, Case{"2000", true}, Case{"-24", false}, Case{"2001", false},
+                       Case{"1e30", false}, Case{"inf", false}}) {
+    SCOPED_TRACE(c.stored);
+    PresetConfig({{"ScreenSize", c.stored}});
+    ASSERT_TRUE(InitEngine(kApplicationName));
+    GetAppConfig() = AppConfig{};
+    AppConfig& config = GetAppConfig();
+    config.Load();
+    EXPECT_GT(config.mmPerPixel, 0);
+    EXPECT_TRUE(std::isfinite(config.mmPerPixel));
+    if (c.usable) {
+      EXPECT_FLOAT_EQ(config.screenSize, std::stof(c.stored));
+    } else {
+      EXPECT_FLOAT_EQ(config.screenSize, 0);
+      EXPECT_FLOAT_EQ(config.mmPerPixel, 0.2f);
+    }
+    ShutdownEngine();
+  }
+}
+
+TEST_F(AppConfigTest, ShipDisplaySwitchesAreReadBackAtStartUp) {
+  PresetConfig({{"Other.VecLine", "0"}, {"Other.PastTrack", "0"}, {"Other.HeadLine", "0"}, {"LabelType", "0"},
+                {"MouseTracking", "1"}});
+  ASSERT_TRUE(InitEngine(kApplicationName));
+  GetAppConfig() = AppConfig{};
+  const AppConfig& config = GetAppConfig();
+  GetAppConfig().Load();
+  EXPECT_FALSE(config.vecLine);
+  EXPECT_FALSE(config.pastTrack);
+  EXPECT_FALSE(config.headLine);
+  EXPECT_EQ(config.labelType, 0);
+  EXPECT_TRUE(config.mouseTracking);
+}
+
 TEST_F(AppConfigTest, SavingBeforeTheViewExistsWritesTheLoadedViewWithSixDecimals) {
   PresetConfig({{"ChartScale", "25000"}, {"ChartCenterX", "124.535"}, {"ChartCenterY", "29"}});
   ASSERT_TRUE(InitEngine(kApplicationName));

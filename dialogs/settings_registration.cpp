@@ -1,0 +1,19 @@
+// Registration of the settings panel and the screen-size question.
+#include "dialogs/settings_registration.h"
+
+#include "app/corvane_app.h"
+#include "dialogs/screen_size_dialog.h"
+#include "dialogs/settings_page.h"
+#include "dialogs/toolbar_services.h"
+
+namespace Vantir::UI {
+
+void RegisterSettings() {
+  ToolbarServices services = GetToolbarServices();
+  services.settings = [] { return static_cast<uiBlock*>(new Settings); };
+  SetToolbarServices(std::move(services));
+}
+
+void RegisterScreenSizeQuestion(CCorvaneApp& app) { app.askScreenSize = AskScreenSize; }
+
+}  // namespace Vantir::UI
