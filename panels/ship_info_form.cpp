@@ -11,6 +11,7 @@
 #include "panels/followed_ships.h"
 #include "panels/followed_ships_store.h"
 #include "panels/ship_info_rows.h"
+#include "panels/ship_playback.h"
 #include "render/canvas.h"
 #include "ui/dialog_frame.h"
 #include "ui/form_text_view.h"
@@ -39,7 +40,6 @@ constexpr float kButtonWidthMm = 15;
 constexpr float kButtonHeightMm = 6;
 constexpr float kButtonGapMm = 2;
 constexpr float kButtonTextScale = 0.45f;
-constexpr int32_t kShipPlaybackBlockType = 21;
 constexpr Color kSeparatorColor{200, 200, 200, 200};
 
 constexpr const char* kLocateText = "定位";

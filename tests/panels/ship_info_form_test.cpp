@@ -15,6 +15,7 @@
 #include "panels/ship_info_form.h"
 #include "panels/ship_info_rows.h"
 #include "panels/ship_list.h"
+#include "panels/ship_playback.h"
 #include "render/chart.h"
 #include "tests/panels/ship_panels_fixture.h"
 #include "ui/form_text_view.h"
@@ -297,6 +298,18 @@ TEST_F(ShipInfoFormTest, HistoryShowsThePlaybackPanelAloneAndKeepsTheAreaList) {
   // Closing the playback panel brings the area list back.
   ReshowInfoBlock(shelf);
   EXPECT_EQ(ShelfTypes(), (std::vector<int32_t>{kFeatureListBlockType}));
+}
+
+TEST_F(ShipInfoFormTest, HistoryPutsTheTrackPlaybackPanelIntoTheShelf) {
+  UI::SetShipPlaybackPanelMaker(UI::MakeShipPlayback);
+  Shelve(new PlainBlock(kFeatureListBlockType));
+  AddShip(kAlpha, "ALPHA");
+  SetFocused(kAlpha);
+  ShipInfoForm* form = Open();
+  Press(form, "历史轨迹");
+  ASSERT_EQ(ShelfTypes(), (std::vector<int32_t>{UI::kShipPlaybackBlockType}));
+  EXPECT_NE(dynamic_cast<UI::BkShipPlayback*>(shelf->GetModel()->BlockAt(0)), nullptr);
+  Picture("ship_info_history");
 }
 
 }  // namespace
