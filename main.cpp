@@ -24,6 +24,8 @@
 #include "dialogs/ship_panels_registration.h"
 #include "dialogs/ship_playback_entry.h"
 #include "foundation/render_handoff.h"
+#include "dialogs/toolbar_services.h"
+#include "marks/mark_picking.h"
 #include "marks/marks_startup.h"
 #include "services/area_layers.h"
 #include "services/online_map_presets.h"
@@ -70,6 +72,13 @@ void RegisterWebMaps() {
       });
 }
 
+// The main toolbar's "标绘" opens the plot list of the user marks.
+void RegisterPlotListPanel() {
+  Vantir::UI::ToolbarServices services = Vantir::UI::GetToolbarServices();
+  services.plotList = Vantir::MakePlotListPanel;
+  Vantir::UI::SetToolbarServices(std::move(services));
+}
+
 // The longest wait of the screenshot mode for the chart and the ships.
 constexpr int64_t kScreenshotDeadlineMs = 60000;
 
@@ -84,6 +93,7 @@ int main() {
     return Vantir::StatusCaption(Vantir::StatusItem(item), root, caption);
   });
   Vantir::RegisterUserMarks();
+  RegisterPlotListPanel();
   Vantir::RegisterCommonDialogs();
   Vantir::UI::RegisterMonitoringPanels();
   Vantir::UI::RegisterShipPanels();

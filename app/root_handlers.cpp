@@ -145,6 +145,7 @@ void OnRootClick(CCorvaneDlg& dialog, uiWindow& root, float x, float y) {
     return;
   }
   if (hooks.pickArea) hooks.pickArea(dialog, root, x, y);
+  if (hooks.pickMark) hooks.pickMark(dialog, root, x, y);
 }
 
 void OnRootDoubleClick(CCorvaneDlg& dialog, uiWindow& root, float x, float y) {

@@ -57,6 +57,8 @@ struct RootHandlerHooks {
   std::function<bool(CCorvaneDlg&, uiWindow&, float x, float y)> queryRegionDoubleClick;
   // A click that hit no ship: picks the monitored area and the mark under the point.
   std::function<void(CCorvaneDlg&, uiWindow&, float x, float y)> pickArea;
+  // After the area pick: picks the user mark under the point for the mark panels.
+  std::function<void(CCorvaneDlg&, uiWindow&, float x, float y)> pickMark;
   // A double click while not editing marks: opens the rule form of the area under the point.
   std::function<void(CCorvaneDlg&, uiWindow&, float x, float y)> openAreaRules;
   // Ends mark editing (a double click while editing); true when editing was on.

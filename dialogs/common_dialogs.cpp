@@ -8,20 +8,6 @@
 
 namespace Vantir {
 
-ConfirmForm* ShowConfirm(uiWindow* window, const std::string& title, const std::string& message,
-                         std::function<void()> onOk, bool okOnly) {
-  if (!window) return nullptr;
-  auto* form = new ConfirmForm(okOnly);
-  form->SetTitle(title);
-  form->SetMessage(message);
-  form->OnOk = std::move(onOk);
-  if (!window->PushForm(form, UI::kDialogMaskColor, false)) {
-    delete form;
-    return nullptr;
-  }
-  return form;
-}
-
 void RegisterCommonDialogs() {
   UI::ToolbarServices services = UI::GetToolbarServices();
   services.confirm = [](uiWindow* window, const std::string& title, const std::string& message,

@@ -9,6 +9,7 @@
 #include "app/root_handlers.h"
 #include "chartdata/viewport.h"
 #include "marks/mark_edit_state.h"
+#include "marks/mark_picking.h"
 #include "marks/user_mark_store.h"
 #include "render/chart.h"
 #include "render/display_units.h"
@@ -174,18 +175,7 @@ int32_t FindMarkAt(const Viewport& viewport, float x, float y) {
 
 void RegisterMarkEditingHooks() {
   RootHandlerHooks& hooks = GetRootHandlerHooks();
-  auto feedback = [](CCorvaneDlg* dialog) {
-    MarkEditFeedback f;
-    f.toast = [](const std::string& text) { ShowStandardToast(text); };
-    f.showVertex = [](int32_t vertex) {
-      MarkEditState& state = MarkEditState::Instance();
-      state.selectedVertices.clear();
-      if (vertex >= 0) state.SetVertexSelected(vertex, true);
-      MainChart().Invalidate(false);
-    };
-    (void)dialog;
-    return f;
-  };
+  const auto feedback = SideShelfFeedback;
   hooks.onDown = [](CCorvaneDlg& dialog, float x, float y) {
     dialog.draggedVertex = MarkEditPointerDown(MainChart().SyncViewport(), x, y);
   };
@@ -193,14 +183,14 @@ void RegisterMarkEditingHooks() {
     MarkEditVertexDragged();
     dialog.HostWindow().Invalidate();
   };
-  hooks.onUp = [feedback](CCorvaneDlg& dialog, uiWindow&, float, float) {
+  hooks.onUp = [feedback](CCorvaneDlg& dialog, uiWindow& root, float x, float y) {
     const int32_t pressed = dialog.draggedVertex;
     dialog.draggedVertex = -1;
-    MarkEditPointerUp(pressed, feedback(&dialog));
+    MarkEditPointerUp(pressed, feedback(&root, x, y));
     if (pressed >= 0) dialog.HostWindow().Invalidate();
   };
-  hooks.editingClick = [feedback](CCorvaneDlg& dialog, uiWindow&, float, float) {
-    const bool took = MarkEditClick(feedback(&dialog));
+  hooks.editingClick = [feedback](CCorvaneDlg& dialog, uiWindow& root, float x, float y) {
+    const bool took = MarkEditClick(feedback(&root, x, y));
     if (took) {
       MainChart().Invalidate(false);
       dialog.HostWindow().Invalidate();
@@ -208,6 +198,9 @@ void RegisterMarkEditingHooks() {
     return took;
   };
   hooks.endMarkEditing = [](CCorvaneDlg&) { return EndMarkEditing(); };
+  hooks.pickMark = [](CCorvaneDlg&, uiWindow& root, float x, float y) {
+    SelectMarkAt(&root, std::trunc(x), std::trunc(y));
+  };
 }
 
 }  // namespace Vantir

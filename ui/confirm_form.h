@@ -49,4 +49,12 @@ class ConfirmForm : public uiForm {
   UI::TextView* messageView_ = nullptr;
 };
 
+class uiWindow;
+
+// Builds a confirmation form with the title, message and accept action and pushes it on the
+// window with the dialog mask (no closing on a mask click). Null, with nothing shown, without a
+// window.
+ConfirmForm* ShowConfirm(uiWindow* window, const std::string& title, const std::string& message,
+                         std::function<void()> onOk, bool okOnly = false);
+
 }  // namespace Vantir
