@@ -20,6 +20,7 @@
 #include "ui/edit_view.h"
 #include "ui/form_text_view.h"
 #include "ui/form_title.h"
+#include "ui/side_panel.h"
 #include "ui/standard_toast.h"
 #include "ui/ui_window.h"
 
@@ -51,7 +52,7 @@ std::vector<PointI> ToCentimetres(const std::vector<PointD>& vertices) {
 
 BkCoor::BkCoor() {
   uiPack& pack = Pack();
-  pack.Root()->onDraw = FillDialogBody;
+  pack.Root()->onDraw = [this](uiView*, Canvas* canvas) { DrawSidePanelBackground(this, canvas); };
   auto* title = new FormTitle;
   title->Text = "坐标编辑";
   title->ShowClose = true;

@@ -21,6 +21,7 @@
 #include "ui/dialog_frame.h"
 #include "ui/form_text_view.h"
 #include "ui/form_title.h"
+#include "ui/side_panel.h"
 #include "ui/standard_toast.h"
 #include "ui/ui_info_block.h"
 #include "ui/ui_palette.h"
@@ -31,16 +32,8 @@ namespace {
 
 constexpr float kOutsideShelfHeightMm = 100;
 constexpr float kButtonHeightMm = 8;
-constexpr Color kPanelFill{75, 73, 59, 200};
 constexpr double kSamePointMetres = 1e-6;
 constexpr double kFitFraction = 0.5;
-
-void DrawBackground(uiView* view, Canvas* canvas) {
-  const RectF& f = view->Frame();
-  if (f.Width() <= 0 || f.Height() <= 0) return;
-  canvas->SetFillColor(kPanelFill);
-  canvas->DrawRect(f, Canvas::DrawMode::kFill);
-}
 
 // The buttons take the interface palette when they draw.
 void DrawButton(uiView* view, Canvas* canvas) {
@@ -59,7 +52,7 @@ UserMarkList* PlotListOfSideShelf(uiWindow* window) {
 
 BkObjectList::BkObjectList() {
   uiPack& pack = Pack();
-  pack.Root()->onDraw = DrawBackground;
+  pack.Root()->onDraw = [this](uiView*, Canvas* canvas) { DrawSidePanelBackground(this, canvas); };
   auto* title = new FormTitle(8);
   title->Text = "标绘列表";
   title->ShowClose = true;

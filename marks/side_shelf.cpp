@@ -5,6 +5,7 @@
 
 #include "app/root_parts.h"
 #include "render/display_units.h"
+#include "ui/side_panel.h"
 #include "ui/ui_shelf.h"
 #include "ui/ui_window.h"
 
@@ -56,8 +57,7 @@ void DeleteBlockLater(uiWindow* window, uiBlock* block) {
 }
 
 float SidePanelHeight(const uiBlock* block, float outsideMm) {
-  if (const uiShelf* shelf = block->GetShelf()) return shelf->Frame().Height();
-  return outsideMm / GetPixelSizeMm();
+  return block->GetShelf() ? ShelfFrameHeight(block) : outsideMm / GetPixelSizeMm();
 }
 
 }  // namespace Vantir
