@@ -171,6 +171,11 @@ void CDlgScreenSize::Tell(const std::string& text) const {
 }
 
 bool AskScreenSize() {
+  // A screenshot run has nobody to answer: it goes on with the default pixel size.
+  if (std::getenv("CORVANE_SCREENSHOT")) {
+    std::fprintf(stderr, "corvane: no screen size stored; the default pixel size is used\n");
+    return true;
+  }
   CVantirWnd host;
   std::string error;
   if (!host.Create(kTitle, static_cast<int>(CDlgScreenSize::kWidthPx), static_cast<int>(CDlgScreenSize::kHeightPx),

@@ -59,8 +59,8 @@ class CDlgScreenSize : public uiForm {
 bool ParseScreenSizeText(const std::string& text, float* inches);
 
 // Asks for the screen size in its own window until it is given (true) or the dialog is cancelled
-// (false). True without asking when no window can be opened: the start goes on with the default
-// pixel size.
+// (false). True without asking when no window can be opened or in a screenshot run: the start goes
+// on with the default pixel size.
 bool AskScreenSize();
 
 }  // namespace Vantir::UI

@@ -90,6 +90,7 @@ uiView* BuildMainPage() {
   AddNormal(page, "版本更新", 1.5f, CheckVersion);
   AddNormal(page, "在线地图", 0.2f, OpenOnlineMapChoice);
   AddNormal(page, "刷新设置", 0.2f, OpenRefreshSettings);
+  AddNormal(page, "关于", 0.2f, OpenAbout)->ValueText = WorkspaceText();
   return page;
 }
 

@@ -6,12 +6,14 @@
 #include "app/main_dialog.h"
 #include "app/map_view.h"
 #include "app/update_check.h"
+#include "dialogs/about_form.h"
 #include "dialogs/refresh_settings_form.h"
 #include "dialogs/rotate_form.h"
 #include "dialogs/scale_factor_form.h"
 #include "dialogs/settings_page.h"
 #include "dialogs/settings_pages.h"
 #include "foundation/sqlite_base.h"
+#include "net/remote_settings.h"
 #include "services/online_map_presets.h"
 #include "ui/dialog_frame.h"
 #include "ui/input_form.h"
@@ -98,6 +100,8 @@ std::string ScreenSizeText() { return OneDecimal(GetAppConfig().GetScreenSizeInc
 std::string ScaleFactorText() { return OneDecimal(GetAppConfig().scaleFactor) + "倍"; }
 
 std::string RotationText() { return std::to_string(SyncStoredRotation() / 100) + "°"; }
+
+std::string WorkspaceText() { return ReadWorkspaceName(); }
 
 void OpenSymbolScale(StNormalItem* row) { OpenScale(row, kSymbolScale); }
 
@@ -203,6 +207,10 @@ void OpenRefreshSettings(StNormalItem* row) {
   }
   window->PushForm(form, kDialogMaskColor, false);
   window->Invalidate();
+}
+
+void OpenAbout(StNormalItem* row) {
+  if (uiWindow* window = row->Pack().Root()->GetWindow()) ShowAboutForm(window, AboutForm::kAbout);
 }
 
 void ToggleMouseTracking(StSwitchItem* row) {

@@ -21,6 +21,7 @@ std::string ScreenSizeText();   // "24.0英寸"
 std::string ScaleFactorText();  // "1.5倍"
 // Whole degrees of the stored rotation, brought in line with the chart's first ("359°").
 std::string RotationText();
+std::string WorkspaceText();    // the configured workspace name
 
 // Normal rows.
 void OpenSymbolScale(StNormalItem* row);
@@ -32,6 +33,7 @@ void OpenShipDisplayPage(StNormalItem* row);
 void CheckVersion(StNormalItem* row);
 void OpenOnlineMapChoice(StNormalItem* row);
 void OpenRefreshSettings(StNormalItem* row);
+void OpenAbout(StNormalItem* row);
 
 // Switch rows.
 void ToggleMouseTracking(StSwitchItem* row);

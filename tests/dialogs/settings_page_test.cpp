@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ais/ship_store.h"
+#include "dialogs/about_form.h"
 #include "dialogs/refresh_settings_form.h"
 #include "dialogs/rotate_form.h"
 #include "dialogs/scale_factor_form.h"
@@ -29,7 +30,7 @@ using UI::StNormalItem;
 using UI::StSwitchItem;
 
 // The rows of the main page, by index.
-enum MainRow { kSymbol, kFont, kScreen, kZoom, kRotation, kMouse, kAis, kShips, kVersion, kOnlineMap, kRefresh };
+enum MainRow { kSymbol, kFont, kScreen, kZoom, kRotation, kMouse, kAis, kShips, kVersion, kOnlineMap, kRefresh, kAbout };
 enum ShipRow { kVector, kTrack, kHeading, kNames };
 
 class SettingsPageTest : public SettingsTest {
@@ -113,14 +114,15 @@ TEST_F(SettingsPageTest, MainPageShowsEveryRowWithTheCurrentValues) {
   c.mouseTracking = true;
   c.aisEnabled = false;
   MainChart().SetRotation(35999);
+  ASSERT_TRUE(Store().SetConfigText("WorkspaceName", "港区"));
   Open();
   EXPECT_EQ(settings->TypeId(), 3);
   EXPECT_EQ(Title()->Text, "设置");
   EXPECT_FALSE(Title()->ShowBack);
   const char* labels[] = {"符号比例", "文字比例", "屏幕尺寸", "缩放倍数", "地图旋转", "鼠标高亮",
-                          "船位服务", "船舶设置", "版本更新", "在线地图", "刷新设置"};
-  ASSERT_EQ(Page()->GetModel()->Count(), 11);
-  for (int i = 0; i < 11; ++i) {
+                          "船位服务", "船舶设置", "版本更新", "在线地图", "刷新设置", "关于"};
+  ASSERT_EQ(Page()->GetModel()->Count(), 12);
+  for (int i = 0; i < 12; ++i) {
     auto* normal = Normal(i);
     auto* sw = Switch(i);
     EXPECT_EQ(normal ? normal->LabelText : sw->LabelText, labels[i]) << i;
@@ -130,6 +132,7 @@ TEST_F(SettingsPageTest, MainPageShowsEveryRowWithTheCurrentValues) {
   EXPECT_EQ(Normal(kScreen)->ValueText, "24.0英寸");
   EXPECT_EQ(Normal(kZoom)->ValueText, "1.5倍");
   EXPECT_EQ(Normal(kRotation)->ValueText, "359°");
+  EXPECT_EQ(Normal(kAbout)->ValueText, "港区");
   EXPECT_EQ(Normal(kShips)->ValueText, "");
   EXPECT_TRUE(Normal(kShips)->ShowChevron);
   EXPECT_TRUE(Switch(kMouse)->Switch->on);
@@ -322,6 +325,13 @@ TEST_F(SettingsPageTest, RowsOpenTheirFormsAndClosingThemRefreshesTheValue) {
   ClickRow(kRefresh);
   EXPECT_NE(window.FindView(UI::ServerForm::kViewId), nullptr);
   window.PopForm();
+  ClickRow(kAbout);
+  auto* about = dynamic_cast<UI::AboutForm*>(window.FindView(UI::kAboutFormId));
+  ASSERT_NE(about, nullptr);
+  EXPECT_EQ(about->Mode, UI::AboutForm::kAbout);
+  window.PopForm();
+  ClickRow(kVersion);
+  EXPECT_EQ(ToastText(), "检测新版本,请稍候");
 
   ClickRow(kZoom);
   auto* zoom = static_cast<UI::ScaleFactorForm*>(window.FindView(UI::ScaleFactorForm::kViewId));
