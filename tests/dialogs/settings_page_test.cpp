@@ -5,12 +5,15 @@
 // height and close button.
 #include <gtest/gtest.h>
 
+#include "ais/ship_settings.h"
 #include "ais/ship_store.h"
 #include "dialogs/about_form.h"
 #include "dialogs/refresh_settings_form.h"
 #include "dialogs/rotate_form.h"
 #include "dialogs/scale_factor_form.h"
 #include "dialogs/settings_page.h"
+#include "dialogs/settings_registration.h"
+#include "dialogs/toolbar_services.h"
 #include "dialogs/trans_shelf.h"
 #include "presentation/display_settings.h"
 #include "render/chart.h"
@@ -43,6 +46,10 @@ class SettingsPageTest : public SettingsTest {
   ~SettingsPageTest() override {
     DropInfoBlock();
     MainChart().SetRotation(0);
+    UI::SetToolbarServices(savedServices_);
+    ShipSettings& ships = ShipSettings::Instance();
+    ships.headLine = ships.vecLine = ships.pastTrack = true;
+    ships.SetLabelType(1);
   }
 
   Settings* Open() {
@@ -103,6 +110,9 @@ class SettingsPageTest : public SettingsTest {
 
   UI::TransShelf* shelf = nullptr;
   Settings* settings = nullptr;
+
+ private:
+  UI::ToolbarServices savedServices_ = UI::GetToolbarServices();
 };
 
 TEST_F(SettingsPageTest, MainPageShowsEveryRowWithTheCurrentValues) {
@@ -265,13 +275,15 @@ TEST_F(SettingsPageTest, ShipDisplayPageWritesItsKeysAndBackShowsAFreshMainPage)
     int row;
     const char* key;
     bool AppConfig::*field;
+    std::atomic<bool> ShipSettings::*shown;
   };
-  for (const Case c : {Case{kVector, ConfigKey::kVecLine, &AppConfig::vecLine},
-                       Case{kTrack, ConfigKey::kPastTrack, &AppConfig::pastTrack},
-                       Case{kHeading, ConfigKey::kHeadLine, &AppConfig::headLine}}) {
+  for (const Case c : {Case{kVector, ConfigKey::kVecLine, &AppConfig::vecLine, &ShipSettings::vecLine},
+                       Case{kTrack, ConfigKey::kPastTrack, &AppConfig::pastTrack, &ShipSettings::pastTrack},
+                       Case{kHeading, ConfigKey::kHeadLine, &AppConfig::headLine, &ShipSettings::headLine}}) {
     SCOPED_TRACE(c.key);
     ClickRow(c.row);
     EXPECT_FALSE(GetAppConfig().*c.field);
+    EXPECT_FALSE((ShipSettings::Instance().*c.shown).load());  // applied to the ship display
     bool found = false;
     EXPECT_FALSE(StoredBool(c.key, &found));
     EXPECT_TRUE(found);
@@ -279,6 +291,7 @@ TEST_F(SettingsPageTest, ShipDisplayPageWritesItsKeysAndBackShowsAFreshMainPage)
   }
   ClickRow(kNames);
   EXPECT_EQ(GetAppConfig().labelType, 0);
+  EXPECT_EQ(ShipSettings::Instance().labelType.load(), 0);
   bool found = false;
   EXPECT_FALSE(StoredBool(ConfigKey::kLabelType, &found));
   EXPECT_TRUE(found);
@@ -354,6 +367,16 @@ TEST_F(SettingsPageTest, RowsOpenTheirFormsAndClosingThemRefreshesTheValue) {
   ClickView(rotate, UI::RotateForm::kCloseId);
   Settle();
   EXPECT_EQ(Normal(kRotation)->ValueText, "45°");
+}
+
+TEST_F(SettingsPageTest, ToolbarOpensTheSettingsPanelOnceRegistered) {
+  UI::RegisterSettings();
+  const UI::PanelFactory& factory = UI::GetToolbarServices().settings;
+  ASSERT_TRUE(factory);
+  uiBlock* panel = factory();
+  ASSERT_NE(dynamic_cast<Settings*>(panel), nullptr);
+  EXPECT_EQ(panel->TypeId(), UI::kSettingsBlock);
+  delete panel;
 }
 
 TEST_F(SettingsPageTest, HeightFollowsTheSideShelfAndTheCloseButtonPutsTheRememberedPanelBack) {
