@@ -226,10 +226,16 @@ void ShipInfoForm::OpenShipPlayback(uiView* button) {
 }
 
 void ShowShipInfoAt(uiWindow& root, float left, float top) {
-  auto* form = dynamic_cast<ShipInfoForm*>(root.FindView(kShipInfoFormId));
+  uiView* open = root.FindView(kShipInfoFormId);
+  auto* form = dynamic_cast<ShipInfoForm*>(open);
+  if (open && !form) return;  // the id is taken by something else
   if (!form) {
     form = new ShipInfoForm;
     root.ShowModeless(form, false);
+    if (!form->GetParent()) {
+      delete form;
+      return;
+    }
     form->MakeDraggableAt(kWidthMm, kDraggableHeightMm, PointF{left, top}, LayoutLength::kMillimetres);
   } else {
     form->RefreshFollowButton();

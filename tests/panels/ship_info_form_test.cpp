@@ -162,6 +162,13 @@ TEST_F(ShipInfoFormTest, OneFormOpensAtThePointAndMovesWhenOpenedAgain) {
   EXPECT_EQ(forms, 1);
 }
 
+TEST_F(ShipInfoFormTest, AnotherViewHoldingTheFormsIdIsLeftAlone) {
+  uiView* other = Add<uiView>(RectF{0, 0, 10, 10}, nullptr, kShipInfoFormId);
+  UI::ShowShipInfoAt(window, 30, 40);
+  EXPECT_EQ(window.FindView(kShipInfoFormId), other);
+  EXPECT_EQ(other->Frame().left, 0);
+}
+
 TEST_F(ShipInfoFormTest, TitleAndColumnsFollowTheFocusedShipAtEveryRepaint) {
   AddShip(kAlpha, "ALPHA");
   AddShip(kBravo, "BRAVO");
