@@ -3,7 +3,10 @@
 
 #include "chartdata/viewport.h"
 #include "foundation/planar_geometry.h"
+#include "app/engine_tick.h"
 #include "marks/user_mark_store.h"
+#include "marks/warning_marks.h"
+#include "render/canvas.h"
 #include "presentation/mark_styles.h"
 #include "render/chart_text_drawer.h"
 #include "render/display_units.h"
@@ -17,6 +20,9 @@ namespace {
 
 constexpr float kThinningMm = 0.5f;  // vertices closer than this on screen are dropped
 constexpr int32_t kCircleSegments = 72;
+constexpr Color kWarningColour{255, 0, 0, 220};
+constexpr float kWarningStrokeMm = 0.8f;
+constexpr float kWarningRingMm = 3;  // radius of the ring around a point mark
 
 bool Inside(const RectI& r, const PointI& p) {
   return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;
@@ -42,6 +48,11 @@ void UserMarkLayer::DrawMarks(Canvas& canvas, const Viewport& viewport) {
   transform.Setup(viewport, RoundToInt32(kThinningMm / GetPixelSizeMm()));
   const RectI world = transform.ScreenRectToWorld(screen);
 
+  ShipFix selected, own;
+  CurrentShipFixes(&selected, &own);
+  const Mercator& projection = GetMercator();
+  const Ellipsoid& ellipsoid = GetEllipsoid();
+
   ChartTextDrawer& text = GetChartTextDrawer();
   painter.BindCanvas(&canvas);
   text.BindCanvas(&canvas);
@@ -52,6 +63,9 @@ void UserMarkLayer::DrawMarks(Canvas& canvas, const Viewport& viewport) {
     const MarkStyle* style = catalog ? catalog->Find(mark->style) : nullptr;
     if (!style || style->instructions.empty()) continue;
     DrawMark(painter, *mark, transform, viewport, world);
+    if (MarkWarningState(*mark, selected, own, projection, ellipsoid) != kNotNear) {
+      DrawWarning(canvas, *mark, transform, projected_);
+    }
     if (RenderThread::IsInterrupted()) break;
   }
   text.UnbindCanvas();
@@ -62,6 +76,7 @@ void UserMarkLayer::DrawMark(SymbolRenderer& painter, const UserMark& mark, cons
                              const Viewport& viewport, const RectI& world) {
   const InstructionList& instructions = MarkStylesForKind(mark.kind)->Find(mark.style)->instructions;
   const int32_t n = static_cast<int32_t>(mark.vertices.size());
+  projected_ = 0;
   switch (mark.kind) {
     case kMarkPoint:
       for (const PointI& v : mark.vertices) {
@@ -75,6 +90,7 @@ void UserMarkLayer::DrawMark(SymbolRenderer& painter, const UserMark& mark, cons
       screenPoints_.resize(static_cast<size_t>(n));
       const int32_t count = transform.ProjectPoints(mark.vertices.data(), n, screenPoints_.data());
       if (count > 1) DrawLineInstructions(painter, screenPoints_.data(), count, instructions);
+      projected_ = count;
       break;
     }
     case kMarkArea: {
@@ -82,6 +98,7 @@ void UserMarkLayer::DrawMark(SymbolRenderer& painter, const UserMark& mark, cons
       const int32_t projected = transform.ProjectPoints(mark.vertices.data(), n, screenPoints_.data());
       const int32_t count = CloseProjectedRing(screenPoints_.data(), projected);
       if (count > 1) DrawInstructionList(painter, screenPoints_.data(), count, instructions);
+      projected_ = count;
       break;
     }
     case kMarkCircle: DrawCircle(painter, mark, viewport); break;
@@ -102,6 +119,30 @@ void UserMarkLayer::DrawCircle(SymbolRenderer& painter, const UserMark& mark, co
   }
   DrawLineInstructions(painter, screenPoints_.data(), static_cast<int32_t>(screenPoints_.size()),
                        LineMarkStyles().Find(mark.style)->instructions);
+  projected_ = static_cast<int32_t>(screenPoints_.size());
+}
+
+void UserMarkLayer::DrawWarning(Canvas& canvas, const UserMark& mark, const ViewTransform& transform,
+                                int32_t projected) {
+  const float mm = 1 / GetPixelSizeMm();
+  canvas.SetStrokeColor(kWarningColour);
+  canvas.SetStrokeWidth(kWarningStrokeMm * mm);
+  if (mark.kind == kMarkPoint) {
+    const float r = kWarningRingMm * mm;
+    for (const PointI& v : mark.vertices) {
+      PointI s;
+      transform.WorldToScreenI(v.x, v.y, &s.x, &s.y);
+      canvas.DrawEllipse(RectF{s.x - r, s.y - r, s.x + r, s.y + r}, Canvas::DrawMode::kStroke);
+    }
+    return;
+  }
+  if (projected < 2) return;
+  canvas.MoveTo(static_cast<float>(screenPoints_[0].x), static_cast<float>(screenPoints_[0].y));
+  for (int32_t i = 1; i < projected; ++i) {
+    canvas.LineTo(static_cast<float>(screenPoints_[static_cast<size_t>(i)].x),
+                  static_cast<float>(screenPoints_[static_cast<size_t>(i)].y));
+  }
+  canvas.EndPath(Canvas::DrawMode::kStroke);
 }
 
 }  // namespace Vantir

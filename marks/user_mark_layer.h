@@ -1,6 +1,7 @@
 // The frame layer that draws every stored user mark in the style it names: point symbols, lines,
-// areas and circles (circles in line styles). Drawn by the render thread into each frame, above
-// the chart and the corrections.
+// areas and circles (circles in line styles). A warning mark within its warning distance of the
+// selected ship or the own ship is outlined in the alarm colour over its own drawing. Drawn by the
+// render thread into each frame, above the chart and the corrections.
 //
 // It reads the user-mark store and the style catalogues without locks: the store changes only
 // while the render thread is paused, the catalogues never after start-up. A pause request stops
@@ -28,6 +29,10 @@ class UserMarkLayer : public TrackingLayer {
   void DrawMark(SymbolRenderer& painter, const UserMark& mark, const ViewTransform& transform,
                 const Viewport& viewport, const RectI& world);
   void DrawCircle(SymbolRenderer& painter, const UserMark& mark, const Viewport& viewport);
+  // The alarm outline of a warning mark a ship is near, over the points DrawMark projected.
+  void DrawWarning(Canvas& canvas, const UserMark& mark, const ViewTransform& transform, int32_t projected);
+
+  int32_t projected_ = 0;  // how many of screenPoints_ the last DrawMark filled
 
   std::vector<PointI> screenPoints_;  // reused from mark to mark
   std::vector<int32_t> arc_;

@@ -69,6 +69,7 @@ TEST_F(CoordinateEditorTest, AppendInsertMoveAndDeleteVertices) {
   ChartClick(2000, 2000);
   EXPECT_EQ(Stored(id), Cm({{100, 100}, {2000, 100}, {2000, 2000}}));
   EXPECT_EQ(editor->VertexList()->GetItemCount(), 3);
+  Picture("coordinate_editor");
   // The editor shows the vertex just placed, selected.
   EXPECT_EQ(State().selectedVertices, std::set<int32_t>{2});
   double lon, lat;

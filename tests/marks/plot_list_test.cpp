@@ -45,6 +45,8 @@ TEST_F(PlotListTest, RowsAreGroupedByTypeUnderHeaders) {
   const int32_t b = StoreMark(kMarkArea, "默认面", {{0, 0}, {9, 0}, {9, 9}}, kMarkTypeFree, "b");
   const int32_t odd = StoreMark(kMarkPoint, "陆标", {{1, 1}}, -1, "odd");  // a document without a type
   empty->GetList()->Rebuild();
+  empty->GetList()->Reload();
+  Picture("plot_list_groups");
   UserMarkListModel& m = Model(empty);
   ASSERT_EQ(m.Count(), 7);
   const int32_t expected[] = {-1, odd, -2, a, b, -3, w1};
