@@ -4,7 +4,6 @@
 #include <cmath>
 #include <vector>
 
-#include "app/app_facade.h"
 #include "app/main_dialog.h"
 #include "app/root_handlers.h"
 #include "chartdata/viewport.h"

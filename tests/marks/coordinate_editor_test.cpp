@@ -10,6 +10,7 @@
 
 #include "app/engine_tick.h"
 #include "chartdata/mercator.h"
+#include "chartdata/viewport.h"
 #include "foundation/lat_lon_text.h"
 #include "marks/coordinate_list.h"
 #include "marks/mark_edit_input.h"
@@ -188,6 +189,29 @@ TEST_F(CoordinateEditorTest, ClosingEndsEditingAndPutsOnePlotListInItsPlace) {
   ClickView(Editor()->Pack(), UI::kFormTitleCloseId);
   EXPECT_EQ(ShelfTypes(), std::vector<int32_t>{UI::BkObjectList::kTypeId});
   EXPECT_FALSE(State().editing);
+}
+
+TEST_F(CoordinateEditorTest, DraggingAVertexOnTheChartShowsItInTheEditorInThePlotListsPlace) {
+  StoreMark(kMarkPoint, "陆标", {{3000, 2500}});
+  const int32_t id = StoreMark(kMarkLine, "实线", {{500, 500}, {1500, 500}, {1500, 1500}});
+  Shelve(new UI::BkObjectList);
+  ASSERT_TRUE(StartEditingMark(id));
+  const Viewport& view = MainChart().SyncViewport();
+  int32_t sx, sy;
+  view.MapToScreen(1500, 500, &sx, &sy);
+  const int32_t pressed = MarkEditPointerDown(view, float(sx), float(sy));
+  ASSERT_EQ(pressed, 1);
+  MarkEditVertexDragged();
+  State().cursorMap = PointD{1800, 700};
+  MarkEditPointerUp(pressed, SideShelfFeedback(&window, float(sx), float(sy)));
+  Tick();  // the plot list it replaced goes
+  EXPECT_EQ(Stored(id), Cm({{500, 500}, {1800, 700}, {1500, 1500}}));
+  EXPECT_EQ(ShelfTypes(), std::vector<int32_t>{BkCoor::kTypeId});
+  EXPECT_EQ(State().selectedVertices, std::set<int32_t>{1});
+  EXPECT_EQ(State().addMode, MarkEditState::kAddNone);
+  double lon, lat;
+  GetMercator().Inverse(1800, 700, &lon, &lat);
+  EXPECT_EQ(Editor()->LongitudeEdit()->Text(), LongitudeToDegMin(lon));
 }
 
 TEST_F(CoordinateEditorTest, ClosingFromItsOwnButtonKeepsThePanelUntilTheNextTick) {
