@@ -46,7 +46,11 @@ bool ReplaceShelfBlockLater(uiBlock* old, uiBlock* replacement) {
 
 void DeleteBlockLater(uiWindow* window, uiBlock* block) {
   if (!block) return;
-  if (uiShelf* shelf = block->GetShelf()) shelf->GetModel()->Remove(block);
+  if (uiShelf* shelf = block->GetShelf()) {
+    // The shelf lets go of the block's pack now; it must not show or tick it once it is freed.
+    shelf->GetModel()->Remove(block);
+    shelf->Reload();
+  }
   if (!window) {
     delete block;
     return;

@@ -14,6 +14,7 @@
 #include "render/display_units.h"
 #include "tests/marks/mark_panel_fixture.h"
 #include "ui/confirm_form.h"
+#include "ui/form_title.h"
 
 namespace Vantir {
 namespace {
@@ -190,6 +191,21 @@ TEST_F(PlotListTest, EditSwapsInTheCoordinateEditorForExactlyOnePlot) {
   EXPECT_EQ(state.editedMarkId, circle);
   EXPECT_EQ(state.kind, kMarkCircle);
   EXPECT_EQ(state.addMode, MarkEditState::kAddAppend);  // a circle without radius takes clicks
+  Tick();
+  EXPECT_TRUE(gone);
+}
+
+TEST_F(PlotListTest, ClosingFromItsTitleKeepsThePanelUntilTheNextTick) {
+  BkObjectList* panel = OpenPanel();
+  bool gone = false;
+  panel->GetList()->onDetach = [&gone, old = panel->GetList()->onDetach](uiView* v) {
+    gone = true;
+    if (old) old(v);
+  };
+  uiView* close = panel->Pack().FindView(UI::kFormTitleCloseId);
+  close->onClick(close, 0, 0);  // as the click dispatch calls it
+  EXPECT_FALSE(gone);
+  EXPECT_TRUE(ShelfTypes().empty());  // no remembered panel to show again
   Tick();
   EXPECT_TRUE(gone);
 }
