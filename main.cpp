@@ -19,6 +19,7 @@
 #include "app/status_captions.h"
 #include "dialogs/chrome_registration.h"
 #include "dialogs/common_dialogs.h"
+#include "dialogs/monitoring_forms.h"
 #include "dialogs/monitoring_registration.h"
 #include "dialogs/settings_registration.h"
 #include "dialogs/ship_panels_registration.h"
@@ -27,6 +28,7 @@
 #include "dialogs/toolbar_services.h"
 #include "marks/mark_picking.h"
 #include "marks/marks_startup.h"
+#include "services/area_drawing.h"
 #include "services/area_layers.h"
 #include "services/online_map_presets.h"
 #include "services/tide_layer.h"
@@ -99,6 +101,8 @@ int main() {
   Vantir::UI::RegisterShipPanels();
   Vantir::UI::RegisterShipPlayback();
   Vantir::UI::RegisterSettings();
+  Vantir::UI::RegisterMonitoringForms();
+  Vantir::RegisterAreaDrawing();
   RegisterWebMaps();
 
   Vantir::CCorvaneApp app;

@@ -137,6 +137,7 @@ void OnRootClick(CCorvaneDlg& dialog, uiWindow& root, float x, float y) {
   }
   if (hooks.drawingClick && hooks.drawingClick(dialog, root, x, y)) return;
   if (hooks.editingClick && hooks.editingClick(dialog, root, x, y)) return;
+  if (hooks.cameraClick && hooks.cameraClick(dialog, root, x, y)) return;
   const int32_t mmsi = PickShipAt(x, y);
   if (mmsi != int32_t(0x7FFFFFFF)) {
     if (ShipNameById(mmsi).empty() && hooks.lookupShipStatic) hooks.lookupShipStatic(mmsi);

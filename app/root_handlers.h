@@ -51,6 +51,8 @@ struct RootHandlerHooks {
   // The click branches of drawing and mark editing; each returns true when it took the click.
   std::function<bool(CCorvaneDlg&, uiWindow&, float x, float y)> drawingClick;
   std::function<bool(CCorvaneDlg&, uiWindow&, float x, float y)> editingClick;
+  // A click on a camera marker opens that camera; true when the click hit one.
+  std::function<bool(CCorvaneDlg&, uiWindow&, float x, float y)> cameraClick;
   // The double-click branches that finish a drawing; true ends the handler.
   std::function<bool(CCorvaneDlg&, uiWindow&, float x, float y)> drawingDoubleClick;
   // The double click that finishes a query region drawn for the region tools; true ends the handler.

@@ -51,6 +51,14 @@ void RuleSettings::Reset() {
   shipType = 0;
 }
 
+bool RuleSettingsDiffer(const RuleSettings& a, const RuleSettings& b) {
+  const auto apart = [](double x, double y) { return !(std::fabs(x - y) <= 1e-6); };
+  return a.ruleId != b.ruleId || a.lengthOn != b.lengthOn || a.speedOn != b.speedOn || a.typeOn != b.typeOn ||
+         !(a.color == b.color) || a.priority != b.priority || apart(a.minLength, b.minLength) ||
+         apart(a.maxLength, b.maxLength) || apart(a.minSpeed, b.minSpeed) || apart(a.maxSpeed, b.maxSpeed) ||
+         a.shipType != b.shipType;
+}
+
 AreaRuleMap& AreaRuleIndex() {
   static AreaRuleMap index;
   return index;

@@ -36,6 +36,10 @@ struct RuleSettings {
   uint8_t shipType = 0;
 };
 
+// True when any field differs: the id, a switch, the colour (all four bytes), the priority, a range
+// limit by more than 1e-6, or the ship type.
+bool RuleSettingsDiffer(const RuleSettings& a, const RuleSettings& b);
+
 using AreaRuleMap = std::unordered_map<int32_t, std::vector<std::shared_ptr<Rule>>>;
 
 AreaRuleMap& AreaRuleIndex();

@@ -80,6 +80,22 @@ void DrawDialogFieldText(Canvas* canvas, const uiEditView* field, const std::str
                            .singleLine = true});
 }
 
+void DrawDialogField(Canvas* canvas, const uiEditView* field, bool refused) {
+  const RectF f = field->Frame();
+  if (f.Width() <= 0 || f.Height() <= 0) return;
+  if (!field->IsEditing()) {
+    if (refused) {
+      canvas->SetFillColor(Color{128, 0, 0, 128});
+      canvas->DrawRect(f, Canvas::DrawMode::kFill);
+    }
+    const uiWindow* window = field->GetWindow();
+    canvas->SetStrokeWidth(0.2f / (window ? window->GetUnitScale() : kDefaultUnitScale));
+    canvas->SetStrokeColor(Color{255, 255, 255, 232});
+    canvas->DrawRect(f, Canvas::DrawMode::kStroke);
+  }
+  if (!field->Text().empty()) DrawDialogFieldText(canvas, field, std::string());
+}
+
 void FillDialogBody(uiView* view, Canvas* canvas) {
   const RectF& f = view->Frame();
   if (f.Width() <= 0 || f.Height() <= 0) return;

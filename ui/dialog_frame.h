@@ -50,6 +50,10 @@ void StyleDialogField(uiEditView* field);
 // Draws the field's text, or the grey placeholder while it is empty, on one line 1 mm inside its
 // left edge and vertically centred (part of a field's draw handler; the frame is the caller's).
 void DrawDialogFieldText(Canvas* canvas, const uiEditView* field, const std::string& placeholder);
+// A whole draw handler of a dialog field without placeholder: unless the field is being edited, a
+// dark-red tint when `refused` and a 0.2 mm light outline; then its text. Nothing for a field
+// without a positive width and height.
+void DrawDialogField(Canvas* canvas, const uiEditView* field, bool refused);
 
 // Fills the view's frame with the dialog fill (a draw handler for a form's root group).
 void FillDialogBody(uiView* view, Canvas* canvas);

@@ -17,4 +17,10 @@ bool IsNumberText(std::string_view text);
 // spaces) that fits an int32; false, leaving *value alone, for anything else.
 bool ParseWholeNumber(std::string_view text, int32_t* value);
 
+// The value of the longest leading part of the text that is a decimal number by the rule above,
+// after any leading blanks (spaces, tabs, line ends); 0 when the text does not start with one
+// ("12abc" gives 12, "abc" 0, "1e+" 1). A magnitude beyond the double range gives an infinity of
+// its sign, one below it 0; callers that store the value check that it is finite.
+double LeadingNumber(std::string_view text);
+
 }  // namespace Vantir::UI

@@ -1,7 +1,10 @@
 // The number rule of typed values on a table of texts: plain, signed, decimal and exponent forms
 // pass; empty texts, stray signs, points and exponents, separators and spaces fail, and so do the
-// half numbers an editor leaves behind while typing (a lone sign, "-.", "1e+").
+// half numbers an editor leaves behind while typing (a lone sign, "-.", "1e+"). The leading
+// number of a text is read by the same rule.
 #include <gtest/gtest.h>
+
+#include <limits>
 
 #include "ui/number_text.h"
 
@@ -51,6 +54,23 @@ TEST(NumberText, WholeNumbersAreSignAndDigitsWithinInt32) {
     EXPECT_EQ(ParseWholeNumber(c.text, &value), c.whole) << '"' << c.text << '"';
     EXPECT_EQ(value, c.whole ? c.value : -99) << '"' << c.text << '"';
   }
+}
+
+TEST(NumberText, LeadingNumberReadsTheLongestNumberAtTheStart) {
+  struct Case {
+    const char* text;
+    double value;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const Case cases[] = {
+      {"12", 12},         {"12abc", 12},     {"abc", 0},         {"", 0},           {"  \t-7.5x", -7.5},
+      {"+4", 4},          {"5.", 5},         {".25", 0.25},      {"1e3", 1000},     {"2.5E-3", 0.0025},
+      {"1e", 1},          {"1e+", 1},        {"3e-x", 3},        {"1.2.3", 1.2},    {"-", 0},
+      {"-.", 0},          {".", 0},          {"e5", 0},          {"--1", 0},        {"0x10", 0},
+      {"1e999", inf},     {"-1e999", -inf},  {"1e-999", 0},      {"0.0001e-400", 0}, {"inf", 0},
+      {"123456789012345678901234567890e300", inf},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LeadingNumber(c.text), c.value) << '"' << c.text << '"';
 }
 
 }  // namespace
