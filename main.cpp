@@ -20,6 +20,7 @@
 #include "dialogs/chrome_registration.h"
 #include "dialogs/common_dialogs.h"
 #include "dialogs/monitoring_forms.h"
+#include "dialogs/region_tools.h"
 #include "dialogs/monitoring_registration.h"
 #include "dialogs/settings_registration.h"
 #include "dialogs/ship_panels_registration.h"
@@ -103,6 +104,7 @@ int main() {
   Vantir::UI::RegisterSettings();
   Vantir::UI::RegisterMonitoringForms();
   Vantir::RegisterAreaDrawing();
+  Vantir::UI::RegisterRegionTools();
   RegisterWebMaps();
 
   Vantir::CCorvaneApp app;

@@ -108,4 +108,10 @@ void SelectionView::Dismiss() {
   }
 }
 
+const std::vector<OP::SelectionItem>& ReplaySpeedChoices() {
+  static const std::vector<OP::SelectionItem> choices = {{"1x", 1},   {"2x", 2},   {"4x", 4},  {"8x", 8},
+                                                          {"16x", 16}, {"32x", 32}, {"64x", 64}};
+  return choices;
+}
+
 }  // namespace Vantir::UI

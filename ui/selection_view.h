@@ -47,4 +47,7 @@ class SelectionView : public uiGroup {
   void Dismiss();
 };
 
+// The replay speeds both playback panels offer: "1x" 1, "2x" 2, "4x" 4, ... "64x" 64.
+const std::vector<OP::SelectionItem>& ReplaySpeedChoices();
+
 }  // namespace Vantir::UI
