@@ -40,13 +40,6 @@ constexpr char kStartProgress[] = "0:0:0\n0:0:0";
 constexpr char kFollowLabel[] = "目标船锁定";
 constexpr char kTrackLineLabel[] = "显示轨迹线";
 
-// The speeds the picker offers.
-const std::vector<OP::SelectionItem>& SpeedChoices() {
-  static const std::vector<OP::SelectionItem> choices = {{"1x", 1},   {"2x", 2},   {"4x", 4},  {"8x", 8},
-                                                         {"16x", 16}, {"32x", 32}, {"64x", 64}};
-  return choices;
-}
-
 // "8x" for 8; a fraction keeps one decimal.
 std::string SpeedLabel(float speed) {
   char text[32];
@@ -280,7 +273,7 @@ void BkShipPlayback::OpenSpeedPicker() {
     return;
   }
   picker->Build();
-  picker->SetItems(SpeedChoices());
+  picker->SetItems(ReplaySpeedChoices());
   Pack().Layout();
   picker->SelectValue(speed_);
   picker->OnChosen = [this](uint32_t id, OP::SelectionItem item) { OnSpeedChosen(id, item); };
