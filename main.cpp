@@ -25,6 +25,7 @@
 #include "dialogs/settings_registration.h"
 #include "dialogs/ship_panels_registration.h"
 #include "dialogs/ship_playback_entry.h"
+#include "dialogs/ship_search_registration.h"
 #include "foundation/render_handoff.h"
 #include "dialogs/toolbar_services.h"
 #include "marks/mark_picking.h"
@@ -105,6 +106,7 @@ int main() {
   Vantir::UI::RegisterMonitoringForms();
   Vantir::RegisterAreaDrawing();
   Vantir::UI::RegisterRegionTools();
+  Vantir::UI::RegisterShipSearchPanels();
   RegisterWebMaps();
 
   Vantir::CCorvaneApp app;

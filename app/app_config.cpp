@@ -110,10 +110,22 @@ void AppConfig::Load() {
   ReadBlob(db, ConfigKey::kFocusedArea, &focusedAreas);
   ReadBlob(db, ConfigKey::kShipFocus, &followedShips);
   ReadBlob(db, ConfigKey::kShipFilter, &shipFilter);
+  ApplyStoredShipFilter();
   aisHost = GetServiceEndpoints().aisHost;
   aisPort = GetServiceEndpoints().aisPort;
   Apply();
   RefreshPilotPlanFeed();
+}
+
+void ApplyStoredShipFilter() {
+  std::vector<ShipTypeGroup> groups;
+  const std::vector<uint8_t>& blob = GetAppConfig().shipFilter;
+  if (!UnpackShipTypeGroups(blob.data(), blob.size(), &groups) || groups.empty()) return;
+  std::lock_guard<std::mutex> lock(ShipTypeStylesMutex());
+  ShipTypeStyles().clear();
+  for (const ShipTypeGroup& group : groups) {
+    for (const ShipItem& item : group.data) ShipTypeStyleAt(item.code) = item;
+  }
 }
 
 void AppConfig::Apply() {

@@ -117,6 +117,10 @@ class AppConfig {
 
 AppConfig& GetAppConfig();
 
+// When the stored ship filter (AppConfig::shipFilter) lists any group, its types replace the whole
+// ship-type style table; an empty or damaged filter leaves the table alone.
+void ApplyStoredShipFilter();
+
 // The chart scale denominator and centre (degrees): the configured ones before the main chart view
 // exists, the view's afterwards.
 double GetChartScale();

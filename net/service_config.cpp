@@ -115,6 +115,36 @@ bool ReadItems(const msgpack::object& o, std::vector<ShipItem>& items) {
   return true;
 }
 
+void PackGroups(msgpack::packer<msgpack::sbuffer>& pk, const std::vector<ShipTypeGroup>& groups) {
+  pk.pack_array(static_cast<uint32_t>(groups.size()));
+  for (const ShipTypeGroup& g : groups) {
+    pk.pack_array(2);
+    pk.pack(g.group);
+    pk.pack_array(static_cast<uint32_t>(g.data.size()));
+    for (const ShipItem& item : g.data) PackItem(pk, item);
+  }
+}
+
+bool ReadGroups(const msgpack::object& o, std::vector<ShipTypeGroup>& groups) {
+  if (o.type != msgpack::type::ARRAY) return false;
+  for (uint32_t i = 0; i < o.via.array.size; ++i) {
+    const msgpack::object& g = o.via.array.ptr[i];
+    if (g.type != msgpack::type::ARRAY || g.via.array.size < 2) return false;
+    ShipTypeGroup group;
+    if (!ReadMsgpackText(g.via.array.ptr[0], group.group) || !ReadItems(g.via.array.ptr[1], group.data)) return false;
+    groups.push_back(std::move(group));
+  }
+  return true;
+}
+
+// Limits of unpacking a blob of `size` bytes: every element takes at least one byte of the blob,
+// so no count may exceed the blob's size; a damaged count then fails instead of reserving room for
+// billions of objects.
+msgpack::unpack_limit BlobLimits(size_t size) {
+  const auto limit = static_cast<std::size_t>(size);
+  return msgpack::unpack_limit(limit, limit, limit, limit, limit, 8);
+}
+
 }  // namespace
 
 ServiceConfig& GetServiceConfig() {
@@ -169,23 +199,14 @@ std::vector<uint8_t> PackServiceConfig(const ServiceConfig& config) {
   }
   pk.pack_array(static_cast<uint32_t>(config.shipItems.size()));
   for (const ShipItem& item : config.shipItems) PackItem(pk, item);
-  pk.pack_array(static_cast<uint32_t>(config.shipTypes.size()));
-  for (const ShipTypeGroup& g : config.shipTypes) {
-    pk.pack_array(2);
-    pk.pack(g.group);
-    pk.pack_array(static_cast<uint32_t>(g.data.size()));
-    for (const ShipItem& item : g.data) PackItem(pk, item);
-  }
+  PackGroups(pk, config.shipTypes);
   const auto* begin = reinterpret_cast<const uint8_t*>(buffer.data());
   return std::vector<uint8_t>(begin, begin + buffer.size());
 }
 
 bool UnpackServiceConfig(const uint8_t* data, size_t size, ServiceConfig& config) {
   if (!data || size == 0) return false;
-  // Every element takes at least one byte of the blob, so no count may exceed the blob's size: a
-  // damaged count then fails here instead of reserving room for billions of objects.
-  const auto limit = static_cast<std::size_t>(size);
-  const msgpack::unpack_limit limits(limit, limit, limit, limit, limit, 8);
+  const msgpack::unpack_limit limits = BlobLimits(size);
   ServiceConfig next = config;
   try {
     msgpack::object_handle handle =
@@ -222,20 +243,35 @@ bool UnpackServiceConfig(const uint8_t* data, size_t size, ServiceConfig& config
       if (!ReadItems(f[2], next.shipItems)) return false;
     }
     if (n > 3) {
-      if (f[3].type != msgpack::type::ARRAY) return false;
       next.shipTypes.clear();
-      for (uint32_t i = 0; i < f[3].via.array.size; ++i) {
-        const msgpack::object& g = f[3].via.array.ptr[i];
-        if (g.type != msgpack::type::ARRAY || g.via.array.size < 2) return false;
-        ShipTypeGroup group;
-        if (!ReadMsgpackText(g.via.array.ptr[0], group.group) || !ReadItems(g.via.array.ptr[1], group.data)) return false;
-        next.shipTypes.push_back(std::move(group));
-      }
+      if (!ReadGroups(f[3], next.shipTypes)) return false;
     }
   } catch (const std::exception&) {
     return false;
   }
   config = std::move(next);
+  return true;
+}
+
+std::vector<uint8_t> PackShipTypeGroups(const std::vector<ShipTypeGroup>& groups) {
+  msgpack::sbuffer buffer(8192);
+  msgpack::packer<msgpack::sbuffer> pk(buffer);
+  PackGroups(pk, groups);
+  const auto* begin = reinterpret_cast<const uint8_t*>(buffer.data());
+  return std::vector<uint8_t>(begin, begin + buffer.size());
+}
+
+bool UnpackShipTypeGroups(const uint8_t* data, size_t size, std::vector<ShipTypeGroup>* groups) {
+  if (!data || size == 0 || !groups) return false;
+  std::vector<ShipTypeGroup> read;
+  try {
+    msgpack::object_handle handle =
+        msgpack::unpack(reinterpret_cast<const char*>(data), size, nullptr, nullptr, BlobLimits(size));
+    if (!ReadGroups(handle.get(), read)) return false;
+  } catch (const std::exception&) {
+    return false;
+  }
+  *groups = std::move(read);
   return true;
 }
 

@@ -85,6 +85,12 @@ std::vector<uint8_t> PackServiceConfig(const ServiceConfig& config);
 // `config` unchanged, when the blob is damaged, of the wrong shape or claims more than it holds.
 bool UnpackServiceConfig(const uint8_t* data, size_t size, ServiceConfig& config);
 
+// A list of ship-type groups alone, as the ship filter stores it: a MessagePack array of
+// [group name, [[name, colour (bin), code, visible], ...]] elements. Unpacking fails, leaving
+// `groups` unchanged, on any damage; a colour other than three bytes is read as none.
+std::vector<uint8_t> PackShipTypeGroups(const std::vector<ShipTypeGroup>& groups);
+bool UnpackShipTypeGroups(const uint8_t* data, size_t size, std::vector<ShipTypeGroup>* groups);
+
 // Start-up: applies the cached copy, then downloads the document on a worker thread and waits for
 // it, at most about kServiceConfigDeadlineSeconds.
 inline constexpr uint32_t kServiceConfigDeadlineSeconds = 10;

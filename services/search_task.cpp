@@ -49,7 +49,7 @@ std::vector<SearchItem> ReadSearchReply(const std::string& body) {
     if (!ToInt32(row[1], &item.mmsi) || !ToInt32(row[8], &item.imo)) break;
     item.name = row[6].get<std::string>();
     if (item.name.empty()) item.name = "---";
-    item.callsgn = row[7].get<std::string>();
+    item.callSign = row[7].get<std::string>();
     items.push_back(std::move(item));
   }
   return items;

@@ -13,15 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "app/search_history.h"
+
 namespace Vantir::OP {
-
-struct SearchItem {
-  int32_t mmsi = INT_MAX;
-  std::string name;
-  int32_t imo = 0;
-  std::string callsgn;
-};
-
 
 class SearchTask {
  public:

@@ -196,7 +196,7 @@ TEST(SearchReply, RowsUntilTheFirstBadOne) {
   const auto items = OP::ReadSearchReply(R"([[0,7,0,0,0,0,"","CALL",9]])");
   EXPECT_EQ(items[0].mmsi, 7);
   EXPECT_EQ(items[0].name, "---");
-  EXPECT_EQ(items[0].callsgn, "CALL");
+  EXPECT_EQ(items[0].callSign, "CALL");
   EXPECT_EQ(items[0].imo, 9);
   EXPECT_EQ(OP::SearchPath(2, "ABC 1"), "/query?t=2&k=ABC+1&c=50");
 }

@@ -1,0 +1,49 @@
+// The shared parts of the ship side panels.
+#include "panels/shelf_panel.h"
+
+#include <cmath>
+
+#include "ui/form_title.h"
+#include "ui/side_panel.h"
+#include "ui/ui_head_tail.h"
+#include "ui/ui_info_block.h"
+#include "ui/ui_list.h"
+#include "ui/ui_view_list.h"
+
+namespace Vantir::UI {
+
+float PanelHeightIn(const uiBlock& block, float fallbackMm) {
+  if (block.GetShelf()) return std::floor(ShelfFrameHeight(&block));
+  return fallbackMm / const_cast<uiBlock&>(block).Pack().UnitScale();  // Pack() has no const form
+}
+
+FormTitle* AddPanelTitle(uiBlock& block, const std::string& text) {
+  auto* title = new FormTitle;
+  title->Text = text;
+  title->ShowClose = true;
+  block.Pack().AddView(title);
+  title->CreateButtons();
+  title->OnClose = [&block] {
+    // Reshowing deletes this block (and the title bar running this call): nothing of it after.
+    if (uiShelf* shelf = block.GetShelf()) ReshowInfoBlock(shelf);
+  };
+  return title;
+}
+
+void AddPanelList(uiBlock& block, uiList* list, int32_t aboveId) {
+  list->SetXAnchor1(PointAnchor(0, LayoutRef(0, 0)));
+  list->SetXAnchor2(PointAnchor(1, LayoutRef(0, 1)));
+  list->SetYAnchor1(PointAnchor(0, LayoutRef(aboveId, 1)));
+  list->SetYAnchor2(PointAnchor(1, LayoutRef(0, 1)));
+  list->head = std::make_shared<uiHeadTail>();
+  list->tail = std::make_shared<uiHeadTail>();
+  block.Pack().AddView(list);
+}
+
+void AppendListRow(uiViewList* list, uiView* view, float slotMm, float gapMm) {
+  FillPackRoot(view);
+  view->SetYAnchor1(PointAnchor(0, LayoutRef(0, 0), LayoutLength::Mm(gapMm)));
+  list->items.push_back({view, LayoutLength::Mm(slotMm)});
+}
+
+}  // namespace Vantir::UI

@@ -1,0 +1,125 @@
+// The ship search panel: layout, the refresh on the position service's answer, the de-duplicated
+// result cards, picks with the history, and the locate attempts.
+#include "panels/ship_search_panel.h"
+
+#include "app/app_config.h"
+#include "app/app_facade.h"
+#include "app/main_dialog.h"
+#include "app/root_handlers.h"
+#include "panels/search_edit.h"
+#include "panels/search_item_view.h"
+#include "panels/shelf_panel.h"
+#include "render/canvas.h"
+#include "services/search_task.h"
+#include "ui/edit_view.h"
+#include "ui/form_title.h"
+#include "ui/ui_view_list.h"
+#include "ui/ui_window.h"
+
+namespace Vantir::UI {
+
+namespace {
+
+constexpr float kFallbackHeightMm = 80;
+constexpr Color kPanelBack{128, 128, 128, 208};
+constexpr const char* kNoName = "---";
+
+// Shared by every ship search panel, as a pick in one continues the count of another.
+int32_t& LocateAttempts() {
+  static int32_t attempts = 0;
+  return attempts;
+}
+
+void OpenProgramShipInfo() {
+  if (CCorvaneDlg* dialog = GetMainDialog()) OpenShipInfo(*dialog);
+}
+
+}  // namespace
+
+AIS::AIS() : openShipInfo(OpenProgramShipInfo), locator_(LocateAttempts(), false) {
+  for (int kind = 0; kind < kQueryKinds; ++kind) {
+    tasks_[static_cast<size_t>(kind)] = std::make_unique<OP::SearchTask>();
+    tasks_[static_cast<size_t>(kind)]->SetCallback([this](std::vector<OP::SearchItem>* items) {
+      if (items) AddResults(*items);
+    });
+  }
+  Build();
+}
+
+// The tasks go first: a reply still on its way then finds no task and is dropped.
+AIS::~AIS() {
+  for (auto& task : tasks_) task.reset();
+}
+
+float AIS::Height() const { return PanelHeightIn(*this, kFallbackHeightMm); }
+
+void AIS::Build() {
+  Pack().Root()->onDraw = [](uiView* v, Canvas* canvas) {
+    const RectF& r = v->Frame();
+    if (r.Width() <= 0 || r.Height() <= 0) return;
+    canvas->SetFillColor(kPanelBack);
+    canvas->DrawRect(r, Canvas::DrawMode::kFill);
+  };
+  FormTitle* title = AddPanelTitle(*this, "搜索船舶");
+  title->tickInterval = kLocateIntervalMs;
+  title->onTick = [this](uiView*) { LocateTick(); };
+
+  box_ = new SearchEdit;
+  box_->SetXAnchor1(PointAnchor(0, LayoutRef(0, 0)));
+  box_->SetXAnchor2(PointAnchor(1, LayoutRef(0, 1)));
+  box_->SetYAnchor1(PointAnchor(0, LayoutRef(kFormTitleId, 1)));
+  box_->SetYSize(SizeAnchor(LayoutLength::Mm(kSearchEditHeightMm)));
+  box_->onTick = [this](uiView*) { RefreshResults(); };
+  box_->onHistoryPicked = [this](const OP::SearchItem& item) { OnHistoryPicked(item); };
+  Pack().AddView(box_);
+  box_->Build();
+
+  list_ = new uiViewList(kSearchResultListId);
+  AddPanelList(*this, list_, kSearchEditId);
+  box_->SetResultList(list_);
+  box_->ShowHistory();
+}
+
+void AIS::RefreshResults() {
+  if (!TakePositionServiceUpdate()) return;
+  const std::string text = ShipSearchText();
+  if (text.empty() || box_->HistoryShown()) return;
+  auto* list = static_cast<uiViewList*>(Pack().FindView(kSearchResultListId));
+  if (!list) return;
+  shownShips_.clear();
+  list->ReloadLater(list->TakeItems());
+  for (int kind = 0; kind < kQueryKinds; ++kind) tasks_[static_cast<size_t>(kind)]->Query(kind, text);
+}
+
+void AIS::AddResults(const std::vector<OP::SearchItem>& items) {
+  if (items.empty()) return;
+  for (const OP::SearchItem& item : items) {
+    const std::string name = item.name.empty() ? kNoName : item.name;
+    auto [it, fresh] = shownShips_.emplace(item.mmsi, name);
+    if (!fresh && it->second == name) continue;
+    auto* card = new SearchItemView(item);
+    card->OnItemClicked = [this](OP::SearchItem picked) { OnResultPicked(picked); };
+    AppendListRow(list_, card, kSearchCardSlotMm, kSearchCardGapMm);
+  }
+  list_->Reload();
+}
+
+void AIS::OnResultPicked(const OP::SearchItem& item) {
+  FocusShip(item.mmsi);
+  if (Pack().FindView(kSearchEditId) && !box_->HistoryShown()) {
+    if (AddSearchHistory(GetAppConfig().searchHistory, item)) StoreSearchHistory();
+  }
+  locator_.Start();
+  if (uiWindow* w = Pack().Window()) w->HideToast();
+}
+
+void AIS::OnHistoryPicked(const OP::SearchItem& item) {
+  FocusShip(item.mmsi);
+  locator_.Start();
+}
+
+void AIS::LocateTick() {
+  if (locator_.Tick(Pack().Root()) == ShipLocator::Step::kFound && openShipInfo) openShipInfo();
+}
+
+}  // namespace Vantir::UI

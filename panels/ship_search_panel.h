@@ -1,0 +1,79 @@
+// UI::AIS: the ship search side panel (block type 1). The operator types part of a ship's name,
+// call sign, IMO number or MMSI; the shell asks the AIS position service, and once that service has
+// answered the panel runs the four object searches on the tile server with the same text and lists
+// each distinct (MMSI, name) as a result card. With an empty text the panel lists the search
+// history. Picking a card focuses the ship, keeps it in the history (results only) and locates it
+// on the chart, opening its information form when found.
+//
+// UI thread only. The panel is owned by the side shelf; its views by its pack. Replies of its
+// searches that arrive after the panel is gone, or that belong to an earlier refresh than the
+// list now shows, never reach it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "app/search_history.h"
+#include "panels/ship_locator.h"
+#include "ui/ui_shelf.h"
+
+namespace Vantir {
+
+class uiViewList;
+
+namespace OP {
+class SearchTask;
+}
+
+namespace UI {
+
+class SearchEdit;
+
+inline constexpr int32_t kShipSearchBlockType = 1;
+inline constexpr int32_t kSearchResultListId = 18;
+
+class AIS : public uiBlock {
+ public:
+  AIS();
+  ~AIS() override;
+
+  int32_t TypeId() const override { return kShipSearchBlockType; }
+  float Height() const override;
+
+  // Opens the information form of the located ship; the program's form by default.
+  std::function<void()> openShipInfo;
+
+  // The search box's tick: once the position service has answered a search, starts the four
+  // object searches and empties the list for their results.
+  void RefreshResults();
+  // The results of one object search. Each search task drops the replies of its earlier queries,
+  // so only replies of the refresh the list shows arrive here.
+  void AddResults(const std::vector<OP::SearchItem>& items);
+  void OnResultPicked(const OP::SearchItem& item);
+  void OnHistoryPicked(const OP::SearchItem& item);
+  // The title bar's tick: one locate attempt.
+  void LocateTick();
+
+  SearchEdit* Box() const { return box_; }
+  uiViewList* ResultList() const { return list_; }
+  bool LocateDone() const { return locator_.Done(); }
+
+ private:
+  static constexpr int kQueryKinds = 4;
+
+  void Build();
+
+  SearchEdit* box_ = nullptr;
+  uiViewList* list_ = nullptr;
+  std::array<std::unique_ptr<OP::SearchTask>, kQueryKinds> tasks_;
+  std::unordered_map<int32_t, std::string> shownShips_;
+  ShipLocator locator_;
+};
+
+}  // namespace UI
+}  // namespace Vantir
