@@ -116,8 +116,10 @@ class BkRegionPlayback::Link : public std::enable_shared_from_this<Link> {
 
 BkRegionPlayback::BkRegionPlayback() : link_(std::make_shared<Link>(this)) {
   Pack().Root()->onDraw = [this](uiView*, Canvas* canvas) {
-    // The first paint in a window tells the link where the replay's reports go.
+    // The first paint in a window tells the link where the replay's reports go. A panel built
+    // while the one it replaces still held the receivers takes them once they are free.
     link_->SetWindow(ShelfWindow());
+    ClaimReceivers();
     DrawSidePanelBackground(this, canvas);
   };
   ClaimReceivers();
@@ -133,6 +135,7 @@ BkRegionPlayback::~BkRegionPlayback() {
 
 float BkRegionPlayback::Height() const { return kHeightMm / GetPixelSizeMm(); }
 
+// Takes each receiver that is free; those held (by this panel or another) stay as they are.
 void BkRegionPlayback::ClaimReceivers() {
   std::shared_ptr<Link> link = link_;
   // The replay thread reads the play number when it reports, so that a report of a replay that
@@ -168,7 +171,7 @@ void BkRegionPlayback::Build() {
   title->OnClose = [this] {
     // Stopped here, while the shelf and its window still exist to show "正在停止播放，请稍后".
     StopIfPlaying();
-    if (uiShelf* shelf = GetShelf()) ReshowInfoBlock(shelf);
+    ReshowInfoBlockLater(this, alive_);
   };
   BuildTimeRows();
   BuildSlider();

@@ -81,7 +81,7 @@ void BkRegionSta::Build() {
   Pack().AddView(title);
   title->CreateButtons();
   title->OnClose = [this] {
-    if (uiShelf* shelf = GetShelf()) ReshowInfoBlock(shelf);
+    ReshowInfoBlockLater(this, alive_);
   };
   BuildTimeRows();
   BuildAreaRow();

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "ui/ui_shelf.h"
+#include "ui/ui_window.h"
 
 namespace Vantir {
 
@@ -67,6 +68,17 @@ void ReshowInfoBlock(uiShelf* shelf) {
     shelf->GetModel()->Append(block);
     shelf->Reload();
   }
+}
+
+void ReshowInfoBlockLater(uiBlock* block, std::weak_ptr<void> alive) {
+  uiShelf* shelf = block ? block->GetShelf() : nullptr;
+  uiWindow* window = shelf ? shelf->GetWindow() : nullptr;
+  if (!window) return;
+  window->PostDelayed(
+      [shelf, alive = std::move(alive)] {
+        if (!alive.expired()) ReshowInfoBlock(shelf);
+      },
+      0);
 }
 
 void ClearInfoShelf(uiShelf* shelf) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 namespace Vantir {
 
@@ -17,6 +18,10 @@ class uiShelf;
 void ShowInfoBlock(uiShelf* shelf, uiBlock* block, int32_t typeId);
 // Clears the shelf and shows the remembered block again, when there is one.
 void ReshowInfoBlock(uiShelf* shelf);
+// A side panel's close: ReshowInfoBlock of the block's shelf at its window's next tick (so that the
+// panel is not deleted inside its own button's handler), unless `alive` has expired by then.
+// Nothing when the block is in no shelf or the shelf in no window.
+void ReshowInfoBlockLater(uiBlock* block, std::weak_ptr<void> alive);
 // Removes every block from the shelf, last first, deleting all but the remembered one.
 void ClearInfoShelf(uiShelf* shelf);
 // Deletes the remembered block unless a shelf model holds it, and forgets it.

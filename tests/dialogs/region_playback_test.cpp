@@ -18,6 +18,7 @@
 #include "ui/selection_view.h"
 #include "ui/slider_view.h"
 #include "ui/switch_group.h"
+#include "ui/ui_info_block.h"
 
 namespace Vantir::UI::RegionTest {
 namespace {
@@ -277,14 +278,26 @@ TEST_F(RegionPlaybackTest, AReportPostedBeforeThePanelWentReachesNothing) {
   EXPECT_TRUE(engine().IsReplayStopped());
 }
 
-// A panel built while another still holds the receivers does not take them, and the old panel's
-// clean-up leaves the slots free rather than clearing what it does not own.
-TEST_F(RegionPlaybackTest, ASecondPanelDoesNotTakeHeldReceivers) {
+// A panel built while another still holds the receivers does not take them, and its clean-up
+// leaves the other's alone; the panel that replaces another in the shelf takes them at its first
+// paint after the old one went.
+TEST_F(RegionPlaybackTest, ReceiversGoToThePanelShown) {
   auto* second = new BkRegionPlayback();
   second->Build();
   EXPECT_TRUE(IsReplaySlotTaken(ReplaySlot::kEnd));
   delete second;
   EXPECT_TRUE(IsReplaySlotTaken(ReplaySlot::kEnd));  // still the first panel's
+
+  auto* next = new BkRegionPlayback();
+  next->Build();
+  ShowInfoBlock(shelf, next, INT_MAX);  // the toolbar's switch: the first panel is deleted
+  panel = next;
+  EXPECT_FALSE(IsReplaySlotTaken(ReplaySlot::kProgress));
+  window.Layout();
+  UiTest::CanvasImage img(800, 600);
+  window.Paint(&img.canvas);
+  EXPECT_TRUE(IsReplaySlotTaken(ReplaySlot::kProgress));
+  SetPeriod(panel, kRpStartTimeId, kRpEndTimeId, "2026-12-10 10:00", "2026-12-10 12:00");
   ClickView(panel, kRpPlayId);
   ASSERT_TRUE(PumpUntil([&] { return Progress() != kNoProgressText; }));
 }
