@@ -215,12 +215,15 @@ class PilotLookupTest : public PilotPlanPanelTest {
     ::unsetenv("CORVANE_BASE");
     std::filesystem::remove_all(dir_);
   }
-  // Runs the lookup tasks to their end, then the window's tick that takes the answer over.
-  void FinishLookups() {
+  // Runs the lookup tasks to their end; then the window's tick takes the answer over.
+  static void RunLookups() {
     while (!TaskManager::Instance().IsIdle()) {
       TaskManager::Instance().Tick();
       std::this_thread::yield();
     }
+  }
+  void FinishLookups() {
+    RunLookups();
     Tick();
   }
   std::filesystem::path dir_;
@@ -236,7 +239,9 @@ TEST_F(PilotLookupTest, APlanWithoutMmsiIsFoundByItsCallSignOrReportedAsNotFound
   EXPECT_EQ(GetFocusedShip(), INT_MAX);
 
   panel->OnShipPicked(panel->List()->Model().ShownItems()[1]);
-  FinishLookups();
+  RunLookups();
+  EXPECT_EQ(GetFocusedShip(), INT_MAX) << "the worker's answer waits for the user-interface thread";
+  Tick();
   EXPECT_EQ(GetFocusedShip(), 413000077);
   EXPECT_FALSE(panel->LocateDone());
 

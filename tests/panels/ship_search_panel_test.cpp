@@ -103,6 +103,7 @@ TEST_F(ShipSearchPanelTest, TypingKeepsTheHistoryUntilTheServiceAnswersThenLists
   AIS* panel = OpenPanel();
   EXPECT_EQ(Rows(panel), (std::vector<std::string>{"OLD ONE", "OLD TWO", "#clear"}));
   EXPECT_TRUE(panel->Box()->HistoryShown());
+  Picture("ship_search_history");
 
   Serve({{0, Row(1, "HAI YI", "BQ1", 11) + "," + Row(2, "", "BQ2", 22)},
          {1, Row(1, "HAI YI", "BQ1", 11) + "," + Row(1, "HAI ER", "BQ1", 11)},
