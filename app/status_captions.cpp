@@ -33,10 +33,18 @@ std::string BearingDistanceTime(const char* prefix, double bearing, double metre
   return std::string(prefix) + "方位 " + OneDecimal(bearing) + "°" + ", 距离 " + number + " " + unit + ", 时间 " + time;
 }
 
+// The map point under the pointer: the primary pointer, or before the first button the mouse's
+// last position, so that the readouts follow a mouse that has only moved.
 bool PointerMapPoint(uiWindow& root, double* x, double* y) {
   uiPoint p;
-  if (!root.GetPrimaryPointer(&p)) return false;
-  MainChart().SyncViewport().ScreenToMap(p.x, p.y, x, y);
+  float px = 0, py = 0;
+  if (root.GetPrimaryPointer(&p)) {
+    px = p.x;
+    py = p.y;
+  } else if (!root.LastMousePosition(&px, &py)) {
+    return false;
+  }
+  MainChart().SyncViewport().ScreenToMap(px, py, x, y);
   return true;
 }
 
@@ -96,12 +104,13 @@ bool StatusCaption(StatusItem item, uiWindow& root, std::string* caption) {
       return true;
     }
     case StatusItem::kLatitude:
-      PointerMapPoint(root, &x, &y);
+      // No pointer yet: the item stays blank rather than claiming the point 0°N 0°E.
+      if (!PointerMapPoint(root, &x, &y)) return false;
       GetMercator().Inverse(x, y, &lon, &lat);
       *caption = "纬度:" + LatitudeToDegMin(lat);
       return true;
     case StatusItem::kLongitude:
-      PointerMapPoint(root, &x, &y);
+      if (!PointerMapPoint(root, &x, &y)) return false;
       GetMercator().Inverse(x, y, &lon, &lat);
       *caption = "经度:" + LongitudeToDegMin(lon);
       return true;

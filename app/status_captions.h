@@ -15,7 +15,8 @@ class uiWindow;
 enum class StatusItem : int32_t { kRelativePosition = 0, kLatitude = 1, kLongitude = 2, kScale = 3 };
 
 // The caption of an item for the pointer of `root`; false (caption untouched) when the item stays
-// blank: the relative position without an own ship and without a focused ship.
+// blank: the relative position without an own ship and without a focused ship, the latitude and
+// longitude before the mouse has been seen at all.
 bool StatusCaption(StatusItem item, uiWindow& root, std::string* caption);
 
 // The focused ship's part of the relative position: bearing and distance from the ship at

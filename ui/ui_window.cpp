@@ -34,6 +34,7 @@ void uiWindow::NoteMouse(float x, float y) {
   mouseX_ = x;
   mouseY_ = y;
   mouseTime_ = clock_.wallMs();
+  mouseSeen_ = true;
 }
 
 void uiWindow::ResetSingleRecognizers() {
@@ -174,6 +175,13 @@ bool uiWindow::GetPrimaryPointer(uiPoint* out) const {
   }
   if (mouseState_ != kMouseUp && mouseState_ != kMouseDown) return false;
   if (out) *out = uiPoint{mouseX_, mouseY_, mouseState_, mouseTime_};
+  return true;
+}
+
+bool uiWindow::LastMousePosition(float* x, float* y) const {
+  if (touchMode_ || !mouseSeen_) return false;
+  *x = mouseX_;
+  *y = mouseY_;
   return true;
 }
 

@@ -82,6 +82,10 @@ class uiWindow : public uiPack {
 
   // ---- pointer state (used by the recognisers, packs and forms) ----
   bool GetPrimaryPointer(uiPoint* out) const;
+  // Where the mouse was at its last message of any kind (moves included), in root coordinates;
+  // false before the first mouse message or while touch input is in use. Readouts that follow the
+  // pointer use it: the primary pointer exists only once a button has been seen.
+  bool LastMousePosition(float* x, float* y) const;
   // True when the pointer state or view changed.
   bool UpdatePointerView(uiView* view);
   // Ends the current drag or pinch (when it belongs to `view`, or any with null) and clears the
@@ -140,6 +144,7 @@ class uiWindow : public uiPack {
   float mouseX_ = -32767, mouseY_ = -32767;
   int32_t mouseState_ = kMouseUnknown;
   int64_t mouseTime_ = 0;
+  bool mouseSeen_ = false;  // a mouse message of any kind has arrived
   TouchPoints touches_;
   int32_t pointerState_ = kPointerNone;
   uiView* pointerView_ = nullptr;

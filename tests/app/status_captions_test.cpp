@@ -108,5 +108,19 @@ TEST_F(StatusCaptionTest, PositionAndScaleTexts) {
   EXPECT_EQ(caption.rfind("当前比例尺 1:", 0), 0u) << caption;
 }
 
+TEST_F(StatusCaptionTest, PositionFollowsAMouseThatHasOnlyMoved) {
+  uiWindow fresh;
+  fresh.Root()->SetFrame(RectF{0, 0, 800, 600});
+  std::string caption = "unchanged";
+  EXPECT_FALSE(StatusCaption(StatusItem::kLatitude, fresh, &caption));
+  EXPECT_FALSE(StatusCaption(StatusItem::kLongitude, fresh, &caption));
+  EXPECT_EQ(caption, "unchanged");
+  fresh.OnMove(400, 300);  // no button yet: no primary pointer, but a known position
+  ASSERT_TRUE(StatusCaption(StatusItem::kLatitude, fresh, &caption));
+  EXPECT_NE(caption.find("29"), std::string::npos) << caption;
+  ASSERT_TRUE(StatusCaption(StatusItem::kLongitude, fresh, &caption));
+  EXPECT_NE(caption.find("124"), std::string::npos) << caption;
+}
+
 }  // namespace
 }  // namespace Vantir::AppTest
