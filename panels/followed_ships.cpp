@@ -173,17 +173,7 @@ void BkWatchList::StoreModelShips() {
   SaveShipFocus();
 }
 
-void BkWatchList::Close() {
-  uiShelf* shelf = GetShelf();
-  uiWindow* window = Pack().Window();
-  if (!shelf || !window) return;
-  // Reshowing the information block deletes this panel: not from inside its own button's click.
-  window->PostDelayed(
-      [shelf, alive = std::weak_ptr<int>(liveness_)] {
-        if (alive.lock()) ReshowInfoBlock(shelf);
-      },
-      0);
-}
+void BkWatchList::Close() { ReshowInfoBlockLater(this, liveness_); }
 
 void RefreshWatchListIn(uiWindow* window) {
   auto* shelf = window ? dynamic_cast<uiShelf*>(window->FindView(kSideShelfId)) : nullptr;
