@@ -195,6 +195,23 @@ TEST_F(AboutFormTest, AboutOffersTheUpdateCheckEvenWithoutADocument) {
   }
 }
 
+TEST_F(AboutFormTest, FooterShowsTheLogoAndTheProductLine) {
+  AboutForm* form = Show(AboutForm::kAbout);
+  const RectF footer = WindowRect(form, UI::kAboutFooterId);
+  EXPECT_NEAR(footer.Height(), 50, 0.01);
+  EXPECT_NEAR(form->Frame().bottom - footer.bottom, 7.5, 0.01);
+  CanvasImage img(1000, 1100);
+  window.Paint(&img.canvas);
+  const float middle = (footer.top + footer.bottom) / 2;
+  const Color logo = img.At(int(footer.left + 10 + 15), int(middle) - 10);  // 6 mm high, 2 mm in
+  EXPECT_GT(logo.b, 150);
+  EXPECT_LT(logo.r, 60);
+  int light = 0;  // the product line right of the logo
+  for (int x = int(footer.left + 45); x < int(footer.left + 400); ++x)
+    for (int y = int(footer.top); y < int(footer.bottom); ++y) light += img.At(x, y).r > 200;
+  EXPECT_GT(light, 100);
+}
+
 TEST_F(AboutFormTest, LongParagraphsGrowOnceToTheirText) {
   const std::string longText(600, 'W');
   AboutForm* form = Show(AboutForm::kAbout, {Para(30, true, Color{255, 255, 255, 255}, 1, 2, "标题"),

@@ -250,6 +250,22 @@ void Plotting(Canvas& c) {
   c.Restore();
 }
 
+// The program's logo (the about form's footer): a ship on a blue disc under a radar sweep.
+void Logo(Canvas& c) {
+  c.SetFillColor(Color{0, 120, 200, 255});
+  Circle(c, 0.5f, 0.5f, 0.47f, Mode::kFill);
+  Pen(c, kWhite, 0.05f);
+  c.MoveTo(0.2f, 0.4f);
+  c.ArcToCircle(PointF{0.8f, 0.4f}, 0.33f, Canvas::ArcSize::kSmall, Canvas::ArcSweep::kClockwise);
+  c.EndPath(Mode::kStroke);
+  c.MoveTo(0.32f, 0.44f);
+  c.ArcToCircle(PointF{0.68f, 0.44f}, 0.22f, Canvas::ArcSize::kSmall, Canvas::ArcSweep::kClockwise);
+  c.EndPath(Mode::kStroke);
+  c.SetFillColor(kWhite);
+  c.DrawRect(RectF{0.44f, 0.5f, 0.58f, 0.6f}, Mode::kFill);
+  Hull(c, 0.6f, kWhite);
+}
+
 }  // namespace
 
 const std::vector<IconDrawing>& ToolbarIconDrawings() {
@@ -262,6 +278,7 @@ const std::vector<IconDrawing>& ToolbarIconDrawings() {
       {143, "ships.png", Ships},
       {144, "add_area.png", AddArea},
       {150, "refresh.png", Refresh},
+      {151, "logo.png", Logo},
       {153, "statistics.png", Statistics},
       {176, "pilot_ships.png", PilotShips},
       {178, "track_playback.png", TrackPlayback},
