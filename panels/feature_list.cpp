@@ -6,6 +6,7 @@
 
 #include "foundation/task_manager.h"
 #include "panels/group_list.h"
+#include "panels/rule_ship_form.h"
 #include "render/assist_data.h"
 #include "render/canvas.h"
 #include "render/chart.h"
@@ -27,7 +28,6 @@ namespace {
 constexpr float kOutsideShelfHeightMm = 100;
 constexpr float kGapAboveMm = 0.2f;
 constexpr double kZoomMarginMetres = 1000;
-constexpr int32_t kRuleShipsFormViewId = 27;  // the rule-matched ships form
 constexpr Color kPanelFill{75, 73, 59, 200};
 
 // The id of the area at a display-list row; 0 for a header or a row outside the list.
@@ -181,7 +181,7 @@ void BkFeatureList::OnAreaClick(int32_t row) {
   RectD map = RectI{area->bounds[0], area->bounds[1], area->bounds[2], area->bounds[3]}.ToMetreRect();
   map.Grow(-kZoomMarginMetres, -kZoomMarginMetres, kZoomMarginMetres, kZoomMarginMetres);
   MainChart().FitMapRect(map, 1.0);
-  if (uiWindow* window = ShownWindow(); window && window->FindView(kRuleShipsFormViewId)) window->CloseModeless(kRuleShipsFormViewId);
+  if (uiWindow* window = ShownWindow(); window && window->FindView(kRuleShipFormId)) window->CloseModeless(kRuleShipFormId);
 }
 
 void BkFeatureList::OnAreaCountClick(int32_t row) {
@@ -193,8 +193,19 @@ void BkFeatureList::OnAreaCountClick(int32_t row) {
 void BkFeatureList::ShowRuleShips(int32_t areaId, bool open) {
   uiWindow* window = ShownWindow();
   if (!window) return;
-  (void)areaId;
-  (void)open;
+  if (auto* form = dynamic_cast<RuleShipForm*>(window->FindView(kRuleShipFormId))) {
+    form->ShowArea(areaId);
+    return;
+  }
+  if (!open) return;
+  auto* form = new RuleShipForm;
+  form->Build();
+  window->ShowModeless(form, false);
+  if (form->GetParent()) {
+    form->ShowArea(areaId);
+  } else {
+    delete form;
+  }
 }
 
 void BkFeatureList::DrawBackground(Canvas* canvas) {

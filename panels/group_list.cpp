@@ -9,7 +9,7 @@
 #include "render/display_units.h"
 #include "services/json_features.h"
 #include "services/rule_tables.h"
-#include "ui/key_modifiers.h"
+#include "ui/key_state.h"
 #include "ui/ui_pack.h"
 #include "ui/ui_window.h"
 
@@ -170,7 +170,7 @@ void GroupListModel::DrawCountBox(int32_t areaId, uiView* row, const RectF& r, f
 }
 
 void GroupListModel::ClickRow(int32_t index, uiView* row) {
-  const KeyModifiers keys = HeldModifiers();
+  const KeyModifiers keys = LiveKeyModifiers();
   Select(index, keys.ctrl, keys.shift);
   uiWindow* window = row->GetWindow();
   if (!window || !list_) return;

@@ -7,6 +7,8 @@
 
 #include "panels/feature_list.h"
 #include "panels/group_list.h"
+#include "panels/rule_ship_form.h"
+#include "panels/ship_list.h"
 #include "render/chart.h"
 #include "services/alert_rule.h"
 #include "services/area_layers.h"
@@ -264,6 +266,37 @@ TEST_F(FeatureListTest, ShipColoursFollowRulesAndGroupsAlsoWithThePanelOffScreen
   // The area list itself is the shown panel's business: off screen the store stays as it was.
   NotifyServerData(kFeaturesRequest, true);
   EXPECT_EQ(OP::JsonFeatures::Instance().Count(), 0);
+}
+
+TEST_F(FeatureListTest, CountBoxOpensTheRuleShipsFormWhichUpdatesFollow) {
+  RulesById()[1] = AreaRule(1, 11, Color{255, 255, 0, 255});
+  RuleMatches()[1] = {1001, 1002, 1003};
+  RebuildAreaRuleIndex();
+  ShowPanel();
+  auto shipsShown = [this]() -> int {
+    auto* form = dynamic_cast<UI::RuleShipForm*>(window.FindView(UI::kRuleShipFormId));
+    if (!form) return -1;
+    auto* list = dynamic_cast<UI::uiShipList*>(form->Pack().FindView(UI::kRuleShipListId));
+    return list ? list->Model().Count() : -2;
+  };
+  // Updates do not open the form.
+  NotifyServerData(kRuleMatchesRequest, true);
+  EXPECT_EQ(shipsShown(), -1);
+
+  ClickCountBox(1);
+  EXPECT_EQ(shipsShown(), 3);
+  RuleMatches()[1] = {1001};
+  NotifyServerData(kRuleMatchesRequest, true);  // the open form follows the picked area
+  EXPECT_EQ(shipsShown(), 1);
+  ClickCountBox(2);  // an area without a rule: the same form, no ships
+  EXPECT_EQ(shipsShown(), 0);
+  ClickCountBox(0);  // a header's zone hands on its negative id: no ships either
+  EXPECT_EQ(shipsShown(), 0);
+  ClickCountBox(1);
+  EXPECT_EQ(shipsShown(), 1);
+
+  ClickRow(4);  // zooming to an area closes the form
+  EXPECT_EQ(shipsShown(), -1);
 }
 
 TEST_F(FeatureListTest, RowsShowHeadersSelectionAndTheShipCountBox) {

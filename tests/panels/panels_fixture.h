@@ -13,7 +13,7 @@
 #include "services/monitored_area.h"
 #include "tests/ui/picture_writer.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/key_modifiers.h"
+#include "ui/key_state.h"
 #include "ui/ui_shelf.h"
 #include "ui/ui_toast.h"
 
@@ -51,11 +51,11 @@ class PanelWindowTest : public ::testing::Test {
  protected:
   PanelWindowTest() : window(clock.Clock()) {
     window.Root()->SetFrame(RectF{0, 0, 800, 600});
-    SetModifierSource([this] { return keys; });
+    SetKeyModifierSource([this] { return keys; });
   }
   ~PanelWindowTest() override {
     window.RemoveView(0, true);
-    SetModifierSource(nullptr);
+    SetKeyModifierSource(nullptr);
     AreaTables::Instance().Clear();
     OP::JsonFeatures::Instance().Clear();
   }
