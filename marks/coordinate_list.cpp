@@ -89,7 +89,7 @@ void CCoordModel::ClickRow(int32_t row) {
     }
   };
   ops.clear = [&state] { state.selectedVertices.clear(); };
-  ApplyListClick(HeldModifiers(), row, Count(), &anchor_, ops);
+  ApplyListClick(LiveKeyModifiers(), row, Count(), &anchor_, ops);
   if (uiWindow* w = list_->GetWindow()) w->Invalidate();
   if (list_->onRowClicked) list_->onRowClicked(row);
 }

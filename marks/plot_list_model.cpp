@@ -172,7 +172,7 @@ void UserMarkListModel::ClickRow(int32_t row) {
   ops.isSelected = [this](int32_t i) { return IsSelected(i); };
   ops.setSelected = [this](int32_t i, bool on) { SetSelected(i, on); };
   ops.clear = [this] { selected_.clear(); };
-  ApplyListClick(HeldModifiers(), row, Count(), &anchor_, ops);
+  ApplyListClick(LiveKeyModifiers(), row, Count(), &anchor_, ops);
   if (uiWindow* w = list_->GetWindow()) w->Invalidate();
   const UserMark* mark = RowAt(row);
   if (mark && list_->onRow) list_->onRow(mark->id);

@@ -10,6 +10,7 @@
 #include "services/json_features.h"
 #include "services/rule_tables.h"
 #include "ui/key_state.h"
+#include "ui/list_selection.h"
 #include "ui/ui_pack.h"
 #include "ui/ui_window.h"
 
@@ -170,8 +171,11 @@ void GroupListModel::DrawCountBox(int32_t areaId, uiView* row, const RectF& r, f
 }
 
 void GroupListModel::ClickRow(int32_t index, uiView* row) {
-  const KeyModifiers keys = LiveKeyModifiers();
-  Select(index, keys.ctrl, keys.shift);
+  ApplyListClick(LiveKeyModifiers(), index, Count(), &anchor_,
+                 {.selectable = [this](int32_t row) { return IsAreaRow(row); },
+                  .isSelected = [this](int32_t row) { return IsSelected(row); },
+                  .setSelected = [this](int32_t row, bool on) { SetSelected(row, on); },
+                  .clear = [this] { selected_.clear(); }});
   uiWindow* window = row->GetWindow();
   if (!window || !list_) return;
   window->Invalidate();
@@ -179,28 +183,6 @@ void GroupListModel::ClickRow(int32_t index, uiView* row) {
   const bool inBox = PointerInPack(row, &p) && CountBox(row->Frame()).Contains(p.x, p.y);
   const std::function<void(int32_t)>& handler = inBox ? list_->onCountClick : list_->onRowClick;
   if (handler) handler(index);
-}
-
-void GroupListModel::Select(int32_t index, bool ctrl, bool shift) {
-  const int32_t count = Count();
-  const bool inList = index >= 0 && index < count;
-  if (shift) {
-    if (!ctrl) selected_.clear();
-    if (inList) SelectRange(index);
-  } else if (ctrl) {
-    if (!inList) return;
-    anchor_ = index;
-    SetSelected(index, !IsSelected(index));
-  } else if (IsAreaRow(index)) {
-    selected_.clear();
-    anchor_ = index;
-    SetSelected(index, true);
-  }
-}
-
-void GroupListModel::SelectRange(int32_t index) {
-  if (anchor_ < 0 || anchor_ >= Count()) anchor_ = index;
-  for (int32_t i = std::min(anchor_, index); i <= std::max(anchor_, index); ++i) SetSelected(i, true);
 }
 
 // ---- uiGroupList ----

@@ -62,8 +62,6 @@ class GroupListModel : public uiListModel {
   void DrawArea(const Feature& area, int32_t index, uiView* row, const RectF& r, Canvas* canvas) const;
   void DrawCountBox(int32_t areaId, uiView* row, const RectF& r, float y, Canvas* canvas) const;
   void ClickRow(int32_t index, uiView* row);
-  void Select(int32_t index, bool ctrl, bool shift);
-  void SelectRange(int32_t index);
   bool IsAreaRow(int32_t index) const;
 
   uiGroupList* list_;

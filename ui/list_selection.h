@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "ui/key_modifiers.h"
+#include "ui/key_state.h"
 
 namespace Vantir {
 

@@ -15,7 +15,7 @@
 #include "tests/marks/marks_test_env.h"
 #include "tests/ui/picture_writer.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/key_modifiers.h"
+#include "ui/key_state.h"
 #include "ui/ui_list.h"
 #include "ui/ui_palette.h"
 #include "ui/ui_shelf.h"
@@ -55,7 +55,7 @@ class MarkPanelTest : public MarkFolder {
     InstallDrawingResources();
     ApplyUiPalette(0);
     MarkEditState::Instance().Reset();
-    SetModifierSource([this] { return keys; });
+    SetKeyModifierSource([this] { return keys; });
     MainChart().SetWorldExtent(RectD{-Viewport::kWorldHalf, -Viewport::kWorldHalf, Viewport::kWorldHalf,
                                      Viewport::kWorldHalf});
     MainChart().SetSize(400, 300);
@@ -67,7 +67,7 @@ class MarkPanelTest : public MarkFolder {
   }
   void TearDown() override {
     window.RemoveView(0, true);
-    SetModifierSource(nullptr);
+    SetKeyModifierSource(nullptr);
     MarkEditState::Instance().Reset();
     MarkFolder::TearDown();
   }
