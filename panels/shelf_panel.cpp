@@ -2,6 +2,7 @@
 #include "panels/shelf_panel.h"
 
 #include <cmath>
+#include <memory>
 
 #include "ui/form_title.h"
 #include "ui/side_panel.h"
@@ -23,10 +24,10 @@ FormTitle* AddPanelTitle(uiBlock& block, const std::string& text) {
   title->ShowClose = true;
   block.Pack().AddView(title);
   title->CreateButtons();
-  title->OnClose = [&block] {
-    // Reshowing deletes this block (and the title bar running this call): nothing of it after.
-    if (uiShelf* shelf = block.GetShelf()) ReshowInfoBlock(shelf);
-  };
+  // The panel goes at the next tick, not inside its own close button's handler; the token dies
+  // with the title bar, so a panel deleted before then is not touched.
+  auto alive = std::make_shared<int>(0);
+  title->OnClose = [&block, alive] { ReshowInfoBlockLater(&block, alive); };
   return title;
 }
 

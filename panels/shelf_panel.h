@@ -21,8 +21,8 @@ class FormTitle;
 
 // The shelf's height in whole pixels (0 before its first layout), or `fallbackMm` outside a shelf.
 float PanelHeightIn(const uiBlock& block, float fallbackMm);
-// Adds the title bar (view 16) with `text` and a close button that calls ReshowInfoBlock on the
-// block's shelf.
+// Adds the title bar (view 16) with `text` and a close button that gives the block's shelf back to
+// its remembered block at the next tick (ReshowInfoBlockLater).
 FormTitle* AddPanelTitle(uiBlock& block, const std::string& text);
 // Places `list` across the full width of the pack, from the bottom of view `aboveId` to the bottom,
 // with an empty head and tail, and adds it to the pack.
