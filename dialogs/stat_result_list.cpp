@@ -15,6 +15,7 @@
 #include "foundation/clock.h"
 #include "render/canvas.h"
 #include "render/display_units.h"
+#include "ui/list_selection.h"
 #include "ui/ui_pack.h"
 
 namespace Vantir::UI {
@@ -157,29 +158,12 @@ void FocusListModel::SetSelected(int32_t row, bool selected) {
   }
 }
 
-void FocusListModel::SelectShipRange(int32_t a, int32_t b) {
-  for (int32_t i = std::min(a, b); i <= std::max(a, b); ++i) SetSelected(i, true);
-}
-
 void FocusListModel::ClickRow(int32_t row, KeyModifiers keys) {
-  const int32_t n = Count();
-  const bool inList = row >= 0 && row < n;
-  if (keys.shift) {
-    if (!keys.ctrl) selected_.clear();
-    if (inList) {
-      if (anchor_ >= n) anchor_ = row;
-      SelectShipRange(anchor_, row);
-    }
-  } else if (keys.ctrl) {
-    if (inList) {
-      anchor_ = row;
-      SetSelected(row, !IsSelected(row));
-    }
-  } else if (IsShipRow(row)) {
-    selected_.clear();
-    anchor_ = row;
-    SetSelected(row, true);
-  }
+  ApplyListClick(keys, row, Count(), &anchor_,
+                 ListSelectionOps{.selectable = [this](int32_t i) { return IsShipRow(i); },
+                                  .isSelected = [this](int32_t i) { return IsSelected(i); },
+                                  .setSelected = [this](int32_t i, bool on) { SetSelected(i, on); },
+                                  .clear = [this] { selected_.clear(); }});
   if (IsShipRow(row) && owner_ && owner_->OnShipClicked) owner_->OnShipClicked(row, uint32_t(rows_[size_t(row)].Mmsi));
 }
 

@@ -67,7 +67,6 @@ class FocusListModel : public uiListModel {
  private:
   bool InRange(int32_t row) const { return row >= 0 && row < RowCount(); }
   bool IsShipRow(int32_t row) const { return InRange(row) && !rows_[size_t(row)].IsHeader; }
-  void SelectShipRange(int32_t a, int32_t b);
   void DrawRow(int32_t index, uiView* row, Canvas* canvas) const;
   void DrawHeaderRow(const FocusRow& r, const RectF& body, Canvas* canvas) const;
   void DrawShipRow(const FocusRow& r, const RectF& body, Color fill, Canvas* canvas) const;

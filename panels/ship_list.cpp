@@ -8,7 +8,7 @@
 #include "app/app_facade.h"
 #include "render/canvas.h"
 #include "render/display_units.h"
-#include "ui/key_state.h"
+#include "ui/list_selection.h"
 #include "ui/ui_pack.h"
 
 namespace Vantir::UI {
@@ -81,25 +81,13 @@ void ShipListModel::SetSelected(int32_t row, bool selected) {
   }
 }
 
-void ShipListModel::SelectRange(int32_t row) {
-  if (AnchorRow < 0 || AnchorRow >= Count()) AnchorRow = row;
-  for (int32_t i = std::min(AnchorRow, row); i <= std::max(AnchorRow, row); ++i) SetSelected(i, true);
-}
-
 void ShipListModel::ClickRow(int32_t row) {
   if (!InRange(row)) return;
-  const KeyModifiers keys = LiveKeyModifiers();
-  if (keys.shift) {
-    if (!keys.ctrl) SelectedMmsis.clear();
-    SelectRange(row);
-  } else if (keys.ctrl) {
-    AnchorRow = row;
-    SetSelected(row, !IsSelected(row));
-  } else {
-    SelectedMmsis.clear();
-    AnchorRow = row;
-    SetSelected(row, true);
-  }
+  ApplyListClick(LiveKeyModifiers(), row, Count(), &AnchorRow,
+                 ListSelectionOps{.selectable = {},
+                                  .isSelected = [this](int32_t i) { return IsSelected(i); },
+                                  .setSelected = [this](int32_t i, bool on) { SetSelected(i, on); },
+                                  .clear = [this] { SelectedMmsis.clear(); }});
   // The callback may replace the rows: it gets a copy of the clicked one.
   if (Owner && Owner->OnShipClicked) Owner->OnShipClicked(TargetShip(Ships[static_cast<size_t>(row)]));
 }

@@ -58,7 +58,6 @@ class ShipListModel : public uiListModel {
   // owner's OnShipClicked. Nothing for a row outside the rows.
   void ClickRow(int32_t row);
   bool InRange(int32_t row) const { return row >= 0 && static_cast<size_t>(row) < Ships.size(); }
-  void SelectRange(int32_t row);
   void DrawRow(int32_t row, uiView* view, Canvas* canvas) const;
 };
 

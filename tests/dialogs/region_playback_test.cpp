@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,10 @@ class RegionPlaybackTest : public RegionPanelTest {
       vt::PackedValue v;
       vt::FixtureReply reply;
       if (!vt::UnpackForTest(r.body, &v) || v.items.size() != 6) return reply;
-      asked = ReplayArea{v.items[0].number, v.items[1].number, v.items[2].number, v.items[3].number};
+      {
+        std::lock_guard<std::mutex> lock(askedMutex);
+        asked = ReplayArea{v.items[0].number, v.items[1].number, v.items[2].number, v.items[3].number};
+      }
       const auto b = int64_t(v.items[4].number), e = int64_t(v.items[5].number);
       reply.body = vt::PackReplayReply(0, double(b), double(e), vt::MakeFleetRecords(3, b, e));
       return reply;
@@ -53,7 +57,10 @@ class RegionPlaybackTest : public RegionPanelTest {
     window.RemoveView(0, true);  // the panel goes first, stopping what it plays
     engine().StopReplay();
     engine().SetStepClock(nullptr);
+    // The server's threads end here, before the handler's test object goes: a request still in
+    // flight must not reach a half-destroyed fixture.
     env.fixture.ReleaseStalls();
+    env.fixture.Stop();
   }
 
   static RegionReplay& engine() { return RegionReplay::Instance(); }
@@ -95,6 +102,12 @@ class RegionPlaybackTest : public RegionPanelTest {
   BkRegionPlayback* panel = nullptr;
   int64_t start = 0;
   std::atomic<int64_t> stepMs{0};
+  // The area the last replay request asked for, written by the server's thread.
+  ReplayArea Asked() {
+    std::lock_guard<std::mutex> lock(askedMutex);
+    return asked;
+  }
+  std::mutex askedMutex;
   ReplayArea asked;
 };
 
@@ -125,9 +138,9 @@ TEST_F(RegionPlaybackTest, PlaysTheSelectedAreaAndShowsTheReplayTime) {
   EXPECT_NEAR(r.top, 31.0, 1e-6);
   EXPECT_NEAR(r.right, 121.5, 1e-6);
   EXPECT_NEAR(r.bottom, 31.5, 1e-6);
-  ASSERT_TRUE(PumpUntil([&] { return asked.maxLat != 0; }));
-  EXPECT_NEAR(asked.minLon, 121.0, 1e-6);
-  EXPECT_NEAR(asked.maxLat, 31.5, 1e-6);
+  ASSERT_TRUE(PumpUntil([&] { return Asked().maxLat != 0; }));
+  EXPECT_NEAR(Asked().minLon, 121.0, 1e-6);
+  EXPECT_NEAR(Asked().maxLat, 31.5, 1e-6);
   // The area controls are locked while the replay runs.
   EXPECT_FALSE(panel->Pack().FindView(kRpDrawRegionId)->enabled);
 
