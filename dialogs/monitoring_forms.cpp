@@ -7,6 +7,7 @@
 #include "app/root_handlers.h"
 #include "dialogs/camera_dialog.h"
 #include "dialogs/toolbar_services.h"
+#include "panels/area_pick.h"
 #include "panels/rule_form.h"
 #include "render/chart.h"
 #include "render/display_units.h"
@@ -22,6 +23,7 @@ void RegisterMonitoringForms() {
     if (std::shared_ptr<Feature> area = FindAreaAt(MainChart().SyncViewport(), GetPixelSizeMm(), x, y))
       OpenRuleForm(&root, area);
   };
+  RegisterAreaPick();
   RegisterCameraDialog();
 }
 

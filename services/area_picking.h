@@ -5,6 +5,7 @@
 // User-interface thread only (the area store belongs to it).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 namespace Vantir {
@@ -17,5 +18,11 @@ inline constexpr float kAreaPickToleranceMm = 1;
 
 // The area under the screen point (x, y) of the viewport; empty when none is there.
 std::shared_ptr<Feature> FindAreaAt(const Viewport& viewport, float pixelSizeMm, float x, float y);
+
+// The chart click's pick: the first entry of the areas' display list (the list the monitored-area
+// panel shows, group heads included) under the screen point, as its index in that list, with the
+// entry in `area` when asked for; -1 (and `area` emptied) when none is there.
+int32_t PickFeatureAt(const Viewport& viewport, float pixelSizeMm, float x, float y,
+                      std::shared_ptr<Feature>* area = nullptr);
 
 }  // namespace Vantir

@@ -5,6 +5,7 @@
 // of the rows.
 #include <gtest/gtest.h>
 
+#include "panels/area_pick.h"
 #include "panels/feature_list.h"
 #include "panels/group_list.h"
 #include "panels/rule_ship_form.h"
@@ -326,6 +327,34 @@ TEST_F(FeatureListTest, RowsShowHeadersSelectionAndTheShipCountBox) {
   const Color none = PixelAt(noBox.left, (noBox.top + noBox.bottom) / 2);
   EXPECT_GT(none.b, 200);
   Picture("feature_list");
+}
+
+}  // namespace
+}  // namespace Vantir::PanelTest
+
+namespace Vantir::PanelTest {
+namespace {
+
+// A chart click on an area selects it on the chart and makes it the panel's only selected row; a
+// click on open water clears both.
+TEST_F(FeatureListTest, ChartClickPicksTheAreaUnderThePoint) {
+  ShowPanel();
+  ClickRow(2);  // 锚地 selected from the list first
+  const int32_t row = RowOf(21);  // 码头 of 北港
+  const std::shared_ptr<Feature> area = OP::JsonFeatures::Instance().At(row);
+  MainChart().CenterOn((double(area->bounds[0]) + area->bounds[2]) / 200.0,
+                       (double(area->bounds[1]) + area->bounds[3]) / 200.0, false);
+  double x = 0, y = 0;
+  MainChart().SyncViewport().MapToScreenD(MainChart().SyncViewport().GetCenter(false).x,
+                                          MainChart().SyncViewport().GetCenter(false).y, &x, &y);
+  UI::PickAreaOnChart(window, float(x), float(y));
+  EXPECT_EQ(SelectedAreaIndex().load(), row);
+  EXPECT_EQ(Selected(), std::set<int32_t>{21});
+
+  MainChart().CenterOn(0, 0, false);  // far from every area
+  UI::PickAreaOnChart(window, float(x), float(y));
+  EXPECT_EQ(SelectedAreaIndex().load(), -1);
+  EXPECT_TRUE(Selected().empty());
 }
 
 }  // namespace

@@ -1,0 +1,41 @@
+// The chart's area pick: the selected area of the chart and the monitored-area panel's selection.
+#include "panels/area_pick.h"
+
+#include "app/root_handlers.h"
+#include "app/root_parts.h"
+#include "panels/feature_list.h"
+#include "panels/group_list.h"
+#include "render/chart.h"
+#include "render/display_units.h"
+#include "services/area_layers.h"
+#include "services/area_picking.h"
+#include "ui/ui_shelf.h"
+#include "ui/ui_window.h"
+
+namespace Vantir::UI {
+
+void PickAreaOnChart(uiWindow& root, float x, float y) {
+  const int32_t index = PickFeatureAt(MainChart().SyncViewport(), GetPixelSizeMm(), x, y);
+  SelectedAreaIndex() = index;
+  auto* shelf = dynamic_cast<uiShelf*>(root.FindView(kSideShelfId));
+  if (!shelf || !shelf->GetModel()) return;
+  const int32_t at = shelf->GetModel()->IndexOfType(kFeatureListTypeId);
+  auto* panel = at >= 0 ? dynamic_cast<BkFeatureList*>(shelf->GetModel()->BlockAt(at)) : nullptr;
+  if (!panel || !panel->List()) return;
+  GroupListModel& model = panel->List()->Model();
+  model.ClearSelection();
+  if (index < 0) {
+    root.Layout();
+    root.Invalidate();
+  } else {
+    model.SetSelected(index, true);
+  }
+  panel->List()->Reload();
+  MainChart().Invalidate(false);
+}
+
+void RegisterAreaPick() {
+  GetRootHandlerHooks().pickArea = [](CCorvaneDlg&, uiWindow& root, float x, float y) { PickAreaOnChart(root, x, y); };
+}
+
+}  // namespace Vantir::UI
