@@ -18,7 +18,7 @@ class DemoServicesProcess {
   // False with the reason when it cannot start or does not report within a minute.
   bool Start(const std::string& program, const std::string& base, std::string* error);
   void Stop();
-  // The report line ("... AIS server on 127.0.0.1:P, web host on 127.0.0.1:Q").
+  // The report line ("... AIS server on 127.0.0.1:P, web host and services on 127.0.0.1:Q, ...").
   const std::string& Report() const { return report_; }
 
  private:

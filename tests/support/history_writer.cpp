@@ -139,7 +139,11 @@ std::vector<ReplayRecord> MakeFleetRecords(int ships, int64_t start, int64_t end
 
 bool UnpackForTest(const std::string& bytes, PackedValue* out) {
   try {
-    msgpack::object_handle h = msgpack::unpack(bytes.data(), bytes.size());
+    // No container or string can hold more elements or bytes than the input has bytes: a count
+    // beyond that is damage, refused before anything is allocated for it.
+    const size_t n = bytes.size();
+    const msgpack::unpack_limit limit(n, n, n, n, n, 32);
+    msgpack::object_handle h = msgpack::unpack(bytes.data(), n, nullptr, nullptr, limit);
     *out = PackedValue();
     if (!bytes.empty()) out->firstByte = uint8_t(bytes[0]);
     Convert(h.get(), out);

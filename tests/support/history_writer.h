@@ -20,7 +20,9 @@ std::string PackStatReply(int32_t code, double t1, double t2, const std::vector<
 // offset (t % 10000) * 10).
 std::vector<ReplayRecord> MakeFleetRecords(int ships, int64_t start, int64_t end);
 
-// The request arrays the services send, decoded for checks: every element as a double, or as text.
+// The request arrays the services send, decoded for checks (and by the demo history service): every
+// element as a double, or as text. False for bytes that are not one MessagePack value or that claim
+// more elements than they hold.
 struct PackedValue {
   bool isText = false;
   bool isArray = false;

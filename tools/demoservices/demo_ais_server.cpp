@@ -101,6 +101,12 @@ void DemoAisServer::Stop() {
 void DemoAisServer::Advance(double seconds) {
   std::lock_guard<std::mutex> lock(mutex_);
   traffic_.Step(seconds);
+  if (advanceHook_) advanceHook_(traffic_);
+}
+
+void DemoAisServer::WithTraffic(const std::function<void(DemoTraffic&)>& visit) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  visit(traffic_);
 }
 
 size_t DemoAisServer::ShipCount() {

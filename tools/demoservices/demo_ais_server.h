@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -32,6 +33,10 @@ class DemoAisServer {
   // Advances the traffic by `seconds` at once (tests; the clock thread does it in real time).
   void Advance(double seconds);
   size_t ShipCount();
+  // Runs `visit` on the traffic under the traffic's lock (the other demo services read the same ships).
+  void WithTraffic(const std::function<void(DemoTraffic&)>& visit);
+  // Called under the traffic's lock after every advance of the clock (set before Start).
+  void SetAdvanceHook(std::function<void(const DemoTraffic&)> hook) { advanceHook_ = std::move(hook); }
 
  private:
   void AcceptLoop();
@@ -40,6 +45,7 @@ class DemoAisServer {
 
   std::mutex mutex_;  // guards traffic_
   DemoTraffic traffic_;
+  std::function<void(const DemoTraffic&)> advanceHook_;
   int listenFd_ = -1;
   uint16_t port_ = 0;
   std::atomic<bool> stopping_{false};

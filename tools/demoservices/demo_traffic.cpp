@@ -282,9 +282,13 @@ void DemoTraffic::StepFishing(DemoShip& ship, double seconds) {
   ship.y += step * std::cos(ship.course * kPi / 180);
 }
 
+void DemoTraffic::PlaneToDegrees(double x, double y, double* lon, double* lat) const {
+  mercator_.Inverse(originX_ + x, originY_ + y, lon, lat);
+}
+
 void DemoTraffic::LonLat(const DemoShip& ship, int32_t* lon, int32_t* lat) const {
   double dlon = 0, dlat = 0;
-  mercator_.Inverse(originX_ + ship.x, originY_ + ship.y, &dlon, &dlat);
+  PlaneToDegrees(ship.x, ship.y, &dlon, &dlat);
   *lon = int32_t(std::lround(dlon * 1e6));
   *lat = int32_t(std::lround(dlat * 1e6));
 }

@@ -62,6 +62,10 @@ class DemoTraffic {
   const std::vector<DemoRoute>& Routes() const { return routes_; }
   // Position in millionths of a degree.
   void LonLat(const DemoShip& ship, int32_t* lon, int32_t* lat) const;
+  // A point of the local plane in degrees.
+  void PlaneToDegrees(double x, double y, double* lon, double* lat) const;
+  // Seconds simulated since construction.
+  double Clock() const { return clock_; }
   // Speed over ground in millimetres per second, course and heading in hundredths of a degree.
   static uint16_t SpeedMmPerSecond(const DemoShip& ship);
 

@@ -7,7 +7,10 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/sqlite_base.h"
+#include "net/http_client.h"
 #include "net/remote_settings.h"
+#include "tools/demoservices/demo_focused_ships.h"
+#include "tools/demoservices/demo_history.h"
 
 namespace Vantir::Demo {
 
@@ -69,13 +72,15 @@ bool PrepareDemoWorld(const std::string& base, const std::string& chartsFolder, 
     return false;
   }
   bool written = (!fresh || WriteFirstStart(store)) && store.SetConfigText(kMakerWebHostKey, "127.0.0.1") &&
-                 store.SetConfigText(kMakerWebSchemeKey, "http") && store.SetConfigInt(kMakerWebPortKey, webPort);
+                 store.SetConfigText(kMakerWebSchemeKey, "http") && store.SetConfigInt(kMakerWebPortKey, webPort) &&
+                 store.SetConfigText(kTileServerHostKey, "127.0.0.1") && store.SetConfigInt(kTileServerPortKey, webPort) &&
+                 store.SetConfigText(kTlsVerifyPeerKey, "0");
   store.Close();
   if (!written) *error = "cannot write the configuration store " + storePath.string();
   return written;
 }
 
-std::string EndpointDocument(uint16_t aisPort, int32_t version) {
+std::string EndpointDocument(uint16_t aisPort, int32_t version, uint16_t servicesPort, uint16_t focusPort) {
   using nlohmann::json;
   const auto item = [](const char* name, const char* colour, int code) {
     return json{{"name", name}, {"color", colour}, {"code", code}};
@@ -92,11 +97,20 @@ std::string EndpointDocument(uint16_t aisPort, int32_t version) {
   fishing.push_back(item("渔船", "d4ac0d", 30));
   other.push_back(item("游艇", "ff69b4", 37));
   other.push_back(item("其他", "808080", 0));
+  json services = json::array({json{{"name", "shiplocation"}, {"auth", ""},
+                                    {"address", "tcp://127.0.0.1:" + std::to_string(aisPort)}}});
+  if (servicesPort != 0) {
+    const std::string plain = "http://127.0.0.1:" + std::to_string(servicesPort);
+    services.push_back(json{{"name", "ruleengine"}, {"auth", ""}, {"address", plain + "/"}});
+    services.push_back(json{{"name", "history"}, {"auth", ""}, {"address", plain + kTrackPath}});
+  }
+  if (focusPort != 0)
+    services.push_back(json{{"name", "focusedship"}, {"auth", ""},
+                            {"address", "https://127.0.0.1:" + std::to_string(focusPort) + kShipGroupsPath}});
   const json document = json::array({json{
       {"WorkSpace", kDemoWorkspace},
       {"Version", version},
-      {"Services", json::array({json{{"name", "shiplocation"}, {"auth", ""},
-                                     {"address", "tcp://127.0.0.1:" + std::to_string(aisPort)}}})},
+      {"Services", std::move(services)},
       {"ShipTypes", json::array({json{{"group", "货船"}, {"data", cargo}}, json{{"group", "油轮"}, {"data", tankers}},
                                  json{{"group", "客船"}, {"data", passenger}}, json{{"group", "工作船"}, {"data", service}},
                                  json{{"group", "渔船"}, {"data", fishing}}, json{{"group", "其他"}, {"data", other}}})},

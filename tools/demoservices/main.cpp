@@ -1,7 +1,11 @@
 // corvane-demo-services: the services of the demo world on loopback, for the README's run command.
-// It serves the AIS server protocol with simulated traffic around the demo harbour and the endpoint
-// document that points the program at it, prepares the demo world's base folder, writes the free
-// loopback ports it took to a ready file, and runs until SIGTERM or SIGINT, or until the process that started it ends.
+// It serves the AIS server protocol with simulated traffic around the demo harbour; on one plain HTTP
+// port the endpoint document that points the program at everything here, the rule-engine service
+// (monitored areas, alert rules and their matches), the history service (recorded from the same
+// traffic: the past hours are generated before the live traffic starts) and the tile server's ship
+// search and static data; and over TLS the focused-ship service (ship groups and tidal currents).
+// It prepares the demo world's base folder, writes the free loopback ports it took to a ready file,
+// and runs until SIGTERM or SIGINT, or until the process that started it ends.
 //
 //   corvane-demo-services --base DIR --charts DIR [--ready-file FILE] [--seed N]
 #include <signal.h>
@@ -14,11 +18,13 @@
 #include <fstream>
 #include <string>
 
-#include "tests/support/http_fixture_server.h"
-#include "tools/demoservices/demo_ais_server.h"
+#include "tools/demoservices/demo_services.h"
 #include "tools/demoservices/demo_world.h"
 
 namespace {
+
+// Hours of history generated before the live traffic starts.
+constexpr int kHistoryHours = 3;
 
 struct Options {
   std::string base, charts, readyFile;
@@ -41,11 +47,11 @@ bool ParseOptions(int argc, char** argv, Options* o) {
 }
 
 // Written whole under a temporary name and renamed, so that a reader never sees half of it.
-bool WriteReadyFile(const std::string& path, uint16_t aisPort, uint16_t webPort) {
+bool WriteReadyFile(const std::string& path, uint16_t aisPort, uint16_t webPort, uint16_t focusPort) {
   const std::string temporary = path + ".tmp";
   {
     std::ofstream out(temporary, std::ios::trunc);
-    out << "ais=" << aisPort << "\nweb=" << webPort << "\n";
+    out << "ais=" << aisPort << "\nweb=" << webPort << "\nfocus=" << focusPort << "\n";
     if (!out) return false;
   }
   return std::rename(temporary.c_str(), path.c_str()) == 0;
@@ -69,47 +75,30 @@ int main(int argc, char** argv) {
   const pid_t parent = getppid();
   prctl(PR_SET_PDEATHSIG, SIGTERM);
 
-  Vantir::Demo::DemoAisServer ais(options.seed);
-  if (!ais.Start()) {
-    std::fprintf(stderr, "corvane-demo-services: cannot listen for AIS clients\n");
-    return 1;
-  }
-  // A new version at every start, so that the program takes this run's ports over its cached copy.
-  const int32_t version = int32_t(std::time(nullptr) & 0x7FFFFFFF);
-  const std::string document = Vantir::Demo::EndpointDocument(ais.port(), version);
-  Vantir::Test::HttpFixtureServer web([&document](const Vantir::Test::FixtureRequest& request) {
-    Vantir::Test::FixtureReply reply;
-    if (request.method == "GET" && request.target == "/download/interfaces.json") {
-      reply.headers.push_back({"Content-Type", "application/json"});
-      reply.body = document;
-    } else {
-      reply.status = 404;
-      reply.reason = "Not Found";
-    }
-    return reply;
-  });
-  if (!web.Start()) {
-    std::fprintf(stderr, "corvane-demo-services: cannot listen for web requests\n");
-    return 1;
-  }
+  Vantir::Demo::DemoServices services(options.seed, int64_t(std::time(nullptr)), kHistoryHours);
   std::string error;
-  if (!Vantir::Demo::PrepareDemoWorld(options.base, options.charts, web.port(), &error)) {
+  if (!services.Start(&error)) {
     std::fprintf(stderr, "corvane-demo-services: %s\n", error.c_str());
     return 1;
   }
-  if (!options.readyFile.empty() && !WriteReadyFile(options.readyFile, ais.port(), web.port())) {
+  if (!Vantir::Demo::PrepareDemoWorld(options.base, options.charts, services.webPort(), &error)) {
+    std::fprintf(stderr, "corvane-demo-services: %s\n", error.c_str());
+    return 1;
+  }
+  if (!options.readyFile.empty() &&
+      !WriteReadyFile(options.readyFile, services.aisPort(), services.webPort(), services.focusPort())) {
     std::fprintf(stderr, "corvane-demo-services: cannot write %s\n", options.readyFile.c_str());
     return 1;
   }
-  std::printf("corvane-demo-services: %zu ships; AIS server on 127.0.0.1:%u, web host on 127.0.0.1:%u\n",
-              ais.ShipCount(), ais.port(), web.port());
+  std::printf("corvane-demo-services: %zu ships, %d hours recorded; AIS server on 127.0.0.1:%u, web host and "
+              "services on 127.0.0.1:%u, focused-ship service on 127.0.0.1:%u\n",
+              services.ais().ShipCount(), kHistoryHours, services.aisPort(), services.webPort(), services.focusPort());
   std::fflush(stdout);
 
   const timespec second{1, 0};
   while (getppid() == parent) {
     if (sigtimedwait(&stopSignals, nullptr, &second) > 0) break;
   }
-  web.Stop();
-  ais.Stop();
+  services.Stop();
   return 0;
 }

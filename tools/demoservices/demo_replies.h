@@ -1,0 +1,22 @@
+// What every demo HTTP service shares: reply building, the request path and the query values.
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/support/http_fixture_server.h"
+
+namespace Vantir::Demo {
+
+// A reply of `status` (with its usual reason) carrying `body` as `contentType`.
+Test::FixtureReply DemoReply(int status, std::string body, const char* contentType);
+// The compact JSON text of `body`, as "application/json; charset=utf-8".
+Test::FixtureReply JsonReply(int status, const nlohmann::json& body);
+
+// The request target without its query.
+std::string RequestPath(const std::string& target);
+// The value of `key` in the request target's query, with %XX and '+' decoded ("" when absent).
+std::string QueryValue(const std::string& target, const std::string& key);
+
+}  // namespace Vantir::Demo

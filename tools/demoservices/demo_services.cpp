@@ -1,0 +1,90 @@
+// The demo world's services together (see demo_services.h).
+#include "tools/demoservices/demo_services.h"
+
+#include "tests/support/tls_test_certs.h"
+#include "tools/demoservices/demo_focused_ships.h"
+#include "tools/demoservices/demo_ship_search.h"
+#include "tools/demoservices/demo_world.h"
+
+namespace Vantir::Demo {
+
+DemoServices::DemoServices(uint32_t seed, int64_t startTime, int historyHours)
+    : seed_(seed), startTime_(startTime), historyHours_(historyHours), ais_(seed) {}
+
+DemoServices::~DemoServices() { Stop(); }
+
+uint16_t DemoServices::webPort() const { return web_ ? web_->port() : 0; }
+uint16_t DemoServices::focusPort() const { return focus_ ? focus_->port() : 0; }
+
+bool DemoServices::Start(std::string* error) {
+  // The recorded past runs the traffic up to the start, so the live ships go on from their tracks' ends.
+  ais_.WithTraffic([this](DemoTraffic& traffic) {
+    history_.Generate(traffic, startTime_, historyHours_);
+    rules_ = std::make_unique<DemoRuleEngine>(traffic);
+  });
+  ais_.SetAdvanceHook([this](const DemoTraffic& traffic) { history_.RecordDue(traffic); });
+  if (!ais_.Start()) {
+    *error = "cannot listen for AIS clients";
+    return false;
+  }
+
+  // The demo world's configuration store does not ask the program to verify this certificate.
+  const Test::TestCertificate certificate =
+      Test::TestCertificate::MakeServer("127.0.0.1", {"localhost"}, {"127.0.0.1"}, nullptr, 3650);
+  SSL_CTX* tls = certificate.valid() ? certificate.MakeServerContext() : nullptr;
+  if (!tls) {
+    *error = "cannot make the TLS certificate";
+    return false;
+  }
+  focus_ = std::make_unique<Test::HttpFixtureServer>(
+      [this](const Test::FixtureRequest& request) {
+        Test::FixtureReply reply;
+        bool handled = false;
+        ais_.WithTraffic([&](DemoTraffic& traffic) { reply = AnswerFocusedShips(traffic, request, &handled); });
+        return reply;
+      },
+      tls);
+  if (!focus_->Start()) {
+    *error = "cannot listen for focused-ship requests";
+    return false;
+  }
+
+  web_ = std::make_unique<Test::HttpFixtureServer>([this](const Test::FixtureRequest& r) { return AnswerWeb(r); });
+  if (!web_->Start()) {
+    *error = "cannot listen for web requests";
+    return false;
+  }
+  // A new version at every start, so that the program takes this run's ports over its cached copy.
+  document_ = EndpointDocument(ais_.port(), int32_t(startTime_ & 0x7FFFFFFF), web_->port(), focus_->port());
+  documentReady_.store(true);
+  return true;
+}
+
+void DemoServices::Stop() {
+  if (web_) web_->Stop();
+  if (focus_) focus_->Stop();
+  ais_.Stop();
+}
+
+Test::FixtureReply DemoServices::AnswerWeb(const Test::FixtureRequest& request) {
+  Test::FixtureReply reply;
+  if (request.method == "GET" && request.target == "/download/interfaces.json" && documentReady_.load()) {
+    reply.headers.push_back({"Content-Type", "application/json"});
+    reply.body = document_;
+    return reply;
+  }
+  bool handled = false;
+  reply = AnswerHistory(history_, request, &handled);
+  if (handled) return reply;
+  ais_.WithTraffic([&](DemoTraffic& traffic) {
+    reply = rules_->Answer(request, traffic, &handled);
+    if (!handled) reply = AnswerShipData(traffic, seed_, request, &handled);
+  });
+  if (handled) return reply;
+  reply = Test::FixtureReply();
+  reply.status = 404;
+  reply.reason = "Not Found";
+  return reply;
+}
+
+}  // namespace Vantir::Demo

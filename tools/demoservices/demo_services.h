@@ -1,0 +1,53 @@
+// The demo world's services together, as the services process runs them on loopback: the AIS server
+// with the simulated traffic; one plain HTTP port for the endpoint document, the rule-engine service,
+// the history service (recorded from the same traffic, the past hours generated before the live
+// traffic starts) and the tile server's ship search and static data; and the focused-ship service
+// over TLS with a certificate made at start.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "tests/support/http_fixture_server.h"
+#include "tools/demoservices/demo_ais_server.h"
+#include "tools/demoservices/demo_history.h"
+#include "tools/demoservices/demo_rule_engine.h"
+
+namespace Vantir::Demo {
+
+class DemoServices {
+ public:
+  // `startTime`: Unix seconds at which the recorded history ends and the live traffic begins.
+  DemoServices(uint32_t seed, int64_t startTime, int historyHours);
+  ~DemoServices();
+
+  // Generates the history and starts every server; false with `error` set when one cannot listen.
+  bool Start(std::string* error);
+  void Stop();
+
+  uint16_t aisPort() const { return ais_.port(); }
+  uint16_t webPort() const;
+  uint16_t focusPort() const;
+  // The endpoint document served to the program (set once Start has succeeded).
+  const std::string& EndpointDocumentText() const { return document_; }
+
+  DemoAisServer& ais() { return ais_; }
+  const DemoHistory& history() const { return history_; }
+
+ private:
+  Test::FixtureReply AnswerWeb(const Test::FixtureRequest& request);
+
+  uint32_t seed_;
+  int64_t startTime_;
+  int historyHours_;
+  DemoAisServer ais_;
+  DemoHistory history_;
+  std::unique_ptr<DemoRuleEngine> rules_;
+  std::string document_;
+  std::atomic<bool> documentReady_{false};
+  std::unique_ptr<Test::HttpFixtureServer> web_, focus_;
+};
+
+}  // namespace Vantir::Demo
