@@ -430,7 +430,7 @@ TEST_F(DemoServiceData, TheSearchFindsTheSimulatedShips) {
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].mmsi, ship.mmsi);
   EXPECT_EQ(items[0].name, ship.name);
-  EXPECT_EQ(items[0].callsgn, ship.callSign);
+  EXPECT_EQ(items[0].callSign, ship.callSign);
   EXPECT_EQ(items[0].imo, ship.imo);
 
 }
