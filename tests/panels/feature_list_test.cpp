@@ -10,6 +10,7 @@
 #include "panels/group_list.h"
 #include "panels/rule_ship_form.h"
 #include "panels/ship_list.h"
+#include "render/assist_data.h"
 #include "render/chart.h"
 #include "services/alert_rule.h"
 #include "services/area_layers.h"
@@ -235,12 +236,29 @@ TEST_F(FeatureListTest, FailedAreaListsKeepTheAreasAndWarnOncePerOutage) {
 
 TEST_F(FeatureListTest, FailedAreaAddIsToldAndDropsTheDrawing) {
   ShowPanel();
+  AssistData& assist = GetAssistData();
+  auto drawnArea = [&] {
+    assist.Reset();
+    assist.drawing = true;
+    assist.tool = AssistData::kArea;
+    assist.points = {{0, 0}, {10, 0}, {10, 10}};
+    assist.finished = true;
+  };
+  drawnArea();
   NotifyServerData(kAddFeatureRequest, true);
   Tick();
   EXPECT_EQ(ShownToast(), "");
+  EXPECT_TRUE(assist.finished);  // kept until the area comes back in the list
+  NotifyServerData(kFeaturesRequest, true);
+  EXPECT_FALSE(assist.finished);
+  EXPECT_TRUE(assist.points.empty());
+
+  drawnArea();
   NotifyServerData(kAddFeatureRequest, false);
   Tick();
   EXPECT_EQ(ShownToast(), UI::kAddAreaFailedText);
+  EXPECT_FALSE(assist.drawing);
+  EXPECT_TRUE(assist.points.empty());
 }
 
 TEST_F(FeatureListTest, ShipColoursFollowRulesAndGroupsAlsoWithThePanelOffScreen) {
