@@ -160,6 +160,11 @@ TEST_F(ShipInfoFormTest, OneFormOpensAtThePointAndMovesWhenOpenedAgain) {
   int forms = 0;
   for (uiView* v : window.Root()->Children()) forms += v->Id() == kShipInfoFormId;
   EXPECT_EQ(forms, 1);
+  // A click outside leaves it open; its close button closes it.
+  ClickAt(PointF{780, 580});
+  ASSERT_EQ(window.FindView(kShipInfoFormId), form);
+  ClickAt(CentreOf(form->Pack(), UI::kFormTitleCloseId));
+  EXPECT_EQ(window.FindView(kShipInfoFormId), nullptr);
 }
 
 TEST_F(ShipInfoFormTest, AnotherViewHoldingTheFormsIdIsLeftAlone) {
