@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "app/app_config.h"
 #include "app/app_facade.h"
@@ -55,7 +56,7 @@ int32_t TurnedRotation(int32_t stored, int32_t step) {
 
 CCorvaneDlg* GetMainDialog() { return MainDialogPointer(); }
 
-CCorvaneDlg::CCorvaneDlg() = default;
+CCorvaneDlg::CCorvaneDlg(uiClock clock) : host_(std::move(clock)) {}
 
 CCorvaneDlg::~CCorvaneDlg() {
   OnDestroy();

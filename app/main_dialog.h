@@ -21,7 +21,8 @@ inline constexpr const char* kAppTitleText = "Corvane — 船舶监控系统";
 
 class CCorvaneDlg {
  public:
-  CCorvaneDlg();
+  // `clock` drives the toolkit (the system clocks in the program; tests give their own).
+  explicit CCorvaneDlg(uiClock clock = uiClock::System());
   // Closes the window (saving the view when it was open) and stops being the main window.
   ~CCorvaneDlg();
   CCorvaneDlg(const CCorvaneDlg&) = delete;

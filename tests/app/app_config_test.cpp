@@ -9,7 +9,7 @@
 #include "foundation/sqlite_base.h"
 #include "presentation/display_settings.h"
 #include "render/display_units.h"
-#include "tests/app/app_test_env.h"
+#include "tests/support/base_folder_test.h"
 
 namespace Vantir::AppTest {
 namespace {

@@ -22,7 +22,7 @@
 #include "render/display_units.h"
 #include "render/image.h"
 #include "render/ruler.h"
-#include "tests/app/app_test_env.h"
+#include "tests/support/base_folder_test.h"
 #include "ui/ui_window.h"
 
 namespace Vantir::AppTest {

@@ -12,7 +12,7 @@
 #include "foundation/task_manager.h"
 #include "net/service_config.h"
 #include "presentation/presentation_library.h"
-#include "tests/app/app_test_env.h"
+#include "tests/support/base_folder_test.h"
 #include "tests/support/loopback_listener.h"
 
 namespace Vantir::AppTest {

@@ -29,7 +29,7 @@
 #include "presentation/presentation_library.h"
 #include "render/chart.h"
 #include "render/display_units.h"
-#include "tests/app/app_test_env.h"
+#include "tests/support/base_folder_test.h"
 #include "tests/support/demo_chart.h"
 #include "tests/support/demo_services_process.h"
 #include "tests/support/xvfb_display.h"

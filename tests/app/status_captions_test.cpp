@@ -12,7 +12,7 @@
 #include "render/canvas.h"
 #include "render/chart.h"
 #include "render/image.h"
-#include "tests/app/app_test_env.h"
+#include "tests/support/base_folder_test.h"
 #include "ui/ui_window.h"
 
 namespace Vantir::AppTest {

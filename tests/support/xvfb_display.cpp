@@ -20,7 +20,7 @@ namespace {
 constexpr int kReadyTimeoutMs = 60'000;
 }  // namespace
 
-bool XvfbDisplay::Start(std::string* error) {
+bool XvfbDisplay::Start(std::string* error, int width, int height) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
     *error = "pipe failed";
@@ -32,7 +32,8 @@ bool XvfbDisplay::Start(std::string* error) {
   fcntl(fds[1], F_SETFD, 0);  // the server inherits the writing end under its own number
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<std::string> args{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+  std::vector<std::string> args{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp",
                                 "-noreset"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());

@@ -14,8 +14,8 @@ class XvfbDisplay {
   XvfbDisplay(const XvfbDisplay&) = delete;
   XvfbDisplay& operator=(const XvfbDisplay&) = delete;
 
-  // False with the reason when Xvfb cannot be started.
-  bool Start(std::string* error);
+  // False with the reason when Xvfb cannot be started. The screen is `width` x `height` pixels.
+  bool Start(std::string* error, int width = 1024, int height = 768);
   void Stop();
   const std::string& Display() const { return display_; }
 

@@ -1,4 +1,4 @@
-// A fresh base folder for the shell's tests: CORVANE_BASE points at a new temporary folder for each
+// A fresh base folder for the tests that start the engine: CORVANE_BASE points at a new temporary folder for each
 // test, and the engine, the main chart view and the registries are taken down after it.
 #pragma once
 

@@ -1,5 +1,5 @@
-// The shell tests' base folder and clean-up.
-#include "tests/app/app_test_env.h"
+// The base folder of the tests that start the engine, and its clean-up.
+#include "tests/support/base_folder_test.h"
 
 #include <cstdlib>
 

@@ -1,0 +1,244 @@
+// Panels and forms of the program's main window that open one another: a ship picked on the chart
+// and its information form's buttons, the plot list and the coordinate editor, the monitored-area
+// list and the rule-matched ships, the settings page's rows and their forms, and the toolbar's
+// own forms.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "app/engine_tick.h"
+#include "app/root_parts.h"
+#include "chartdata/mercator.h"
+#include "dialogs/about_form.h"
+#include "dialogs/refresh_settings_form.h"
+#include "dialogs/rotate_form.h"
+#include "dialogs/scale_factor_form.h"
+#include "dialogs/settings_page.h"
+#include "marks/coordinate_editor.h"
+#include "marks/plot_list.h"
+#include "marks/plot_list_model.h"
+#include "marks/user_mark_store.h"
+#include "panels/feature_list.h"
+#include "panels/group_list.h"
+#include "panels/rule_ship_form.h"
+#include "panels/ship_info_form.h"
+#include "panels/ship_playback.h"
+#include "render/chart.h"
+#include "render/display_units.h"
+#include "tests/dialogs/program_window_fixture.h"
+#include "ui/confirm_form.h"
+#include "ui/input_form.h"
+#include "ui/selection_form.h"
+#include "ui/ui_list.h"
+
+namespace Vantir::ProgramTest {
+namespace {
+
+constexpr double kShipLon = 122.5, kShipLat = 31.25;
+
+// A moving ship with a name at (lon, lat); its screen point in the main chart.
+PointF PutShip(uint32_t mmsi, double lon, double lat, const char* name) {
+  ShipStore& store = ShipStore::Instance();
+  {
+    std::lock_guard<std::mutex> lock(store.mutex);
+    ShipRecord* ship = store.FindOrAddShip(mmsi);
+    ship->UpdatePositionNow(false, int32_t(std::lround(lon * 1e6)), int32_t(std::lround(lat * 1e6)), GetMercator(),
+                            9000, 5144, 9000);
+    ship->length = 1000;
+    ship->width = 200;
+    ship->left = 100;
+    ship->trail = 500;
+    std::snprintf(ship->name, sizeof ship->name, "%s", name);
+  }
+  double x = 0, y = 0, sx = 0, sy = 0;
+  GetMercator().Forward(lon, lat, &x, &y);
+  MainChart().SyncViewport().MapToScreenD(x, y, &sx, &sy);
+  return PointF{float(sx), float(sy)};
+}
+
+TEST_F(ProgramWindowTest, ShipPickedOnTheChartOpensItsFormWhoseButtonsReachTheChartAndTheShelf) {
+  const PointF at = PutShip(413000001, kShipLon + 0.02, kShipLat, "东海一号");
+  Paint();
+  Click(at.x, at.y);
+  auto* form = FormOf<UI::ShipInfoForm>(kShipInfoFormId);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->ShownMmsi(), 413000001);
+  Paint();
+  Picture("program_ship_info");
+
+  // "定位" centres the chart on the ship.
+  ClickButton(form, "定位");
+  double x = 0, y = 0;
+  GetMercator().Forward(kShipLon + 0.02, kShipLat, &x, &y);
+  const PointD centre = MainChart().SyncViewport().GetCenter(false);
+  EXPECT_NEAR(centre.x, x, 1);
+  EXPECT_NEAR(centre.y, y, 1);
+
+  // "历史轨迹" puts the single-ship playback into the side shelf; the form stays.
+  ClickButton(form, "历史轨迹");
+  EXPECT_EQ(ShelfTypes(), (std::vector<int32_t>{UI::kShipPlaybackBlock}));
+  ASSERT_EQ(FormOf<UI::ShipInfoForm>(kShipInfoFormId), form);
+  for (int i = 0; i < 5; ++i) Tick(100);
+  Paint();
+
+  // The form's close button takes it away; the playback panel's own hands the shelf back.
+  ClickClose(form);
+  Tick();
+  EXPECT_EQ(Root().FindView(kShipInfoFormId), nullptr);
+  ClickClose(ShelfBlock(UI::kShipPlaybackBlock));
+  for (int i = 0; i < 3; ++i) Tick();
+  EXPECT_EQ(ShelfTypes(), (std::vector<int32_t>{UI::kFeatureListBlock}));
+  Paint();
+}
+
+TEST_F(ProgramWindowTest, PlotListEditsAPlotInTheCoordinateEditorAndComesBack) {
+  UserMark mark;
+  mark.kind = kMarkPoint;
+  mark.markName = "灯桩";
+  mark.markType = kMarkTypeFree;
+  const std::string style = "陆标";
+  const int32_t id = UserMarkStore::Instance().Add(mark, &style);
+  ASSERT_GT(id, 0);
+  double x = 0, y = 0;
+  GetMercator().Forward(kShipLon, kShipLat, &x, &y);
+  ASSERT_TRUE(UserMarkStore::Instance().UpdateGeometry(id, {PointToCentimetres(x, y)}, 0));
+
+  ClickEntry("标绘");
+  auto* list = dynamic_cast<UI::BkObjectList*>(ShelfBlock(UI::BkObjectList::kTypeId));
+  ASSERT_NE(list, nullptr);
+  Paint();
+  // Row 0 is the header of the free plots; row 1 the plot.
+  uiList* rows = list->GetList();
+  ASSERT_GE(rows->VisiblePacks().size(), 2u);
+  uiPack* row = rows->VisiblePacks()[1];
+  const RectF r = row->FindView(0) ? row->FindView(0)->Frame() : RectF{};
+  Click(RectF{r.left + row->offset.x, r.top + row->offset.y, r.right + row->offset.x, r.bottom + row->offset.y});
+  ClickView(list, UI::BkObjectList::kEditId);
+  Tick();
+  ASSERT_EQ(ShelfTypes(), (std::vector<int32_t>{UI::BkCoor::kTypeId}));
+  for (int i = 0; i < 5; ++i) Tick(100);
+  Paint();
+  Picture("program_coordinate_editor");
+
+  // The editor's close button puts a plot list back in its place, and that one's close the area list.
+  ClickClose(ShelfBlock(UI::BkCoor::kTypeId));
+  for (int i = 0; i < 3; ++i) Tick();
+  ASSERT_EQ(ShelfTypes(), (std::vector<int32_t>{UI::BkObjectList::kTypeId}));
+  Paint();
+  ClickClose(ShelfBlock(UI::BkObjectList::kTypeId));
+  for (int i = 0; i < 3; ++i) Tick();
+  EXPECT_EQ(ShelfTypes(), (std::vector<int32_t>{UI::kFeatureListBlock}));
+  Paint();
+}
+
+// One monitored area, as the rule engine lists it.
+std::string OneAreaDocument() {
+  return R"({"type":"FeatureCollection","all":true,"version":3,"features":[{"type":"Feature","properties":)"
+         R"({"VANTIR_ID":11,"VANTIR_NAM":"锚地","VANTIR_GUP":"东港","VANTIR_LAST":"2026-12-01 08:00:00"},)"
+         R"("geometry":{"type":"Polygon","coordinates":[[[122.5,31.2],[122.6,31.2],[122.6,31.3],[122.5,31.3],)"
+         R"([122.5,31.2]]]}}]})";
+}
+
+TEST_F(ProgramWindowTest, AreaListFromTheServerOpensTheRuleMatchedShips) {
+  services.SetBody("/features/get", OneAreaDocument());
+  auto* areaList = dynamic_cast<UI::BkFeatureList*>(ShelfBlock(UI::kFeatureListBlock));
+  ASSERT_NE(areaList, nullptr);
+  ASSERT_TRUE(TickUntil([&] { return areaList->List()->Model().Count() >= 2; }));
+  Paint();
+  Picture("program_area_list");
+
+  // The ship count box of the area's row (row 0 is its group's header).
+  UI::uiGroupList* list = areaList->List();
+  const RectF f = list->Frame();
+  const PointF o = list->GetPack()->offset;
+  float w = 0, h = 0;
+  list->Model().ItemSize(1, w, h);
+  const float top = o.y + f.top + list->ItemOffset(1) - list->Offset();
+  Click(UI::GroupListModel::CountBox(RectF{o.x + f.left, top, o.x + f.right, top + h}));
+  auto* form = FormOf<UI::RuleShipForm>(UI::kRuleShipFormId);
+  ASSERT_NE(form, nullptr);
+  for (int i = 0; i < 5; ++i) Tick(100);
+  Paint();
+  Picture("program_rule_ships");
+  ClickClose(form);
+  Tick();
+  EXPECT_EQ(Root().FindView(UI::kRuleShipFormId), nullptr);
+  Paint();
+}
+
+TEST_F(ProgramWindowTest, SettingsRowsOpenTheirFormsInTheMainWindow) {
+  ClickEntry("设置");
+  auto* settings = dynamic_cast<UI::Settings*>(ShelfBlock(UI::kSettingsBlock));
+  ASSERT_NE(settings, nullptr);
+  Paint();
+  auto page = [&] { return static_cast<uiShelf*>(settings->PageRoot->ChildAt(0)); };
+  auto clickRow = [&](int32_t index) {
+    uiBlock* row = page()->GetModel()->BlockAt(index);
+    ASSERT_NE(row, nullptr);
+    const RectF f = row->Pack().Root()->Frame();
+    Click(row->Pack().offset.x + f.left + 20, row->Pack().offset.y + f.bottom - 10);
+    Paint();
+  };
+  struct Case {
+    const char* row;
+    int32_t index;
+    int32_t formId;
+    int32_t closeId;  // the view that closes the form
+  };
+  const Case cases[] = {
+      {"符号比例", 0, UI::InputForm::kViewId, UI::InputForm::kCancelId},
+      {"文字比例", 1, UI::InputForm::kViewId, UI::InputForm::kCancelId},
+      {"屏幕尺寸", 2, UI::InputForm::kViewId, UI::InputForm::kCancelId},
+      {"缩放倍数", 3, UI::ScaleFactorForm::kViewId, UI::ScaleFactorForm::kCloseId},
+      {"地图旋转", 4, UI::RotateForm::kViewId, UI::RotateForm::kCloseId},
+      {"在线地图", 9, UI::SelectionForm::kViewId, UI::SelectionForm::kCancelId},
+      {"刷新设置", 10, UI::ServerForm::kViewId, UI::ServerForm::kCancelId},
+      {"关于", 11, UI::kAboutFormId, UI::kFormTitleCloseId},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    clickRow(c.index);
+    auto* form = FormOf<uiForm>(c.formId);
+    ASSERT_NE(form, nullptr);
+    for (int i = 0; i < 3; ++i) Tick(100);
+    Paint();
+    ClickView(form, c.closeId);
+    Tick();
+    EXPECT_EQ(Root().FindView(c.formId), nullptr);
+    EXPECT_EQ(ShelfTypes(), (std::vector<int32_t>{UI::kSettingsBlock}));
+  }
+  // "船舶设置" turns the page, and the title's back button turns it back.
+  clickRow(7);
+  EXPECT_EQ(page()->GetModel()->Count(), 4);
+  ClickView(settings, UI::kFormTitleBackId);
+  Paint();
+  EXPECT_GT(page()->GetModel()->Count(), 4);
+  // "版本更新" asks the maker's web host through the main window.
+  const size_t asked = services.AllRequests().size();
+  clickRow(8);
+  EXPECT_EQ(ShownToast(), "检测新版本,请稍候");
+  EXPECT_TRUE(TickUntil([&] { return services.AllRequests().size() > asked; }));
+  ClickClose(settings);
+  for (int i = 0; i < 3; ++i) Tick();
+  EXPECT_EQ(ShelfTypes(), (std::vector<int32_t>{UI::kFeatureListBlock}));
+}
+
+TEST_F(ProgramWindowTest, ToolbarFormsOpenOverTheWindowAndClose) {
+  // "关注区域": the save-focused-area form, modeless; a click outside it closes it.
+  ClickEntry("关注区域");
+  ASSERT_NE(Root().FindView(UI::kRegionSaverId), nullptr);
+  Paint();
+  Picture("program_region_saver");
+  Click(300, 600);
+  Tick();
+  EXPECT_EQ(Root().FindView(UI::kRegionSaverId), nullptr);
+
+  // "删除" and "监控设置" without a selected area only say so.
+  ClickEntry("监控设置");
+  EXPECT_EQ(ShownToast(), "请选择一个监控区域！");
+  Paint();
+}
+
+}  // namespace
+}  // namespace Vantir::ProgramTest

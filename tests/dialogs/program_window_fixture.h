@@ -1,0 +1,239 @@
+// The program's own main window in this process: every part registered as the program registers
+// it, the engine started on a fresh base folder with its peers (the services fixture) on loopback,
+// and the main dialog opened on a virtual X server with a clock the test advances. The test drives
+// the root window with mouse events in window pixels, ticks it, paints it onto an image and looks
+// at the side shelf, the toolbar and the forms.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ais/ship_store.h"
+#include "app/app_config.h"
+#include "app/engine_lifecycle.h"
+#include "app/main_dialog.h"
+#include "app/map_layers.h"
+#include "app/map_view.h"
+#include "app/quit_request.h"
+#include "app/root_handlers.h"
+#include "dialogs/program_parts.h"
+#include "dialogs/toolbar_item.h"
+#include "dialogs/toolbar_services.h"
+#include "dialogs/toolbar_shelf.h"
+#include "dialogs/window_chrome_ids.h"
+#include "foundation/app_folder.h"
+#include "foundation/sqlite_base.h"
+#include "foundation/task_manager.h"
+#include "net/remote_settings.h"
+#include "services/json_features.h"
+#include "tests/support/base_folder_test.h"
+#include "tests/support/services_fixture.h"
+#include "tests/support/xvfb_display.h"
+#include "tests/ui/picture_writer.h"
+#include "tests/ui/ui_fixture.h"
+#include "ui/form_text_view.h"
+#include "ui/form_title.h"
+#include "ui/ui_form.h"
+#include "ui/ui_info_block.h"
+#include "ui/ui_shelf.h"
+#include "ui/ui_toast.h"
+
+namespace Vantir::ProgramTest {
+
+inline constexpr int kScreenWidth = 1920;
+inline constexpr int kScreenHeight = 1080;
+
+class ProgramWindowTest : public AppTest::BaseFolderTest {
+ protected:
+  void SetUp() override {
+    BaseFolderTest::SetUp();
+    ASSERT_TRUE(services.Start());
+    // The accepted user agreement (no form over the window at start) and the maker's web host on
+    // the services fixture (the endpoint document and the update manifest are asked for there).
+    PresetConfig({{"Agreement", "1"},
+                  {kMakerWebHostKey, "127.0.0.1"},
+                  {kMakerWebPortKey, std::to_string(services.plainPort())},
+                  {"ChartScale", "50000"},
+                  {"ChartCenterX", "122.5"},
+                  {"ChartCenterY", "31.25"}});
+    std::string error;
+    ASSERT_TRUE(xvfb_.Start(&error, kScreenWidth, kScreenHeight)) << error;
+
+    ClearRegistries();
+    RegisterProgramParts();
+    ASSERT_TRUE(InitEngine(kApplicationName));
+    services.PointEndpoints();
+    GetAppConfig().Load();
+    dialog = std::make_unique<CCorvaneDlg>(clock.Clock());
+    ASSERT_TRUE(dialog->Create(&error)) << error;
+    ASSERT_EQ(GetMainDialog(), dialog.get());
+    Paint();
+    Tick();
+  }
+
+  void TearDown() override {
+    services.ReleaseStalls();
+    if (dialog) {
+      DropInfoBlock();
+      dialog.reset();
+    }
+    ShipStore::Instance().Clear();
+    {
+      std::lock_guard<std::mutex> lock(ShipStore::Instance().mutex);
+      ShipStore::Instance().SetFocused(int32_t(kNoMmsi));
+    }
+    OP::JsonFeatures::Instance().Clear();
+    BaseFolderTest::TearDown();
+    ClearRegistries();
+    services.Stop();
+    xvfb_.Stop();
+  }
+
+  // The registries the program parts fill, emptied so that each test registers them afresh.
+  static void ClearRegistries() {
+    ClearEngineExtensions();
+    ClearMapLayers();
+    UI::SetToolbarServices({});
+    GetRootHandlerHooks() = RootHandlerHooks{};
+  }
+
+  uiWindow& Root() { return dialog->Root(); }
+
+  void Tick(int64_t advanceMs = 10) {
+    clock.Advance(advanceMs);
+    Root().Tick();
+  }
+  // Ticks (each running the finished tasks' last steps) until `done` holds; false after a minute
+  // without it (a guard against a hang, not a timing assumption).
+  bool TickUntil(const std::function<bool()>& done) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+      Tick(10);
+      if (done()) return true;
+      if (std::chrono::steady_clock::now() > limit) return false;
+      std::this_thread::yield();
+    }
+  }
+  // The window painted as the host window paints it, into an image the test can probe.
+  void Paint() {
+    canvas_ = std::make_unique<UiTest::CanvasImage>(kScreenWidth, kScreenHeight);
+    Root().Paint(&canvas_->canvas);
+  }
+  Color PixelAt(int x, int y) { return canvas_->At(x, y); }
+  // Writes the window into pictures/<name>.png under the build folder.
+  void Picture(const std::string& name) {
+    std::filesystem::create_directories("pictures");
+    EXPECT_TRUE(UiTest::WriteWindowPng(Root(), kScreenWidth, kScreenHeight, Color{40, 70, 110, 255},
+                                       "pictures/" + name + ".png"));
+  }
+
+  // A press and release at one point, then the end of the double-click wait.
+  void Click(float x, float y) {
+    Root().OnMove(x, y);
+    Root().OnDown(x, y);
+    Root().OnUp(x, y);
+    Tick(600);
+  }
+  void Click(const RectF& r) { Click((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+
+  // The window rectangle of the view `id` in the pack of a block or form.
+  template <typename Owner>
+  static RectF WindowRect(Owner* owner, int32_t id) {
+    uiView* v = owner ? owner->Pack().FindView(id) : nullptr;
+    EXPECT_NE(v, nullptr) << "no view " << id;
+    if (!v) return RectF{};
+    const PointF o = owner->Pack().offset;
+    const RectF f = v->Frame();
+    return RectF{f.left + o.x, f.top + o.y, f.right + o.x, f.bottom + o.y};
+  }
+  template <typename Owner>
+  void ClickView(Owner* owner, int32_t id) {
+    Click(WindowRect(owner, id));
+  }
+  // The close button of a panel's or form's title bar.
+  template <typename Owner>
+  void ClickClose(Owner* owner) {
+    ClickView(owner, UI::kFormTitleCloseId);
+  }
+
+  UI::ToolbarShelf* Toolbar() { return dynamic_cast<UI::ToolbarShelf*>(Root().FindView(UI::kToolbarId)); }
+  uiShelf* Shelf() { return dynamic_cast<uiShelf*>(Root().FindView(UI::kSideShelfId)); }
+  std::vector<int32_t> ShelfTypes() {
+    std::vector<int32_t> types;
+    if (uiShelf* shelf = Shelf())
+      for (uiBlock* b : shelf->GetModel()->Blocks()) types.push_back(b->TypeId());
+    return types;
+  }
+  uiBlock* ShelfBlock(int32_t type) {
+    uiShelf* shelf = Shelf();
+    if (!shelf) return nullptr;
+    const int32_t index = shelf->GetModel()->IndexOfType(type);
+    return index < 0 ? nullptr : shelf->GetModel()->BlockAt(index);
+  }
+
+  int32_t EntryIndex(const std::string& caption) {
+    UI::ToolbarShelf* bar = Toolbar();
+    for (int32_t i = 0; bar && i < bar->GetModel()->Count(); ++i)
+      if (UI::ToolbarItem* item = bar->ItemAt(i); item && item->Caption() == caption) return i;
+    ADD_FAILURE() << "no toolbar entry " << caption;
+    return -1;
+  }
+  // Scrolls the toolbar so that the entry shows and clicks its middle.
+  void ClickEntry(const std::string& caption) {
+    const int32_t index = EntryIndex(caption);
+    UI::ToolbarShelf* bar = Toolbar();
+    if (index < 0 || !bar) return;
+    bar->SetScrollOffset(std::min(bar->ItemOffset(index), bar->MaxOffset()), true);
+    Tick(1000);
+    const RectF f = bar->Frame();
+    const float x = f.left + bar->ItemOffset(index) - bar->DisplayOffset() + bar->ItemAt(index)->Width() / 2;
+    Click(x, (f.top + f.bottom) / 2);
+  }
+
+  // The button of a block's or form's pack that shows `text`; null when there is none.
+  template <typename Owner>
+  static UI::TextView* ButtonWithText(Owner* owner, const std::string& text) {
+    if (!owner) return nullptr;
+    for (const auto& [id, view] : owner->Pack().Registry()) {
+      auto* button = dynamic_cast<UI::TextView*>(view);
+      if (button && button->Text == text) return button;
+    }
+    return nullptr;
+  }
+  template <typename Owner>
+  void ClickButton(Owner* owner, const std::string& text) {
+    UI::TextView* button = ButtonWithText(owner, text);
+    ASSERT_NE(button, nullptr) << "no button " << text;
+    const PointF o = owner->Pack().offset;
+    const RectF f = button->Frame();
+    Click(RectF{f.left + o.x, f.top + o.y, f.right + o.x, f.bottom + o.y});
+  }
+  template <typename Form>
+  Form* FormOf(int32_t viewId) {
+    return dynamic_cast<Form*>(Root().FindView(viewId));
+  }
+
+  std::string ShownToast() {
+    auto* toast = dynamic_cast<uiToast*>(Root().FindView(kToastId));
+    return toast && toast->visibility == uiView::kShown ? toast->ShownSpec().text : std::string();
+  }
+
+  UiTest::FakeClock clock;
+  Vantir::Test::ServicesFixture services;
+  std::unique_ptr<CCorvaneDlg> dialog;
+
+ private:
+  UiTest::XvfbDisplay xvfb_;
+  std::unique_ptr<UiTest::CanvasImage> canvas_;
+};
+
+}  // namespace Vantir::ProgramTest

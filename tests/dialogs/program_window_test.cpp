@@ -1,0 +1,60 @@
+// The program's main window with every part registered: each toolbar entry opens its panel or form,
+// the panel lives through ticks and paints, and its own close button hands the side shelf back to
+// the monitored-area list; panels that open one another do so in the real window.
+#include <gtest/gtest.h>
+
+#include "dialogs/program_parts.h"
+#include "tests/dialogs/program_window_fixture.h"
+
+namespace Vantir::ProgramTest {
+namespace {
+
+// The side panels of the toolbar and the block types their panels report.
+struct PanelEntry {
+  const char* caption;
+  int32_t type;
+};
+constexpr PanelEntry kPanelEntries[] = {
+    {"设置", UI::kSettingsBlock},
+    {"船舶", UI::kShipSearchBlock},
+    {"历史回放", UI::kShipPlaybackBlock},
+    {"区域回放", UI::kRegionPlaybackBlock},
+    {"区域统计", UI::kRegionStatisticsBlock},
+    {"业务船舶", 20},
+    {"关注船舶", 12},
+    {"船舶过滤", UI::kShipFilterBlock},
+    {"标绘", UI::kPlotListBlock},
+};
+
+TEST_F(ProgramWindowTest, StartsWithTheChromeAndTheMonitoredAreaList) {
+  ASSERT_NE(Toolbar(), nullptr);
+  ASSERT_NE(Shelf(), nullptr);
+  EXPECT_NE(Root().FindView(UI::kAppTitleId), nullptr);
+  EXPECT_NE(Root().FindView(UI::kStatusBarId), nullptr);
+  EXPECT_EQ(ShelfTypes(), (std::vector<int32_t>{UI::kFeatureListBlock}));
+  EXPECT_EQ(Toolbar()->GetModel()->Count(), 20);
+  Picture("program_window_start");
+}
+
+TEST_F(ProgramWindowTest, EveryToolbarPanelOpensLivesAndClosesBackToTheAreaList) {
+  uiBlock* areaList = ShelfBlock(UI::kFeatureListBlock);
+  ASSERT_NE(areaList, nullptr);
+  for (const PanelEntry& e : kPanelEntries) {
+    SCOPED_TRACE(e.caption);
+    ClickEntry(e.caption);
+    ASSERT_EQ(ShelfTypes(), (std::vector<int32_t>{e.type}));
+    EXPECT_EQ(RememberedInfoBlock(), areaList);
+    uiBlock* panel = ShelfBlock(e.type);
+    for (int i = 0; i < 5; ++i) Tick(100);
+    Paint();
+    Picture(std::string("program_panel_") + std::to_string(e.type));
+    ClickClose(panel);
+    for (int i = 0; i < 3; ++i) Tick();
+    EXPECT_EQ(ShelfTypes(), (std::vector<int32_t>{UI::kFeatureListBlock}));
+    EXPECT_EQ(ShelfBlock(UI::kFeatureListBlock), areaList);
+    Paint();
+  }
+}
+
+}  // namespace
+}  // namespace Vantir::ProgramTest
