@@ -229,7 +229,9 @@ bool ShipStaticInfoLines(std::vector<std::string>* out) {
   out->push_back(DecimetresText(r.length));
   out->push_back(DecimetresText(r.width));
   out->push_back(Printf("%g", r.draught / 1000.0));
-  out->push_back(Printf("%u", r.imo_no));
+  // 0 (what AIS sends for "not available") and the store's unset value stay blank rather than
+  // showing as a number nobody can look up.
+  out->push_back(r.imo_no == 0 || r.imo_no == 0x7FFFFFFF ? std::string() : Printf("%u", r.imo_no));
   out->push_back(ShipTypeName(r.ship_type));
   out->push_back(r.destination);
   const bool eta = r.eta[0] || r.eta[1] || r.eta[2] || r.eta[3];

@@ -43,7 +43,8 @@ void ClearTargets();
 // [age, lon, lat, sog, cog, hdg, rot, navi_stat] of the focused ship (while a replay runs and no
 // ship is focused, of the own ship when its position is valid). False with an empty list otherwise.
 bool OwnShipVector(std::vector<int32_t>* out);
-// Ten lines of the focused ship's static and voyage data (same sources as OwnShipVector).
+// Ten lines of the focused ship's static and voyage data (same sources as OwnShipVector); an IMO
+// number that is not known is an empty line.
 bool ShipStaticInfoLines(std::vector<std::string>* out);
 // Asks the AIS server (unless a replay runs) and searches the local store by name prefix; one
 // "MMSI;name" line per local result.

@@ -114,6 +114,15 @@ TEST_F(FacadeStoreTest, StaticInfoLinesOfTheFocusedShip) {
   EXPECT_EQ(lines[9], "BXYZ");
   EXPECT_EQ(ShipNameById(412000001), "EASTERN STAR");
   EXPECT_EQ(ShipNameById(1), "");
+  // An IMO number that is not known (AIS 0, or never received) is blank, not a number.
+  for (const uint32_t unknown : {0u, 0x7FFFFFFFu}) {
+    {
+      std::lock_guard<std::mutex> lock(ShipStore::Instance().mutex);
+      ShipStore::Instance().FindOrAddShip(412000001)->imo_no = unknown;
+    }
+    ASSERT_TRUE(ShipStaticInfoLines(&lines));
+    EXPECT_EQ(lines[4], "") << unknown;
+  }
 }
 
 TEST_F(FacadeStoreTest, OwnShipReadoutsAreRefusedWhileTheOwnPositionIsInvalid) {
