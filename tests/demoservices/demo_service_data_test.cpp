@@ -2,7 +2,8 @@
 // from the demo web host points the program at every service; the server poll fills the area, rule,
 // rule-match, ship-group and tidal-current tables; area and rule edits hold for the session; the
 // history (tracks, region records, static records, statistics) is the simulated traffic's own past;
-// the ship search finds the simulated ships; damaged requests are refused.
+// the ship search finds the simulated ships; the pilot-plan feed receives a plan of those ships;
+// damaged requests are refused.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +16,8 @@
 #include "foundation/sqlite_base.h"
 #include "foundation/task_manager.h"
 #include "net/http_client.h"
+#include "net/net_client_manager.h"
+#include "net/pilot_plan_feed.h"
 #include "net/remote_settings.h"
 #include "net/service_config.h"
 #include "services/alert_rule.h"
@@ -28,6 +31,7 @@
 #include "services/static_task.h"
 #include "tests/demoservices/demo_http.h"
 #include "tests/services/services_test_env.h"
+#include "tests/support/redis_server_process.h"
 #include "tools/demoservices/demo_focused_ships.h"
 #include "tools/demoservices/demo_services.h"
 #include "tools/demoservices/demo_world.h"
@@ -57,7 +61,8 @@ class DemoServiceData : public ::testing::Test {
     base_ = fs::temp_directory_path() / ("corvane-demo-data-" + std::to_string(::getpid()));
     fs::remove_all(base_);
     const std::string charts = std::string(std::getenv("CORVANE_SOURCE_DIR")) + "/resources/charts";
-    ASSERT_TRUE(PrepareDemoWorld(base_.string(), charts, services_->webPort(), &error)) << error;
+    ASSERT_TRUE(PrepareDemoWorld(base_.string(), charts, services_->webPort(), &error, services_->pilotPlanPort()))
+        << error;
     ASSERT_TRUE(GetConfigDb().OpenConfig((base_ / "Vantir.Corvane/.vantir.cfg").string()));
     DownloadServiceConfig(kDemoWorkspace);
   }
@@ -465,12 +470,69 @@ TEST_F(DemoServiceData, DamagedRequestsAreRefused) {
     SCOPED_TRACE(c.name);
     const HttpResult got = Exchange(services_->webPort(), HttpPost, c.path, c.body);
     EXPECT_EQ(got.status, c.status);
-    if (c.reply) EXPECT_EQ(json::parse(got.body, nullptr, false), json::parse(c.reply));
+    if (c.reply) {
+      EXPECT_EQ(json::parse(got.body, nullptr, false), json::parse(c.reply));
+    }
   }
   // The set is unchanged.
   const json doc = json::parse(Exchange(services_->webPort(), HttpGet, "/rules/get").body);
   EXPECT_EQ(doc["rules"].size(), 3u);
   EXPECT_EQ(doc["rules"][0]["clauses"].size(), 2u);
+}
+
+TEST_F(DemoServiceData, ThePilotPlanFeedReceivesAPlanOfTheSimulatedShips) {
+  NetClientManager::Instance().StartIoThread();
+  RefreshPilotPlanFeed();
+  ASSERT_TRUE(PumpUntil([] { return !GetPilotPlanSnapshot().items.empty(); }));
+  const PilotPlanSpace plan = GetPilotPlanSnapshot();
+  StopPilotPlanFeed();
+  NetClientManager::Instance().StopIoThread();
+
+  EXPECT_EQ(plan.spaceName, "演示港引航计划");
+  EXPECT_EQ(plan.defaultColor.a, 255);
+  ASSERT_EQ(plan.items.size(), 8u);
+  std::map<std::string, int> dynamics;
+  for (const PilotItem& item : plan.items) {
+    const DemoShip ship = ShipOf(item.mmsi);
+    EXPECT_EQ(item.nameEN, ship.name);
+    EXPECT_FLOAT_EQ(item.length, ship.length / 10.0f);
+    EXPECT_GT(item.planTime, start_) << "plans lie ahead";
+    EXPECT_FALSE(item.pilots.empty());
+    ++dynamics[item.dynamic];
+    if (item.dynamic == "进港") {
+      EXPECT_EQ(ship.behaviour, Behaviour::kAnchored) << item.nameEN;
+    } else if (item.dynamic == "出港") {
+      EXPECT_EQ(ship.behaviour, Behaviour::kMoored) << item.nameEN;
+    }
+  }
+  EXPECT_EQ(dynamics, (std::map<std::string, int>{{"进港", 3}, {"出港", 2}, {"移泊", 3}}));
+}
+
+TEST_F(DemoServiceData, ThePilotPlanServerRefusesWhatItDoesNotKnow) {
+  Vantir::Test::RawRedisConnection connection;
+  ASSERT_TRUE(connection.Connect(services_->pilotPlanPort()));
+  std::vector<RedisValue> replies;
+  ASSERT_TRUE(connection.SendCommand({"GET", kPilotPlanChannel}));
+  ASSERT_TRUE(connection.SendCommand({"AUTH", "wrong"}));
+  ASSERT_TRUE(connection.SendCommand({"AUTH", kPilotPlanPassword}));
+  ASSERT_TRUE(connection.SendCommand({"GET", "another.key"}));
+  ASSERT_TRUE(connection.SendCommand({"FLUSHALL"}));
+  ASSERT_TRUE(connection.SendCommand({"SUBSCRIBE", kPilotPlanChannel, "second"}));
+  connection.ReadReplies(7, &replies);
+  ASSERT_EQ(replies.size(), 7u);
+  EXPECT_EQ(replies[0].Str().rfind("NOAUTH", 0), 0u) << "nothing before AUTH";
+  EXPECT_EQ(replies[1].Str().rfind("WRONGPASS", 0), 0u);
+  EXPECT_EQ(replies[2].Str(), "OK");
+  EXPECT_TRUE(replies[3].IsNil());
+  EXPECT_EQ(replies[4].Str().rfind("ERR unknown command", 0), 0u);
+  ASSERT_TRUE(replies[6].IsArray());
+  EXPECT_EQ(replies[6].Items()[2].Integer(), 2) << "the second channel's confirmation counts two";
+
+  // Bytes that are not RESP close the connection.
+  Vantir::Test::RawRedisConnection garbage;
+  ASSERT_TRUE(garbage.Connect(services_->pilotPlanPort()));
+  ASSERT_TRUE(garbage.SendAll("*2\r\n$-7\r\n"));
+  EXPECT_TRUE(garbage.ReadReplies(1).empty());
 }
 
 }  // namespace

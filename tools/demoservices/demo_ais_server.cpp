@@ -1,10 +1,6 @@
 // The demo AIS server (see demo_ais_server.h).
 #include "tools/demoservices/demo_ais_server.h"
 
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -15,7 +11,6 @@
 #include "foundation/byte_cursor.h"
 #include "net/ais_protocol.h"
 #include "tests/support/ais_server_writer.h"
-#include "tests/support/loopback_listener.h"
 
 namespace Vantir::Demo {
 
@@ -31,11 +26,13 @@ WireShip ToWire(const DemoTraffic& traffic, const DemoShip& ship) {
   w.mmsi = ship.mmsi;
   w.dynamicFlag = 1;
   w.age = ship.behaviour == Behaviour::kMoored ? 30 + ship.mmsi % 60 : ship.mmsi % 8;
-  traffic.LonLat(ship, &w.lon, &w.lat);
-  w.sog = DemoTraffic::SpeedMmPerSecond(ship);
-  w.cog = uint16_t(std::lround(ship.course * 100)) % 36000;
-  w.hdg = uint16_t(std::lround(ship.heading * 100)) % 36000;
-  w.rot = int16_t(std::clamp(std::lround(ship.rateOfTurn), -126L, 126L));
+  const ReportedMotion m = traffic.Reported(ship);
+  w.lon = m.lon;
+  w.lat = m.lat;
+  w.sog = m.sog;
+  w.cog = m.cog;
+  w.hdg = m.hdg;
+  w.rot = m.rot;
   w.accuracy = 1;
   w.naviStat = ship.naviStat;
   w.hasStatic = true;
@@ -54,16 +51,6 @@ WireShip ToWire(const DemoTraffic& traffic, const DemoShip& ship) {
   return w;
 }
 
-bool SendAll(int fd, const std::vector<uint8_t>& bytes) {
-  size_t sent = 0;
-  while (sent < bytes.size()) {
-    const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-    if (n <= 0) return false;
-    sent += size_t(n);
-  }
-  return true;
-}
-
 std::string Lower(std::string s) {
   for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
   return s;
@@ -71,31 +58,23 @@ std::string Lower(std::string s) {
 
 }  // namespace
 
-DemoAisServer::DemoAisServer(uint32_t seed) : traffic_(seed) {}
+DemoAisServer::DemoAisServer(uint32_t seed)
+    : traffic_(seed), server_([this] {
+        return [this](std::vector<uint8_t>& received, std::vector<uint8_t>& replies) { return Consume(received, replies); };
+      }) {}
 
 DemoAisServer::~DemoAisServer() { Stop(); }
 
 bool DemoAisServer::Start() {
-  listenFd_ = Test::ListenOnLoopback("127.0.0.1", 16, &port_);
-  if (listenFd_ < 0) return false;
-  acceptThread_ = std::thread([this] { AcceptLoop(); });
+  if (!server_.Start()) return false;
   clockThread_ = std::thread([this] { ClockLoop(); });
   return true;
 }
 
 void DemoAisServer::Stop() {
   if (stopping_.exchange(true)) return;
-  if (listenFd_ >= 0) ::shutdown(listenFd_, SHUT_RDWR);
-  if (acceptThread_.joinable()) acceptThread_.join();
   if (clockThread_.joinable()) clockThread_.join();
-  {
-    std::lock_guard<std::mutex> lock(connectionsMutex_);
-    for (int fd : openFds_) ::shutdown(fd, SHUT_RDWR);
-  }
-  for (std::thread& t : connections_) t.join();
-  connections_.clear();
-  if (listenFd_ >= 0) ::close(listenFd_);
-  listenFd_ = -1;
+  server_.Stop();
 }
 
 void DemoAisServer::Advance(double seconds) {
@@ -126,54 +105,20 @@ void DemoAisServer::ClockLoop() {
   }
 }
 
-void DemoAisServer::AcceptLoop() {
-  while (!stopping_) {
-    pollfd p{listenFd_, POLLIN, 0};
-    if (::poll(&p, 1, 200) <= 0) continue;
-    const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) continue;
-    std::lock_guard<std::mutex> lock(connectionsMutex_);
-    if (stopping_) {
-      ::close(fd);
-      break;
-    }
-    openFds_.push_back(fd);
-    connections_.emplace_back([this, fd] { Serve(fd); });
+bool DemoAisServer::Consume(std::vector<uint8_t>& received, std::vector<uint8_t>& replies) {
+  // Answer every complete frame in the buffer.
+  for (;;) {
+    int16_t type = 0;
+    int32_t length = 0;
+    const AisFrameCheck check = PeekAisFrame(received.data(), received.size(), &type, &length);
+    if (check == AisFrameCheck::kIncomplete) return true;
+    if (check == AisFrameCheck::kInvalid || length > kMaxRequestPayload) return false;  // not our protocol
+    std::vector<uint8_t> payload(received.begin() + kAisFrameHeaderSize,
+                                 received.begin() + kAisFrameHeaderSize + length);
+    received.erase(received.begin(), received.begin() + kAisFrameHeaderSize + length);
+    const std::vector<uint8_t> reply = Answer(type, payload);
+    replies.insert(replies.end(), reply.begin(), reply.end());
   }
-}
-
-void DemoAisServer::Serve(int fd) {
-  std::vector<uint8_t> buffer;
-  uint8_t chunk[4096];
-  bool open = true;
-  while (open && !stopping_) {
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 200) <= 0) continue;
-    const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-    if (n <= 0) break;
-    buffer.insert(buffer.end(), chunk, chunk + n);
-    // Answer every complete frame in the buffer.
-    for (;;) {
-      int16_t type = 0;
-      int32_t length = 0;
-      const AisFrameCheck check = PeekAisFrame(buffer.data(), buffer.size(), &type, &length);
-      if (check == AisFrameCheck::kIncomplete) break;
-      if (check == AisFrameCheck::kInvalid || length > kMaxRequestPayload) {
-        open = false;  // not our protocol: drop the connection
-        break;
-      }
-      std::vector<uint8_t> payload(buffer.begin() + kAisFrameHeaderSize, buffer.begin() + kAisFrameHeaderSize + length);
-      buffer.erase(buffer.begin(), buffer.begin() + kAisFrameHeaderSize + length);
-      const std::vector<uint8_t> reply = Answer(type, payload);
-      if (!reply.empty() && !SendAll(fd, reply)) {
-        open = false;
-        break;
-      }
-    }
-  }
-  std::lock_guard<std::mutex> lock(connectionsMutex_);
-  openFds_.erase(std::remove(openFds_.begin(), openFds_.end(), fd), openFds_.end());
-  ::close(fd);
 }
 
 std::vector<uint8_t> DemoAisServer::Answer(int16_t type, const std::vector<uint8_t>& payload) {

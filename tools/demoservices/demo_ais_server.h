@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "tools/demoservices/demo_stream_server.h"
 #include "tools/demoservices/demo_traffic.h"
 
 namespace Vantir::Demo {
@@ -25,7 +26,7 @@ class DemoAisServer {
   // Listens on a free port of 127.0.0.1 and starts the traffic clock.
   bool Start();
   void Stop();
-  uint16_t port() const { return port_; }
+  uint16_t port() const { return server_.port(); }
 
   // The reply to one request frame (type and payload), as the bytes of one or no reply frame.
   // Public so that tests can drive the protocol without a socket.
@@ -39,20 +40,17 @@ class DemoAisServer {
   void SetAdvanceHook(std::function<void(const DemoTraffic&)> hook) { advanceHook_ = std::move(hook); }
 
  private:
-  void AcceptLoop();
-  void Serve(int fd);
+  // Takes the complete request frames off the front of `received` and appends their replies; false
+  // for bytes that are not the protocol.
+  bool Consume(std::vector<uint8_t>& received, std::vector<uint8_t>& replies);
   void ClockLoop();
 
   std::mutex mutex_;  // guards traffic_
   DemoTraffic traffic_;
   std::function<void(const DemoTraffic&)> advanceHook_;
-  int listenFd_ = -1;
-  uint16_t port_ = 0;
   std::atomic<bool> stopping_{false};
-  std::thread acceptThread_, clockThread_;
-  std::mutex connectionsMutex_;
-  std::vector<std::thread> connections_;
-  std::vector<int> openFds_;
+  std::thread clockThread_;
+  DemoStreamServer server_;
 };
 
 }  // namespace Vantir::Demo

@@ -13,12 +13,14 @@ namespace Vantir::Demo {
 namespace {
 
 HistoryPoint Sample(const DemoTraffic& traffic, const DemoShip& ship, int64_t time) {
+  const ReportedMotion m = traffic.Reported(ship);
   HistoryPoint p;
-  traffic.LonLat(ship, &p.lon, &p.lat);
-  p.sog = DemoTraffic::SpeedMmPerSecond(ship);
-  p.cog = uint16_t(std::lround(ship.course * 100) % 36000);
-  p.hdg = uint16_t(std::lround(ship.heading * 100) % 36000);
-  p.rot = int16_t(std::clamp(std::lround(ship.rateOfTurn), -126L, 126L));
+  p.lon = m.lon;
+  p.lat = m.lat;
+  p.sog = m.sog;
+  p.cog = m.cog;
+  p.hdg = m.hdg;
+  p.rot = m.rot;
   p.accuracy = 1;
   p.navi_stat = ship.naviStat;
   p.time = double(time);

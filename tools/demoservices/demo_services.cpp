@@ -21,10 +21,16 @@ bool DemoServices::Start(std::string* error) {
   ais_.WithTraffic([this](DemoTraffic& traffic) {
     history_.Generate(traffic, startTime_, historyHours_);
     rules_ = std::make_unique<DemoRuleEngine>(traffic);
+    pilots_ = std::make_unique<DemoPilotPlans>(PilotPlanDocument(traffic, startTime_));
   });
   ais_.SetAdvanceHook([this](const DemoTraffic& traffic) { history_.RecordDue(traffic); });
   if (!ais_.Start()) {
     *error = "cannot listen for AIS clients";
+    return false;
+  }
+
+  if (!pilots_->Start()) {
+    *error = "cannot listen for pilot-plan clients";
     return false;
   }
 
@@ -63,6 +69,7 @@ bool DemoServices::Start(std::string* error) {
 void DemoServices::Stop() {
   if (web_) web_->Stop();
   if (focus_) focus_->Stop();
+  if (pilots_) pilots_->Stop();
   ais_.Stop();
 }
 

@@ -2,7 +2,7 @@
 // with the simulated traffic; one plain HTTP port for the endpoint document, the rule-engine service,
 // the history service (recorded from the same traffic, the past hours generated before the live
 // traffic starts) and the tile server's ship search and static data; and the focused-ship service
-// over TLS with a certificate made at start.
+// over TLS with a certificate made at start; and the pilot-plan server with a plan for these ships.
 #pragma once
 
 #include <atomic>
@@ -13,6 +13,7 @@
 #include "tests/support/http_fixture_server.h"
 #include "tools/demoservices/demo_ais_server.h"
 #include "tools/demoservices/demo_history.h"
+#include "tools/demoservices/demo_pilot_plans.h"
 #include "tools/demoservices/demo_rule_engine.h"
 
 namespace Vantir::Demo {
@@ -30,6 +31,7 @@ class DemoServices {
   uint16_t aisPort() const { return ais_.port(); }
   uint16_t webPort() const;
   uint16_t focusPort() const;
+  uint16_t pilotPlanPort() const { return pilots_ ? pilots_->port() : 0; }
   // The endpoint document served to the program (set once Start has succeeded).
   const std::string& EndpointDocumentText() const { return document_; }
 
@@ -48,6 +50,7 @@ class DemoServices {
   std::string document_;
   std::atomic<bool> documentReady_{false};
   std::unique_ptr<Test::HttpFixtureServer> web_, focus_;
+  std::unique_ptr<DemoPilotPlans> pilots_;
 };
 
 }  // namespace Vantir::Demo

@@ -293,6 +293,16 @@ void DemoTraffic::LonLat(const DemoShip& ship, int32_t* lon, int32_t* lat) const
   *lat = int32_t(std::lround(dlat * 1e6));
 }
 
+ReportedMotion DemoTraffic::Reported(const DemoShip& ship) const {
+  ReportedMotion m;
+  LonLat(ship, &m.lon, &m.lat);
+  m.sog = SpeedMmPerSecond(ship);
+  m.cog = uint16_t(std::lround(ship.course * 100) % 36000);
+  m.hdg = uint16_t(std::lround(ship.heading * 100) % 36000);
+  m.rot = int16_t(std::clamp(std::lround(ship.rateOfTurn), -126L, 126L));
+  return m;
+}
+
 uint16_t DemoTraffic::SpeedMmPerSecond(const DemoShip& ship) {
   return uint16_t(std::lround(std::max(0.0, ship.speedKnots) * kKnot * 1000));
 }

@@ -51,6 +51,15 @@ struct DemoRoute {
   void At(double s, double* x, double* y, double* bearing) const;
 };
 
+// What a ship reports of its motion, in the units of the AIS server records: position in millionths
+// of a degree, speed over ground in millimetres per second, course and heading in hundredths of a
+// degree, rate of turn in degrees per minute within the AIS range.
+struct ReportedMotion {
+  int32_t lon = 0, lat = 0;
+  uint16_t sog = 0, cog = 0, hdg = 0;
+  int16_t rot = 0;
+};
+
 class DemoTraffic {
  public:
   explicit DemoTraffic(uint32_t seed);
@@ -62,6 +71,7 @@ class DemoTraffic {
   const std::vector<DemoRoute>& Routes() const { return routes_; }
   // Position in millionths of a degree.
   void LonLat(const DemoShip& ship, int32_t* lon, int32_t* lat) const;
+  ReportedMotion Reported(const DemoShip& ship) const;
   // A point of the local plane in degrees.
   void PlaneToDegrees(double x, double y, double* lon, double* lat) const;
   // Seconds simulated since construction.

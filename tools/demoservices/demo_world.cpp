@@ -11,6 +11,7 @@
 #include "net/remote_settings.h"
 #include "tools/demoservices/demo_focused_ships.h"
 #include "tools/demoservices/demo_history.h"
+#include "tools/demoservices/demo_pilot_plans.h"
 
 namespace Vantir::Demo {
 
@@ -61,7 +62,8 @@ bool WriteFirstStart(SqliteBase& store) {
 
 }  // namespace
 
-bool PrepareDemoWorld(const std::string& base, const std::string& chartsFolder, uint16_t webPort, std::string* error) {
+bool PrepareDemoWorld(const std::string& base, const std::string& chartsFolder, uint16_t webPort, std::string* error,
+                      uint16_t pilotPlanPort) {
   const fs::path app = fs::path(base) / "Vantir.Corvane";
   if (!CopyCharts(chartsFolder, app / "data", error)) return false;
   const fs::path storePath = app / ".vantir.cfg";
@@ -74,7 +76,11 @@ bool PrepareDemoWorld(const std::string& base, const std::string& chartsFolder, 
   bool written = (!fresh || WriteFirstStart(store)) && store.SetConfigText(kMakerWebHostKey, "127.0.0.1") &&
                  store.SetConfigText(kMakerWebSchemeKey, "http") && store.SetConfigInt(kMakerWebPortKey, webPort) &&
                  store.SetConfigText(kTileServerHostKey, "127.0.0.1") && store.SetConfigInt(kTileServerPortKey, webPort) &&
-                 store.SetConfigText(kTlsVerifyPeerKey, "0");
+                 store.SetConfigText(kTlsVerifyPeerKey, "0") &&
+                 (pilotPlanPort == 0 ||
+                  (store.SetConfigText(kRedisHostKey, "127.0.0.1") && store.SetConfigInt(kRedisPortKey, pilotPlanPort) &&
+                   store.SetConfigText(kRedisPasswordKey, kPilotPlanPassword) &&
+                   store.SetConfigText(kPilotPlanChannelKey, kPilotPlanChannel)));
   store.Close();
   if (!written) *error = "cannot write the configuration store " + storePath.string();
   return written;

@@ -3,7 +3,8 @@
 // port the endpoint document that points the program at everything here, the rule-engine service
 // (monitored areas, alert rules and their matches), the history service (recorded from the same
 // traffic: the past hours are generated before the live traffic starts) and the tile server's ship
-// search and static data; and over TLS the focused-ship service (ship groups and tidal currents).
+// search and static data; over TLS the focused-ship service (ship groups and tidal currents); and a
+// pilot-plan server in the Redis protocol.
 // It prepares the demo world's base folder, writes the free loopback ports it took to a ready file,
 // and runs until SIGTERM or SIGINT, or until the process that started it ends.
 //
@@ -47,11 +48,12 @@ bool ParseOptions(int argc, char** argv, Options* o) {
 }
 
 // Written whole under a temporary name and renamed, so that a reader never sees half of it.
-bool WriteReadyFile(const std::string& path, uint16_t aisPort, uint16_t webPort, uint16_t focusPort) {
+bool WriteReadyFile(const std::string& path, uint16_t aisPort, uint16_t webPort, uint16_t focusPort,
+                    uint16_t pilotPort) {
   const std::string temporary = path + ".tmp";
   {
     std::ofstream out(temporary, std::ios::trunc);
-    out << "ais=" << aisPort << "\nweb=" << webPort << "\nfocus=" << focusPort << "\n";
+    out << "ais=" << aisPort << "\nweb=" << webPort << "\nfocus=" << focusPort << "\npilots=" << pilotPort << "\n";
     if (!out) return false;
   }
   return std::rename(temporary.c_str(), path.c_str()) == 0;
@@ -81,18 +83,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "corvane-demo-services: %s\n", error.c_str());
     return 1;
   }
-  if (!Vantir::Demo::PrepareDemoWorld(options.base, options.charts, services.webPort(), &error)) {
+  if (!Vantir::Demo::PrepareDemoWorld(options.base, options.charts, services.webPort(), &error,
+                                        services.pilotPlanPort())) {
     std::fprintf(stderr, "corvane-demo-services: %s\n", error.c_str());
     return 1;
   }
   if (!options.readyFile.empty() &&
-      !WriteReadyFile(options.readyFile, services.aisPort(), services.webPort(), services.focusPort())) {
+      !WriteReadyFile(options.readyFile, services.aisPort(), services.webPort(), services.focusPort(),
+                      services.pilotPlanPort())) {
     std::fprintf(stderr, "corvane-demo-services: cannot write %s\n", options.readyFile.c_str());
     return 1;
   }
   std::printf("corvane-demo-services: %zu ships, %d hours recorded; AIS server on 127.0.0.1:%u, web host and "
-              "services on 127.0.0.1:%u, focused-ship service on 127.0.0.1:%u\n",
-              services.ais().ShipCount(), kHistoryHours, services.aisPort(), services.webPort(), services.focusPort());
+              "services on 127.0.0.1:%u, focused-ship service on 127.0.0.1:%u, pilot plans on 127.0.0.1:%u\n",
+              services.ais().ShipCount(), kHistoryHours, services.aisPort(), services.webPort(), services.focusPort(),
+              services.pilotPlanPort());
   std::fflush(stdout);
 
   const timespec second{1, 0};

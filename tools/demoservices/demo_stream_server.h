@@ -1,0 +1,44 @@
+// A loopback TCP server of the demo services that answers requests on a thread per connection: the
+// bytes received are handed to the connection's answerer, which takes the complete requests off the
+// front of the buffer and appends their replies; the replies are sent, and an answerer that returns
+// false closes the connection (after its replies).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace Vantir::Demo {
+
+class DemoStreamServer {
+ public:
+  using Answerer = std::function<bool(std::vector<uint8_t>& received, std::vector<uint8_t>& replies)>;
+  // Makes the answerer of one new connection (it may keep that connection's state).
+  using AnswererFactory = std::function<Answerer()>;
+
+  explicit DemoStreamServer(AnswererFactory factory) : factory_(std::move(factory)) {}
+  ~DemoStreamServer();
+
+  // Listens on a free port of 127.0.0.1; false when no socket can be had.
+  bool Start();
+  void Stop();
+  uint16_t port() const { return port_; }
+
+ private:
+  void AcceptLoop();
+  void Serve(int fd);
+
+  AnswererFactory factory_;
+  int listenFd_ = -1;
+  uint16_t port_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::thread acceptThread_;
+  std::mutex connectionsMutex_;
+  std::vector<std::thread> connections_;
+  std::vector<int> openFds_;
+};
+
+}  // namespace Vantir::Demo
