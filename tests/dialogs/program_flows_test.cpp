@@ -28,6 +28,9 @@
 #include "render/display_units.h"
 #include "tests/dialogs/program_window_fixture.h"
 #include "ui/confirm_form.h"
+#include "foundation/task_manager.h"
+#include "dialogs/region_playback.h"
+#include "dialogs/region_statistics.h"
 #include "ui/input_form.h"
 #include "ui/selection_form.h"
 #include "ui/ui_list.h"
@@ -36,6 +39,14 @@ namespace Vantir::ProgramTest {
 namespace {
 
 constexpr double kShipLon = 122.5, kShipLat = 31.25;
+
+// The screen point of (lon, lat) in the main chart.
+PointF ScreenPoint(double lon, double lat) {
+  double x = 0, y = 0, sx = 0, sy = 0;
+  GetMercator().Forward(lon, lat, &x, &y);
+  MainChart().SyncViewport().MapToScreenD(x, y, &sx, &sy);
+  return PointF{float(sx), float(sy)};
+}
 
 // A moving ship with a name at (lon, lat); its screen point in the main chart.
 PointF PutShip(uint32_t mmsi, double lon, double lat, const char* name) {
@@ -51,10 +62,7 @@ PointF PutShip(uint32_t mmsi, double lon, double lat, const char* name) {
     ship->trail = 500;
     std::snprintf(ship->name, sizeof ship->name, "%s", name);
   }
-  double x = 0, y = 0, sx = 0, sy = 0;
-  GetMercator().Forward(lon, lat, &x, &y);
-  MainChart().SyncViewport().MapToScreenD(x, y, &sx, &sy);
-  return PointF{float(sx), float(sy)};
+  return ScreenPoint(lon, lat);
 }
 
 TEST_F(ProgramWindowTest, ShipPickedOnTheChartOpensItsFormWhoseButtonsReachTheChartAndTheShelf) {
@@ -90,6 +98,22 @@ TEST_F(ProgramWindowTest, ShipPickedOnTheChartOpensItsFormWhoseButtonsReachTheCh
   for (int i = 0; i < 3; ++i) Tick();
   EXPECT_EQ(ShelfTypes(), (std::vector<int32_t>{UI::kFeatureListBlock}));
   Paint();
+
+  // With the playback panels gone again, a pick opens the form and reaches nothing of theirs.
+  for (const auto& [entry, type] : {std::pair{"历史回放", UI::kShipPlaybackBlock}, {"区域回放", UI::kRegionPlaybackBlock}}) {
+    SCOPED_TRACE(entry);
+    ClickEntry(entry);
+    ClickClose(ShelfBlock(type));
+    for (int i = 0; i < 3; ++i) Tick();
+    const PointF now = PutShip(413000001, kShipLon + 0.02, kShipLat, "东海一号");
+    Paint();
+    Click(now.x, now.y);
+    auto* again = FormOf<UI::ShipInfoForm>(kShipInfoFormId);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->ShownMmsi(), 413000001);
+    ClickClose(again);
+    Tick();
+  }
 }
 
 TEST_F(ProgramWindowTest, PlotListEditsAPlotInTheCoordinateEditorAndComesBack) {
@@ -140,6 +164,17 @@ std::string OneAreaDocument() {
          R"([122.5,31.2]]]}}]})";
 }
 
+// The window rectangle of row `row` of the monitored-area list.
+RectF AreaRowRect(UI::BkFeatureList* areaList, int32_t row) {
+  UI::uiGroupList* list = areaList->List();
+  const RectF f = list->Frame();
+  const PointF o = list->GetPack()->offset;
+  float w = 0, h = 0;
+  list->Model().ItemSize(row, w, h);
+  const float top = o.y + f.top + list->ItemOffset(row) - list->Offset();
+  return RectF{o.x + f.left, top, o.x + f.right, top + h};
+}
+
 TEST_F(ProgramWindowTest, AreaListFromTheServerOpensTheRuleMatchedShips) {
   services.SetBody("/features/get", OneAreaDocument());
   auto* areaList = dynamic_cast<UI::BkFeatureList*>(ShelfBlock(UI::kFeatureListBlock));
@@ -149,13 +184,7 @@ TEST_F(ProgramWindowTest, AreaListFromTheServerOpensTheRuleMatchedShips) {
   Picture("program_area_list");
 
   // The ship count box of the area's row (row 0 is its group's header).
-  UI::uiGroupList* list = areaList->List();
-  const RectF f = list->Frame();
-  const PointF o = list->GetPack()->offset;
-  float w = 0, h = 0;
-  list->Model().ItemSize(1, w, h);
-  const float top = o.y + f.top + list->ItemOffset(1) - list->Offset();
-  Click(UI::GroupListModel::CountBox(RectF{o.x + f.left, top, o.x + f.right, top + h}));
+  Click(UI::GroupListModel::CountBox(AreaRowRect(areaList, 1)));
   auto* form = FormOf<UI::RuleShipForm>(UI::kRuleShipFormId);
   ASSERT_NE(form, nullptr);
   for (int i = 0; i < 5; ++i) Tick(100);
@@ -165,6 +194,52 @@ TEST_F(ProgramWindowTest, AreaListFromTheServerOpensTheRuleMatchedShips) {
   Tick();
   EXPECT_EQ(Root().FindView(UI::kRuleShipFormId), nullptr);
   Paint();
+}
+
+TEST_F(ProgramWindowTest, RequestsInFlightWhenTheirPanelClosesAreDroppedSafely) {
+  services.SetBody("/features/get", OneAreaDocument());
+  auto* areaList = dynamic_cast<UI::BkFeatureList*>(ShelfBlock(UI::kFeatureListBlock));
+  ASSERT_NE(areaList, nullptr);
+  ASSERT_TRUE(TickUntil([&] { return areaList->List()->Model().Count() >= 2; }));
+  const RectF row = AreaRowRect(areaList, 1);
+  Click(row.left + 10, row.bottom - 5);  // selects the area for the region tools
+  const PointF ship = PutShip(413000002, kShipLon + 0.01, kShipLat, "东海二号");
+  Paint();
+  Click(ship.x, ship.y);  // the focused ship of the track playback
+  ASSERT_NE(Root().FindView(kShipInfoFormId), nullptr);
+  ClickClose(FormOf<UI::ShipInfoForm>(kShipInfoFormId));
+
+  struct Case {
+    const char* entry;
+    int32_t type;
+    int32_t action;
+    const char* path;
+  };
+  const Case cases[] = {
+      // The track playback first: the region replay leaves the live ships to the next feed.
+      {"历史回放", UI::kShipPlaybackBlock, UI::BkShipPlayback::kPlayId, Vantir::Test::ServicesFixture::kTrackPath},
+      {"区域统计", UI::kRegionStatisticsBlock, UI::kStaQueryId, "/sstat"},
+      {"区域回放", UI::kRegionPlaybackBlock, UI::kRpPlayId, "/replay"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    services.SetFault(c.path, Vantir::Test::ServiceFault::Stall);
+    ClickEntry(c.entry);
+    uiBlock* panel = ShelfBlock(c.type);
+    ASSERT_NE(panel, nullptr);
+    ClickView(panel, c.action);
+    ASSERT_TRUE(TickUntil([&] { return services.StalledCount(c.path) == 1; })) << ShownToast();
+    Paint();
+    ClickClose(panel);
+    for (int i = 0; i < 3; ++i) Tick();
+    EXPECT_EQ(ShelfTypes(), (std::vector<int32_t>{UI::kFeatureListBlock}));
+    // The reply arrives for a panel that is gone.
+    services.SetFault(c.path, Vantir::Test::ServiceFault::None);
+    services.ReleaseStalls();
+    ASSERT_TRUE(TickUntil([] { return TaskManager::Instance().IsIdle(); }));
+    for (int i = 0; i < 5; ++i) Tick(100);
+    Paint();
+  }
 }
 
 TEST_F(ProgramWindowTest, SettingsRowsOpenTheirFormsInTheMainWindow) {

@@ -57,9 +57,10 @@ class ProgramWindowTest : public AppTest::BaseFolderTest {
   void SetUp() override {
     BaseFolderTest::SetUp();
     ASSERT_TRUE(services.Start());
-    // The accepted user agreement (no form over the window at start) and the maker's web host on
-    // the services fixture (the endpoint document and the update manifest are asked for there).
-    PresetConfig({{"Agreement", "1"},
+    // The accepted user agreement (no form over the window at start) unless the test is about it,
+    // and the maker's web host on the services fixture (the endpoint document and the update
+    // manifest are asked for there).
+    PresetConfig({{"Agreement", agreementAccepted ? "1" : "0"},
                   {kMakerWebHostKey, "127.0.0.1"},
                   {kMakerWebPortKey, std::to_string(services.plainPort())},
                   {"ChartScale", "50000"},
@@ -227,6 +228,8 @@ class ProgramWindowTest : public AppTest::BaseFolderTest {
     return toast && toast->visibility == uiView::kShown ? toast->ShownSpec().text : std::string();
   }
 
+  // Whether the stored user agreement is accepted when the program starts.
+  bool agreementAccepted = true;
   UiTest::FakeClock clock;
   Vantir::Test::ServicesFixture services;
   std::unique_ptr<CCorvaneDlg> dialog;

@@ -3,7 +3,10 @@
 // the monitored-area list; panels that open one another do so in the real window.
 #include <gtest/gtest.h>
 
+#include "app/quit_request.h"
+#include "dialogs/about_form.h"
 #include "dialogs/program_parts.h"
+#include "foundation/sqlite_base.h"
 #include "tests/dialogs/program_window_fixture.h"
 
 namespace Vantir::ProgramTest {
@@ -54,6 +57,40 @@ TEST_F(ProgramWindowTest, EveryToolbarPanelOpensLivesAndClosesBackToTheAreaList)
     EXPECT_EQ(ShelfBlock(UI::kFeatureListBlock), areaList);
     Paint();
   }
+}
+
+class FirstStartTest : public ProgramWindowTest {
+ protected:
+  FirstStartTest() { agreementAccepted = false; }
+};
+
+TEST_F(FirstStartTest, AgreementCoversTheWindowUntilAcceptedAndIsStored) {
+  auto* form = FormOf<UI::AboutForm>(UI::kAboutFormId);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->Mode, UI::AboutForm::kAgreement);
+  Paint();
+  Picture("program_agreement");
+  // The toolbar under the mask does not answer.
+  ClickEntry("设置");
+  EXPECT_EQ(ShelfTypes(), (std::vector<int32_t>{UI::kFeatureListBlock}));
+  ClickView(form, UI::kAboutAgreeId);
+  Tick();
+  EXPECT_EQ(Root().FindView(UI::kAboutFormId), nullptr);
+  bool found = false;
+  EXPECT_TRUE(GetConfigDb().GetConfigBool("Agreement", &found));
+  EXPECT_TRUE(found);
+  EXPECT_FALSE(QuitRequested());
+  ClickEntry("设置");
+  EXPECT_EQ(ShelfTypes(), (std::vector<int32_t>{UI::kSettingsBlock}));
+}
+
+TEST_F(FirstStartTest, RefusingTheAgreementEndsTheProgram) {
+  auto* form = FormOf<UI::AboutForm>(UI::kAboutFormId);
+  ASSERT_NE(form, nullptr);
+  ClickView(form, UI::kAboutRefuseId);
+  EXPECT_TRUE(QuitRequested());
+  bool found = false;
+  EXPECT_FALSE(GetConfigDb().GetConfigBool("Agreement", &found));
 }
 
 }  // namespace
