@@ -96,17 +96,20 @@ std::vector<ParagraphStyle> BuiltInStyles() {
   return {
       ParagraphStyle{30, true, white, 1, 2, "Corvane 船舶监控系统用户须知"},
       ParagraphStyle{20, false, white, 3, 2,
-                     "本程序显示的海图及在线底图仅供监控和参考，不得用于航行；船舶位置和报警等信息来自 AIS "
+                     "本程序显示的海图及在线底图仅供监控和参考，不得用于航行；"
+                     "船舶位置和报警等信息来自 AIS "
                      "和服务器数据，可能延迟或有误，不能代替值班人员的观察和判断。"},
   };
 }
 
 Canvas::TextAlign CanvasAlign(int32_t hAlign) {
-  return hAlign == 1 ? Canvas::TextAlign::kCentre : hAlign == 2 ? Canvas::TextAlign::kTrailing : Canvas::TextAlign::kLeading;
+  if (hAlign == 1) return Canvas::TextAlign::kCentre;
+  return hAlign == 2 ? Canvas::TextAlign::kTrailing : Canvas::TextAlign::kLeading;
 }
 
 Canvas::TextVAlign CanvasVAlign(int32_t vAlign) {
-  return vAlign == 2 ? Canvas::TextVAlign::kCentre : vAlign == 1 ? Canvas::TextVAlign::kBottom : Canvas::TextVAlign::kTop;
+  if (vAlign == 2) return Canvas::TextVAlign::kCentre;
+  return vAlign == 1 ? Canvas::TextVAlign::kBottom : Canvas::TextVAlign::kTop;
 }
 
 // A row of the text list: grows once to its text the first time it is drawn too short for it.

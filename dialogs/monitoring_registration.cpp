@@ -59,7 +59,8 @@ void FillToolbarServices() {
 void RegisterMonitoringPanels() {
   FillToolbarServices();
   RegisterRootPart(RootPart::kFocusedAreas, [](CCorvaneDlg&, uiWindow& root) { AddFocusedAreas(root); });
-  RegisterRootPart(RootPart::kAgreement, [](CCorvaneDlg&, uiWindow& root) { ShowAboutForm(&root, AboutForm::kAgreement); });
+  RegisterRootPart(RootPart::kAgreement,
+                   [](CCorvaneDlg&, uiWindow& root) { ShowAboutForm(&root, AboutForm::kAgreement); });
   SetVersionFormOpener(ShowVersionForm);
   RegisterRuleColours();
   RegisterGroupColours();

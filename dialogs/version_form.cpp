@@ -69,7 +69,8 @@ void PostDownload(uiWindow* window, const nlohmann::json& manifest) {
 
 }  // namespace
 
-std::vector<std::string> BreakByCharacters(const std::string& text, const std::function<bool(const std::string&)>& fits) {
+std::vector<std::string> BreakByCharacters(const std::string& text,
+                                           const std::function<bool(const std::string&)>& fits) {
   std::vector<std::string> lines;
   std::string line;
   size_t i = 0;

@@ -34,7 +34,8 @@ inline constexpr char kDownloadStartedText[] = "开始下载,请稍候";
 // The lines a text breaks into when each line takes characters while `fits` says its text is not
 // wider than the width; every line takes at least one character, so nothing is lost and the
 // breaking always ends.
-std::vector<std::string> BreakByCharacters(const std::string& text, const std::function<bool(const std::string&)>& fits);
+std::vector<std::string> BreakByCharacters(const std::string& text,
+                                           const std::function<bool(const std::string&)>& fits);
 
 class VersionForm : public uiForm {
  public:

@@ -181,7 +181,8 @@ void BkFeatureList::OnAreaClick(int32_t row) {
   RectD map = RectI{area->bounds[0], area->bounds[1], area->bounds[2], area->bounds[3]}.ToMetreRect();
   map.Grow(-kZoomMarginMetres, -kZoomMarginMetres, kZoomMarginMetres, kZoomMarginMetres);
   MainChart().FitMapRect(map, 1.0);
-  if (uiWindow* window = ShownWindow(); window && window->FindView(kRuleShipFormId)) window->CloseModeless(kRuleShipFormId);
+  uiWindow* window = ShownWindow();
+  if (window && window->FindView(kRuleShipFormId)) window->CloseModeless(kRuleShipFormId);
 }
 
 void BkFeatureList::OnAreaCountClick(int32_t row) {

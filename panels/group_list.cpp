@@ -131,7 +131,8 @@ void GroupListModel::DrawHeader(const Feature& header, const RectF& r, Canvas* c
 void GroupListModel::DrawArea(const Feature& area, int32_t index, uiView* row, const RectF& r, Canvas* canvas) const {
   const float h = r.Height();
   canvas->SetFont(kFont, 0.25f * h);
-  canvas->SetFillColor(IsSelected(index) ? list_->selectedRowColor : IsHot(row) ? list_->activeRowColor : list_->rowColor);
+  const Color fill = IsSelected(index) ? list_->selectedRowColor : IsHot(row) ? list_->activeRowColor : list_->rowColor;
+  canvas->SetFillColor(fill);
   canvas->DrawRect(r, Canvas::DrawMode::kFill);
   canvas->SetLineCap(Canvas::kCapFlat);
   canvas->SetStrokeWidth(1);

@@ -51,7 +51,8 @@ TEST_F(FeatureListServiceTest, ServedAreasStayListedWhileTheServiceFails) {
   EXPECT_EQ(Rows(), 3);  // the header and two areas
   EXPECT_EQ(ShownToast(), "");
 
-  for (auto fault : {Vantir::Test::ServiceFault::WrongStatus, Vantir::Test::ServiceFault::ShortBody, Vantir::Test::ServiceFault::Reset}) {
+  using Vantir::Test::ServiceFault;
+  for (auto fault : {ServiceFault::WrongStatus, ServiceFault::ShortBody, ServiceFault::Reset}) {
     env.fixture.SetFault("/features/get", fault);
     AskForAreas();
     EXPECT_EQ(Rows(), 3);
@@ -59,7 +60,7 @@ TEST_F(FeatureListServiceTest, ServedAreasStayListedWhileTheServiceFails) {
   EXPECT_EQ(ShownToast(), UI::kAreaListFailedText);
   EXPECT_EQ(env.fixture.Requests("/features/get").size(), 4u);
 
-  env.fixture.SetFault("/features/get", Vantir::Test::ServiceFault::None);
+  env.fixture.SetFault("/features/get", ServiceFault::None);
   env.fixture.SetBody("/features/get", Collection({AreaFeature(3, "码头", "北港", 122, 32)}));
   AskForAreas();
   EXPECT_EQ(Rows(), 2);

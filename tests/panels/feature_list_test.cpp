@@ -167,7 +167,8 @@ TEST_F(FeatureListTest, ClicksSelectByTheRuleOfTheModifiers) {
 TEST_F(FeatureListTest, AreaClickZoomsToTheAreaAndCountBoxClickDoesNot) {
   ShowPanel();
   const std::shared_ptr<Feature> area = OP::JsonFeatures::Instance().At(1);
-  const PointD middle{(double(area->bounds[0]) + area->bounds[2]) / 200.0, (double(area->bounds[1]) + area->bounds[3]) / 200.0};
+  const PointD middle{(double(area->bounds[0]) + area->bounds[2]) / 200.0,
+                      (double(area->bounds[1]) + area->bounds[3]) / 200.0};
   MainChart().CenterOn(0, 0, false);
   ClickRow(1);
   EXPECT_EQ(SelectedAreaIndex().load(), 1);
@@ -194,7 +195,8 @@ TEST_F(FeatureListTest, NewAreaListKeepsTheSelectionOnTheSameAreas) {
   ClickRow(2);  // 锚地 (12)
   ASSERT_EQ(SelectedAreaIndex().load(), 2);
   // 航道 (11) leaves and two areas that sort before 12 join 东港: 12 moves from row 2 to row 3.
-  std::vector<std::string> next = {AreaFeature(12, "锚地", "东港", 121.2, 31.0), AreaFeature(5, "引航", "东港", 121.4, 31.0),
+  std::vector<std::string> next = {AreaFeature(12, "锚地", "东港", 121.2, 31.0),
+                                   AreaFeature(5, "引航", "东港", 121.4, 31.0),
                                    AreaFeature(7, "掉头区", "东港", 121.6, 31.0),
                                    AreaFeature(21, "码头", "北港", 122.0, 32.0)};
   SetAreaTables(next);
