@@ -21,6 +21,7 @@
 #include "marks/user_mark_store.h"
 #include "panels/feature_list.h"
 #include "panels/group_list.h"
+#include "panels/rule_form.h"
 #include "panels/rule_ship_form.h"
 #include "panels/ship_info_form.h"
 #include "panels/ship_playback.h"
@@ -40,36 +41,8 @@ namespace {
 
 constexpr double kShipLon = 122.5, kShipLat = 31.25;
 
-// The screen point of (lon, lat) in the main chart.
-PointF ScreenPoint(double lon, double lat) {
-  double x = 0, y = 0, sx = 0, sy = 0;
-  GetMercator().Forward(lon, lat, &x, &y);
-  MainChart().SyncViewport().MapToScreenD(x, y, &sx, &sy);
-  return PointF{float(sx), float(sy)};
-}
-
-// A moving ship with a name at (lon, lat); its screen point in the main chart.
-PointF PutShip(uint32_t mmsi, double lon, double lat, const char* name) {
-  ShipStore& store = ShipStore::Instance();
-  {
-    std::lock_guard<std::mutex> lock(store.mutex);
-    ShipRecord* ship = store.FindOrAddShip(mmsi);
-    ship->UpdatePositionNow(false, int32_t(std::lround(lon * 1e6)), int32_t(std::lround(lat * 1e6)), GetMercator(),
-                            9000, 5144, 9000);
-    ship->length = 1000;
-    ship->width = 200;
-    ship->left = 100;
-    ship->trail = 500;
-    std::snprintf(ship->name, sizeof ship->name, "%s", name);
-  }
-  return ScreenPoint(lon, lat);
-}
-
 TEST_F(ProgramWindowTest, ShipPickedOnTheChartOpensItsFormWhoseButtonsReachTheChartAndTheShelf) {
-  const PointF at = PutShip(413000001, kShipLon + 0.02, kShipLat, "东海一号");
-  Paint();
-  Click(at.x, at.y);
-  auto* form = FormOf<UI::ShipInfoForm>(kShipInfoFormId);
+  auto* form = PickShip(413000001, kShipLon + 0.02, kShipLat);
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->ShownMmsi(), 413000001);
   Paint();
@@ -94,8 +67,7 @@ TEST_F(ProgramWindowTest, ShipPickedOnTheChartOpensItsFormWhoseButtonsReachTheCh
   ClickClose(form);
   Tick();
   EXPECT_EQ(Root().FindView(kShipInfoFormId), nullptr);
-  ClickClose(ShelfBlock(UI::kShipPlaybackBlock));
-  for (int i = 0; i < 3; ++i) Tick();
+  ClosePanel(ShelfBlock(UI::kShipPlaybackBlock));
   EXPECT_EQ(ShelfTypes(), (std::vector<int32_t>{UI::kFeatureListBlock}));
   Paint();
 
@@ -103,12 +75,8 @@ TEST_F(ProgramWindowTest, ShipPickedOnTheChartOpensItsFormWhoseButtonsReachTheCh
   for (const auto& [entry, type] : {std::pair{"历史回放", UI::kShipPlaybackBlock}, {"区域回放", UI::kRegionPlaybackBlock}}) {
     SCOPED_TRACE(entry);
     ClickEntry(entry);
-    ClickClose(ShelfBlock(type));
-    for (int i = 0; i < 3; ++i) Tick();
-    const PointF now = PutShip(413000001, kShipLon + 0.02, kShipLat, "东海一号");
-    Paint();
-    Click(now.x, now.y);
-    auto* again = FormOf<UI::ShipInfoForm>(kShipInfoFormId);
+    ClosePanel(ShelfBlock(type));
+    auto* again = PickShip(413000001, kShipLon + 0.02, kShipLat);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->ShownMmsi(), 413000001);
     ClickClose(again);
@@ -146,12 +114,10 @@ TEST_F(ProgramWindowTest, PlotListEditsAPlotInTheCoordinateEditorAndComesBack) {
   Picture("program_coordinate_editor");
 
   // The editor's close button puts a plot list back in its place, and that one's close the area list.
-  ClickClose(ShelfBlock(UI::BkCoor::kTypeId));
-  for (int i = 0; i < 3; ++i) Tick();
+  ClosePanel(ShelfBlock(UI::BkCoor::kTypeId));
   ASSERT_EQ(ShelfTypes(), (std::vector<int32_t>{UI::BkObjectList::kTypeId}));
   Paint();
-  ClickClose(ShelfBlock(UI::BkObjectList::kTypeId));
-  for (int i = 0; i < 3; ++i) Tick();
+  ClosePanel(ShelfBlock(UI::BkObjectList::kTypeId));
   EXPECT_EQ(ShelfTypes(), (std::vector<int32_t>{UI::kFeatureListBlock}));
   Paint();
 }
@@ -203,11 +169,9 @@ TEST_F(ProgramWindowTest, RequestsInFlightWhenTheirPanelClosesAreDroppedSafely) 
   ASSERT_TRUE(TickUntil([&] { return areaList->List()->Model().Count() >= 2; }));
   const RectF row = AreaRowRect(areaList, 1);
   Click(row.left + 10, row.bottom - 5);  // selects the area for the region tools
-  const PointF ship = PutShip(413000002, kShipLon + 0.01, kShipLat, "东海二号");
-  Paint();
-  Click(ship.x, ship.y);  // the focused ship of the track playback
-  ASSERT_NE(Root().FindView(kShipInfoFormId), nullptr);
-  ClickClose(FormOf<UI::ShipInfoForm>(kShipInfoFormId));
+  auto* form = PickShip(413000002, kShipLon + 0.01, kShipLat);  // the track playback's ship
+  ASSERT_NE(form, nullptr);
+  ClickClose(form);
 
   struct Case {
     const char* entry;
@@ -230,8 +194,7 @@ TEST_F(ProgramWindowTest, RequestsInFlightWhenTheirPanelClosesAreDroppedSafely) 
     ClickView(panel, c.action);
     ASSERT_TRUE(TickUntil([&] { return services.StalledCount(c.path) == 1; })) << ShownToast();
     Paint();
-    ClickClose(panel);
-    for (int i = 0; i < 3; ++i) Tick();
+    ClosePanel(panel);
     EXPECT_EQ(ShelfTypes(), (std::vector<int32_t>{UI::kFeatureListBlock}));
     // The reply arrives for a panel that is gone.
     services.SetFault(c.path, Vantir::Test::ServiceFault::None);
@@ -240,6 +203,55 @@ TEST_F(ProgramWindowTest, RequestsInFlightWhenTheirPanelClosesAreDroppedSafely) 
     for (int i = 0; i < 5; ++i) Tick(100);
     Paint();
   }
+}
+
+TEST_F(ProgramWindowTest, MonitoredAreaToolsOfTheChartAndTheToolbarReachTheRuleEngine) {
+  services.SetBody("/features/get", OneAreaDocument());
+  services.SetBody("/features/del", R"({"code":0})");
+  services.SetBody("/features/add", R"({"code":0})");
+  auto* areaList = dynamic_cast<UI::BkFeatureList*>(ShelfBlock(UI::kFeatureListBlock));
+  ASSERT_NE(areaList, nullptr);
+  ASSERT_TRUE(TickUntil([&] { return areaList->List()->Model().Count() >= 2; }));
+  Paint();
+
+  // A double click inside the area on the chart opens its rule form; "取消" closes it.
+  const PointF inside = ScreenPoint(122.55, 31.25);
+  DoubleClick(inside.x, inside.y);
+  auto* rules = FormOf<uiForm>(UI::kRuleFormId);
+  ASSERT_NE(rules, nullptr);
+  Paint();
+  ClickButton(rules, "取消");
+  EXPECT_EQ(Root().FindView(UI::kRuleFormId), nullptr);
+
+  // The selected row and the toolbar's "监控设置" open it as well.
+  const RectF row = AreaRowRect(areaList, 1);
+  Click(row.left + 10, row.bottom - 5);
+  ClickEntry("监控设置");
+  rules = FormOf<uiForm>(UI::kRuleFormId);
+  ASSERT_NE(rules, nullptr);
+  ClickButton(rules, "取消");
+
+  // "删除" asks first, then asks the rule engine.
+  ClickEntry("删除");
+  auto* confirm = FormOf<ConfirmForm>(ConfirmForm::kViewId);
+  ASSERT_NE(confirm, nullptr);
+  Paint();
+  ClickView(confirm, ConfirmForm::kLeftButtonId);
+  EXPECT_EQ(Root().FindView(ConfirmForm::kViewId), nullptr);
+  EXPECT_TRUE(TickUntil([&] { return !services.Requests("/features/del").empty(); }));
+
+  // "添加监控": points clicked on the chart, a double click ends the outline and sends it.
+  ClickEntry("添加监控");
+  for (const auto& [lon, lat] : {std::pair{122.46, 31.22}, {122.48, 31.22}, {122.48, 31.24}}) {
+    const PointF p = ScreenPoint(lon, lat);
+    Click(p.x, p.y);
+  }
+  Paint();
+  Picture("program_area_drawing");
+  const PointF last = ScreenPoint(122.46, 31.24);
+  DoubleClick(last.x, last.y);
+  EXPECT_TRUE(TickUntil([&] { return !services.Requests("/features/add").empty(); }));
+  Paint();
 }
 
 TEST_F(ProgramWindowTest, SettingsRowsOpenTheirFormsInTheMainWindow) {
@@ -294,8 +306,7 @@ TEST_F(ProgramWindowTest, SettingsRowsOpenTheirFormsInTheMainWindow) {
   clickRow(8);
   EXPECT_EQ(ShownToast(), "检测新版本,请稍候");
   EXPECT_TRUE(TickUntil([&] { return services.AllRequests().size() > asked; }));
-  ClickClose(settings);
-  for (int i = 0; i < 3; ++i) Tick();
+  ClosePanel(settings);
   EXPECT_EQ(ShelfTypes(), (std::vector<int32_t>{UI::kFeatureListBlock}));
 }
 

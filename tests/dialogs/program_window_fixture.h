@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -20,11 +22,13 @@
 #include "ais/ship_store.h"
 #include "app/app_config.h"
 #include "app/engine_lifecycle.h"
+#include "app/engine_tick.h"
 #include "app/main_dialog.h"
 #include "app/map_layers.h"
 #include "app/map_view.h"
 #include "app/quit_request.h"
 #include "app/root_handlers.h"
+#include "app/root_parts.h"
 #include "dialogs/program_parts.h"
 #include "dialogs/toolbar_item.h"
 #include "dialogs/toolbar_services.h"
@@ -34,6 +38,8 @@
 #include "foundation/sqlite_base.h"
 #include "foundation/task_manager.h"
 #include "net/remote_settings.h"
+#include "panels/ship_info_form.h"
+#include "render/chart.h"
 #include "services/json_features.h"
 #include "tests/support/base_folder_test.h"
 #include "tests/support/services_fixture.h"
@@ -144,6 +150,15 @@ class ProgramWindowTest : public AppTest::BaseFolderTest {
     Root().OnUp(x, y);
     Tick(600);
   }
+  void DoubleClick(float x, float y) {
+    Root().OnMove(x, y);
+    for (int i = 0; i < 2; ++i) {
+      Root().OnDown(x, y);
+      Root().OnUp(x, y);
+      Tick(50);
+    }
+    Tick(600);
+  }
   void Click(const RectF& r) { Click((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
 
   // The window rectangle of the view `id` in the pack of a block or form.
@@ -164,6 +179,12 @@ class ProgramWindowTest : public AppTest::BaseFolderTest {
   template <typename Owner>
   void ClickClose(Owner* owner) {
     ClickView(owner, UI::kFormTitleCloseId);
+  }
+
+  // A side panel's close button, and the ticks in which the shelf takes the panel off.
+  void ClosePanel(uiBlock* panel) {
+    ClickClose(panel);
+    for (int i = 0; i < 3; ++i) Tick();
   }
 
   UI::ToolbarShelf* Toolbar() { return dynamic_cast<UI::ToolbarShelf*>(Root().FindView(UI::kToolbarId)); }
@@ -221,6 +242,37 @@ class ProgramWindowTest : public AppTest::BaseFolderTest {
   template <typename Form>
   Form* FormOf(int32_t viewId) {
     return dynamic_cast<Form*>(Root().FindView(viewId));
+  }
+
+  // The screen point of (lon, lat) in the main chart.
+  static PointF ScreenPoint(double lon, double lat) {
+    double x = 0, y = 0, sx = 0, sy = 0;
+    GetMercator().Forward(lon, lat, &x, &y);
+    MainChart().SyncViewport().MapToScreenD(x, y, &sx, &sy);
+    return PointF{float(sx), float(sy)};
+  }
+  // A moving ship of 100 x 20 m named "东海一号" at (lon, lat); its screen point in the main chart.
+  static PointF PutShip(uint32_t mmsi, double lon, double lat) {
+    ShipStore& store = ShipStore::Instance();
+    {
+      std::lock_guard<std::mutex> lock(store.mutex);
+      ShipRecord* ship = store.FindOrAddShip(mmsi);
+      ship->UpdatePositionNow(false, int32_t(std::lround(lon * 1e6)), int32_t(std::lround(lat * 1e6)),
+                              GetMercator(), 9000, 5144, 9000);
+      ship->length = 1000;
+      ship->width = 200;
+      ship->left = 100;
+      ship->trail = 500;
+      std::snprintf(ship->name, sizeof ship->name, "%s", "东海一号");
+    }
+    return ScreenPoint(lon, lat);
+  }
+  // Puts the ship on the chart, clicks it and returns the information form that opened (null: none).
+  UI::ShipInfoForm* PickShip(uint32_t mmsi, double lon, double lat) {
+    const PointF at = PutShip(mmsi, lon, lat);
+    Paint();
+    Click(at.x, at.y);
+    return FormOf<UI::ShipInfoForm>(kShipInfoFormId);
   }
 
   std::string ShownToast() {

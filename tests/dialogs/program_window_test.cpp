@@ -51,8 +51,7 @@ TEST_F(ProgramWindowTest, EveryToolbarPanelOpensLivesAndClosesBackToTheAreaList)
     for (int i = 0; i < 5; ++i) Tick(100);
     Paint();
     Picture(std::string("program_panel_") + std::to_string(e.type));
-    ClickClose(panel);
-    for (int i = 0; i < 3; ++i) Tick();
+    ClosePanel(panel);
     EXPECT_EQ(ShelfTypes(), (std::vector<int32_t>{UI::kFeatureListBlock}));
     EXPECT_EQ(ShelfBlock(UI::kFeatureListBlock), areaList);
     Paint();
