@@ -25,7 +25,7 @@ int32_t OpFromText(const std::string& s) {
 int32_t FieldFromText(const std::string& s) {
   for (const auto& [text, code] : kFieldTexts)
     if (s == text) return code;
-  return kFieldNone;
+  return kNoClauseField;
 }
 
 bool IsComparison(int32_t op) { return op >= kClauseEqual && op <= kClauseAtMost; }
@@ -77,12 +77,12 @@ const char* ClauseFieldText(int32_t field) {
 
 bool Clause::Parse(const Json& v) {
   op = kClauseNone;
-  field = kFieldNone;
+  field = kNoClauseField;
   id = 0;
   value.Clear();
   auto fail = [this] {
     op = kClauseNone;
-    field = kFieldNone;
+    field = kNoClauseField;
     id = 0;
     value.Clear();
     return false;
@@ -91,13 +91,13 @@ bool Clause::Parse(const Json& v) {
   if (!opText || !opText->is_string()) return fail();
   const int32_t code = OpFromText(opText->get<std::string>());
   if (code == kClauseNone) return fail();
-  int32_t fieldCode = kFieldNone;
+  int32_t fieldCode = kNoClauseField;
   int32_t areaId = 0;
   if (IsComparison(code)) {
     const Json* f = FindMember(v, "field");
     if (!f || !f->is_string()) return fail();
     fieldCode = FieldFromText(f->get<std::string>());
-    if (fieldCode == kFieldNone) return fail();
+    if (fieldCode == kNoClauseField) return fail();
   } else {
     const Json* a = FindMember(v, "id");
     if (!a || !ReadNonNegativeInt32(*a, &areaId)) return fail();

@@ -30,7 +30,7 @@ enum ClauseOp : int32_t {
 };
 
 enum ClauseField : int32_t {
-  kFieldNone = 0,
+  kNoClauseField = 0,
   kFieldLength = 1,  // decimetres
   kFieldSog = 2,     // millimetres per second
   kFieldType = 3,    // AIS ship and cargo type
@@ -71,7 +71,7 @@ class ClauseValue {
 
 struct Clause {
   int32_t op = kClauseNone;
-  int32_t field = kFieldNone;
+  int32_t field = kNoClauseField;
   int32_t id = 0;  // monitored area of an "in" clause
   ClauseValue value;
 

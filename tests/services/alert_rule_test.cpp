@@ -18,10 +18,10 @@ TEST(ClauseParse, ReadsEachKindAndRefusesBadOnes) {
     double value;
   };
   const Case cases[] = {
-      {R"({"op":"in","id":12})", true, kClauseIn, kFieldNone, 12, -1, 0},
+      {R"({"op":"in","id":12})", true, kClauseIn, kNoClauseField, 12, -1, 0},
       {R"({"op":"in","id":-3})", false, 0, 0, 0, -1, 0},
       {R"({"op":"in"})", false, 0, 0, 0, -1, 0},
-      {R"({"op":"in","id":4,"value":-2})", true, kClauseIn, kFieldNone, 4, 0, -2},
+      {R"({"op":"in","id":4,"value":-2})", true, kClauseIn, kNoClauseField, 4, 0, -2},
       {R"({"op":">=","field":"ais.length","value":1000})", true, kClauseAtLeast, kFieldLength, 0, 1, 1000},
       {R"({"op":">=","field":"ais.length","value":"1000"})", false, 0, 0, 0, -1, 0},
       {R"({"op":">=","field":"AIS.LENGTH","value":1000})", false, 0, 0, 0, -1, 0},
