@@ -20,6 +20,8 @@
 #include "marks/plot_list_model.h"
 #include "marks/user_mark_store.h"
 #include "panels/feature_list.h"
+#include "panels/focused_areas.h"
+#include "panels/region_saver.h"
 #include "panels/group_list.h"
 #include "panels/rule_form.h"
 #include "panels/rule_ship_form.h"
@@ -34,6 +36,8 @@
 #include "dialogs/region_statistics.h"
 #include "ui/input_form.h"
 #include "ui/selection_form.h"
+#include "ui/edit_view.h"
+#include "ui/text_view.h"
 #include "ui/ui_list.h"
 
 namespace Vantir::ProgramTest {
@@ -252,6 +256,80 @@ TEST_F(ProgramWindowTest, MonitoredAreaToolsOfTheChartAndTheToolbarReachTheRuleE
   DoubleClick(last.x, last.y);
   EXPECT_TRUE(TickUntil([&] { return !services.Requests("/features/add").empty(); }));
   Paint();
+}
+
+TEST_F(ProgramWindowTest, FocusedAreaSavedFromTheToolbarIsListedAndTakesTheChartBack) {
+  auto* list = FormOf<UI::FocusedArea>(kFocusedAreaFormId);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->visibility, uiView::kCollapsed);
+  const PointD saved = MainChart().SyncViewport().GetCenter(false);
+
+  ClickEntry("关注区域");
+  auto* saver = FormOf<UI::RegionSaver>(UI::kRegionSaverViewId);
+  ASSERT_NE(saver, nullptr);
+  saver->NameEdit->SetText("港口");
+  const PointF o = saver->Pack().offset;
+  const RectF ok = saver->OkButton->Frame();
+  Click(RectF{ok.left + o.x, ok.top + o.y, ok.right + o.x, ok.bottom + o.y});
+  EXPECT_EQ(Root().FindView(UI::kRegionSaverViewId), nullptr);
+  Tick();
+  ASSERT_EQ(list->visibility, uiView::kShown);
+  ASSERT_EQ(list->List()->GetItemCount(), 1);
+  Paint();
+  Picture("program_focused_areas");
+
+  // The chart moves away; the row brings it back.
+  MainChart().PanBy(300, 200);
+  ASSERT_GT(std::fabs(MainChart().SyncViewport().GetCenter(false).x - saved.x), 100);
+  UI::FocusedAreaList* rows = list->List();
+  const RectF f = rows->Frame();
+  const PointF lo = rows->GetPack()->offset;
+  const float top = lo.y + f.top + rows->ItemOffset(0);
+  Click(lo.x + f.left + 20, top + 25);
+  EXPECT_TRUE(list->AreaPicked());
+  EXPECT_NEAR(MainChart().SyncViewport().GetCenter(false).x, saved.x, 1);
+  EXPECT_NEAR(MainChart().SyncViewport().GetCenter(false).y, saved.y, 1);
+}
+
+TEST_F(ProgramWindowTest, InterfaceZoomFromTheSettingsRelaysTheWholeWindow) {
+  ClickEntry("设置");
+  auto* settings = dynamic_cast<UI::Settings*>(ShelfBlock(UI::kSettingsBlock));
+  ASSERT_NE(settings, nullptr);
+  Paint();
+  uiBlock* zoomRow = static_cast<uiShelf*>(settings->PageRoot->ChildAt(0))->GetModel()->BlockAt(3);
+  const RectF rf = zoomRow->Pack().Root()->Frame();
+  Click(zoomRow->Pack().offset.x + rf.left + 20, zoomRow->Pack().offset.y + rf.bottom - 10);
+  auto* form = FormOf<UI::ScaleFactorForm>(UI::ScaleFactorForm::kViewId);
+  ASSERT_NE(form, nullptr);
+  Paint();
+
+  // The slider dragged from its left end to its right end: the largest zoom.
+  const RectF slider = WindowRect(form, UI::ScaleFactorForm::kSliderId);
+  const float y = (slider.top + slider.bottom) / 2;
+  Root().OnMove(slider.left + 2, y);
+  Root().OnDown(slider.left + 2, y);
+  for (float x = slider.left + 10; x <= slider.right + 20; x += 10) {
+    Root().OnMove(x, y);
+    Tick(20);
+  }
+  Root().OnUp(slider.right + 20, y);
+  Tick(600);
+  ClickView(form, UI::ScaleFactorForm::kCloseId);
+  const float zoom = GetAppConfig().scaleFactor;
+  ASSERT_GT(zoom, 2.5f);
+  EXPECT_NEAR(Root().Root()->Frame().Width(), kScreenWidth / zoom, 1);
+  EXPECT_NEAR(Shelf()->Frame().right, Root().Root()->Frame().right, 1);
+  EXPECT_NEAR(Shelf()->Frame().bottom, Root().FindView(UI::kStatusBarId)->Frame().top, 1);
+  Paint();
+  Picture("program_zoomed");
+
+  // The zoomed window still answers where it shows things.
+  ClosePanel(settings);
+  EXPECT_EQ(ShelfTypes(), (std::vector<int32_t>{UI::kFeatureListBlock}));
+  ClickEntry("船舶过滤");
+  EXPECT_EQ(ShelfTypes(), (std::vector<int32_t>{UI::kShipFilterBlock}));
+  ClosePanel(ShelfBlock(UI::kShipFilterBlock));
+  EXPECT_EQ(ShelfTypes(), (std::vector<int32_t>{UI::kFeatureListBlock}));
 }
 
 TEST_F(ProgramWindowTest, SettingsRowsOpenTheirFormsInTheMainWindow) {
