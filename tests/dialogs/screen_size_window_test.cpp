@@ -1,6 +1,7 @@
 // The screen-size question run in a window of its own on a virtual X server, driven by the keys a
 // user would press: Enter takes the preset "20" and stores it, Esc and closing the window cancel.
 #include <SDL.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -30,7 +31,9 @@ class ScreenSizeWindowTest : public ::testing::Test {
   }
   void SetUp() override {
     ASSERT_NE(server, nullptr) << serverError;
-    path_ = ::testing::TempDir() + "screen_size_window.db";
+    // Per test and process: ctest runs the tests of this suite side by side.
+    path_ = ::testing::TempDir() + "screen_size_window_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+            "_" + std::to_string(::getpid()) + ".db";
     std::filesystem::remove(path_);
     ASSERT_TRUE(GetConfigDb().OpenConfig(path_));
     // The events are queued before the dialog's window exists; its loop takes them in order.

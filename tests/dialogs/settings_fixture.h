@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -19,7 +20,8 @@ class SettingsTest : public DialogTest {
  protected:
   SettingsTest() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    storePath_ = ::testing::TempDir() + "settings_" + info->test_suite_name() + "_" + info->name() + ".db";
+    storePath_ = ::testing::TempDir() + "settings_" + info->test_suite_name() + "_" + info->name() + "_" +
+                 std::to_string(::getpid()) + ".db";
     std::filesystem::remove(storePath_);
     EXPECT_TRUE(GetConfigDb().OpenConfig(storePath_));
     GetAppConfig() = AppConfig{};
