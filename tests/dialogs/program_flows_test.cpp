@@ -20,6 +20,8 @@
 #include "marks/plot_list_model.h"
 #include "marks/user_mark_store.h"
 #include "panels/feature_list.h"
+#include "panels/followed_ships.h"
+#include "panels/ship_list.h"
 #include "panels/focused_areas.h"
 #include "panels/region_saver.h"
 #include "panels/group_list.h"
@@ -28,6 +30,8 @@
 #include "panels/ship_info_form.h"
 #include "panels/ship_playback.h"
 #include "render/chart.h"
+#include "services/region_replay.h"
+#include "tests/support/history_writer.h"
 #include "render/display_units.h"
 #include "tests/dialogs/program_window_fixture.h"
 #include "ui/confirm_form.h"
@@ -86,6 +90,41 @@ TEST_F(ProgramWindowTest, ShipPickedOnTheChartOpensItsFormWhoseButtonsReachTheCh
     ClickClose(again);
     Tick();
   }
+}
+
+TEST_F(ProgramWindowTest, ShipFollowedFromItsFormIsListedAndLocatedWhenItIsSeenAgain) {
+  auto* form = PickShip(413000003, kShipLon + 0.02, kShipLat);
+  ASSERT_NE(form, nullptr);
+  ClickButton(form, "关注");
+  EXPECT_NE(ButtonWithText(form, "取消关注"), nullptr);
+  ClickClose(form);
+  Tick();
+  ASSERT_EQ(Root().FindView(kShipInfoFormId), nullptr);
+  ShipStore::Instance().Clear();  // the ship drops out of the feed
+
+  ClickEntry("关注船舶");
+  auto* panel = dynamic_cast<UI::BkWatchList*>(ShelfBlock(UI::kWatchListBlockType));
+  ASSERT_NE(panel, nullptr);
+  Paint();
+  const std::vector<uiPack*>& rows = panel->ShipList()->VisiblePacks();
+  ASSERT_EQ(rows.size(), 1u);
+  const RectF r = rows[0]->FindView(0)->Frame();
+  Click(RectF{r.left + rows[0]->offset.x, r.top + rows[0]->offset.y, r.right + rows[0]->offset.x,
+              r.bottom + rows[0]->offset.y});
+  Tick(1000);
+  EXPECT_EQ(ShownToast(), "定位查找中");
+  EXPECT_EQ(Root().FindView(kShipInfoFormId), nullptr);
+
+  // Seen again: the title bar's next tick locates it and opens its form in the main window.
+  PutShip(413000003, kShipLon + 0.03, kShipLat);
+  Tick(1000);
+  auto* again = FormOf<UI::ShipInfoForm>(kShipInfoFormId);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->ShownMmsi(), 413000003);
+  Paint();
+  Picture("program_followed_ship");
+  ClosePanel(panel);
+  EXPECT_EQ(ShelfTypes(), (std::vector<int32_t>{UI::kFeatureListBlock}));
 }
 
 TEST_F(ProgramWindowTest, PlotListEditsAPlotInTheCoordinateEditorAndComesBack) {
@@ -330,6 +369,57 @@ TEST_F(ProgramWindowTest, InterfaceZoomFromTheSettingsRelaysTheWholeWindow) {
   EXPECT_EQ(ShelfTypes(), (std::vector<int32_t>{UI::kShipFilterBlock}));
   ClosePanel(ShelfBlock(UI::kShipFilterBlock));
   EXPECT_EQ(ShelfTypes(), (std::vector<int32_t>{UI::kFeatureListBlock}));
+}
+
+// The ships of the target store (the replayed ones while a replay runs).
+size_t StoredShips() {
+  std::lock_guard<std::mutex> lock(ShipStore::Instance().mutex);
+  return ShipStore::Instance().Ships().size();
+}
+
+TEST_F(ProgramWindowTest, PanelThatReplacesAPlayingRegionReplayTakesOverAndTheReplayCanRunAgain) {
+  services.SetBody("/features/get", OneAreaDocument());
+  services.SetHandler("/replay", [](const Vantir::Test::FixtureRequest& r) {
+    Vantir::Test::PackedValue v;
+    Vantir::Test::FixtureReply reply;
+    if (Vantir::Test::UnpackForTest(r.body, &v) && v.items.size() == 6) {
+      const auto start = int64_t(v.items[4].number), end = int64_t(v.items[5].number);
+      reply.body = Vantir::Test::PackReplayReply(0, double(start), double(end),
+                                                 Vantir::Test::MakeFleetRecords(3, start, end));
+    }
+    return reply;
+  });
+  services.SetHandler("/ships", [](const Vantir::Test::FixtureRequest&) {
+    Vantir::Test::FixtureReply reply;
+    reply.body = Vantir::Test::PackShipsReply(0, {});
+    return reply;
+  });
+  auto* areaList = dynamic_cast<UI::BkFeatureList*>(ShelfBlock(UI::kFeatureListBlock));
+  ASSERT_NE(areaList, nullptr);
+  ASSERT_TRUE(TickUntil([&] { return areaList->List()->Model().Count() >= 2; }));
+  const RectF row = AreaRowRect(areaList, 1);
+  Click(row.left + 10, row.bottom - 5);
+
+  for (const char* next : {"历史回放", "区域统计"}) {
+    SCOPED_TRACE(next);
+    ClickEntry("区域回放");
+    uiBlock* replay = ShelfBlock(UI::kRegionPlaybackBlock);
+    ASSERT_NE(replay, nullptr);
+    ClickView(replay, UI::kRpPlayId);
+    ASSERT_TRUE(TickUntil([] { return StoredShips() == 3; })) << ShownToast();
+    Paint();
+    // Another panel takes the shelf while the region replay plays.
+    ClickEntry(next);
+    for (int i = 0; i < 5; ++i) {
+      Tick(100);
+      Paint();
+    }
+    ASSERT_EQ(ShelfTypes().size(), 1u);
+    ClosePanel(Shelf()->GetModel()->BlockAt(0));
+    EXPECT_EQ(ShelfTypes(), (std::vector<int32_t>{UI::kFeatureListBlock}));
+    EXPECT_TRUE(TickUntil([] { return RegionReplay::Instance().IsReplayStopped(); }));
+    Paint();
+  }
 }
 
 TEST_F(ProgramWindowTest, SettingsRowsOpenTheirFormsInTheMainWindow) {
