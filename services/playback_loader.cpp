@@ -16,8 +16,6 @@ void PlaybackLoader::SetResultCallback(ResultFn f) { state_->callback = std::mov
 void PlaybackLoader::SetFailureCallback(FailureFn f) { state_->failure = std::move(f); }
 
 void PlaybackLoader::RequestTrack(int32_t shipId, double start, double end, bool flag) {
-  shipId_ = shipId;
-  bounds_ = RectD{};
   auto* task = new TaskHttp(false, true);
   RawHttp* http = task->GetHttp();
   if (!http) {

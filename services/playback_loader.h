@@ -9,11 +9,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <list>
 #include <memory>
-#include <vector>
 
-#include "foundation/value_types.h"
 #include "services/history_records.h"
 
 namespace Vantir::OP {
@@ -34,23 +31,12 @@ class PlaybackLoader {
   void SetFailureCallback(FailureFn f);
   bool HasResultCallback() const { return bool(state_->callback); }
 
-  // Slots the owning panel keeps here; the loader never calls them.
-  std::function<void()> firstSlot;
-  std::function<void()> secondSlot;
-
-  int32_t ShipId() const { return shipId_; }
-  RectD Bounds() const { return bounds_; }
-
  private:
   struct State {
     ResultFn callback;
     FailureFn failure;
   };
   std::shared_ptr<State> state_;
-  std::list<HistoryPoint> list_;
-  std::vector<HistoryPoint> vector_;
-  int32_t shipId_ = 0;
-  RectD bounds_{};
 };
 
 }  // namespace Vantir::OP

@@ -3,6 +3,8 @@
 // search generations.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "services/playback_loader.h"
 #include "services/search_task.h"
 #include "services/stat_task.h"
@@ -144,7 +146,6 @@ TEST_F(HistoryTasksTest, TrackLoaderDeliversAndDropsLateReplies) {
   EXPECT_TRUE(flag);
   ASSERT_EQ(got.points.size(), 2u);
   EXPECT_EQ(got.points[1].lon, 121100000);
-  EXPECT_EQ(loader->ShipId(), 7);
   PackedValue sent;
   ASSERT_TRUE(vt::UnpackForTest(env_.fixture.Requests(ServicesFixture::kTrackPath)[0].body, &sent));
   EXPECT_EQ(sent.items[0].text, "7");
