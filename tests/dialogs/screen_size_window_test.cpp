@@ -16,21 +16,11 @@
 namespace Vantir::UiTest {
 namespace {
 
-class ScreenSizeWindowTest : public ::testing::Test {
+class ScreenSizeWindowTest : public XvfbSuite {
  protected:
-  static void SetUpTestSuite() {
-    server = new XvfbDisplay;
-    if (!server->Start(&serverError)) {
-      delete server;
-      server = nullptr;
-    }
-  }
-  static void TearDownTestSuite() {
-    delete server;
-    server = nullptr;
-  }
   void SetUp() override {
-    ASSERT_NE(server, nullptr) << serverError;
+    XvfbSuite::SetUp();
+    if (HasFatalFailure()) return;
     // Per test and process: ctest runs the tests of this suite side by side.
     path_ = ::testing::TempDir() + "screen_size_window_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
             "_" + std::to_string(::getpid()) + ".db";
@@ -58,13 +48,8 @@ class ScreenSizeWindowTest : public ::testing::Test {
     return found;
   }
 
-  static XvfbDisplay* server;
-  static std::string serverError;
   std::string path_;
 };
-
-XvfbDisplay* ScreenSizeWindowTest::server = nullptr;
-std::string ScreenSizeWindowTest::serverError;
 
 TEST_F(ScreenSizeWindowTest, EnterTakesThePresetSize) {
   PushKey(SDLK_RETURN);

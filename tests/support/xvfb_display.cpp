@@ -76,4 +76,23 @@ void XvfbDisplay::Stop() {
   hadDisplay_ = false;
 }
 
+XvfbDisplay* XvfbSuite::server_ = nullptr;
+std::string XvfbSuite::serverError_;
+
+void XvfbSuite::SetUpTestSuite() {
+  server_ = new XvfbDisplay;
+  serverError_.clear();
+  if (!server_->Start(&serverError_)) {
+    delete server_;
+    server_ = nullptr;
+  }
+}
+
+void XvfbSuite::TearDownTestSuite() {
+  delete server_;
+  server_ = nullptr;
+}
+
+void XvfbSuite::SetUp() { ASSERT_NE(server_, nullptr) << serverError_; }
+
 }  // namespace Vantir::UiTest

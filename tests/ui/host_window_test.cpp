@@ -22,21 +22,11 @@
 namespace Vantir::UiTest {
 namespace {
 
-class XvfbHostTest : public ::testing::Test {
+class XvfbHostTest : public XvfbSuite {
  protected:
-  static void SetUpTestSuite() {
-    server = new XvfbDisplay;
-    if (!server->Start(&serverError)) {
-      delete server;
-      server = nullptr;
-    }
-  }
-  static void TearDownTestSuite() {
-    delete server;
-    server = nullptr;
-  }
   void SetUp() override {
-    ASSERT_NE(server, nullptr) << serverError;
+    XvfbSuite::SetUp();
+    if (HasFatalFailure()) return;
     host.onCreated = [this](uiWindow* w) { created = w; };
     std::string error;
     ASSERT_TRUE(host.Create("corvane test", 640, 480, false, &error)) << error;
@@ -87,14 +77,9 @@ class XvfbHostTest : public ::testing::Test {
     return v;
   }
 
-  static XvfbDisplay* server;
-  static std::string serverError;
   CVantirWnd host;
   uiWindow* created = nullptr;
 };
-
-XvfbDisplay* XvfbHostTest::server = nullptr;
-std::string XvfbHostTest::serverError;
 
 TEST_F(XvfbHostTest, CreatedHandlerGetsTheRootAndPaintsArePresented) {
   EXPECT_EQ(created, &host.Root());
