@@ -3,6 +3,9 @@
 
 #include <array>
 
+#include "ui/ui_shelf.h"
+#include "ui/ui_window.h"
+
 namespace Vantir {
 namespace {
 
@@ -31,6 +34,10 @@ bool HasRootPart(RootPart part) { return Valid(part) && bool(Builders()[size_t(p
 
 void ClearRootParts() {
   for (RootPartBuilder& b : Builders()) b = nullptr;
+}
+
+uiShelf* FindSideShelf(uiWindow* window) {
+  return window ? dynamic_cast<uiShelf*>(window->FindView(kSideShelfId)) : nullptr;
 }
 
 }  // namespace Vantir

@@ -18,6 +18,7 @@
 namespace Vantir {
 
 class CCorvaneDlg;
+class uiShelf;
 class uiWindow;
 
 inline constexpr int32_t kMainToolbarId = 1;
@@ -52,5 +53,8 @@ bool BuildRootPart(RootPart part, CCorvaneDlg& dialog, uiWindow& root);
 bool HasRootPart(RootPart part);
 // Forgets every builder (tests).
 void ClearRootParts();
+
+// The side shelf (view 201) of the window; null without a window or shelf.
+uiShelf* FindSideShelf(uiWindow* window);
 
 }  // namespace Vantir

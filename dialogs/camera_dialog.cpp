@@ -47,11 +47,7 @@ CameraDialog::~CameraDialog() { player_->Stop(); }
 
 void CameraDialog::Build() {
   if (titleBar_) return;
-  titleBar_ = new FormTitle;
-  titleBar_->ShowClose = true;
-  Pack().AddView(titleBar_);
-  titleBar_->CreateButtons();
-  titleBar_->OnClose = [this] { Close(); };
+  titleBar_ = AddClosableTitle(Pack(), "", [this] { Close(); });
 
   auto* area = new uiView(kVideoAreaId);
   area->SetXAnchor1(PointAnchor(0, LayoutRef(0, 0)));

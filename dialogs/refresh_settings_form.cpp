@@ -58,12 +58,7 @@ ServerForm::ServerForm() : uiForm(kViewId) {
   PlaceDialog(this, kWidthMm, kHeightMm);
   Pack().Root()->onDraw = [](uiView* v, Canvas* canvas) { FillDialogBody(v, canvas); };
 
-  auto* title = new FormTitle;
-  title->Text = "刷新设置";
-  title->ShowClose = true;
-  Pack().AddView(title);
-  title->CreateButtons();
-  title->OnClose = [this] { Close(); };
+  auto* title = AddClosableTitle(Pack(), "刷新设置", [this] { Close(); });
 
   const AppConfig& config = GetAppConfig();
   BuildRow(kHoursLabelId, kHoursEditId, kHoursUnitId, kFormTitleId, "  查询时长", "小时");

@@ -163,16 +163,11 @@ void BkRegionPlayback::Toast(const std::string& text) { ShowStandardToast(ShelfW
 
 void BkRegionPlayback::Build() {
   SetQueryRect(RectD{});
-  auto* title = new FormTitle();
-  title->Text = kRegionPlaybackTitle;
-  title->ShowClose = true;
-  Pack().AddView(title);
-  title->CreateButtons();
-  title->OnClose = [this] {
+  auto* title = AddClosableTitle(Pack(), kRegionPlaybackTitle, [this] {
     // Stopped here, while the shelf and its window still exist to show "正在停止播放，请稍后".
     StopIfPlaying();
     ReshowInfoBlockLater(this, alive_);
-  };
+  });
   BuildTimeRows();
   BuildSlider();
   BuildControls();

@@ -75,14 +75,9 @@ void BkRegionSta::DrawBackground(Canvas* canvas) { DrawSidePanelBackground(this,
 void BkRegionSta::Build() {
   SetPolygonQueryMode(true);
   SetQueryRect(RectD{});
-  auto* title = new FormTitle();
-  title->Text = kRegionStatisticsTitle;
-  title->ShowClose = true;
-  Pack().AddView(title);
-  title->CreateButtons();
-  title->OnClose = [this] {
+  auto* title = AddClosableTitle(Pack(), kRegionStatisticsTitle, [this] {
     ReshowInfoBlockLater(this, alive_);
-  };
+  });
   BuildTimeRows();
   BuildAreaRow();
   BuildQueryRows();

@@ -55,12 +55,7 @@ RotateForm::RotateForm() : uiForm(kViewId) {
   PlaceDialog(this, kWidthMm, kHeightMm);
   Pack().Root()->onDraw = [](uiView* v, Canvas* canvas) { FillDialogBody(v, canvas); };
 
-  auto* title = new FormTitle;
-  title->Text = "地图旋转";
-  title->ShowClose = true;
-  Pack().AddView(title);
-  title->CreateButtons();
-  title->OnClose = [this] { Close(false); };
+  auto* title = AddClosableTitle(Pack(), "地图旋转", [this] { Close(false); });
 
   BuildSlider();
   BuildCloseAndHint();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "app/root_parts.h"
 #include "dialogs/toolbar_item.h"
 #include "dialogs/toolbar_services.h"
 #include "dialogs/window_chrome_ids.h"
@@ -33,13 +34,9 @@ struct CategoryLook {
 };
 constexpr CategoryLook kCategoryLooks[] = {{"基本", 137}, {"标准", 142}, {"全部", 140}};
 
-uiShelf* SideShelfOf(uiWindow* window) {
-  return window ? dynamic_cast<uiShelf*>(window->FindView(kSideShelfId)) : nullptr;
-}
-
 // The side shelf of the toolbar's window, shown when it was hidden; null without one.
 uiShelf* RevealSideShelf(uiView* toolbar) {
-  uiShelf* shelf = SideShelfOf(toolbar ? toolbar->GetWindow() : nullptr);
+  uiShelf* shelf = FindSideShelf(toolbar ? toolbar->GetWindow() : nullptr);
   if (shelf && shelf->visibility != uiView::kShown) shelf->Show(false);
   return shelf;
 }
@@ -89,7 +86,7 @@ bool SelectedAreas(uiShelf* shelf, std::vector<int32_t>* ids) {
 // Sends a delete request per selected area, as selected when the operator confirms.
 void DeleteAreasConfirmed(uiWindow* window) {
   std::vector<int32_t> ids;
-  if (!SelectedAreas(SideShelfOf(window), &ids)) return;
+  if (!SelectedAreas(FindSideShelf(window), &ids)) return;
   for (int32_t id : ids) {
     if (!DeleteFeatureRequest(id)) ShowStandardToast(window, kDeleteFailedText);
   }
@@ -154,7 +151,7 @@ void DrawNewArea(uiView* toolbar) {
 void DeleteSelectedAreas(uiView* toolbar) {
   uiWindow* window = toolbar ? toolbar->GetWindow() : nullptr;
   std::vector<int32_t> ids;
-  if (!SelectedAreas(SideShelfOf(window), &ids)) return;
+  if (!SelectedAreas(FindSideShelf(window), &ids)) return;
   if (ids.empty()) {
     ShowStandardToast(window, kNothingToDeleteText);
     return;

@@ -1,11 +1,11 @@
 // The add-plot form: layout, style pages, the name check and the creation of the mark.
 #include "marks/add_plot_form.h"
 
+#include "app/root_parts.h"
 #include "marks/mark_edit_state.h"
 #include "marks/panel_layout.h"
 #include "marks/plot_list.h"
 #include "marks/plot_list_model.h"
-#include "marks/side_shelf.h"
 #include "marks/style_pickers.h"
 #include "marks/user_mark_store.h"
 #include "presentation/mark_styles.h"
@@ -17,6 +17,7 @@
 #include "ui/form_text_view.h"
 #include "ui/form_title.h"
 #include "ui/option_list.h"
+#include "ui/side_panel.h"
 #include "ui/ui_window.h"
 
 namespace Vantir::UI {
@@ -46,12 +47,7 @@ AddObjectForm::AddObjectForm() : uiForm(kViewId) {
   SetYAnchor1(PointAnchor(0.5f, LayoutRef(0, 0.5f)));
   onClick = [](uiView*, float, float) {};
   Pack().Root()->onDraw = FillDialogBody;
-  auto* title = new FormTitle;
-  title->Text = "添加标绘";
-  title->ShowClose = true;
-  Pack().AddView(title);
-  title->CreateButtons();
-  title->OnClose = [this] { Close(); };
+  auto* title = AddClosableTitle(Pack(), "添加标绘", [this] { Close(); });
   BuildRows();
   BuildButtons();
   ShowStylePage(kPointPage);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/engine_tick.h"
+#include "app/root_parts.h"
 #include "chartdata/mercator.h"
 #include "foundation/lat_lon_text.h"
 #include "marks/coordinate_list.h"
@@ -11,7 +12,6 @@
 #include "marks/mark_edit_state.h"
 #include "marks/panel_layout.h"
 #include "marks/plot_list.h"
-#include "marks/side_shelf.h"
 #include "marks/user_mark_store.h"
 #include "render/canvas.h"
 #include "render/chart.h"
@@ -53,12 +53,7 @@ std::vector<PointI> ToCentimetres(const std::vector<PointD>& vertices) {
 BkCoor::BkCoor() {
   uiPack& pack = Pack();
   pack.Root()->onDraw = [this](uiView*, Canvas* canvas) { DrawSidePanelBackground(this, canvas); };
-  auto* title = new FormTitle;
-  title->Text = "坐标编辑";
-  title->ShowClose = true;
-  pack.AddView(title);
-  title->CreateButtons();
-  title->OnClose = [this] { Close(); };
+  auto* title = AddClosableTitle(pack, "坐标编辑", [this] { Close(); });
   BuildButtons();
   BuildEditors();
 }

@@ -4,15 +4,16 @@
 #include <cmath>
 #include <string>
 
+#include "app/root_parts.h"
 #include "marks/coordinate_editor.h"
 #include "marks/coordinate_list.h"
 #include "marks/mark_edit_input.h"
 #include "marks/mark_edit_state.h"
 #include "marks/plot_list.h"
 #include "marks/plot_list_model.h"
-#include "marks/side_shelf.h"
 #include "marks/user_mark_store.h"
 #include "render/chart.h"
+#include "ui/side_panel.h"
 #include "ui/standard_toast.h"
 #include "ui/ui_shelf.h"
 #include "ui/ui_window.h"

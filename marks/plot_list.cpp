@@ -7,13 +7,13 @@
 #include <set>
 
 #include "app/map_view.h"
+#include "app/root_parts.h"
 #include "marks/add_plot_form.h"
 #include "marks/coordinate_editor.h"
 #include "marks/mark_edit_input.h"
 #include "marks/mark_edit_state.h"
 #include "marks/panel_layout.h"
 #include "marks/plot_list_model.h"
-#include "marks/side_shelf.h"
 #include "marks/user_mark_store.h"
 #include "render/canvas.h"
 #include "render/chart.h"
@@ -53,12 +53,7 @@ UserMarkList* PlotListOfSideShelf(uiWindow* window) {
 BkObjectList::BkObjectList() {
   uiPack& pack = Pack();
   pack.Root()->onDraw = [this](uiView*, Canvas* canvas) { DrawSidePanelBackground(this, canvas); };
-  auto* title = new FormTitle(8);
-  title->Text = "标绘列表";
-  title->ShowClose = true;
-  pack.AddView(title);
-  title->CreateButtons();
-  title->OnClose = [this] { OnClose(); };
+  auto* title = AddClosableTitle(pack, "标绘列表", [this] { OnClose(); });
 
   list_ = new UserMarkList(kListId);
   SpanX(list_, LayoutRef(0, 0), 0, LayoutRef(0, 1), 0);

@@ -9,6 +9,7 @@
 #include "render/display_units.h"
 #include "services/area_layers.h"
 #include "services/area_picking.h"
+#include "ui/side_panel.h"
 #include "ui/ui_shelf.h"
 #include "ui/ui_window.h"
 
@@ -17,10 +18,7 @@ namespace Vantir::UI {
 void PickAreaOnChart(uiWindow& root, float x, float y) {
   const int32_t index = PickFeatureAt(MainChart().SyncViewport(), GetPixelSizeMm(), x, y);
   SelectedAreaIndex() = index;
-  auto* shelf = dynamic_cast<uiShelf*>(root.FindView(kSideShelfId));
-  if (!shelf || !shelf->GetModel()) return;
-  const int32_t at = shelf->GetModel()->IndexOfType(kFeatureListTypeId);
-  auto* panel = at >= 0 ? dynamic_cast<BkFeatureList*>(shelf->GetModel()->BlockAt(at)) : nullptr;
+  auto* panel = dynamic_cast<BkFeatureList*>(ShelfBlockOfType(FindSideShelf(&root), kFeatureListTypeId));
   if (!panel || !panel->List()) return;
   GroupListModel& model = panel->List()->Model();
   model.ClearSelection();

@@ -1,7 +1,6 @@
 // The followed-ships panel: layout, picking and locating a ship, deleting and clearing.
 #include "panels/followed_ships.h"
 
-#include <climits>
 #include <utility>
 
 #include "app/app_facade.h"
@@ -15,6 +14,7 @@
 #include "ui/confirm_form.h"
 #include "ui/form_text_view.h"
 #include "ui/form_title.h"
+#include "ui/side_panel.h"
 #include "ui/standard_toast.h"
 #include "ui/ui_info_block.h"
 #include "ui/ui_window.h"
@@ -28,8 +28,6 @@ constexpr float kButtonHeightMm = 8;
 constexpr float kButtonTextScale = 0.4f;
 constexpr int32_t kDeleteButtonId = 1;
 constexpr int32_t kClearButtonId = 2;
-constexpr int64_t kLocateIntervalMs = 1000;
-constexpr int32_t kLocateAttempts = 3;
 constexpr Color kPanelFill{128, 128, 128, 208};
 constexpr Color kButtonText{255, 255, 255, 232};
 constexpr Color kButtonBack{80, 73, 119, 232};
@@ -44,8 +42,6 @@ constexpr const char* kDeleteTitle = "删除船舶";
 constexpr const char* kDeleteQuestion = "确定要删除选中的船舶吗";
 constexpr const char* kClearTitle = "清空船舶";
 constexpr const char* kClearQuestion = "确定要清空船舶列表吗？";
-constexpr const char* kSearchingText = "定位查找中";
-constexpr const char* kLocateFailedText = "定位失败";
 
 void FillPanel(uiView* view, Canvas* canvas) {
   const RectF& f = view->Frame();
@@ -84,12 +80,7 @@ float BkWatchList::Height() const {
 void BkWatchList::Build() {
   Pack().Root()->onDraw = FillPanel;
 
-  auto* title = new FormTitle;
-  title->Text = kTitle;
-  title->ShowClose = true;
-  Pack().AddView(title);
-  title->CreateButtons();
-  title->OnClose = [this] { Close(); };
+  auto* title = AddClosableTitle(Pack(), kTitle, [this] { Close(); });
   title->tickInterval = kLocateIntervalMs;
   title->onTick = [this](uiView*) { LocateTick(); };
 
@@ -114,26 +105,13 @@ void BkWatchList::OnShipPicked(const TargetShip& ship) {
   FocusShip(ship.Mmsi);
   if (CenterOnFocusedShip()) return;
   // A new locate starts its own count of attempts.
-  locateDone_ = false;
   locateAttempts_ = 0;
+  locator_.Start();
 }
 
 void BkWatchList::LocateTick() {
-  uiWindow* window = Pack().Window();
-  if (locateDone_ || GetFocusedShip() == INT_MAX || !window) return;
-  if (locateAttempts_ >= kLocateAttempts) {
-    locateDone_ = true;
-    locateAttempts_ = 0;
-    ShowStandardToast(window, kLocateFailedText);
-  } else if (CenterOnFocusedShip()) {
-    locateDone_ = true;
-    locateAttempts_ = 0;
-    if (CCorvaneDlg* dialog = GetMainDialog()) OpenShipInfo(*dialog);
-    window->HideToast();
-  } else {
-    if (locateAttempts_ == 0) ShowStandardToast(window, kSearchingText);
-    ++locateAttempts_;
-  }
+  if (locator_.Tick(Pack().Root()) != ShipLocator::Step::kFound) return;
+  if (CCorvaneDlg* dialog = GetMainDialog()) OpenShipInfo(*dialog);
 }
 
 void BkWatchList::ConfirmDelete() { AskConfirmation(kDeleteTitle, kDeleteQuestion, &BkWatchList::DeleteSelected); }
@@ -176,10 +154,7 @@ void BkWatchList::StoreModelShips() {
 void BkWatchList::Close() { ReshowInfoBlockLater(this, liveness_); }
 
 void RefreshWatchListIn(uiWindow* window) {
-  auto* shelf = window ? dynamic_cast<uiShelf*>(window->FindView(kSideShelfId)) : nullptr;
-  if (!shelf) return;
-  const int32_t index = shelf->GetModel()->IndexOfType(kWatchListBlockType);
-  auto* panel = dynamic_cast<BkWatchList*>(shelf->GetModel()->BlockAt(index));
+  auto* panel = dynamic_cast<BkWatchList*>(ShelfBlockOfType(FindSideShelf(window), kWatchListBlockType));
   if (!panel || !panel->ShipList()) return;
   panel->ShipList()->Model().Ships = FollowedShips();
   panel->ShipList()->Reload();

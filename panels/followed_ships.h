@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "panels/ship_locator.h"
 #include "services/polled_tables.h"
 #include "ui/ui_shelf.h"
 
@@ -57,8 +58,8 @@ class BkWatchList : public uiBlock {
   void StoreModelShips();
 
   uiShipList* shipList_ = nullptr;
-  bool locateDone_ = true;
   int32_t locateAttempts_ = 0;
+  ShipLocator locator_{locateAttempts_, false};
   // Expires with the panel: what was posted or handed to a dialog checks it first.
   std::shared_ptr<int> liveness_ = std::make_shared<int>(0);
 };

@@ -176,12 +176,7 @@ void RuleAttribute::Build() {
 }
 
 void RuleAttribute::BuildTitle() {
-  auto* title = new FormTitle;
-  title->Text = kTitle;
-  title->ShowClose = true;
-  Pack().AddView(title);
-  title->CreateButtons();
-  title->OnClose = [this] { Close(); };
+  auto* title = AddClosableTitle(Pack(), kTitle, [this] { Close(); });
 }
 
 void RuleAttribute::BuildAreaRows() {

@@ -52,11 +52,7 @@ RuleShipForm::RuleShipForm() : uiForm(kRuleShipFormId) {
 RuleShipForm::~RuleShipForm() = default;
 
 void RuleShipForm::Build() {
-  auto* title = new FormTitle;
-  title->Text = kTitle;
-  title->ShowClose = true;
-  Pack().AddView(title);
-  title->CreateButtons();
+  auto* title = AddClosableTitle(Pack(), kTitle, nullptr);
   title->OnClose = [title] {
     if (uiWindow* window = title->GetWindow()) window->CloseModeless(kRuleShipFormId);
   };

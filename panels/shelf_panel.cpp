@@ -19,16 +19,10 @@ float PanelHeightIn(const uiBlock& block, float fallbackMm) {
 }
 
 FormTitle* AddPanelTitle(uiBlock& block, const std::string& text) {
-  auto* title = new FormTitle;
-  title->Text = text;
-  title->ShowClose = true;
-  block.Pack().AddView(title);
-  title->CreateButtons();
   // The panel goes at the next tick, not inside its own close button's handler; the token dies
   // with the title bar, so a panel deleted before then is not touched.
   auto alive = std::make_shared<int>(0);
-  title->OnClose = [&block, alive] { ReshowInfoBlockLater(&block, alive); };
-  return title;
+  return AddClosableTitle(block.Pack(), text, [&block, alive] { ReshowInfoBlockLater(&block, alive); });
 }
 
 void AddPanelList(uiBlock& block, uiList* list, int32_t aboveId) {

@@ -11,6 +11,7 @@
 #include "panels/followed_ships.h"
 #include "panels/followed_ships_store.h"
 #include "panels/ship_info_rows.h"
+#include "panels/ship_locator.h"
 #include "panels/ship_playback.h"
 #include "render/canvas.h"
 #include "ui/dialog_frame.h"
@@ -46,7 +47,6 @@ constexpr const char* kLocateText = "定位";
 constexpr const char* kFollowText = "关注";
 constexpr const char* kUnfollowText = "取消关注";
 constexpr const char* kHistoryText = "历史轨迹";
-constexpr const char* kLocateFailedText = "定位失败";
 constexpr const char* kNoShipText = "没有选中船舶";
 constexpr const char* kFollowedText = "关注成功，请在关注列表中查看";
 
@@ -85,11 +85,8 @@ ShipInfoForm::ShipInfoForm() : uiForm(kShipInfoFormId) {
 ShipInfoForm::~ShipInfoForm() = default;
 
 void ShipInfoForm::BuildTitleBar() {
-  auto* title = new FormTitle;
+  auto* title = AddClosableTitle(Pack(), "", nullptr);
   title->Alignment = 0;
-  title->ShowClose = true;
-  Pack().AddView(title);
-  title->CreateButtons();
   title->OnClose = [title] {
     if (uiWindow* window = title->GetWindow()) window->CloseModeless(kShipInfoFormId);
   };
@@ -214,7 +211,7 @@ void ShipInfoForm::FollowOrUnfollow(uiView* button) {
 
 void ShipInfoForm::OpenShipPlayback(uiView* button) {
   uiWindow* window = button->GetWindow();
-  auto* shelf = window ? dynamic_cast<uiShelf*>(window->FindView(kSideShelfId)) : nullptr;
+  uiShelf* shelf = FindSideShelf(window);
   if (!shelf) return;
   if (shelf->visibility != kShown) shelf->Show(false);
   if (shelf->GetModel()->IndexOfType(kShipPlaybackBlockType) >= 0) return;

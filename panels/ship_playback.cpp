@@ -106,15 +106,7 @@ void BkShipPlayback::OnSpeedCancelled(uint32_t viewId) {
 
 void BkShipPlayback::OnClose() {
   // The shelf deletes this panel: not from inside the close button's own handler.
-  uiShelf* shelf = GetShelf();
-  uiWindow* window = shelf ? shelf->GetWindow() : nullptr;
-  if (!window) return;
-  std::weak_ptr<int> alive = alive_;
-  window->PostDelayed(
-      [alive, shelf] {
-        if (!alive.expired()) ReshowInfoBlock(shelf);
-      },
-      0);
+  ReshowInfoBlockLater(this, alive_);
 }
 
 std::string BkShipPlayback::DimensionsText() { return OwnShipDimensionsText(); }

@@ -82,12 +82,7 @@ void BkShipPlayback::Build() {
 }
 
 void BkShipPlayback::BuildTitle() {
-  auto* title = new FormTitle();
-  title->Text = kShipPlaybackTitle;
-  title->ShowClose = true;
-  Pack().AddView(title);
-  title->CreateButtons();
-  title->OnClose = [this] { OnClose(); };
+  auto* title = AddClosableTitle(Pack(), kShipPlaybackTitle, [this] { OnClose(); });
 }
 
 void BkShipPlayback::BuildPeriod() {

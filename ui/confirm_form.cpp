@@ -42,11 +42,7 @@ ConfirmForm::ConfirmForm(bool okOnly) : uiForm(kViewId), okOnly_(okOnly) {
 ConfirmForm::~ConfirmForm() = default;
 
 void ConfirmForm::BuildTitleBar() {
-  titleBar_ = new UI::FormTitle;
-  titleBar_->ShowClose = true;
-  Pack().AddView(titleBar_);
-  titleBar_->CreateButtons();
-  titleBar_->OnClose = [this] { Finish(okOnly_); };
+  titleBar_ = UI::AddClosableTitle(Pack(), "", [this] { Finish(okOnly_); });
 }
 
 void ConfirmForm::BuildMessage() {

@@ -1,6 +1,8 @@
 // The form title bar: its anchors, drawing and the close and back buttons.
 #include "ui/form_title.h"
 
+#include <utility>
+
 #include "render/canvas.h"
 #include "render/display_units.h"
 #include "ui/ui_glyphs.h"
@@ -95,6 +97,16 @@ void FormTitle::CreateButtons() {
     };
     AddChild(back);
   }
+}
+
+FormTitle* AddClosableTitle(uiPack& pack, std::string text, std::function<void()> onClose) {
+  auto* title = new FormTitle;
+  title->Text = std::move(text);
+  title->ShowClose = true;
+  pack.AddView(title);
+  title->CreateButtons();
+  title->OnClose = std::move(onClose);
+  return title;
 }
 
 }  // namespace Vantir::UI

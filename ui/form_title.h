@@ -47,4 +47,8 @@ class FormTitle : public uiGroup {
   uiView* MakeButton(int32_t id, float widthMm, bool atRight);
 };
 
+// Adds to `pack` the bar most forms and panels open with: `text` and a close button that runs
+// `onClose`. The pack owns the bar; the returned pointer lives as long as the pack.
+FormTitle* AddClosableTitle(uiPack& pack, std::string text, std::function<void()> onClose);
+
 }  // namespace Vantir::UI

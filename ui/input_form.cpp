@@ -37,11 +37,7 @@ InputForm::~InputForm() = default;
 
 void InputForm::Build() {
   if (titleBar_) return;
-  titleBar_ = new FormTitle;
-  titleBar_->ShowClose = true;
-  Pack().AddView(titleBar_);
-  titleBar_->CreateButtons();
-  titleBar_->OnClose = [this] { Close(); };
+  titleBar_ = AddClosableTitle(Pack(), "", [this] { Close(); });
   BuildPrompt();
   BuildField();
   BuildButtons();
