@@ -29,7 +29,9 @@
 #include "panels/rule_ship_form.h"
 #include "panels/ship_info_form.h"
 #include "panels/ship_playback.h"
+#include "app/map_view.h"
 #include "render/chart.h"
+#include "render/ruler.h"
 #include "services/region_replay.h"
 #include "tests/support/history_writer.h"
 #include "render/display_units.h"
@@ -420,6 +422,44 @@ TEST_F(ProgramWindowTest, PanelThatReplacesAPlayingRegionReplayTakesOverAndTheRe
     EXPECT_TRUE(TickUntil([] { return RegionReplay::Instance().IsReplayStopped(); }));
     Paint();
   }
+}
+
+TEST_F(ProgramWindowTest, ChartToolsOfTheToolbarActOnTheMainChart) {
+  // "刷新" asks for the server data at once.
+  const size_t areasAsked = services.Requests("/features/get").size();
+  const size_t groupsAsked = services.Requests(Vantir::Test::ServicesFixture::kGroupsPath).size();
+  ClickEntry("刷新");
+  EXPECT_TRUE(TickUntil([&] {
+    return services.Requests("/features/get").size() > areasAsked &&
+           services.Requests(Vantir::Test::ServicesFixture::kGroupsPath).size() > groupsAsked;
+  }));
+
+  // "标准" steps the display category of the chart and shows the next one.
+  const int32_t category = GetDisplayCategory();
+  ClickEntry("标准");
+  EXPECT_NE(GetDisplayCategory(), category);
+  EXPECT_GE(EntryIndex("全部"), 0);
+
+  // "量尺": each click on the chart fixes a point (the last one follows the pointer), also over a
+  // ship; a double click ends the ruler.
+  const PointF ship = PutShip(413000004, kShipLon + 0.02, kShipLat);
+  ClickEntry("量尺");
+  ASSERT_TRUE(IsRulerMode());
+  EXPECT_EQ(GetRulerPath().Count(), 0u);
+  Click(300, 500);
+  const size_t afterFirst = GetRulerPath().Count();
+  Click(ship.x, ship.y);
+  EXPECT_EQ(GetRulerPath().Count(), afterFirst + 1);
+  EXPECT_GT(GetRulerPath().TotalMetres(), 0);
+  EXPECT_EQ(Root().FindView(kShipInfoFormId), nullptr);
+  Paint();
+  Picture("program_ruler");
+  DoubleClick(600, 500);
+  EXPECT_FALSE(IsRulerMode());
+  EXPECT_EQ(GetRulerPath().Count(), 0u);
+  // Without the ruler, the ship is picked again.
+  Click(ship.x, ship.y);
+  EXPECT_NE(Root().FindView(kShipInfoFormId), nullptr);
 }
 
 TEST_F(ProgramWindowTest, SettingsRowsOpenTheirFormsInTheMainWindow) {
