@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dialogs/app_title.h"
@@ -18,6 +20,7 @@
 #include "dialogs/trans_shelf.h"
 #include "dialogs/window_chrome.h"
 #include "dialogs/window_chrome_ids.h"
+#include "foundation/task_manager.h"
 #include "net/tls_session.h"
 #include "services/monitored_area.h"
 #include "render/display_units.h"
@@ -67,9 +70,24 @@ class ChromeWindowTest : public UiTest::WindowTest {
     EXPECT_EQ(window.Layout(), 0);
   }
   ~ChromeWindowTest() override {
+    // The refresh and delete entries post requests: the test ends only once no worker runs them any
+    // more, as the program collects its tasks before it exits (a worker still inside a request
+    // would meet the process-wide objects being destroyed).
+    WaitForTasks();
     DropInfoBlock();
     window.RemoveView(0, true);
     SetToolbarServices({});
+  }
+
+  // Runs the finishing steps of finished tasks until none is left; a failure after a minute (a
+  // safety net against a hang, not a timing assumption).
+  void WaitForTasks() {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!TaskManager::Instance().IsIdle() && std::chrono::steady_clock::now() < limit) {
+      TaskManager::Instance().Tick();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(TaskManager::Instance().IsIdle());
   }
 
   void RegisterServices() {

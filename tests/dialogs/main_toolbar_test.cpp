@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "dialogs/toolbar_actions.h"
 #include "foundation/sqlite_base.h"
@@ -229,14 +227,6 @@ class ToolbarServerTest : public MainToolbarTest {
     GetConfigDb().Close();
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
-  }
-  void WaitForTasks() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!TaskManager::Instance().IsIdle() && std::chrono::steady_clock::now() < deadline) {
-      TaskManager::Instance().Tick();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ASSERT_TRUE(TaskManager::Instance().IsIdle());
   }
 
   Vantir::Test::ServicesFixture services_;

@@ -307,8 +307,9 @@ TEST_F(RegionReplayTest, FailedBlockIsAskedAgain) {
 
   // A reply that cannot be read is treated the same way.
   env_.fixture.SetFault("/replay", vt::ServiceFault::DamagedBody);
-  engine_->SeekReplay(50);
+  // Counted before the seek: its request may reach the fixture before the next line runs.
   const size_t asked = Blocks().size();
+  engine_->SeekReplay(50);
   ASSERT_TRUE(ServicesTestEnv::PumpUntil([&] { return Blocks().size() > asked && TaskManager::Instance().IsIdle(); }));
   env_.fixture.SetFault("/replay", vt::ServiceFault::None);
   Step();

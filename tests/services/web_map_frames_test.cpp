@@ -150,7 +150,8 @@ TEST_F(WebMapFrameTest, BaseTilesUnderTheChartAndLateTilesRedrawTheView) {
   source.minZoom = 1;
   source.maxZoom = 20;
   source.gcjOffset = true;
-  ASSERT_TRUE(env.Register(source));
+  auto map = env.Register(source);
+  ASSERT_TRUE(map);
   const PointI land = OnScreen(0, 0), water = OnScreen(-1310, 0);
   const TileKey landTile = TileAt(land, true);
   env.fixture.SetFault(landTile, Fault::kHeld);
@@ -161,15 +162,18 @@ TEST_F(WebMapFrameTest, BaseTilesUnderTheChartAndLateTilesRedrawTheView) {
   EXPECT_EQ(At(land), ChartBackgroundColour());
   EXPECT_TRUE(Near(At(water), Token("DEPVS")));
 
-  // The other tiles arrive: the view is redrawn with them.
+  // The other tiles arrive: the view is redrawn with them. The wait is for the tile the check reads
+  // to be stored (the first arrival already invalidates the view, while others may still be on
+  // their way).
+  const PointI beside = OnScreen(0, 400);
+  const TileKey besideTile = TileAt(beside, true);
+  ASSERT_FALSE(besideTile == landTile);
   ASSERT_TRUE(WebMapTestEnv::PumpUntil([&] {
-    return !chart.Renderer()->IsBaseValid() && !TaskManager::Instance().HasPending(5, true, 0) &&
-           env.fixture.RequestedTiles().size() > 1;
+    TileCacheEntry stored;
+    return map->LoadTile(besideTile, &stored) && !chart.Renderer()->IsBaseValid();
   }));
   RenderFrame();
-  const PointI beside = OnScreen(0, 400);
-  ASSERT_FALSE(TileAt(beside, true) == landTile);
-  EXPECT_TRUE(Near(At(beside), WebTileFixture::TileColour(TileAt(beside, true)))) << "beside the held tile";
+  EXPECT_TRUE(Near(At(beside), WebTileFixture::TileColour(besideTile))) << "beside the held tile";
   EXPECT_EQ(At(land), ChartBackgroundColour());
 
   // The late tile arrives: its event redraws the view, and the land shows the tile's imagery.
