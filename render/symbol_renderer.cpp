@@ -65,14 +65,11 @@ float SymbolRenderer::UnitPixels() const { return SymbolUnitPixels(symbolScale_,
 bool SymbolRenderer::SyncSettings() {
   const PresentationLibrary* process = ProcessPresentationLibrary();
   if (!ownLibrary_ && process != library_) {
-    uint8_t id = palette_ ? palette_->id : 0;
+    // The library was replaced: the palette held belongs to the old one, which may be gone already,
+    // so it is not read; SelectPalette below chooses the settings' palette of the new one.
     ClearCaches();
     library_ = process;
     palette_ = nullptr;
-    if (library_) {
-      palette_ = library_->colourTables.GetPalette(id);
-      if (!palette_ && id != 0) palette_ = library_->colourTables.GetPalette(0);
-    }
   }
   SetPixelSizeMm(GetPixelSizeMm());
   SetSymbolScale(DisplaySettings::Instance().symbolScale);

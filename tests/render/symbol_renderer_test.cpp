@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "foundation/shape.h"
 #include "presentation/display_settings.h"
 #include "presentation/instruction.h"
+#include "presentation/presentation_library.h"
 #include "tests/support/painter_fixture.h"
 
 namespace Vantir {
@@ -204,6 +207,24 @@ TEST_F(SymbolRendererTest, SyncSettingsTakesTheDisplaySettings) {
   EXPECT_EQ(painter.DashLength(), 27);  // ceil(1.5 x 3.6 / 0.2)
   settings.SetSymbolScale(oldScale);
   painter.SyncSettings();
+}
+
+TEST_F(SymbolRendererTest, AReplacedProcessLibraryIsNeverReadThroughThePaletteOfTheOldOne) {
+  SymbolRenderer painter;
+  auto first = std::make_unique<PresentationLibrary>();
+  TestSupport::BuildPainterLibrary(*first);
+  SetProcessPresentationLibrary(std::move(first));
+  ASSERT_TRUE(painter.SyncSettings());
+  // A new library replaces it: the palette the painter held goes with the first library.
+  auto second = std::make_unique<PresentationLibrary>();
+  TestSupport::BuildPainterLibrary(*second);
+  const PresentationLibrary* installed = second.get();
+  SetProcessPresentationLibrary(std::move(second));
+  EXPECT_TRUE(painter.SyncSettings());
+  EXPECT_EQ(painter.CurrentPalette(), installed->colourTables.GetPalette(DisplaySettings::Instance().GetPaletteId()));
+  SetProcessPresentationLibrary(nullptr);
+  EXPECT_FALSE(painter.SyncSettings());
+  EXPECT_EQ(painter.CurrentPalette(), nullptr);
 }
 
 TEST_F(SymbolRendererTest, AreaColourFillsAndUnknownPatternsDrawNothing) {
