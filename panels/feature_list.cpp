@@ -77,6 +77,12 @@ bool UpdateRuleTables(int32_t code) {
   }
 }
 
+// The panel whose handler the server-data slot holds; null when none does.
+BkFeatureList*& ServerDataReceiver() {
+  static BkFeatureList* receiver = nullptr;
+  return receiver;
+}
+
 }  // namespace
 
 BkFeatureList::BkFeatureList(uiWindow* window) : window_(window) {
@@ -84,7 +90,10 @@ BkFeatureList::BkFeatureList(uiWindow* window) : window_(window) {
 }
 
 BkFeatureList::~BkFeatureList() {
-  if (installed_) SetServerDataCallback(nullptr);
+  // Only our own handler goes: a panel built after this one has taken the slot over.
+  if (ServerDataReceiver() != this) return;
+  SetServerDataCallback(nullptr);
+  ServerDataReceiver() = nullptr;
 }
 
 float BkFeatureList::Height() const {
@@ -111,7 +120,7 @@ void BkFeatureList::Build() {
   list_->onCountClick = [this](int32_t row) { OnAreaCountClick(row); };
   list_->onRowClick = [this](int32_t row) { OnAreaClick(row); };
   SetServerDataCallback([this](int32_t code, bool ok) { OnServerData(code, ok); });
-  installed_ = true;
+  ServerDataReceiver() = this;
   SelectedAreaIndex() = -1;
 }
 

@@ -61,7 +61,6 @@ class BkFeatureList : public uiBlock {
 
   uiWindow* window_;
   uiGroupList* list_ = nullptr;
-  bool installed_ = false;
   // A failed area list was told and no list has arrived since.
   bool areaListDown_ = false;
 };

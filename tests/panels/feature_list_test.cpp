@@ -214,6 +214,16 @@ TEST_F(FeatureListTest, NewAreaListKeepsTheSelectionOnTheSameAreas) {
   EXPECT_EQ(SelectedAreaIndex().load(), -1);
 }
 
+TEST_F(FeatureListTest, AnOlderPanelGoingLeavesTheNewerOneItsServerData) {
+  auto* older = new BkFeatureList(&window);
+  older->Build();
+  ShowPanel();
+  delete older;
+  SetAreaTables({AreaFeature(21, "码头", "北港", 122.0, 32.0)});
+  NotifyServerData(kFeaturesRequest, true);
+  EXPECT_EQ(Model().Count(), 2);  // the one group's header and its area
+}
+
 TEST_F(FeatureListTest, FailedAreaListsKeepTheAreasAndWarnOncePerOutage) {
   ShowPanel();
   // A failed reply leaves the tables as they were.
