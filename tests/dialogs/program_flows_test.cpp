@@ -462,6 +462,38 @@ TEST_F(ProgramWindowTest, ChartToolsOfTheToolbarActOnTheMainChart) {
   EXPECT_NE(Root().FindView(kShipInfoFormId), nullptr);
 }
 
+TEST_F(ProgramWindowTest, ModelessChoiceOutlivesTheSettingsPanelThatOpenedIt) {
+  ClickEntry("设置");
+  auto* settings = dynamic_cast<UI::Settings*>(ShelfBlock(UI::kSettingsBlock));
+  ASSERT_NE(settings, nullptr);
+  Paint();
+  uiBlock* row = static_cast<uiShelf*>(settings->PageRoot->ChildAt(0))->GetModel()->BlockAt(9);  // "在线地图"
+  const RectF f = row->Pack().Root()->Frame();
+  Click(row->Pack().offset.x + f.left + 20, row->Pack().offset.y + f.bottom - 10);
+  auto* choice = FormOf<UI::SelectionForm>(UI::SelectionForm::kViewId);
+  ASSERT_NE(choice, nullptr);
+
+  // The toolbar replaces the settings panel while the choice stays open over the chart.
+  ClickEntry("船舶过滤");
+  for (int i = 0; i < 3; ++i) Tick();
+  ASSERT_EQ(ShelfTypes(), (std::vector<int32_t>{UI::kShipFilterBlock}));
+  ASSERT_EQ(FormOf<UI::SelectionForm>(UI::SelectionForm::kViewId), choice);
+  // A click on "关闭" applies and stores the choice; "确定" closes the form.
+  auto* list = dynamic_cast<uiList*>(choice->Pack().FindView(UI::SelectionForm::kListId));
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->VisiblePacks().size(), 3u);
+  uiPack* off = list->VisiblePacks()[2];
+  const RectF r = off->FindView(0)->Frame();
+  Click(RectF{r.left + off->offset.x, r.top + off->offset.y, r.right + off->offset.x, r.bottom + off->offset.y});
+  ClickView(choice, UI::SelectionForm::kOkId);
+  Tick();
+  EXPECT_EQ(Root().FindView(UI::SelectionForm::kViewId), nullptr);
+  bool found = false;
+  EXPECT_EQ(GetConfigDb().GetConfigInt("OnlineMap", &found), 2);
+  EXPECT_TRUE(found);
+  Paint();
+}
+
 TEST_F(ProgramWindowTest, SettingsRowsOpenTheirFormsInTheMainWindow) {
   ClickEntry("设置");
   auto* settings = dynamic_cast<UI::Settings*>(ShelfBlock(UI::kSettingsBlock));
