@@ -121,9 +121,12 @@ class ProgramWindowTest : public AppTest::BaseFolderTest {
   }
   // Ticks (each running the finished tasks' last steps) until `done` holds; false after a minute
   // without it (a guard against a hang, not a timing assumption).
-  bool TickUntil(const std::function<bool()>& done) {
+  bool TickUntil(const std::function<bool()>& done) { return TickUntilWith(nullptr, done); }
+  // The same with `step` run before each tick (the host window's own events, for instance).
+  bool TickUntilWith(const std::function<void()>& step, const std::function<bool()>& done) {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (;;) {
+      if (step) step();
       Tick(10);
       if (done()) return true;
       if (std::chrono::steady_clock::now() > limit) return false;

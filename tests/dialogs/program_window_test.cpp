@@ -5,6 +5,7 @@
 
 #include "app/quit_request.h"
 #include "dialogs/about_form.h"
+#include "dialogs/app_title.h"
 #include "dialogs/program_parts.h"
 #include "foundation/sqlite_base.h"
 #include "tests/dialogs/program_window_fixture.h"
@@ -56,6 +57,35 @@ TEST_F(ProgramWindowTest, EveryToolbarPanelOpensLivesAndClosesBackToTheAreaList)
     EXPECT_EQ(ShelfBlock(UI::kFeatureListBlock), areaList);
     Paint();
   }
+}
+
+TEST_F(ProgramWindowTest, TitleBarSwitchesToAHalfSizeWindowAndBackAndTheChromeFollows) {
+  auto clickTitleButton = [&](int32_t id) {
+    uiView* button = Root().FindView(id);
+    ASSERT_NE(button, nullptr);
+    Click(button->Frame());
+  };
+  clickTitleButton(UI::AppTitle::kFullScreenId);
+  ASSERT_TRUE(TickUntilWith([&] { dialog->HostWindow().PumpEvents(0); },
+                            [&] { return Root().Root()->Frame().Width() == kScreenWidth / 2; }));
+  EXPECT_FALSE(dialog->IsFullScreen());
+  EXPECT_EQ(Shelf()->Frame().right, kScreenWidth / 2);
+  EXPECT_EQ(Root().FindView(UI::kStatusBarId)->Frame().bottom, kScreenHeight / 2);
+  Paint();
+  // The toolbar and the panels answer in the smaller window.
+  ClickEntry("标绘");
+  EXPECT_EQ(ShelfTypes(), (std::vector<int32_t>{UI::kPlotListBlock}));
+  ClosePanel(ShelfBlock(UI::kPlotListBlock));
+  EXPECT_EQ(ShelfTypes(), (std::vector<int32_t>{UI::kFeatureListBlock}));
+
+  clickTitleButton(UI::AppTitle::kFullScreenId);
+  ASSERT_TRUE(TickUntilWith([&] { dialog->HostWindow().PumpEvents(0); },
+                            [&] { return Root().Root()->Frame().Width() == kScreenWidth; }));
+  EXPECT_TRUE(dialog->IsFullScreen());
+  EXPECT_EQ(Shelf()->Frame().right, kScreenWidth);
+
+  clickTitleButton(UI::AppTitle::kCloseId);
+  EXPECT_TRUE(QuitRequested());
 }
 
 class FirstStartTest : public ProgramWindowTest {
