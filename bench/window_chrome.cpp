@@ -5,7 +5,6 @@
 
 #include "dialogs/toolbar_shelf.h"
 #include "dialogs/window_chrome.h"
-#include "dialogs/window_chrome_ids.h"
 #include "render/canvas.h"
 #include "render/display_units.h"
 #include "render/image.h"

@@ -3,7 +3,7 @@
 
 #include <mutex>
 
-#include "dialogs/window_chrome_ids.h"
+#include "app/root_parts.h"
 #include "foundation/clock.h"
 #include "platform/power_status.h"
 #include "render/canvas.h"
@@ -83,7 +83,7 @@ std::string TitleClockText(int64_t unixSeconds) {
   return text;
 }
 
-AppTitle::AppTitle() : uiGroup(kAppTitleId) {
+AppTitle::AppTitle() : uiGroup(kTitleBarId) {
   layoutMode = kAnchors;
   SetXAnchor1(PointAnchor(1, LayoutRef(0, 1)));
   SetXSize(SizeAnchor(LayoutLength::Mm(kBarWidthMm)));

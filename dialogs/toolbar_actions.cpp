@@ -6,11 +6,11 @@
 #include "app/root_parts.h"
 #include "dialogs/toolbar_item.h"
 #include "dialogs/toolbar_services.h"
-#include "dialogs/window_chrome_ids.h"
 #include "render/assist_data.h"
 #include "render/ruler.h"
 #include "services/json_features.h"
 #include "services/server_poll.h"
+#include "ui/side_panel.h"
 #include "ui/standard_toast.h"
 #include "ui/ui_form.h"
 #include "ui/ui_info_block.h"
@@ -66,16 +66,11 @@ void ShowOrOpen(uiView* toolbar, int32_t blockType, const PanelFactory& factory)
   }
 }
 
-uiBlock* FeatureListIn(uiShelf* shelf) {
-  uiShelfModel* model = shelf ? shelf->GetModel() : nullptr;
-  return model ? model->BlockAt(model->IndexOfType(kFeatureListBlock)) : nullptr;
-}
-
 // The selected area ids of the monitored-area list in the shelf; false when there is no such
 // list, it has no model, or nobody can tell.
 bool SelectedAreas(uiShelf* shelf, std::vector<int32_t>* ids) {
   ids->clear();
-  uiBlock* list = FeatureListIn(shelf);
+  uiBlock* list = ShelfBlockOfType(shelf, kFeatureListBlock);
   const auto& selected = GetToolbarServices().selectedAreaIds;
   if (!list || !selected || !selected(list, ids)) return false;
   std::sort(ids->begin(), ids->end());
@@ -164,7 +159,7 @@ void DeleteSelectedAreas(uiView* toolbar) {
 void OpenRuleForm(uiView* toolbar) {
   uiShelf* shelf = RevealSideShelf(toolbar);
   if (!shelf) return;
-  if (!FeatureListIn(shelf)) ReshowInfoBlock(shelf);
+  if (!ShelfBlockOfType(shelf, kFeatureListBlock)) ReshowInfoBlock(shelf);
   std::vector<int32_t> ids;
   if (!SelectedAreas(shelf, &ids)) return;
   uiWindow* window = toolbar->GetWindow();

@@ -3,12 +3,12 @@
 
 #include <memory>
 
+#include "app/root_parts.h"
 #include "dialogs/app_title.h"
 #include "dialogs/toolbar_item.h"
 #include "dialogs/toolbar_services.h"
 #include "dialogs/toolbar_shelf.h"
 #include "dialogs/trans_shelf.h"
-#include "dialogs/window_chrome_ids.h"
 #include "render/canvas.h"
 #include "ui/ui_head_tail.h"
 #include "ui/ui_palette.h"
@@ -67,11 +67,11 @@ AppTitle* AddAppTitle(uiWindow& root) {
 }
 
 ToolbarShelf* AddMainToolbar(uiWindow& root) {
-  auto* toolbar = new ToolbarShelf(kToolbarId);
+  auto* toolbar = new ToolbarShelf(kMainToolbarId);
   toolbar->SetXAnchor1(PointAnchor(0, LayoutRef(0, 0)));
-  toolbar->SetXAnchor2(PointAnchor(1, LayoutRef(kAppTitleId, 0)));
+  toolbar->SetXAnchor2(PointAnchor(1, LayoutRef(kTitleBarId, 0)));
   toolbar->SetYAnchor1(PointAnchor(0, LayoutRef(0, 0)));
-  toolbar->SetYAnchor2(PointAnchor(1, LayoutRef(kAppTitleId, 1)));
+  toolbar->SetYAnchor2(PointAnchor(1, LayoutRef(kTitleBarId, 1)));
   if (!root.AddView(toolbar)) {
     delete toolbar;
     return nullptr;
@@ -83,9 +83,9 @@ ToolbarShelf* AddMainToolbar(uiWindow& root) {
 TransShelf* AddSideShelf(uiWindow& root) {
   auto* shelf = new TransShelf(kSideShelfId);
   shelf->orientation = uiList::kVertical;
-  shelf->SetXAnchor1(PointAnchor(0, LayoutRef(kAppTitleId, 0)));
-  shelf->SetXAnchor2(PointAnchor(1, LayoutRef(kAppTitleId, 1)));
-  shelf->SetYAnchor1(PointAnchor(0, LayoutRef(kAppTitleId, 1)));
+  shelf->SetXAnchor1(PointAnchor(0, LayoutRef(kTitleBarId, 0)));
+  shelf->SetXAnchor2(PointAnchor(1, LayoutRef(kTitleBarId, 1)));
+  shelf->SetYAnchor1(PointAnchor(0, LayoutRef(kTitleBarId, 1)));
   shelf->SetYAnchor2(PointAnchor(1, LayoutRef(kStatusBarId, 0)));
   shelf->SetBackgroundVisible(true);
   shelf->head = std::make_shared<uiHeadTail>();

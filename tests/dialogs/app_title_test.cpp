@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 
+#include "app/root_parts.h"
 #include "dialogs/app_title.h"
-#include "dialogs/window_chrome_ids.h"
 #include "render/display_units.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/ui_palette.h"

@@ -13,17 +13,17 @@
 #include <thread>
 #include <vector>
 
+#include "app/root_parts.h"
 #include "dialogs/app_title.h"
 #include "dialogs/toolbar_item.h"
 #include "dialogs/toolbar_services.h"
 #include "dialogs/toolbar_shelf.h"
 #include "dialogs/trans_shelf.h"
 #include "dialogs/window_chrome.h"
-#include "dialogs/window_chrome_ids.h"
 #include "foundation/task_manager.h"
 #include "net/tls_session.h"
-#include "services/monitored_area.h"
 #include "render/display_units.h"
+#include "services/monitored_area.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/ui_form.h"
 #include "ui/ui_info_block.h"

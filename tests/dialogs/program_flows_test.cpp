@@ -360,7 +360,7 @@ TEST_F(ProgramWindowTest, InterfaceZoomFromTheSettingsRelaysTheWholeWindow) {
   ASSERT_GT(zoom, 2.5f);
   EXPECT_NEAR(Root().Root()->Frame().Width(), kScreenWidth / zoom, 1);
   EXPECT_NEAR(Shelf()->Frame().right, Root().Root()->Frame().right, 1);
-  EXPECT_NEAR(Shelf()->Frame().bottom, Root().FindView(UI::kStatusBarId)->Frame().top, 1);
+  EXPECT_NEAR(Shelf()->Frame().bottom, Root().FindView(kStatusBarId)->Frame().top, 1);
   Paint();
   Picture("program_zoomed");
 

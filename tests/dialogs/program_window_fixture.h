@@ -33,7 +33,6 @@
 #include "dialogs/toolbar_item.h"
 #include "dialogs/toolbar_services.h"
 #include "dialogs/toolbar_shelf.h"
-#include "dialogs/window_chrome_ids.h"
 #include "foundation/app_folder.h"
 #include "foundation/sqlite_base.h"
 #include "foundation/task_manager.h"
@@ -190,8 +189,8 @@ class ProgramWindowTest : public AppTest::BaseFolderTest {
     for (int i = 0; i < 3; ++i) Tick();
   }
 
-  UI::ToolbarShelf* Toolbar() { return dynamic_cast<UI::ToolbarShelf*>(Root().FindView(UI::kToolbarId)); }
-  uiShelf* Shelf() { return dynamic_cast<uiShelf*>(Root().FindView(UI::kSideShelfId)); }
+  UI::ToolbarShelf* Toolbar() { return dynamic_cast<UI::ToolbarShelf*>(Root().FindView(kMainToolbarId)); }
+  uiShelf* Shelf() { return dynamic_cast<uiShelf*>(Root().FindView(kSideShelfId)); }
   std::vector<int32_t> ShelfTypes() {
     std::vector<int32_t> types;
     if (uiShelf* shelf = Shelf())

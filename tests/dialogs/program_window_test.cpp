@@ -33,8 +33,8 @@ constexpr PanelEntry kPanelEntries[] = {
 TEST_F(ProgramWindowTest, StartsWithTheChromeAndTheMonitoredAreaList) {
   ASSERT_NE(Toolbar(), nullptr);
   ASSERT_NE(Shelf(), nullptr);
-  EXPECT_NE(Root().FindView(UI::kAppTitleId), nullptr);
-  EXPECT_NE(Root().FindView(UI::kStatusBarId), nullptr);
+  EXPECT_NE(Root().FindView(kTitleBarId), nullptr);
+  EXPECT_NE(Root().FindView(kStatusBarId), nullptr);
   EXPECT_EQ(ShelfTypes(), (std::vector<int32_t>{UI::kFeatureListBlock}));
   EXPECT_EQ(Toolbar()->GetModel()->Count(), 20);
   Picture("program_window_start");
