@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "chartdata/geojson.h"
+#include "foundation/task_manager.h"
 #include "panels/color_list.h"
 #include "panels/range_editor.h"
 #include "panels/rule_form.h"
@@ -233,6 +234,9 @@ TEST_F(RuleFormTest, AWrongFieldKeepsTheFormOpenAndChangesNothing) {
       EXPECT_EQ(area->name, "西港");
       EXPECT_EQ(area->group, "");
       WaitFor(kUpdateFeatureRequest, ++accepted);
+      // An accepted update asks for the area list again: that request reaches the server before
+      // the next case counts what was sent.
+      ASSERT_TRUE(env.PumpUntil([] { return TaskManager::Instance().IsIdle(); }));
     }
   }
   // The accepted form with every condition: one rule added with the chosen type.
