@@ -207,6 +207,39 @@ TEST_F(ProgramWindowTest, AreaListFromTheServerOpensTheRuleMatchedShips) {
   Paint();
 }
 
+TEST_F(ProgramWindowTest, ShipMatchedByAnAreaRuleOpensItsInformationForm) {
+  services.SetBody("/features/get", OneAreaDocument());
+  services.SetBody("/rules/get", R"({"all":true,"version":4,"rules":[{"id":1,"color":[255,255,0,255],"clauses":)"
+                                 R"([{"op":"in","id":11},{"op":">=","field":"ais.length","value":500}]}]})");
+  services.SetBody("/ships/get", R"([{"id":1,"ships":[{"mmsi":413000005}]}])");
+  PutShip(413000005, kShipLon + 0.05, kShipLat);
+  auto* areaList = dynamic_cast<UI::BkFeatureList*>(ShelfBlock(UI::kFeatureListBlock));
+  ASSERT_NE(areaList, nullptr);
+  // "刷新" asks for areas, rules and matches at once instead of at their poll times.
+  const size_t asked = services.Requests("/ships/get").size();
+  ClickEntry("刷新");
+  ASSERT_TRUE(TickUntil([&] {
+    return areaList->List()->Model().Count() >= 2 && services.Requests("/ships/get").size() > asked &&
+           TaskManager::Instance().IsIdle();
+  }));
+  Paint();
+  Click(UI::GroupListModel::CountBox(AreaRowRect(areaList, 1)));
+  auto* form = FormOf<UI::RuleShipForm>(UI::kRuleShipFormId);
+  ASSERT_NE(form, nullptr);
+  auto* ships = dynamic_cast<UI::uiShipList*>(form->Pack().FindView(UI::kRuleShipListId));
+  ASSERT_NE(ships, nullptr);
+  Paint();
+  ASSERT_EQ(ships->VisiblePacks().size(), 1u);
+  uiPack* row = ships->VisiblePacks()[0];
+  const RectF r = row->FindView(0)->Frame();
+  Click(RectF{r.left + row->offset.x, r.top + row->offset.y, r.right + row->offset.x, r.bottom + row->offset.y});
+  auto* info = FormOf<UI::ShipInfoForm>(kShipInfoFormId);
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->ShownMmsi(), 413000005);
+  Paint();
+  Picture("program_rule_ship_info");
+}
+
 TEST_F(ProgramWindowTest, RequestsInFlightWhenTheirPanelClosesAreDroppedSafely) {
   services.SetBody("/features/get", OneAreaDocument());
   auto* areaList = dynamic_cast<UI::BkFeatureList*>(ShelfBlock(UI::kFeatureListBlock));
