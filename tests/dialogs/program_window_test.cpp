@@ -70,7 +70,7 @@ TEST_F(ProgramWindowTest, TitleBarSwitchesToAHalfSizeWindowAndBackAndTheChromeFo
                             [&] { return Root().Root()->Frame().Width() == kScreenWidth / 2; }));
   EXPECT_FALSE(dialog->IsFullScreen());
   EXPECT_EQ(Shelf()->Frame().right, kScreenWidth / 2);
-  EXPECT_EQ(Root().FindView(UI::kStatusBarId)->Frame().bottom, kScreenHeight / 2);
+  EXPECT_EQ(Root().FindView(kStatusBarId)->Frame().bottom, kScreenHeight / 2);
   Paint();
   // The toolbar and the panels answer in the smaller window.
   ClickEntry("标绘");
