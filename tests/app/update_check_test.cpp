@@ -15,6 +15,7 @@
 #include "net/remote_settings.h"
 #include "net/tls_session.h"
 #include "tests/support/http_fixture_server.h"
+#include "tests/ui/toast_text.h"
 #include "ui/ui_toast.h"
 #include "ui/ui_window.h"
 
@@ -132,8 +133,7 @@ class UpdateCheckRoundTrip : public ::testing::Test {
     window_.Tick();
   }
   std::string ToastText() {
-    auto* toast = dynamic_cast<uiToast*>(window_.FindView(kToastId));
-    return toast && toast->visibility == uiView::kShown ? toast->ShownSpec().text : std::string();
+    return UiTest::ShownToastText(window_);
   }
 
   std::filesystem::path dir_;

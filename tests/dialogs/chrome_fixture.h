@@ -24,6 +24,7 @@
 #include "net/tls_session.h"
 #include "render/display_units.h"
 #include "services/monitored_area.h"
+#include "tests/ui/toast_text.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/ui_form.h"
 #include "ui/ui_info_block.h"
@@ -152,8 +153,7 @@ class ChromeWindowTest : public UiTest::WindowTest {
   }
   std::string ToastText() {
     window.Tick();
-    auto* toast = dynamic_cast<uiToast*>(window.FindView(kToastId));
-    return toast && toast->visibility == uiView::kShown ? toast->ShownSpec().text : std::string();
+    return UiTest::ShownToastText(window);
   }
 
   AppTitle* title = nullptr;

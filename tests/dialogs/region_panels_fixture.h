@@ -24,6 +24,7 @@
 #include "services/region_query_state.h"
 #include "tests/services/services_test_env.h"
 #include "tests/ui/picture_writer.h"
+#include "tests/ui/toast_text.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/ui_palette.h"
 #include "ui/ui_shelf.h"
@@ -156,8 +157,7 @@ class RegionPanelTest : public ::testing::Test {
   }
   // The text of the toast shown now; empty when none is.
   std::string ShownToast() {
-    auto* toast = static_cast<uiToast*>(window.FindView(kToastId));
-    return toast && toast->visibility == uiView::kShown ? toast->ShownSpec().text : std::string();
+    return UiTest::ShownToastText(window);
   }
   std::string Picture(const std::string& name) {
     std::filesystem::create_directories("pictures");

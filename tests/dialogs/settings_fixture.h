@@ -12,6 +12,7 @@
 #include "app/app_config.h"
 #include "foundation/sqlite_base.h"
 #include "tests/ui/dialog_fixture.h"
+#include "tests/ui/toast_text.h"
 #include "ui/ui_toast.h"
 
 namespace Vantir::UiTest {
@@ -37,9 +38,7 @@ class SettingsTest : public DialogTest {
   // The text of the toast shown after the next tick; empty when none is shown.
   std::string ToastText() {
     Tick();
-    auto* toast = static_cast<uiToast*>(window.FindView(kToastId));
-    if (!toast || toast->visibility != uiView::kShown) return {};
-    return toast->ShownSpec().text;
+    return UiTest::ShownToastText(window);
   }
   // Lets the shown toast run out.
   void ExpireToast() { Tick(3100); }

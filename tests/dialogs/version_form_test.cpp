@@ -6,6 +6,7 @@
 
 #include "dialogs/version_form.h"
 #include "tests/ui/dialog_fixture.h"
+#include "tests/ui/toast_text.h"
 #include "ui/form_text_view.h"
 #include "ui/form_title.h"
 #include "ui/ui_toast.h"
@@ -57,8 +58,7 @@ class VersionFormTest : public DialogTest {
     return form;
   }
   std::string ShownToast() {
-    auto* toast = static_cast<uiToast*>(window.FindView(kToastId));
-    return toast && toast->visibility == uiView::kShown ? toast->ShownSpec().text : std::string();
+    return UiTest::ShownToastText(window);
   }
 
   std::vector<std::pair<uiWindow*, nlohmann::json>> downloads;

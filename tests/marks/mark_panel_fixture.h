@@ -14,6 +14,7 @@
 #include "render/chart.h"
 #include "tests/marks/marks_test_env.h"
 #include "tests/ui/picture_writer.h"
+#include "tests/ui/toast_text.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/key_state.h"
 #include "ui/ui_list.h"
@@ -103,8 +104,7 @@ class MarkPanelTest : public MarkFolder {
   // The text of the toast on screen; empty when none is shown.
   std::string ToastText() {
     Tick();
-    auto* toast = dynamic_cast<uiToast*>(window.FindView(kToastId));
-    return toast && toast->visibility == uiView::kShown ? toast->ShownSpec().text : std::string();
+    return UiTest::ShownToastText(window);
   }
 
   // Paints the window into pictures/<name>.png under the build folder.

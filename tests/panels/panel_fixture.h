@@ -14,6 +14,7 @@
 #include "net/tls_session.h"
 #include "render/display_units.h"
 #include "tests/ui/picture_writer.h"
+#include "tests/ui/toast_text.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/ui_info_block.h"
 #include "ui/ui_palette.h"
@@ -64,9 +65,7 @@ class PanelTest : public WindowTest {
 
   // The text of the toast now shown; empty when none is shown.
   std::string Toast() {
-    auto* toast = dynamic_cast<uiToast*>(window.FindView(kToastId));
-    if (!toast || toast->visibility != uiView::kShown) return std::string();
-    return toast->ShownSpec().text;
+    return UiTest::ShownToastText(window);
   }
 
   // The window rectangle of a view of a block's pack.

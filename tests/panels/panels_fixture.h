@@ -12,6 +12,7 @@
 #include "services/json_features.h"
 #include "services/monitored_area.h"
 #include "tests/ui/picture_writer.h"
+#include "tests/ui/toast_text.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/key_state.h"
 #include "ui/ui_shelf.h"
@@ -80,8 +81,7 @@ class PanelWindowTest : public ::testing::Test {
   }
   // The text of the toast shown now; empty when none is shown.
   std::string ShownToast() {
-    auto* toast = static_cast<uiToast*>(window.FindView(kToastId));
-    return toast && toast->visibility == uiView::kShown ? toast->ShownSpec().text : std::string();
+    return UiTest::ShownToastText(window);
   }
   Color PixelAt(float x, float y) {
     CanvasImage img(800, 600);

@@ -21,6 +21,7 @@
 #include "services/service_task.h"
 #include "tests/panels/panel_host_fixture.h"
 #include "tests/services/services_test_env.h"
+#include "tests/ui/toast_text.h"
 #include "ui/form_title.h"
 #include "ui/switch_group.h"
 #include "ui/tab_header.h"
@@ -107,8 +108,7 @@ class RuleFormTest : public PanelHostTest {
   }
   std::string ToastText() {
     Tick(10);
-    auto* toast = dynamic_cast<uiToast*>(root().FindView(kToastId));
-    return toast && toast->visibility == uiView::kShown ? toast->ShownSpec().text : std::string();
+    return UiTest::ShownToastText(root());
   }
   float HeightMm(RuleAttribute* form) { return form->Frame().Height() / kPxPerMm; }
   bool Shown(const uiView* v) { return v->visibility == uiView::kShown; }

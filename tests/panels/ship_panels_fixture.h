@@ -19,6 +19,7 @@
 #include "panels/followed_ships_store.h"
 #include "render/display_units.h"
 #include "tests/ui/picture_writer.h"
+#include "tests/ui/toast_text.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/key_state.h"
 #include "foundation/sqlite_base.h"
@@ -70,8 +71,7 @@ class ShipPanelTest : public UiTest::WindowTest {
   // The text of the toast shown now; empty when none shows.
   std::string ToastText() {
     window.Tick();
-    auto* toast = dynamic_cast<uiToast*>(window.FindView(kToastId));
-    return toast && toast->visibility == uiView::kShown ? toast->ShownSpec().text : std::string();
+    return UiTest::ShownToastText(window);
   }
 
   // Paints the window once; probes read its pixels.

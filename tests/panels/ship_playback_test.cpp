@@ -31,6 +31,7 @@
 #include "tests/services/services_test_env.h"
 #include "tests/support/history_writer.h"
 #include "tests/ui/picture_writer.h"
+#include "tests/ui/toast_text.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/confirm_form.h"
 #include "ui/form_text_view.h"
@@ -191,8 +192,7 @@ class ShipPlaybackTest : public WindowTest {
     EXPECT_TRUE(WriteWindowPng(window, 1000, 800, Color{40, 70, 110, 255}, "pictures/" + name + ".png"));
   }
   std::string ToastText() {
-    const auto* toast = dynamic_cast<uiToast*>(window.FindView(kToastId));
-    return toast && toast->visibility == uiView::kShown ? toast->ShownSpec().text : std::string();
+    return UiTest::ShownToastText(window);
   }
   UI::TextView* PlayButton() { return View<UI::TextView>(BkShipPlayback::kPlayId); }
   std::string Progress() { return View<UI::TextView>(BkShipPlayback::kProgressId)->Text; }
