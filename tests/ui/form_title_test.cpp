@@ -125,6 +125,19 @@ TEST_F(FormTitleTest, CloseFromItsOwnClickMayRemoveTheBar) {
   EXPECT_EQ(window.FindView(UI::kFormTitleCloseId), nullptr);
 }
 
+TEST_F(FormTitleTest, ClosableTitleHasItsTextAndACloseButtonThatRunsTheHandler) {
+  int closes = 0;
+  UI::FormTitle* t = UI::AddClosableTitle(window, "标题", [&closes] { ++closes; });
+  ASSERT_EQ(window.FindView(UI::kFormTitleId), t);
+  EXPECT_EQ(t->Text, "标题");
+  EXPECT_TRUE(t->ShowClose);
+  EXPECT_EQ(window.FindView(UI::kFormTitleBackId), nullptr);
+  ASSERT_EQ(window.Layout(), 0);
+  Click(780, 20);
+  Tick(600);
+  EXPECT_EQ(closes, 1);
+}
+
 TEST_F(FormTitleTest, BarIsFilledAndTheTitleSitsCentredOrTwoMillimetresIn) {
   auto* t = AddTitle();
   t->Text = "HHHH";

@@ -1,11 +1,13 @@
 // Shelves and blocks: the model's block list, drag reordering by long press with the placeholder
-// and the tinted floating copy, dragging a block out of the shelf, and the information block.
+// and the tinted floating copy, dragging a block out of the shelf, the information block, and the
+// side panels' shelf operations (finding a block by type, replacing one from its own handler).
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cmath>
 
 #include "tests/ui/ui_fixture.h"
+#include "ui/side_panel.h"
 #include "ui/ui_info_block.h"
 #include "ui/ui_shelf.h"
 
@@ -351,6 +353,48 @@ TEST_F(ShelfTest, ScrolledShelfGetsItsOffsetBackWhenTheBlockReturns) {
   window.OnUp(220, 480);
   Tick();
   EXPECT_EQ(shelf->GetModel()->BlockAt(9), blocks[9]);
+}
+
+TEST_F(ShelfTest, ReplacingABlockPutsTheNewOneInItsPlaceAndFreesTheOldOneAtTheNextTick) {
+  uiShelf* shelf = AddShelf(3);
+  EXPECT_EQ(ShelfBlockOfType(shelf, 2), blocks[1]);
+  EXPECT_EQ(ShelfBlockOfType(shelf, 9), nullptr);
+  EXPECT_EQ(ShelfBlockOfType(nullptr, 2), nullptr);
+
+  auto* fresh = NewBlock(9, kColors[3]);
+  ASSERT_TRUE(ReplaceShelfBlockLater(blocks[0], fresh));
+  EXPECT_EQ(Order(shelf), (std::vector<uiBlock*>{fresh, blocks[1], blocks[2]}));
+  EXPECT_EQ(deletions, 0) << "a handler of the replaced block may still be running";
+  Tick();
+  EXPECT_EQ(deletions, 1);
+
+  // A block already on the shelf moves to the replaced one's place.
+  ASSERT_TRUE(ReplaceShelfBlockLater(fresh, blocks[2]));
+  EXPECT_EQ(Order(shelf), (std::vector<uiBlock*>{blocks[2], blocks[1]}));
+  Tick();
+  EXPECT_EQ(deletions, 2);
+
+  // Refused, changing nothing: the same block, a block in no shelf, a block on another shelf.
+  EXPECT_FALSE(ReplaceShelfBlockLater(blocks[1], blocks[1]));
+  auto* loose = NewBlock(5, kColors[0]);
+  EXPECT_FALSE(ReplaceShelfBlockLater(loose, blocks[1]));
+  auto* other = Add<uiShelf>(RectF{500, 50, 700, 550});
+  auto* elsewhere = NewBlock(6, kColors[1]);
+  ASSERT_TRUE(other->GetModel()->Append(elsewhere));
+  EXPECT_FALSE(ReplaceShelfBlockLater(blocks[1], elsewhere));
+  EXPECT_EQ(Order(shelf), (std::vector<uiBlock*>{blocks[2], blocks[1]}));
+  delete loose;
+}
+
+TEST_F(ShelfTest, ABlockDeletedLaterLeavesItsShelfAtOnce) {
+  uiShelf* shelf = AddShelf(2);
+  DeleteBlockLater(&window, blocks[0]);
+  EXPECT_EQ(Order(shelf), (std::vector<uiBlock*>{blocks[1]}));
+  EXPECT_EQ(deletions, 0);
+  Tick();
+  EXPECT_EQ(deletions, 1);
+  DeleteBlockLater(nullptr, NewBlock(4, kColors[2]));  // no window: at once
+  EXPECT_EQ(deletions, 2);
 }
 
 }  // namespace
