@@ -31,6 +31,14 @@ std::thread& ThreadObject() {
   return thread;
 }
 
+// Held by Start while it stores the new thread's handle, and taken once by the thread before it
+// does anything: a Stop on the render thread (from a frame layer) then finds the thread's own
+// handle and refuses, instead of reading the handle while it is being written.
+std::mutex& StartMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
 // A due view is dirty, or has frame layers and a refresh interval that has passed since the start
 // of its previous render. A view that is not due lowers `untilDueMs` to the time left until its next
 // refresh.
@@ -85,6 +93,7 @@ void RenderThread::Start() {
   InstallChartDrawingObjects();
   EnterRenderMode();
   try {
+    std::lock_guard<std::mutex> lock(StartMutex());
     ThreadObject() = std::thread(&RenderThread::Run);
   } catch (...) {
     LeaveRenderMode();
@@ -117,6 +126,7 @@ bool RenderThread::IsRunning() { return ThreadObject().joinable(); }
 int32_t RenderThread::BackoffMs() { return g_backoffMs.load(); }
 
 void RenderThread::Run() {
+  { std::lock_guard<std::mutex> started(StartMutex()); }
   RenderSignals& sig = Signals();
   RenderList& list = GetRenderList();
   TilePlan plan;
