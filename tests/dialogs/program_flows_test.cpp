@@ -574,11 +574,18 @@ TEST_F(ProgramWindowTest, SettingsRowsOpenTheirFormsInTheMainWindow) {
   ClickView(settings, UI::kFormTitleBackId);
   Paint();
   EXPECT_GT(page()->GetModel()->Count(), 4);
-  // "版本更新" asks the maker's web host through the main window.
-  const size_t asked = services.AllRequests().size();
+  // "版本更新" asks the maker's web host through the main window and says so until it answers.
+  const char* manifest = "/download/updcorvane64.json";
+  // The check made at start-up has had its answer first.
+  ASSERT_TRUE(TickUntil([&] { return !services.Requests(manifest).empty() && TaskManager::Instance().IsIdle(); }));
+  Tick(3000);  // its toast has gone
+  services.SetFault(manifest, Vantir::Test::ServiceFault::Stall);
   clickRow(8);
   EXPECT_EQ(ShownToast(), "检测新版本,请稍候");
-  EXPECT_TRUE(TickUntil([&] { return services.AllRequests().size() > asked; }));
+  ASSERT_TRUE(TickUntil([&] { return services.StalledCount(manifest) == 1; }));
+  services.SetFault(manifest, Vantir::Test::ServiceFault::None);
+  services.ReleaseStalls();
+  EXPECT_TRUE(TickUntil([&] { return ShownToast() == "已经是最新版本"; }));
   ClosePanel(settings);
   EXPECT_EQ(ShelfTypes(), (std::vector<int32_t>{UI::kFeatureListBlock}));
 }
