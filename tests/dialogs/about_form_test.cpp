@@ -151,8 +151,7 @@ TEST_F(AboutFormTest, AgreementHasAgreeAndRefuseAndNoClose) {
     PaintAll();
     Tick();
   }
-  std::filesystem::create_directories("pictures");
-  EXPECT_TRUE(WriteWindowPng(window, 1000, 1100, Color{40, 70, 110, 255}, "pictures/agreement_form.png"));
+  EXPECT_TRUE(UiTest::WritePicture(window, "agreement_form", 1000, 1100));
 }
 
 TEST_F(AboutFormTest, AgreeStoresTheAgreementAndCloses) {
@@ -232,8 +231,7 @@ TEST_F(AboutFormTest, LongParagraphsGrowOnceToTheirText) {
     Tick();
   }
   EXPECT_FLOAT_EQ(list->ContentLength() - list->ItemOffset(1), paragraph);
-  std::filesystem::create_directories("pictures");
-  EXPECT_TRUE(WriteWindowPng(window, 1000, 1100, Color{40, 70, 110, 255}, "pictures/about_form.png"));
+  EXPECT_TRUE(UiTest::WritePicture(window, "about_form", 1000, 1100));
 }
 
 }  // namespace

@@ -160,10 +160,8 @@ class RegionPanelTest : public ::testing::Test {
     return UiTest::ShownToastText(window);
   }
   std::string Picture(const std::string& name) {
-    std::filesystem::create_directories("pictures");
-    const std::string path = "pictures/" + name + ".png";
-    EXPECT_TRUE(UiTest::WriteWindowPng(window, 800, 600, Color{40, 70, 110, 255}, path));
-    return path;
+    EXPECT_TRUE(UiTest::WritePicture(window, name));
+    return UiTest::PicturePath(name);
   }
 
   ServicesTestEnv env;

@@ -109,10 +109,8 @@ class MarkPanelTest : public MarkFolder {
 
   // Paints the window into pictures/<name>.png under the build folder.
   std::string Picture(const std::string& name) {
-    std::filesystem::create_directories("pictures");
-    const std::string path = "pictures/" + name + ".png";
-    EXPECT_TRUE(UiTest::WriteWindowPng(window, 800, 600, Color{40, 70, 110, 255}, path));
-    return path;
+    EXPECT_TRUE(UiTest::WritePicture(window, name));
+    return UiTest::PicturePath(name);
   }
 
   // A stored mark of the kind with the vertices (metres) and style.

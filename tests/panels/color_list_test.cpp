@@ -108,8 +108,7 @@ TEST_F(ColorListTest, SwatchesAreDrawnFifteenMillimetresApartAndReportTheirClick
   list->SetScrollOffset(list->MaxOffset(), false);  // the last swatches are drawn from recycled rows
   window.Paint(&img.canvas);
   EXPECT_EQ(img.At(115, 390), colors[11]);
-  std::filesystem::create_directories("pictures");
-  EXPECT_TRUE(WriteWindowPng(window, 800, 600, Color{40, 70, 110, 255}, "pictures/color_list.png"));
+  EXPECT_TRUE(UiTest::WritePicture(window, "color_list"));
 }
 
 }  // namespace

@@ -92,10 +92,8 @@ class PanelTest : public WindowTest {
   }
 
   std::string Picture(const std::string& name) {
-    std::filesystem::create_directories("pictures");
-    const std::string path = "pictures/" + name + ".png";
-    EXPECT_TRUE(WriteWindowPng(window, 800, 600, Color{40, 70, 110, 255}, path));
-    return path;
+    EXPECT_TRUE(UiTest::WritePicture(window, name));
+    return UiTest::PicturePath(name);
   }
 
   uiShelf* shelf = nullptr;

@@ -57,8 +57,7 @@ class PanelHostTest : public ::testing::Test {
     return img.At(static_cast<int>(p.x), static_cast<int>(p.y));
   }
   void Picture(const std::string& name) {
-    std::filesystem::create_directories("pictures");
-    EXPECT_TRUE(WriteWindowPng(root(), width_, height_, Color{40, 70, 110, 255}, "pictures/" + name + ".png"));
+    EXPECT_TRUE(UiTest::WritePicture(root(), name, width_, height_));
   }
 
   int width_;

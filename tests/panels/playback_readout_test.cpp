@@ -161,8 +161,7 @@ TEST_F(PlaybackReadoutDrawTest, TheBlockShowsTheOwnShipRecord) {
   EXPECT_EQ(cog->left.value, "91.5");
   EXPECT_EQ(cog->right.value, "10.0");
 
-  std::filesystem::create_directories("pictures");
-  EXPECT_TRUE(WriteWindowPng(window, 400, 300, Color{75, 73, 59, 255}, "pictures/playback_readout.png"));
+  EXPECT_TRUE(UiTest::WritePicture(window, "playback_readout", 400, 300, Color{75, 73, 59, 255}));
 }
 
 }  // namespace

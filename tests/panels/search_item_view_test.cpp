@@ -73,8 +73,7 @@ TEST_F(SearchItemViewTest, TheSearchTextIsHighlightedInEveryFieldOfCardsBuiltAft
     SCOPED_TRACE(i);
     EXPECT_GT(Count(img, Column(i), IsRed), 10);
   }
-  std::filesystem::create_directories("pictures");
-  EXPECT_TRUE(WriteWindowPng(window, 800, 600, Color{40, 70, 110, 255}, "pictures/search_item_view.png"));
+  EXPECT_TRUE(UiTest::WritePicture(window, "search_item_view"));
 
   // A card built under another search text highlights nothing.
   window.RemoveView(0, true);

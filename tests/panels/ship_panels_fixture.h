@@ -97,8 +97,7 @@ class ShipPanelTest : public UiTest::WindowTest {
   }
   // Writes the window to pictures/<name>.png under the build folder, for looking at.
   void Picture(const std::string& name) {
-    std::filesystem::create_directories("pictures");
-    EXPECT_TRUE(UiTest::WriteWindowPng(window, 800, 600, Color{40, 70, 110, 255}, "pictures/" + name + ".png"));
+    EXPECT_TRUE(UiTest::WritePicture(window, name));
   }
 
   // Colour `c` laid over the opaque white of a fresh canvas.

@@ -188,8 +188,7 @@ class ShipPlaybackTest : public WindowTest {
     return PointF{o.x + (f.left + f.right) / 2, o.y + (f.top + f.bottom) / 2};
   }
   void Picture(const std::string& name) {
-    std::filesystem::create_directories("pictures");
-    EXPECT_TRUE(WriteWindowPng(window, 1000, 800, Color{40, 70, 110, 255}, "pictures/" + name + ".png"));
+    EXPECT_TRUE(UiTest::WritePicture(window, name, 1000, 800));
   }
   std::string ToastText() {
     return UiTest::ShownToastText(window);

@@ -163,8 +163,7 @@ TEST_F(TimePickingTest, APickShowsTheMinuteAndThePickerGoesAtTheNextTick) {
   EXPECT_FLOAT_EQ(picker->Frame().top, 80);
   EXPECT_FLOAT_EQ(picker->Frame().bottom, 380);
   EXPECT_EQ(picker->ChosenTime(), Local(2024, 5, 1, 8, 0));
-  std::filesystem::create_directories("pictures");
-  EXPECT_TRUE(WriteWindowPng(window, 800, 600, Color{40, 70, 110, 255}, "pictures/time_panel_picker.png"));
+  EXPECT_TRUE(UiTest::WritePicture(window, "time_panel_picker"));
 
   // Half an hour on from the picker's time page.
   ClickAt(325, 105);
@@ -252,8 +251,7 @@ TEST_F(TimePickingTest, AHoveredPanelTakesTheHighlight) {
   EXPECT_NEAR(hovered.g, wantHover.g, 2);
   EXPECT_NEAR(hovered.b, wantHover.b, 2);
 
-  std::filesystem::create_directories("pictures");
-  EXPECT_TRUE(WriteWindowPng(window, 800, 600, Color{40, 70, 110, 255}, "pictures/time_panel_hover.png"));
+  EXPECT_TRUE(UiTest::WritePicture(window, "time_panel_hover"));
 }
 
 }  // namespace

@@ -49,10 +49,8 @@ class DialogTest : public WindowTest {
   }
   // Paints the window into a PNG under the build folder's pictures/ and returns its path.
   std::string Picture(const std::string& name) {
-    std::filesystem::create_directories("pictures");
-    const std::string path = "pictures/" + name + ".png";
-    EXPECT_TRUE(WriteWindowPng(window, 800, 600, Color{40, 70, 110, 255}, path));
-    return path;
+    EXPECT_TRUE(UiTest::WritePicture(window, name));
+    return UiTest::PicturePath(name);
   }
 
   int32_t firstFormId_ = window.NextFormId();

@@ -72,8 +72,7 @@ class InputFormTest : public ::testing::Test {
     return img.At(static_cast<int>(p.x), static_cast<int>(p.y));
   }
   void Picture(const std::string& name) {
-    std::filesystem::create_directories("pictures");
-    EXPECT_TRUE(WriteWindowPng(root(), 800, 600, Color{40, 70, 110, 255}, "pictures/" + name + ".png"));
+    EXPECT_TRUE(UiTest::WritePicture(root(), name));
   }
 
   FakeClock clock;

@@ -4,6 +4,7 @@
 
 #include <cairo.h>
 
+#include <filesystem>
 #include <string>
 
 #include "render/canvas.h"
@@ -21,6 +22,21 @@ inline bool WriteWindowPng(uiWindow& window, int width, int height, Color backgr
   canvas.EndDraw();
   cairo_surface_t* picture = canvas.WindowSurface();
   return picture && cairo_surface_write_to_png(picture, path.c_str()) == CAIRO_STATUS_SUCCESS;
+}
+
+// The dark blue the pictures of forms and panels are painted on.
+inline constexpr Color kPictureBackground{40, 70, 110, 255};
+
+// Where a picture named `name` goes: pictures/<name>.png under the working folder.
+inline std::string PicturePath(const std::string& name) { return "pictures/" + name + ".png"; }
+
+// Paints the window into PicturePath(name), making the folder when missing; false when the file
+// cannot be written.
+inline bool WritePicture(uiWindow& window, const std::string& name, int width = 800, int height = 600,
+                         Color background = kPictureBackground) {
+  std::error_code ignored;
+  std::filesystem::create_directories("pictures", ignored);
+  return WriteWindowPng(window, width, height, background, PicturePath(name));
 }
 
 }  // namespace Vantir::UiTest

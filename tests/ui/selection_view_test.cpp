@@ -68,8 +68,7 @@ TEST_F(SelectionViewTest, BuildsItsListAndButtonsOnceWithCancelLeftAndOkRight) {
   EXPECT_GT(button.b, button.g);
   EXPECT_GT(button.r, 80);
   EXPECT_LT(button.g, 110);
-  std::filesystem::create_directories("pictures");
-  EXPECT_TRUE(WriteWindowPng(window, 800, 600, Color{40, 70, 110, 255}, "pictures/selection_view.png"));
+  EXPECT_TRUE(UiTest::WritePicture(window, "selection_view"));
 }
 
 TEST_F(SelectionViewTest, SelectValueSelectsWithinTheToleranceButScrollsOnlyToAnExactMatch) {

@@ -58,8 +58,7 @@ class SettingsRowsTest : public WindowTest {
     return -1;
   }
   void Picture(const std::string& name) {
-    std::filesystem::create_directories("pictures");
-    EXPECT_TRUE(WriteWindowPng(window, 800, 600, Color{40, 70, 110, 255}, "pictures/" + name + ".png"));
+    EXPECT_TRUE(UiTest::WritePicture(window, name));
   }
 
   uiShelf* shelf = nullptr;
