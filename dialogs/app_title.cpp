@@ -31,8 +31,6 @@ constexpr const char* kShelfShownArrow = "△";
 constexpr const char* kShelfHiddenArrow = "▽";
 constexpr Color kBorderWhite{255, 255, 255, 255};
 
-float Px(float mm) { return mm / GetPixelSizeMm(); }
-
 std::mutex& ControlsMutex() {
   static std::mutex mutex;
   return mutex;
@@ -155,7 +153,7 @@ void AppTitle::DrawBar(Canvas* canvas) {
   canvas->DrawRect(r, Canvas::DrawMode::kFill);
 
   RectF text = r;
-  text.left += Px(kClockIndentMm);
+  text.left += MmToPixels(kClockIndentMm);
   canvas->SetFont(kFont, r.Height() * kClockTextScale);
   canvas->SetTextColor(UiPalette::white);
   const std::string clock = TitleClockText(timeSource_ ? timeSource_() : NowSeconds());
@@ -164,7 +162,7 @@ void AppTitle::DrawBar(Canvas* canvas) {
   const int32_t battery = batterySource_ ? batterySource_() : Platform::kBatteryUnknown;
   if (battery < 0 || battery > 100) return;
   canvas->SetTextColor(battery > kLowBatteryPercent ? ChromeColor::batteryGood : ChromeColor::batteryLow);
-  text.left += Px(kBatteryGapMm) + canvas->MeasureText(0, 0, clock).Width();
+  text.left += MmToPixels(kBatteryGapMm) + canvas->MeasureText(0, 0, clock).Width();
   canvas->DrawAlignedText(std::to_string(battery) + "%", text, kLeftCentred);
 }
 

@@ -19,15 +19,13 @@ namespace {
 constexpr Color kRowBack{75, 73, 59, 200};
 constexpr Color kRowActive{15, 134, 154, 232};
 
-float Mm(float mm) { return mm / GetPixelSizeMm(); }
-
 template <typename Row>
 Row* StyleRow(Row* row, const char* label, float gapMm) {
   row->BackColor = kRowBack;
   row->HoverColor = kRowActive;
   row->PressedColor = kRowActive;
   row->LabelText = label;
-  row->Gap = Mm(gapMm);
+  row->Gap = MmToPixels(gapMm);
   return row;
 }
 

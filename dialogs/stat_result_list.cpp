@@ -29,8 +29,6 @@ constexpr Color kTimeText{255, 255, 255, 232};
 constexpr const char* kFont = "Consolas";
 constexpr const char* kTimeFormat = "%Y-%m-%d %H:%M:%S";
 
-float Mm(float mm) { return mm / GetPixelSizeMm(); }
-
 // The key a type name sorts by: its GB18030 bytes, or the name itself when it does not convert.
 std::string GbKey(const std::string& utf8) {
   iconv_t cd = iconv_open("GB18030", "UTF-8");
@@ -144,7 +142,7 @@ void FocusListModel::Recycle(int32_t, uiPack* pack) { recycledPacks_.Keep(pack);
 
 void FocusListModel::ItemSize(int32_t index, float&, float& height) {
   const bool header = InRange(index) && rows_[size_t(index)].IsHeader;
-  height = Mm(header ? kHeaderHeightMm : kShipHeightMm);
+  height = MmToPixels(header ? kHeaderHeightMm : kShipHeightMm);
 }
 
 bool FocusListModel::IsSelected(int32_t row) const { return InRange(row) && selected_.count(rows_[size_t(row)].Index) != 0; }
@@ -193,7 +191,7 @@ void FocusListModel::DrawHeaderRow(const FocusRow& r, const RectF& body, Canvas*
   canvas->SetFillColor(kHeaderFill);
   canvas->DrawRect(body, Canvas::DrawMode::kFill);
   RectF text = body;
-  text.left += Mm(1.5f) + 0.6f * h;
+  text.left += MmToPixels(1.5f) + 0.6f * h;
   canvas->DrawAlignedText(r.Text, text, {.align = Canvas::TextAlign::kLeading, .vAlign = Canvas::TextVAlign::kCentre});
 }
 
@@ -206,19 +204,19 @@ void FocusListModel::DrawShipRow(const FocusRow& r, const RectF& body, Color fil
 
   const float x = body.left + 0.15f * body.Width();
   canvas->SetFont(kFont, 0.5f * h);
-  canvas->DrawAlignedText(std::to_string(r.GroupIndex), RectF{body.left + Mm(1), body.top, x, body.bottom},
+  canvas->DrawAlignedText(std::to_string(r.GroupIndex), RectF{body.left + MmToPixels(1), body.top, x, body.bottom},
                           {.align = Canvas::TextAlign::kCentre, .vAlign = Canvas::TextVAlign::kCentre});
 
   const float divider = body.top + 0.6f * h;
-  canvas->DrawLine(x, body.top + Mm(1), x, body.bottom - Mm(1));
+  canvas->DrawLine(x, body.top + MmToPixels(1), x, body.bottom - MmToPixels(1));
   canvas->DrawLine(x, divider, body.right, divider);
 
   const Canvas::LabelStyle left{.align = Canvas::TextAlign::kLeading, .vAlign = Canvas::TextVAlign::kCentre};
   canvas->SetFont(kFont, 0.3f * h);
-  canvas->DrawAlignedText(r.Text, RectF{x + Mm(1), body.top, body.right, divider}, left);
+  canvas->DrawAlignedText(r.Text, RectF{x + MmToPixels(1), body.top, body.right, divider}, left);
   canvas->SetFont(kFont, 0.25f * h);
   canvas->SetTextColor(kTimeText);
-  canvas->DrawAlignedText(r.TimeText, RectF{x + Mm(1), divider, body.right, body.bottom}, left);
+  canvas->DrawAlignedText(r.TimeText, RectF{x + MmToPixels(1), divider, body.right, body.bottom}, left);
 }
 
 // ---- uiFocusList ----

@@ -20,8 +20,6 @@ constexpr float kAutoSizeMarginMm = 8.0f;  // room a grown entry gives its capti
 constexpr float kCaptionScale = 0.5f;      // caption font size as a fraction of the entry's height
 constexpr const char* kFont = "Consolas";
 
-float Px(float mm) { return mm / GetPixelSizeMm(); }
-
 RectF Inset(const RectF& r, float d) { return RectF{r.left + d, r.top + d, r.right - d, r.bottom - d}; }
 
 }  // namespace
@@ -39,7 +37,7 @@ bool ToolbarItem::InRow() const { return GetShelf() && GetShelf()->orientation =
 float ToolbarItem::Width() const {
   const uiShelf* shelf = GetShelf();
   if (!shelf) return 0;
-  if (shelf->orientation == uiList::kHorizontal) return Px(lengthMm_);
+  if (shelf->orientation == uiList::kHorizontal) return MmToPixels(lengthMm_);
   if (shelf->orientation == uiList::kVertical) return shelf->Frame().Width();
   return 0;
 }
@@ -48,7 +46,7 @@ float ToolbarItem::Height() const {
   const uiShelf* shelf = GetShelf();
   if (!shelf) return 0;
   if (shelf->orientation == uiList::kHorizontal) return shelf->Frame().Height();
-  if (shelf->orientation == uiList::kVertical) return Px(lengthMm_);
+  if (shelf->orientation == uiList::kVertical) return MmToPixels(lengthMm_);
   return 0;
 }
 
@@ -60,7 +58,7 @@ void ToolbarItem::Draw(Canvas* canvas) {
     return;
   }
   DrawFills(canvas, full);
-  const RectF inner = Inset(full, Px(kInsetMm));
+  const RectF inner = Inset(full, MmToPixels(kInsetMm));
   switch (kind_) {
     case kIconItem:
       DrawIcon(canvas, inner);
@@ -95,7 +93,7 @@ void ToolbarItem::DrawIcon(Canvas* canvas, const RectF& inner) {
 }
 
 void ToolbarItem::DrawText(Canvas* canvas, const RectF& inner) {
-  const RectF text = Inset(inner, Px(kInsetMm));
+  const RectF text = Inset(inner, MmToPixels(kInsetMm));
   canvas->SetTextColor(UiPalette::white);
   canvas->SetFont(kFont, text.Height(), {.bold = true});
   if (autoSize_ && InRow()) {
@@ -114,7 +112,7 @@ void ToolbarItem::DrawText(Canvas* canvas, const RectF& inner) {
 
 void ToolbarItem::DrawIconAndCaption(Canvas* canvas, const RectF& full, const RectF& inner) {
   if (Image* icon = ResourceImageCache::Instance().GetImage(iconId_); icon && icon->Height() > 0) {
-    const float width = (Height() - Px(kInsetMm)) * icon->Width() / icon->Height();
+    const float width = (Height() - MmToPixels(kInsetMm)) * icon->Width() / icon->Height();
     canvas->DrawImage(icon, RectF{inner.left, inner.top, inner.left + width, inner.bottom},
                       RectI{0, 0, icon->Width(), icon->Height()}, 1.0f);
   }
@@ -122,7 +120,7 @@ void ToolbarItem::DrawIconAndCaption(Canvas* canvas, const RectF& full, const Re
   canvas->SetFont(kFont, full.Height() * kCaptionScale, {.bold = true});
   const float captionWidth = canvas->MeasureText(0, 0, caption_).Width();
   RectF text = full;
-  text.left = full.right - captionWidth - Px(kInsetMm);
+  text.left = full.right - captionWidth - MmToPixels(kInsetMm);
   canvas->DrawAlignedText(caption_, text, {.align = Canvas::TextAlign::kLeading, .vAlign = Canvas::TextVAlign::kCentre});
 }
 
@@ -131,7 +129,7 @@ void ToolbarItem::DrawSeparator(Canvas* canvas, const RectF& full) {
   canvas->SetLineCap(Canvas::kCapSquare);
   canvas->SetStrokeWidth(kSeparatorStrokeMm / ViewUnitScale(View()));
   canvas->SetStrokeColor(UiPalette::lightGray);
-  const float inset = Px(kInsetMm);
+  const float inset = MmToPixels(kInsetMm);
   const float cx = (full.left + full.right) / 2, cy = (full.top + full.bottom) / 2;
   if (InRow()) {
     canvas->DrawLine(cx, full.top + inset, cx, full.bottom - inset);

@@ -43,7 +43,6 @@ constexpr Color kErrorFrame{230, 0, 0, 255};
 constexpr Color kPlainFrame{128, 128, 128, 255};
 
 bool HasArea(const RectF& r) { return r.Width() > 0 && r.Height() > 0; }
-float Mm(float mm) { return mm / GetPixelSizeMm(); }
 
 bool IsHot(const uiView* v) {
   const int32_t s = v->GetPointerState();
@@ -126,7 +125,7 @@ uiPointStyleListModel::~uiPointStyleListModel() = default;
 uiPack* uiPointStyleListModel::PackAt(int32_t index, float) {
   if (!list_ || !ProcessPresentationLibrary() || index >= 1 || index < 0 || !painter_.SyncSettings()) return nullptr;
   const float w = list_->Frame().Width() / kColumns;
-  const float g = Mm(kCellGapMm);
+  const float g = MmToPixels(kCellGapMm);
   auto* pack = new uiPack;
   const int32_t count = PointMarkStyles().Count();
   for (int32_t i = 0; i < count; ++i) {
@@ -145,7 +144,7 @@ void uiPointStyleListModel::Recycle(int32_t, uiPack* pack) { delete pack; }
 
 void uiPointStyleListModel::ItemSize(int32_t, float& width, float& height) {
   const int32_t rows = (PointMarkStyles().Count() + kColumns - 1) / kColumns;
-  height = static_cast<float>(rows) * (width / kColumns + Mm(kRowGapMm));
+  height = static_cast<float>(rows) * (width / kColumns + MmToPixels(kRowGapMm));
 }
 
 uiPointStyleView::uiPointStyleView(int32_t index, uiPointStyleListModel* model)
@@ -280,18 +279,18 @@ void uiSymbolModel::Recycle(int32_t, uiPack* pack) { recycledPacks_.Keep(pack); 
 
 void uiSymbolModel::ItemSize(int32_t index, float&, float& height) {
   if (kind_ == 2) {
-    height = Mm(kLineRowMm);
+    height = MmToPixels(kLineRowMm);
     return;
   }
   if (kind_ != 1) {
-    height = Mm(kAreaRowMm);
+    height = MmToPixels(kAreaRowMm);
     return;
   }
-  height = Mm(kMinPointRowMm);
+  height = MmToPixels(kMinPointRowMm);
   const MarkStyle* style = index < Count() ? Catalog()->At(index) : nullptr;
   RectS box;
   if (style && painter_.SyncSettings() && MergedSymbolBox(painter_, *style, &box)) {
-    height = std::max(height, static_cast<float>(box.Height()) + Mm(kCellGapMm));
+    height = std::max(height, static_cast<float>(box.Height()) + MmToPixels(kCellGapMm));
   }
 }
 
@@ -302,7 +301,7 @@ void uiSymbolModel::DrawRowBackground(int32_t index, uiView* row, Canvas* canvas
     canvas->SetFillColor(index == selectedIndex ? kRowSelected : kRowHot);
     canvas->DrawRect(r, Canvas::DrawMode::kFill);
   }
-  canvas->SetStrokeWidth(Mm(kSeparatorMm));
+  canvas->SetStrokeWidth(MmToPixels(kSeparatorMm));
   canvas->SetStrokeColor(kSeparator);
   canvas->DrawLine(r.left, r.bottom, r.right, r.bottom);
 }

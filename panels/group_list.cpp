@@ -35,7 +35,6 @@ constexpr Color kLastChangeText{255, 255, 255, 232};
 constexpr const char* kFont = "Consolas";
 constexpr const char* kShipsPrefix = "船:";
 
-float Px(float mm) { return mm / GetPixelSizeMm(); }
 bool HasArea(const RectF& r) { return r.Width() > 0 && r.Height() > 0; }
 bool IsHot(const uiView* row) {
   const int32_t state = row->GetPointerState();
@@ -101,9 +100,9 @@ void GroupListModel::SetSelected(int32_t row, bool on) {
 }
 
 RectF GroupListModel::CountBox(const RectF& row) {
-  const float right = row.right - Px(kCountBoxInsetMm);
+  const float right = row.right - MmToPixels(kCountBoxInsetMm);
   const float line = row.top + kNameLineFraction * row.Height();
-  return RectF{right - Px(kCountBoxWidthMm), row.top + Px(kCountBoxInsetMm), right, line - Px(kCountBoxInsetMm)};
+  return RectF{right - MmToPixels(kCountBoxWidthMm), row.top + MmToPixels(kCountBoxInsetMm), right, line - MmToPixels(kCountBoxInsetMm)};
 }
 
 void GroupListModel::DrawRow(int32_t index, uiView* row, Canvas* canvas) const {
@@ -124,7 +123,7 @@ void GroupListModel::DrawHeader(const Feature& header, const RectF& r, Canvas* c
   canvas->SetFont(kFont, 0.5f * r.Height());
   canvas->SetFillColor(kHeaderFill);
   canvas->DrawRect(r, Canvas::DrawMode::kFill);
-  DrawPlaced(canvas, header.name, RectF{r.left + Px(kHeaderTextInsetMm), r.top, r.right, r.bottom},
+  DrawPlaced(canvas, header.name, RectF{r.left + MmToPixels(kHeaderTextInsetMm), r.top, r.right, r.bottom},
              Canvas::TextAlign::kLeading);
 }
 
@@ -139,16 +138,16 @@ void GroupListModel::DrawArea(const Feature& area, int32_t index, uiView* row, c
 
   const float x = r.left + kNumberColumnFraction * r.Width();
   const float y = r.top + kNameLineFraction * h;
-  canvas->DrawAlignedText(std::to_string(area.indexInGroup), RectF{r.left + Px(kNumberInsetMm), r.top, x, r.bottom},
+  canvas->DrawAlignedText(std::to_string(area.indexInGroup), RectF{r.left + MmToPixels(kNumberInsetMm), r.top, x, r.bottom},
                           {.align = Canvas::TextAlign::kCentre, .vAlign = Canvas::TextVAlign::kCentre});
-  canvas->DrawLine(x, r.top + Px(kLineInsetMm), x, r.bottom - Px(kLineInsetMm));
+  canvas->DrawLine(x, r.top + MmToPixels(kLineInsetMm), x, r.bottom - MmToPixels(kLineInsetMm));
   canvas->DrawLine(x, y, r.right, y);
-  DrawPlaced(canvas, area.name, RectF{x + Px(kTextInsetMm), r.top, r.right, y}, Canvas::TextAlign::kLeading);
+  DrawPlaced(canvas, area.name, RectF{x + MmToPixels(kTextInsetMm), r.top, r.right, y}, Canvas::TextAlign::kLeading);
   DrawCountBox(area.id, row, r, y, canvas);
   if (!area.lastChange.empty()) {
     canvas->SetFont(kFont, 0.25f * h);
     canvas->SetTextColor(kLastChangeText);
-    DrawPlaced(canvas, area.lastChange, RectF{x + Px(kTextInsetMm), y, r.right, r.bottom}, Canvas::TextAlign::kLeading);
+    DrawPlaced(canvas, area.lastChange, RectF{x + MmToPixels(kTextInsetMm), y, r.right, r.bottom}, Canvas::TextAlign::kLeading);
   }
 }
 

@@ -28,7 +28,6 @@ constexpr Color kEmptyText{200, 200, 200, 255};
 constexpr const char* kFont = "Consolas";
 constexpr const char* kNoShips = "没有船舶";
 
-float Mm(float mm) { return mm / GetPixelSizeMm(); }
 bool HasArea(const RectF& r) { return r.Width() > 0 && r.Height() > 0; }
 
 void DrawLabel(Canvas* canvas, const std::string& text, const RectF& r, float fontSize, Canvas::TextAlign align) {
@@ -65,7 +64,7 @@ void ShipListModel::Recycle(int32_t, uiPack* pack) {
   if (pack) RecycledPacks.push_back(pack);
 }
 
-void ShipListModel::ItemSize(int32_t, float&, float& height) { height = Mm(kRowHeightMm); }
+void ShipListModel::ItemSize(int32_t, float&, float& height) { height = MmToPixels(kRowHeightMm); }
 
 bool ShipListModel::IsSelected(int32_t row) const {
   return InRange(row) && SelectedMmsis.count(Ships[static_cast<size_t>(row)].Mmsi) > 0;
@@ -107,18 +106,18 @@ void ShipListModel::DrawRow(int32_t row, uiView* view, Canvas* canvas) const {
   canvas->SetStrokeColor(list.LineColor);
   canvas->SetStrokeWidth(1);
   const float x = body.left + kNumberColumn * body.Width();
-  canvas->DrawLine(x, body.top + Mm(kRowInsetMm), x, body.bottom - Mm(kRowInsetMm));
+  canvas->DrawLine(x, body.top + MmToPixels(kRowInsetMm), x, body.bottom - MmToPixels(kRowInsetMm));
   DrawLabel(canvas, std::to_string(row + 1), RectF{body.left, body.top, x, body.bottom}, kNumberFont * body.Height(),
             Canvas::TextAlign::kCentre);
 
   const float y = body.top + kDividerAt * body.Height();
-  canvas->DrawLine(x + Mm(kRowInsetMm), y, body.right - Mm(kRowInsetMm), y);
+  canvas->DrawLine(x + MmToPixels(kRowInsetMm), y, body.right - MmToPixels(kRowInsetMm), y);
 
   const TargetShip& ship = Ships[static_cast<size_t>(row)];
-  const RectF nameArea{x + Mm(kTextGapMm), body.top, body.right, y};
+  const RectF nameArea{x + MmToPixels(kTextGapMm), body.top, body.right, y};
   DrawLabel(canvas, ship.Name.empty() ? ShipNameById(ship.Mmsi) : ship.Name, nameArea,
             kNameFont * nameArea.Height(), Canvas::TextAlign::kLeading);
-  const RectF mmsiArea{x + Mm(kTextGapMm), y, body.right, body.bottom};
+  const RectF mmsiArea{x + MmToPixels(kTextGapMm), y, body.right, body.bottom};
   DrawLabel(canvas, std::to_string(ship.Mmsi), mmsiArea, kMmsiFont * mmsiArea.Height(), Canvas::TextAlign::kLeading);
 }
 
@@ -137,7 +136,7 @@ uiShipList::~uiShipList() {
 }
 
 uiView* uiShipList::ViewAt(float x, float y, const uiViewPredicate& predicate) {
-  const float rowsBottom = Frame().top + static_cast<float>(model_->Count()) * Mm(kRowHeightMm);
+  const float rowsBottom = Frame().top + static_cast<float>(model_->Count()) * MmToPixels(kRowHeightMm);
   if (y >= rowsBottom) return nullptr;
   return uiList::ViewAt(x, y, predicate);
 }
@@ -146,7 +145,7 @@ void uiShipList::DrawEmptyList(Canvas* canvas) const {
   const RectF& f = Frame();
   if (!HasArea(f) || model_->Count() > 0) return;
   canvas->SetTextColor(kEmptyText);
-  DrawLabel(canvas, kNoShips, f, Mm(kEmptyFontMm), Canvas::TextAlign::kCentre);
+  DrawLabel(canvas, kNoShips, f, MmToPixels(kEmptyFontMm), Canvas::TextAlign::kCentre);
 }
 
 }  // namespace Vantir::UI

@@ -23,6 +23,8 @@ constexpr Color kArrowRed{229, 57, 53, 255};
 
 float GetPixelSizeMm() { return PixelSize().load(); }
 
+float MmToPixels(float mm) { return mm / GetPixelSizeMm(); }
+
 bool SetPixelSizeMm(float mm) {
   if (!std::isfinite(mm) || mm <= 0.0f) return false;
   PixelSize().store(mm);

@@ -15,6 +15,8 @@ class Canvas;
 // Millimetres per screen pixel: 0.2 until the shell derives it from the screen size. Read from any
 // thread; written by the shell at start-up and afterwards only while the render thread is paused.
 float GetPixelSizeMm();
+// A length in millimetres as display pixels at the current pixel size.
+float MmToPixels(float mm);
 // Sets the pixel size; values that are not finite or not above 0 are refused (false).
 bool SetPixelSizeMm(float mm);
 

@@ -26,8 +26,6 @@ constexpr float kUnitFontMm = 4.0f;
 constexpr float kUnitGapMm = 0.5f;
 constexpr int32_t kYearSpan = 10;  // a year column covers its centre +/- 10
 
-float Px(float mm) { return mm / GetPixelSizeMm(); }
-
 const char* UnitOf(int32_t kind) {
   static const char* const kUnits[] = {"年", "月", "日", "时", "分"};
   return kind >= 0 && kind < 5 ? kUnits[kind] : "";
@@ -218,7 +216,7 @@ void uiScrollView::NotifyChanged() {
 RectF uiScrollView::BandRect() const {
   const RectF f = Frame();
   const float cy = (f.top + f.bottom) / 2;
-  return RectF{f.left, cy - Px(kBandHalfMm), f.right, cy + Px(kBandHalfMm)};
+  return RectF{f.left, cy - MmToPixels(kBandHalfMm), f.right, cy + MmToPixels(kBandHalfMm)};
 }
 
 void uiScrollView::Draw(Canvas* canvas) {
@@ -227,13 +225,13 @@ void uiScrollView::Draw(Canvas* canvas) {
   canvas->DrawRect(f, Canvas::DrawMode::kFill);
   const RectF band = BandRect();
   canvas->SetStrokeColor(kBandLine);
-  canvas->SetStrokeWidth(Px(kBandLineMm));
+  canvas->SetStrokeWidth(MmToPixels(kBandLineMm));
   canvas->DrawLine(f.left, band.top, f.right, band.top);
   canvas->DrawLine(f.left, band.bottom, f.right, band.bottom);
   EnsureLoaded();
 
   const std::string selected = ValueText(kind_, value_);
-  canvas->SetFont("Consolas", Px(kSelectedFontMm));
+  canvas->SetFont("Consolas", MmToPixels(kSelectedFontMm));
   canvas->SetTextColor(kSelected);
   const float width = canvas->MeasureText(0, 0, selected).Width();
   const Canvas::LabelStyle centred{.align = Canvas::TextAlign::kCentre, .vAlign = Canvas::TextVAlign::kCentre};
@@ -245,8 +243,8 @@ void uiScrollView::Draw(Canvas* canvas) {
   DrawRow(canvas, 2, kFarFontMm, kNeighbour);
 
   RectF unitBox = band;
-  unitBox.left = (band.left + band.right) / 2 + width / 2 + Px(kUnitGapMm);
-  canvas->SetFont("Consolas", Px(kUnitFontMm));
+  unitBox.left = (band.left + band.right) / 2 + width / 2 + MmToPixels(kUnitGapMm);
+  canvas->SetFont("Consolas", MmToPixels(kUnitFontMm));
   canvas->SetTextColor(kSelected);
   canvas->DrawAlignedText(unit_, unitBox, {.vAlign = Canvas::TextVAlign::kCentre});
 }
@@ -255,7 +253,7 @@ void uiScrollView::DrawRow(Canvas* canvas, int32_t offset, float fontMm, Color c
   RectF r = BandRect();
   r.Offset(0, offset * r.Height());
   rows_[(offset > 0 ? 2 : 0) + std::abs(offset) - 1] = r;
-  canvas->SetFont("Consolas", Px(fontMm));
+  canvas->SetFont("Consolas", MmToPixels(fontMm));
   canvas->SetTextColor(colour);
   canvas->DrawAlignedText(ValueText(kind_, NeighbourValue(offset)), r,
                           {.align = Canvas::TextAlign::kCentre, .vAlign = Canvas::TextVAlign::kCentre});
@@ -273,7 +271,7 @@ void uiScrollView::OnDrag(uint32_t phase, const uiDragData& data) {
   }
   if (phase == kPhaseChange) {
     dragOffset_ = data.current.y - data.start.y;
-    const float bandHeight = 2 * Px(kBandHalfMm);
+    const float bandHeight = 2 * MmToPixels(kBandHalfMm);
     const float distance = std::fabs(dragOffset_);
     int32_t rows = static_cast<int32_t>(distance / bandHeight);
     if (distance - rows * bandHeight > bandHeight / 3) ++rows;

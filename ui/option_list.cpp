@@ -21,8 +21,6 @@ constexpr Color kHoverFill{15, 134, 154, 232};
 constexpr Color kMarkerOutline{75, 73, 59, 200};
 constexpr Color kDot{0, 64, 128, 255};
 
-float Px(float mm) { return mm / GetPixelSizeMm(); }
-
 }  // namespace
 
 // ---- uiOptionItem ----
@@ -39,7 +37,7 @@ uiOptionItem::~uiOptionItem() = default;
 
 float uiOptionItem::Width() const {
   const auto* list = dynamic_cast<const uiOptionList*>(GetShelf());
-  if (!list) return Px(kLooseWidthMm);
+  if (!list) return MmToPixels(kLooseWidthMm);
   const int32_t count = list->GetModel()->Count();
   return count > 0 ? list->StoredWidth() / count : 0;
 }
@@ -51,7 +49,7 @@ float uiOptionItem::Height() const {
 
 void uiOptionItem::Draw(Canvas* canvas) {
   const RectF r = Pack().Root()->Frame();
-  const float d = Px(kMarkerMm);
+  const float d = MmToPixels(kMarkerMm);
   if (r.Width() <= 0 || r.Height() <= 0 || r.Width() < d || r.Height() < d || index < 0) return;
   Color fill = UiPalette::white;
   uiPoint pointer;
@@ -66,14 +64,14 @@ void uiOptionItem::Draw(Canvas* canvas) {
   canvas->SetStrokeWidth(kMarkerLineMm / ViewUnitScale(Pack().Root()));
   canvas->DrawEllipse(marker, Canvas::DrawMode::kFillAndStroke);
   if (selected) {
-    const float inset = Px(kDotInsetMm);
+    const float inset = MmToPixels(kDotInsetMm);
     canvas->SetFillColor(kDot);
     canvas->DrawEllipse(RectF{marker.left + inset, marker.top + inset, marker.right - inset, marker.bottom - inset},
                         Canvas::DrawMode::kFill);
   }
   if (label.empty()) return;
   RectF text = r;
-  text.left = d + Px(kLabelGapMm);
+  text.left = d + MmToPixels(kLabelGapMm);
   canvas->SetFont("Consolas", kLabelScale * r.Height());
   canvas->SetTextColor(UiPalette::white);
   canvas->DrawAlignedText(label, text, {.vAlign = Canvas::TextVAlign::kCentre});

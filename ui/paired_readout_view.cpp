@@ -24,8 +24,6 @@ constexpr float kArrowEdgeMm = 1.5f;
 constexpr float kArrowLengthMm = 3.2f;  // the arrow's reach from base to tip at its size
 constexpr double kZero = 1e-6;
 
-float Px(float mm) { return mm / GetPixelSizeMm(); }
-
 Canvas::TextVAlign UnitVAlign(int32_t placement) {
   switch (placement) {
     case ParallelView::kUnitTop:
@@ -72,7 +70,7 @@ void ParallelView::Draw(Canvas* canvas) const {
   if (separator) {
     canvas->SetStrokeColor(UiPalette::lightGray);
     canvas->SetStrokeWidth(1);
-    canvas->DrawLine(cx, f.top + Px(kSeparatorInsetMm), cx, f.bottom - Px(kSeparatorInsetMm));
+    canvas->DrawLine(cx, f.top + MmToPixels(kSeparatorInsetMm), cx, f.bottom - MmToPixels(kSeparatorInsetMm));
   }
   DrawReadout(canvas, left, RectF{f.left, f.top, cx, f.bottom});
   DrawReadout(canvas, right, RectF{cx, f.top, f.right, f.bottom});
@@ -102,7 +100,7 @@ void ParallelView::DrawReadout(Canvas* canvas, const Readout& readout, const Rec
 
   if (!readout.unit.empty()) {
     const PointF c = valueBox.Center();
-    const RectF unitBox{c.x + measured.Width() / 2 + Px(kUnitGapMm), half.top + kTitleShare * h, Frame().right,
+    const RectF unitBox{c.x + measured.Width() / 2 + MmToPixels(kUnitGapMm), half.top + kTitleShare * h, Frame().right,
                         c.y + measured.Height() / 2};
     canvas->SetFont("Consolas", kUnitFontShare * valueBox.Height(), {.bold = true});
     canvas->SetTextColor(UiPalette::lightGray);
@@ -115,11 +113,11 @@ void ParallelView::DrawReadout(Canvas* canvas, const Readout& readout, const Rec
 // right edge, a left arrow with its tip 1.5 mm inside the half's left edge.
 void ParallelView::DrawArrow(Canvas* canvas, double value, const RectF& half) const {
   const float top = half.top + kTitleShare * Frame().Height();
-  const float inset = Px(kArrowEdgeMm + kArrowLengthMm);
+  const float inset = MmToPixels(kArrowEdgeMm + kArrowLengthMm);
   if (value > 0) {
-    DrawDirectionArrow(canvas, half.right - inset, top, Px(kArrowSizeMm), static_cast<int32_t>(ArrowDirection::kRight));
+    DrawDirectionArrow(canvas, half.right - inset, top, MmToPixels(kArrowSizeMm), static_cast<int32_t>(ArrowDirection::kRight));
   } else {
-    DrawDirectionArrow(canvas, half.left + inset, top, Px(kArrowSizeMm), static_cast<int32_t>(ArrowDirection::kLeft));
+    DrawDirectionArrow(canvas, half.left + inset, top, MmToPixels(kArrowSizeMm), static_cast<int32_t>(ArrowDirection::kLeft));
   }
 }
 

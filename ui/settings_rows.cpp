@@ -21,8 +21,6 @@ constexpr float kLabelScale = 0.5f;
 constexpr float kValueScale = 0.4f;
 constexpr const char* kRowFont = "Consolas";
 
-float Mm(float mm) { return mm / GetPixelSizeMm(); }
-
 void SwallowDoubleClick(uiView* view) {
   view->onDoubleClick = [](uiView*, float, float) {};
 }
@@ -57,7 +55,7 @@ StRowBase::StRowBase() {
 StRowBase::~StRowBase() = default;
 
 float StRowBase::Height() const {
-  const float row = RowHeight > 0 ? RowHeight : Mm(kDefaultRowMm);
+  const float row = RowHeight > 0 ? RowHeight : MmToPixels(kDefaultRowMm);
   return row + Gap;
 }
 
@@ -70,18 +68,18 @@ bool StRowBase::DrawRowArea(Canvas* canvas, RectF* rowArea) {
   const int32_t pointer = root->GetPointerState();
   if (pointer == uiWindow::kHover && IsColorSet(HoverColor)) FillRect(canvas, r, HoverColor);
   if (pointer == uiWindow::kPressed && IsColorSet(PressedColor)) FillRect(canvas, r, PressedColor);
-  if (IsColorSet(MarkColor)) FillRect(canvas, RectF{r.left, r.top, r.left + Mm(kMarkBarMm), r.bottom}, MarkColor);
-  if (ShowChevron) DrawForwardChevron(canvas, kChevronColor, r.right - Mm(kInsetMm), (r.top + r.bottom) / 2);
+  if (IsColorSet(MarkColor)) FillRect(canvas, RectF{r.left, r.top, r.left + MmToPixels(kMarkBarMm), r.bottom}, MarkColor);
+  if (ShowChevron) DrawForwardChevron(canvas, kChevronColor, r.right - MmToPixels(kInsetMm), (r.top + r.bottom) / 2);
   *rowArea = r;
   return true;
 }
 
 float StRowBase::LabelLeft(const RectF& rowArea) const {
-  return rowArea.left + Mm(kInsetMm) + (IsColorSet(MarkColor) ? Mm(kMarkBarMm) : 0);
+  return rowArea.left + MmToPixels(kInsetMm) + (IsColorSet(MarkColor) ? MmToPixels(kMarkBarMm) : 0);
 }
 
 float StRowBase::ContentRight(const RectF& rowArea) const {
-  return rowArea.right - Mm(kInsetMm) - (ShowChevron ? Mm(kChevronSpaceMm) : 0);
+  return rowArea.right - MmToPixels(kInsetMm) - (ShowChevron ? MmToPixels(kChevronSpaceMm) : 0);
 }
 
 StNormalItem::StNormalItem() = default;

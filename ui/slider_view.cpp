@@ -17,8 +17,6 @@ namespace {
 constexpr float kDefaultHeightMm = 16;
 constexpr double kRangeEpsilon = 1e-6;
 
-float Px(float mm) { return mm / GetPixelSizeMm(); }
-
 RectF SquareAround(float cx, float cy, float half) { return RectF{cx - half, cy - half, cx + half, cy + half}; }
 
 bool IsSet(Color c) { return c.r != 0 || c.g != 0 || c.b != 0 || c.a != 0; }
@@ -63,7 +61,7 @@ void uiSliderView::Draw(Canvas* canvas) {
     canvas->SetFillColor(background_);
     canvas->DrawRect(r, Canvas::DrawMode::kFill);
   }
-  const float cy = r.bottom - Px(sizes_.scaleBand + sizes_.trackHalfHeight);
+  const float cy = r.bottom - MmToPixels(sizes_.scaleBand + sizes_.trackHalfHeight);
   DrawStepButtons(canvas, r, cy);
   DrawTrackAndThumb(canvas, cy);
   if (scale_) DrawScale(canvas, r, cy);
@@ -88,14 +86,14 @@ void uiSliderView::FollowHeight(const RectF& r) {
 }
 
 void uiSliderView::DrawStepButtons(Canvas* canvas, const RectF& r, float cy) {
-  const float margin = Px(sizes_.margin);
+  const float margin = MmToPixels(sizes_.margin);
   if (!stepButtons_) {
     minusRect_ = plusRect_ = RectF{};
-    trackLeft_ = r.left + Px(sizes_.bareInset) + margin;
-    trackRight_ = r.right - (Px(sizes_.bareInset) + margin);
+    trackLeft_ = r.left + MmToPixels(sizes_.bareInset) + margin;
+    trackRight_ = r.right - (MmToPixels(sizes_.bareInset) + margin);
     return;
   }
-  const float d = Px(sizes_.buttonDiameter);
+  const float d = MmToPixels(sizes_.buttonDiameter);
   minusRect_ = RectF{r.left + margin, cy - d / 2, r.left + margin + d, cy + d / 2};
   plusRect_ = RectF{r.right - margin - d, cy - d / 2, r.right - margin, cy + d / 2};
   bool pointerKnown = false;
@@ -108,20 +106,20 @@ void uiSliderView::DrawStepButtons(Canvas* canvas, const RectF& r, float cy) {
   }
   DrawStepButton(canvas, minusRect_, false, pointerKnown && minusRect_.Contains(p.x, p.y));
   DrawStepButton(canvas, plusRect_, true, pointerKnown && plusRect_.Contains(p.x, p.y));
-  const float thumbGap = Px(sizes_.thumbRadius) + margin;
+  const float thumbGap = MmToPixels(sizes_.thumbRadius) + margin;
   trackLeft_ = minusRect_.right + thumbGap;
   trackRight_ = plusRect_.left - thumbGap;
 }
 
 void uiSliderView::DrawStepButton(Canvas* canvas, const RectF& square, bool plus, bool pointed) const {
   canvas->SetStrokeColor(accent_);
-  canvas->SetStrokeWidth(Px(sizes_.buttonLineWidth) / 2);
+  canvas->SetStrokeWidth(MmToPixels(sizes_.buttonLineWidth) / 2);
   canvas->DrawEllipse(square, Canvas::DrawMode::kStroke);
   if (pointed) {
     canvas->SetFillColor(hover_);
     canvas->DrawEllipse(square, Canvas::DrawMode::kFillAndStroke);
   }
-  const float margin = Px(sizes_.margin);
+  const float margin = MmToPixels(sizes_.margin);
   const PointF c = square.Center();
   canvas->DrawLine(square.left + margin, c.y, square.right - margin, c.y);
   if (plus) canvas->DrawLine(c.x, square.top + margin, c.x, square.bottom - margin);
@@ -134,24 +132,24 @@ float uiSliderView::ThumbX() const {
 }
 
 void uiSliderView::DrawTrackAndThumb(Canvas* canvas, float cy) {
-  const float trackHalf = Px(sizes_.trackHalfHeight);
+  const float trackHalf = MmToPixels(sizes_.trackHalfHeight);
   canvas->SetFillColor(track_);
   canvas->DrawRect(RectF{trackLeft_, cy - trackHalf, trackRight_, cy + trackHalf}, Canvas::DrawMode::kFill);
   const float x = ThumbX();
-  const float filledHalf = Px(sizes_.filledHalfHeight);
+  const float filledHalf = MmToPixels(sizes_.filledHalfHeight);
   canvas->SetFillColor(filled_);
   canvas->DrawRect(RectF{trackLeft_, cy - filledHalf, x, cy + filledHalf}, Canvas::DrawMode::kFill);
-  thumbRect_ = SquareAround(x, cy, Px(sizes_.thumbRadius));
+  thumbRect_ = SquareAround(x, cy, MmToPixels(sizes_.thumbRadius));
   canvas->SetFillColor(accent_);
   canvas->SetStrokeColor(thumbOutline_);
-  canvas->SetStrokeWidth(Px(sizes_.thumbLineWidth) / 2);
+  canvas->SetStrokeWidth(MmToPixels(sizes_.thumbLineWidth) / 2);
   canvas->DrawEllipse(thumbRect_, Canvas::DrawMode::kFillAndStroke);
 }
 
 void uiSliderView::DrawScale(Canvas* canvas, const RectF& r, float cy) const {
-  canvas->SetFont(std::string(), 0.9f * Px(sizes_.scaleBand));
+  canvas->SetFont(std::string(), 0.9f * MmToPixels(sizes_.scaleBand));
   canvas->SetTextColor(scaleText_);
-  const float top = cy + Px(sizes_.filledHalfHeight) + Px(sizes_.margin);
+  const float top = cy + MmToPixels(sizes_.filledHalfHeight) + MmToPixels(sizes_.margin);
   canvas->DrawText(trackLeft_, top, WholeNumberText(std::trunc(double(minimum_))));
   const std::string maxText = WholeNumberText(std::ceil(double(maximum_)));
   const float maxWidth = canvas->MeasureText(0, 0, maxText).Width();
@@ -165,10 +163,10 @@ void uiSliderView::DrawScale(Canvas* canvas, const RectF& r, float cy) const {
 // A rounded box above the thumb whose pointer touches the thumb's top, with the value inside.
 void uiSliderView::DrawTip(Canvas* canvas, float cy) const {
   const float x = ThumbX();
-  const float y0 = cy - Px(sizes_.thumbRadius);
-  const float step = Px(sizes_.tipStep);
-  const float half = Px(sizes_.bareInset);
-  const float rc = Px(sizes_.tipCornerRadius);
+  const float y0 = cy - MmToPixels(sizes_.thumbRadius);
+  const float step = MmToPixels(sizes_.tipStep);
+  const float half = MmToPixels(sizes_.bareInset);
+  const float rc = MmToPixels(sizes_.tipCornerRadius);
   const float bottom = y0 - step;
   const float top = y0 - 4 * step;
   const auto arc = [&](float ex, float ey) {
@@ -187,7 +185,7 @@ void uiSliderView::DrawTip(Canvas* canvas, float cy) const {
   canvas->LineTo(x + step, bottom);
   canvas->ClosePath();
   canvas->SetStrokeColor(accent_);
-  canvas->SetStrokeWidth(Px(sizes_.thumbLineWidth) / 2);
+  canvas->SetStrokeWidth(MmToPixels(sizes_.thumbLineWidth) / 2);
   canvas->EndPath(Canvas::DrawMode::kStroke);
 
   char number[32];

@@ -17,18 +17,16 @@ constexpr float kChevronHalfWidthMm = 0.6f;
 constexpr float kChevronRise = 2.2f;  // half height of a chevron in half widths
 constexpr float kMaximizeBandMm = 0.6f;
 
-float Px(float mm) { return mm / GetPixelSizeMm(); }
-
 // Sets the glyph stroke on a saved canvas state; the caller restores it.
 void BeginGlyph(Canvas* canvas, Color color) {
   canvas->Save();
-  canvas->SetStrokeWidth(Px(kStrokeMm));
+  canvas->SetStrokeWidth(MmToPixels(kStrokeMm));
   canvas->SetLineCap(Canvas::kCapFlat);
   canvas->SetStrokeColor(color);
 }
 
 void DrawChevron(Canvas* canvas, Color color, float x, float y, float direction) {
-  const float c = Px(kChevronHalfWidthMm);
+  const float c = MmToPixels(kChevronHalfWidthMm);
   BeginGlyph(canvas, color);
   canvas->MoveTo(x + direction * c, y - kChevronRise * c);
   canvas->LineTo(x - direction * c, y);
@@ -60,7 +58,7 @@ void DrawForwardChevron(Canvas* canvas, Color color, float x, float y) {
 
 void DrawCloseGlyph(Canvas* canvas, Color color, float x, float y) {
   if (!canvas) return;
-  const float h = Px(kHalfGlyphMm);
+  const float h = MmToPixels(kHalfGlyphMm);
   BeginGlyph(canvas, color);
   canvas->DrawLine(x - h, y - h, x + h, y + h);
   canvas->DrawLine(x - h, y + h, x + h, y - h);
@@ -69,7 +67,7 @@ void DrawCloseGlyph(Canvas* canvas, Color color, float x, float y) {
 
 void DrawMinimizeGlyph(Canvas* canvas, Color color, float x, float y) {
   if (!canvas) return;
-  const float h = Px(kHalfGlyphMm);
+  const float h = MmToPixels(kHalfGlyphMm);
   BeginGlyph(canvas, color);
   canvas->DrawLine(x - h, y, x + h, y);
   canvas->Restore();
@@ -77,13 +75,13 @@ void DrawMinimizeGlyph(Canvas* canvas, Color color, float x, float y) {
 
 void DrawMaximizeGlyph(Canvas* canvas, const RectF& rect, Color color, bool fullScreen) {
   if (!canvas) return;
-  const float inset = Px(kHalfGlyphMm);
+  const float inset = MmToPixels(kHalfGlyphMm);
   const RectF inner{rect.left + inset, rect.top + inset, rect.right - inset, rect.bottom - inset};
   BeginGlyph(canvas, color);
   canvas->DrawRect(inner, Canvas::DrawMode::kStroke);
   if (fullScreen) {
     canvas->SetFillColor(color);
-    canvas->DrawRect(RectF{inner.left, inner.top, inner.right, inner.top + Px(kMaximizeBandMm)},
+    canvas->DrawRect(RectF{inner.left, inner.top, inner.right, inner.top + MmToPixels(kMaximizeBandMm)},
                      Canvas::DrawMode::kFill);
   }
   canvas->Restore();
