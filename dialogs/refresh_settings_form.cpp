@@ -58,7 +58,7 @@ ServerForm::ServerForm() : uiForm(kViewId) {
   PlaceDialog(this, kWidthMm, kHeightMm);
   Pack().Root()->onDraw = [](uiView* v, Canvas* canvas) { FillDialogBody(v, canvas); };
 
-  auto* title = AddClosableTitle(Pack(), "刷新设置", [this] { Close(); });
+  AddClosableTitle(Pack(), "刷新设置", [this] { Close(); });
 
   const AppConfig& config = GetAppConfig();
   BuildRow(kHoursLabelId, kHoursEditId, kHoursUnitId, kFormTitleId, "  查询时长", "小时");

@@ -163,7 +163,7 @@ void BkRegionPlayback::Toast(const std::string& text) { ShowStandardToast(ShelfW
 
 void BkRegionPlayback::Build() {
   SetQueryRect(RectD{});
-  auto* title = AddClosableTitle(Pack(), kRegionPlaybackTitle, [this] {
+  AddClosableTitle(Pack(), kRegionPlaybackTitle, [this] {
     // Stopped here, while the shelf and its window still exist to show "正在停止播放，请稍后".
     StopIfPlaying();
     ReshowInfoBlockLater(this, alive_);

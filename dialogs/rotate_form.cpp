@@ -55,7 +55,7 @@ RotateForm::RotateForm() : uiForm(kViewId) {
   PlaceDialog(this, kWidthMm, kHeightMm);
   Pack().Root()->onDraw = [](uiView* v, Canvas* canvas) { FillDialogBody(v, canvas); };
 
-  auto* title = AddClosableTitle(Pack(), "地图旋转", [this] { Close(false); });
+  AddClosableTitle(Pack(), "地图旋转", [this] { Close(false); });
 
   BuildSlider();
   BuildCloseAndHint();

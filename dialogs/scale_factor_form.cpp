@@ -38,7 +38,7 @@ ScaleFactorForm::~ScaleFactorForm() { OnClosed = nullptr; }
 
 void ScaleFactorForm::Build() {
   if (slider_) return;
-  auto* title = AddClosableTitle(Pack(), "缩放倍数", [this] { Close(false); });
+  AddClosableTitle(Pack(), "缩放倍数", [this] { Close(false); });
 
   slider_ = new uiSliderView(kSliderId);
   slider_->SetXAnchor1(PointAnchor(0, LayoutRef(0, 0)));

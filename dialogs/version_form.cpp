@@ -97,7 +97,7 @@ VersionForm::VersionForm(nlohmann::json manifest) : uiForm(kVersionFormId) {
     canvas->DrawRect(v->Frame(), Canvas::DrawMode::kFill);
   };
 
-  auto* title = AddClosableTitle(Pack(), "发现新版本", [this] { Close(); });
+  AddClosableTitle(Pack(), "发现新版本", [this] { Close(); });
 
   NoteView = new TextView(kVersionNoteId);
   NoteView->SetXAnchor1(PointAnchor(0, LayoutRef(0, 0), LayoutLength::Mm(kNoteInsetMm)));

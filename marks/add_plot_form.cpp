@@ -47,7 +47,7 @@ AddObjectForm::AddObjectForm() : uiForm(kViewId) {
   SetYAnchor1(PointAnchor(0.5f, LayoutRef(0, 0.5f)));
   onClick = [](uiView*, float, float) {};
   Pack().Root()->onDraw = FillDialogBody;
-  auto* title = AddClosableTitle(Pack(), "添加标绘", [this] { Close(); });
+  AddClosableTitle(Pack(), "添加标绘", [this] { Close(); });
   BuildRows();
   BuildButtons();
   ShowStylePage(kPointPage);

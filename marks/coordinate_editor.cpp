@@ -53,7 +53,7 @@ std::vector<PointI> ToCentimetres(const std::vector<PointD>& vertices) {
 BkCoor::BkCoor() {
   uiPack& pack = Pack();
   pack.Root()->onDraw = [this](uiView*, Canvas* canvas) { DrawSidePanelBackground(this, canvas); };
-  auto* title = AddClosableTitle(pack, "坐标编辑", [this] { Close(); });
+  AddClosableTitle(pack, "坐标编辑", [this] { Close(); });
   BuildButtons();
   BuildEditors();
 }

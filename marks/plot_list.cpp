@@ -53,7 +53,7 @@ UserMarkList* PlotListOfSideShelf(uiWindow* window) {
 BkObjectList::BkObjectList() {
   uiPack& pack = Pack();
   pack.Root()->onDraw = [this](uiView*, Canvas* canvas) { DrawSidePanelBackground(this, canvas); };
-  auto* title = AddClosableTitle(pack, "标绘列表", [this] { OnClose(); });
+  AddClosableTitle(pack, "标绘列表", [this] { OnClose(); });
 
   list_ = new UserMarkList(kListId);
   SpanX(list_, LayoutRef(0, 0), 0, LayoutRef(0, 1), 0);

@@ -176,7 +176,7 @@ void RuleAttribute::Build() {
 }
 
 void RuleAttribute::BuildTitle() {
-  auto* title = AddClosableTitle(Pack(), kTitle, [this] { Close(); });
+  AddClosableTitle(Pack(), kTitle, [this] { Close(); });
 }
 
 void RuleAttribute::BuildAreaRows() {

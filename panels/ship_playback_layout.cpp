@@ -82,7 +82,7 @@ void BkShipPlayback::Build() {
 }
 
 void BkShipPlayback::BuildTitle() {
-  auto* title = AddClosableTitle(Pack(), kShipPlaybackTitle, [this] { OnClose(); });
+  AddClosableTitle(Pack(), kShipPlaybackTitle, [this] { OnClose(); });
 }
 
 void BkShipPlayback::BuildPeriod() {
