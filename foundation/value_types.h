@@ -155,6 +155,8 @@ struct RectF {
   constexpr void Offset(float dx, float dy) { left += dx; right += dx; top += dy; bottom += dy; }
   constexpr void Grow(float dl, float dt, float dr, float db) { left += dl; top += dt; right += dr; bottom += db; }
   constexpr bool Contains(float x, float y) const { return left <= x && x <= right && top <= y && y <= bottom; }
+  // Wider and taller than nothing: something drawn into it can be seen.
+  constexpr bool HasArea() const { return Width() > 0 && Height() > 0; }
 };
 
 struct RectD {

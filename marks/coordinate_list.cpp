@@ -24,8 +24,6 @@ constexpr Color kRowLine{128, 128, 128, 255};
 constexpr float kNumberColumn = 0.2f;     // fraction of the row width
 constexpr float kLongitudeColumn = 0.6f;
 
-bool HasArea(const RectF& r) { return r.Width() > 0 && r.Height() > 0; }
-
 void DrawCell(Canvas* canvas, const std::string& text, const RectF& r, Canvas::TextAlign align) {
   canvas->DrawAlignedText(text, r, {.align = align, .vAlign = Canvas::TextVAlign::kCentre});
 }
@@ -52,7 +50,7 @@ void CCoordModel::DrawRow(int32_t row, uiView* view, Canvas* canvas) const {
   const MarkEditState& state = MarkEditState::Instance();
   double x = 0, y = 0;
   const RectF r = view->Frame();
-  if (!state.GetVertex(row, &x, &y) || !HasArea(r)) return;
+  if (!state.GetVertex(row, &x, &y) || !r.HasArea()) return;
   double lon = 0, lat = 0;
   GetMercator().Inverse(x, y, &lon, &lat);
 
@@ -99,7 +97,7 @@ CCoordList::CCoordList(uint32_t rowHeightMm, int32_t id)
   orientation = kVertical;
   SetModel(model_.get());
   onDrawBelow = [](uiList* list, Canvas* canvas) {
-    if (!HasArea(list->Frame())) return;
+    if (!list->Frame().HasArea()) return;
     canvas->SetFillColor(UiPalette::white);
     canvas->DrawRect(list->Frame(), Canvas::DrawMode::kFill);
   };

@@ -25,8 +25,6 @@ constexpr float kNumberColumn = 0.2f;  // of the row width
 constexpr float kFirstLine = 0.6f;     // of the row height
 constexpr const char* kFont = "Consolas";
 
-bool HasArea(const RectF& r) { return r.Width() > 0 && r.Height() > 0; }
-
 const char* KindText(uint8_t kind) {
   switch (kind) {
     case kMarkPoint: return "点";
@@ -116,7 +114,7 @@ void UserMarkListModel::SetSelected(int32_t row, bool on) {
 void UserMarkListModel::DrawRow(int32_t row, uiView* view, Canvas* canvas) const {
   const UserMark* mark = RowAt(row);
   RectF r = view->Frame();
-  if (!mark || !HasArea(r)) return;
+  if (!mark || !r.HasArea()) return;
   r.top += 1;  // a one-pixel gap between the rows
   canvas->SetTextColor(list_->textColor);
   canvas->SetStrokeColor(list_->lineColor);

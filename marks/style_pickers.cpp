@@ -42,8 +42,6 @@ constexpr Color kSeparator{128, 128, 128, 255};
 constexpr Color kErrorFrame{230, 0, 0, 255};
 constexpr Color kPlainFrame{128, 128, 128, 255};
 
-bool HasArea(const RectF& r) { return r.Width() > 0 && r.Height() > 0; }
-
 bool IsHot(const uiView* v) {
   const int32_t s = v->GetPointerState();
   return s == uiWindow::kHover || s == uiWindow::kPressed;
@@ -85,12 +83,12 @@ bool MergedSymbolBox(SymbolRenderer& painter, const MarkStyle& style, RectS* box
 uiStylePicker::uiStylePicker(int32_t id) : uiList(id) {
   orientation = kVertical;
   onDrawBelow = [](uiList* l, Canvas* canvas) {
-    if (!HasArea(l->Frame())) return;
+    if (!l->Frame().HasArea()) return;
     canvas->SetFillColor(kWhite);
     canvas->DrawRect(l->Frame(), Canvas::DrawMode::kFill);
   };
   onDrawAbove = [](uiList* l, Canvas* canvas) {
-    if (!HasArea(l->Frame())) return;
+    if (!l->Frame().HasArea()) return;
     const bool error = static_cast<uiStylePicker*>(l)->errorFrame_;
     canvas->SetStrokeWidth(error ? 3 : 1);
     canvas->SetStrokeColor(error ? kErrorFrame : kPlainFrame);
@@ -162,7 +160,7 @@ void uiPointStyleView::DrawCell(Canvas* canvas) {
   const RectF cell = Frame();
   SymbolRenderer& painter = model_->painter_;
   const MarkStyle* style = PointMarkStyles().At(index_);
-  if (!HasArea(cell) || !painter.SyncSettings() || !style) return;
+  if (!cell.HasArea() || !painter.SyncSettings() || !style) return;
   const float m = std::max(1.0f, cell.Width() / 12);
   canvas->SetFillColor(kWhite);
   canvas->DrawRect(cell, Canvas::DrawMode::kFill);
@@ -296,7 +294,7 @@ void uiSymbolModel::ItemSize(int32_t index, float&, float& height) {
 
 void uiSymbolModel::DrawRowBackground(int32_t index, uiView* row, Canvas* canvas) const {
   const RectF& r = row->Frame();
-  if (!HasArea(r)) return;
+  if (!r.HasArea()) return;
   if (index == selectedIndex || IsHot(row)) {
     canvas->SetFillColor(index == selectedIndex ? kRowSelected : kRowHot);
     canvas->DrawRect(r, Canvas::DrawMode::kFill);
@@ -309,7 +307,7 @@ void uiSymbolModel::DrawRowBackground(int32_t index, uiView* row, Canvas* canvas
 void uiSymbolModel::DrawPreview(int32_t index, uiView* view, Canvas* canvas) {
   const RectF& r = view->Frame();
   const MarkStyle* style = index < Count() ? Catalog()->At(index) : nullptr;
-  if (!HasArea(r) || !style || !painter_.SyncSettings()) return;
+  if (!r.HasArea() || !style || !painter_.SyncSettings()) return;
   painter_.BindCanvas(canvas);
   if (kind_ == 1) {
     RectS box;

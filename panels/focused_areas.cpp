@@ -34,8 +34,6 @@ constexpr Color kHeaderFill{128, 128, 128, 208};
 constexpr Color kLightText{255, 255, 255, 232};
 constexpr Color kPickedRow{0, 64, 128, 255};
 
-bool HasArea(const RectF& r) { return r.Width() > 0 && r.Height() > 0; }
-
 // Fills the rectangle with its two top corners rounded.
 void FillTopRounded(Canvas* canvas, const RectF& r, float radius, Color colour) {
   radius = std::min({radius, r.Width() / 2, r.Height()});
@@ -80,7 +78,7 @@ OP::AreaItem FocusedAreaListModel::SelectedItem() const {
 }
 
 void FocusedAreaListModel::DrawRow(int32_t index, uiView* row, Canvas* canvas) {
-  if (!InRange(index) || !HasArea(row->Frame())) return;
+  if (!InRange(index) || !row->Frame().HasArea()) return;
   const float gap = kRowGapMm / ViewUnitScale(row);
   RectF r = row->Frame();
   if (list_ && !list_->paging) {
@@ -134,7 +132,7 @@ FocusedArea::FocusedArea() : uiForm(kFocusedAreaFormViewId) {
   SetYAnchor1(PointAnchor(0, LayoutRef(kTitleBarViewId, 1), LayoutLength::Mm(kGapToTitleMm)));
   SetYSize(SizeAnchor(LayoutLength::Mm(kFormHeightMm)));
   Pack().Root()->onDraw = [](uiView* v, Canvas* canvas) {
-    if (HasArea(v->Frame())) FillTopRounded(canvas, v->Frame(), kCornerMm / ViewUnitScale(v), kFormFill);
+    if (v->Frame().HasArea()) FillTopRounded(canvas, v->Frame(), kCornerMm / ViewUnitScale(v), kFormFill);
   };
   Pack().Root()->onClick = [](uiView*, float, float) {};
   if (!FocusedAreasChanged()) {
@@ -165,7 +163,7 @@ void FocusedArea::AddHeader() {
   header->SetYAnchor1(PointAnchor(0, LayoutRef(0, 0)));
   header->SetYSize(SizeAnchor(LayoutLength::Mm(kHeaderHeightMm)));
   header->onDraw = [](uiView* v, Canvas* canvas) {
-    if (!HasArea(v->Frame())) return;
+    if (!v->Frame().HasArea()) return;
     const float mm = 1 / ViewUnitScale(v);
     FillTopRounded(canvas, v->Frame(), kCornerMm * mm, kHeaderFill);
     canvas->SetFont("Consolas", kHeaderFontMm * mm);
@@ -205,7 +203,7 @@ void FocusedArea::AddList() {
 
 void FocusedArea::DrawDeleteButton(uiView* button, Canvas* canvas) const {
   const RectF& r = button->Frame();
-  if (!areaPicked_ || !HasArea(r)) return;
+  if (!areaPicked_ || !r.HasArea()) return;
   const float mm = 1 / ViewUnitScale(button);
   const float y = (r.top + r.bottom) / 2;
   canvas->SetStrokeColor(kLightText);

@@ -35,7 +35,6 @@ constexpr Color kLastChangeText{255, 255, 255, 232};
 constexpr const char* kFont = "Consolas";
 constexpr const char* kShipsPrefix = "船:";
 
-bool HasArea(const RectF& r) { return r.Width() > 0 && r.Height() > 0; }
 bool IsHot(const uiView* row) {
   const int32_t state = row->GetPointerState();
   return state == uiWindow::kHover || state == uiWindow::kPressed;
@@ -106,7 +105,7 @@ RectF GroupListModel::CountBox(const RectF& row) {
 }
 
 void GroupListModel::DrawRow(int32_t index, uiView* row, Canvas* canvas) const {
-  if (!list_ || !HasArea(row->Frame()) || index >= OP::JsonFeatures::Instance().Count()) return;
+  if (!list_ || !row->Frame().HasArea() || index >= OP::JsonFeatures::Instance().Count()) return;
   RectF r = row->Frame();
   r.top += 1;  // a one-pixel gap between the rows
   canvas->SetTextColor(list_->textColor);

@@ -26,8 +26,6 @@ constexpr const char* kFont = "Consolas";
 constexpr const char* kNoText = "---";
 constexpr const char* kDegree = "°";
 
-bool HasArea(const RectF& r) { return r.Width() > 0 && r.Height() > 0; }
-
 std::string Printf(const char* format, double value) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, format, value);
@@ -43,7 +41,7 @@ void DrawRowText(Canvas* canvas, const std::string& text, const RectF& r, float 
 }
 
 void DrawLabel(uiView* v, Canvas* canvas, const std::string& label, float fontFraction) {
-  if (!HasArea(v->Frame())) return;
+  if (!v->Frame().HasArea()) return;
   DrawRowText(canvas, label + "：", v->Frame(), fontFraction, UiPalette::lightGray, Canvas::TextAlign::kTrailing);
 }
 
@@ -67,7 +65,7 @@ std::string MotionRowText(int32_t index) {
 
 void DrawValue(uiView* v, Canvas* canvas) {
   const std::string text = static_cast<ShipValueView*>(v)->Text();
-  if (text.empty() || !HasArea(v->Frame())) return;
+  if (text.empty() || !v->Frame().HasArea()) return;
   DrawRowText(canvas, text, v->Frame(), kValueFont, UiPalette::white, Canvas::TextAlign::kLeading);
 }
 

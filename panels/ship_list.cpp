@@ -28,8 +28,6 @@ constexpr Color kEmptyText{200, 200, 200, 255};
 constexpr const char* kFont = "Consolas";
 constexpr const char* kNoShips = "没有船舶";
 
-bool HasArea(const RectF& r) { return r.Width() > 0 && r.Height() > 0; }
-
 void DrawLabel(Canvas* canvas, const std::string& text, const RectF& r, float fontSize, Canvas::TextAlign align) {
   canvas->SetFont(kFont, fontSize, {.bold = false});
   canvas->DrawAlignedText(text, r, {.align = align, .vAlign = Canvas::TextVAlign::kCentre});
@@ -92,7 +90,7 @@ void ShipListModel::ClickRow(int32_t row) {
 }
 
 void ShipListModel::DrawRow(int32_t row, uiView* view, Canvas* canvas) const {
-  if (!Owner || !InRange(row) || !HasArea(view->Frame())) return;
+  if (!Owner || !InRange(row) || !view->Frame().HasArea()) return;
   const uiShipList& list = *Owner;
   RectF body = view->Frame();
   body.top += 1;  // a one-pixel gap above every row lets what lies beneath show as a separator
@@ -143,7 +141,7 @@ uiView* uiShipList::ViewAt(float x, float y, const uiViewPredicate& predicate) {
 
 void uiShipList::DrawEmptyList(Canvas* canvas) const {
   const RectF& f = Frame();
-  if (!HasArea(f) || model_->Count() > 0) return;
+  if (!f.HasArea() || model_->Count() > 0) return;
   canvas->SetTextColor(kEmptyText);
   DrawLabel(canvas, kNoShips, f, MmToPixels(kEmptyFontMm), Canvas::TextAlign::kCentre);
 }

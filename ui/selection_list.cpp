@@ -22,8 +22,6 @@ constexpr Color kEmptyFill{75, 73, 59, 200};
 constexpr Color kEmptyText{200, 200, 200, 255};
 constexpr const char* kNoData = "没有数据";
 
-bool HasArea(const RectF& r) { return r.Width() > 0 && r.Height() > 0; }
-
 }  // namespace
 
 // ---- uiSelectionModel ----
@@ -55,7 +53,7 @@ void uiSelectionModel::SelectByValue(float x) {
 }
 
 void uiSelectionModel::DrawRow(int32_t index, uiView* row, Canvas* canvas) const {
-  if (!InRange(index) || !HasArea(row->Frame())) return;
+  if (!InRange(index) || !row->Frame().HasArea()) return;
   RectF r = row->Frame();
   r.top += 1;  // a one-pixel gap between the rows
   const int32_t pointer = row->GetPointerState();
@@ -98,7 +96,7 @@ uiSelectionList::~uiSelectionList() {
 
 void uiSelectionList::DrawEmptyState(Canvas* canvas) {
   const RectF& f = Frame();
-  if (!HasArea(f) || (GetModel() && GetModel()->Count() > 0)) return;
+  if (!f.HasArea() || (GetModel() && GetModel()->Count() > 0)) return;
   canvas->SetFillColor(kEmptyFill);
   canvas->DrawRect(f, Canvas::DrawMode::kFill);
   canvas->SetFont("Consolas", kEmptyFontMm / GetPixelSizeMm(), {.bold = false});
