@@ -75,7 +75,7 @@ void BkRegionSta::DrawBackground(Canvas* canvas) { DrawSidePanelBackground(this,
 void BkRegionSta::Build() {
   SetPolygonQueryMode(true);
   SetQueryRect(RectD{});
-  auto* title = AddClosableTitle(Pack(), kRegionStatisticsTitle, [this] {
+  AddClosableTitle(Pack(), kRegionStatisticsTitle, [this] {
     ReshowInfoBlockLater(this, alive_);
   });
   BuildTimeRows();

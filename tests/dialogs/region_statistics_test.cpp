@@ -131,7 +131,9 @@ TEST_F(RegionStatisticsTest, PagesToTheEndOfThePeriodAndGroupsTheShips) {
     EXPECT_EQ(asked[i].kind, OP::kStatEntered);
     EXPECT_EQ(asked[i].coordinates, 8u);  // the area's four corners
     EXPECT_EQ(asked[i].to, start + 7200);
-    if (i > 0) EXPECT_EQ(asked[i].from, start + 1800 * double(i) - 600 + 1);  // a page's last item + 1 s
+    if (i > 0) {
+      EXPECT_EQ(asked[i].from, start + 1800 * double(i) - 600 + 1);  // a page's last item + 1 s
+    }
   }
   size_t items = 0;
   for (const SStatResult& p : panel->Pages()) items += p.items.size();
@@ -274,7 +276,9 @@ TEST_F(RegionStatisticsTest, QueriesEndEarlyOnBadPages) {
     EXPECT_EQ(Requests().size() - before, c.requests);
     EXPECT_EQ(panel->Pages().size(), c.pages);
     EXPECT_EQ(ButtonText(), kQueryText);
-    if (!c.toast.empty()) EXPECT_EQ(ShownToast(), c.toast);
+    if (!c.toast.empty()) {
+      EXPECT_EQ(ShownToast(), c.toast);
+    }
   }
   EXPECT_EQ(panel->QueryButton()->percent, 0);
 }

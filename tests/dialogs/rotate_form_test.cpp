@@ -51,7 +51,9 @@ TEST_F(RotateFormTest, StartsAtTheChartsAngleInWholeDegreesAndStoresItWhenTheSto
   for (const Case c : {Case{4550, -1, 45}, Case{35999, 35999, 359}, Case{9000, 100, 90}, Case{0, 500, 0}}) {
     SCOPED_TRACE(c.chart);
     MainChart().SetRotation(c.chart);
-    if (c.stored >= 0) ASSERT_TRUE(Store().SetConfigInt(ConfigKey::kMapRotate, c.stored));
+    if (c.stored >= 0) {
+      ASSERT_TRUE(Store().SetConfigInt(ConfigKey::kMapRotate, c.stored));
+    }
     RotateForm* form = Open();
     EXPECT_FLOAT_EQ(form->Slider()->GetValue(), c.slider);
     bool found = false;
