@@ -254,6 +254,20 @@ TEST(DemoWorld, PreparesTheBaseFolderAndServesItsEndpoints) {
     ASSERT_EQ(ShipTypeStyles().count(70), 1u);
     EXPECT_EQ(ShipTypeStyles()[70].color, std::string("\x2e\x8b\x57"));
   }
+  // The ship filter lists the document's groups: within a group no two codes share a name.
+  ASSERT_FALSE(GetServiceConfig().shipTypes.empty());
+  for (const ShipTypeGroup& group : GetServiceConfig().shipTypes) {
+    std::set<std::string> names;
+    for (const ShipItem& item : group.data) EXPECT_TRUE(names.insert(item.name).second) << group.group << ": " << item.name;
+  }
+  const auto nameOf = [](uint8_t code) {
+    std::lock_guard<std::mutex> lock(ShipTypeStylesMutex());
+    return ShipTypeStyles()[code].name;
+  };
+  EXPECT_EQ(nameOf(70), "货船");
+  EXPECT_EQ(nameOf(72), "货船(危险品B类)");
+  EXPECT_EQ(nameOf(86), "油轮(备用86)");
+  EXPECT_EQ(nameOf(69), "客船(无附加信息)");
   GetConfigDb().Close();
   fs::remove(storePath);
 }

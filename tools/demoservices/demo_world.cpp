@@ -62,6 +62,16 @@ bool WriteFirstStart(SqliteBase& store) {
 
 }  // namespace
 
+std::string CategoryName(const std::string& kind, int code) {
+  // The second digit of the AIS ship-type codes 60-89: 0 every ship of the kind, 1-4 the hazard
+  // categories A to D of what it carries, 5-8 reserved, 9 no additional information.
+  const int unit = code % 10;
+  if (unit == 0) return kind;
+  if (unit <= 4) return kind + "(危险品" + std::string(1, char('A' + unit - 1)) + "类)";
+  if (unit <= 8) return kind + "(备用" + std::to_string(code) + ")";
+  return kind + "(无附加信息)";
+}
+
 bool PrepareDemoWorld(const std::string& base, const std::string& chartsFolder, uint16_t webPort, std::string* error,
                       uint16_t pilotPlanPort) {
   const fs::path app = fs::path(base) / "Vantir.Corvane";
@@ -88,14 +98,14 @@ bool PrepareDemoWorld(const std::string& base, const std::string& chartsFolder, 
 
 std::string EndpointDocument(uint16_t aisPort, int32_t version, uint16_t servicesPort, uint16_t focusPort) {
   using nlohmann::json;
-  const auto item = [](const char* name, const char* colour, int code) {
+  const auto item = [](const std::string& name, const char* colour, int code) {
     return json{{"name", name}, {"color", colour}, {"code", code}};
   };
   json cargo = json::array(), tankers = json::array(), passenger = json::array(), service = json::array(),
        fishing = json::array(), other = json::array();
-  for (int code = 70; code <= 79; ++code) cargo.push_back(item("货船", "2e8b57", code));
-  for (int code = 80; code <= 89; ++code) tankers.push_back(item("油轮", "c0392b", code));
-  for (int code = 60; code <= 69; ++code) passenger.push_back(item("客船", "2962c4", code));
+  for (int code = 70; code <= 79; ++code) cargo.push_back(item(CategoryName("货船", code), "2e8b57", code));
+  for (int code = 80; code <= 89; ++code) tankers.push_back(item(CategoryName("油轮", code), "c0392b", code));
+  for (int code = 60; code <= 69; ++code) passenger.push_back(item(CategoryName("客船", code), "2962c4", code));
   service.push_back(item("引航船", "e67e22", 50));
   service.push_back(item("拖轮", "8e44ad", 52));
   service.push_back(item("高速船", "16a085", 40));

@@ -22,6 +22,10 @@ inline constexpr const char* kDemoWorkspace = "demo";
 bool PrepareDemoWorld(const std::string& base, const std::string& chartsFolder, uint16_t webPort, std::string* error,
                       uint16_t pilotPlanPort = 0);
 
+// The name of AIS ship-type `code` (60-89) of a `kind` of ship: the kind itself for x0, then the
+// hazard category of its cargo, reserved or no additional information, so that no two codes share one.
+std::string CategoryName(const std::string& kind, int code);
+
 // The endpoint document ("/download/interfaces.json"): the demo workspace at `version` with the AIS
 // server at 127.0.0.1:`aisPort` and the ship-type groups with their colours; with `servicesPort`
 // the rule-engine and history services on that plain HTTP port, and with `focusPort` the
