@@ -6,6 +6,7 @@
 // damaged requests are refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -495,6 +496,11 @@ TEST_F(DemoServiceData, ThePilotPlanFeedReceivesAPlanOfTheSimulatedShips) {
   for (const PilotItem& item : plan.items) {
     const DemoShip ship = ShipOf(item.mmsi);
     EXPECT_EQ(item.nameEN, ship.name);
+    // The plan's cards show the Chinese name.
+    EXPECT_FALSE(item.nameZH.empty()) << item.nameEN;
+    EXPECT_EQ(item.nameZH, ship.chineseName);
+    EXPECT_TRUE(std::any_of(item.nameZH.begin(), item.nameZH.end(), [](char c) { return (c & 0x80) != 0; }))
+        << item.nameZH;
     EXPECT_FLOAT_EQ(item.length, ship.length / 10.0f);
     EXPECT_GT(item.planTime, start_) << "plans lie ahead";
     EXPECT_FALSE(item.pilots.empty());

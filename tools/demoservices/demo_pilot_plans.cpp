@@ -28,7 +28,7 @@ json Item(const DemoShip& ship, int64_t planTime, const char* dynamic, const cha
           std::vector<std::string> pilots, const char* remarks) {
   return json{{"mmsi", ship.mmsi},
               {"nameEN", ship.name},
-              {"nameZH", ""},
+              {"nameZH", ship.chineseName},
               {"callSign", ship.callSign},
               {"imo", ship.imo},
               {"country", ship.mmsi / 1000000 >= 412 && ship.mmsi / 1000000 <= 414 ? "中国" : "外国"},

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 namespace Vantir::Demo {
 
@@ -63,9 +64,19 @@ DemoRoute Lane(double x0, double y0, double x1, double y1, double separation) {
   return MakeRoute({{x0, y0}, {x1, y1}, {x1 + rx, y1 + ry}, {x0 + rx, y0 + ry}});
 }
 
-const char* const kFirst[] = {"HAI",    "DONG",  "XIN",   "ZHOU",  "MIN",   "HUA",  "PACIFIC",
-                              "OCEAN",  "GOLDEN", "EAST", "NORTH", "BRIGHT", "JADE", "PEARL"};
-const char* const kSecond[] = {"STAR", "WAY", "FORTUNE", "GLORY", "SPIRIT", "RUN", "HARMONY", "BRIDGE", "PIONEER"};
+// The words of the ships' names, in English (as AIS carries them) and in Chinese (as the pilot plans
+// write them), one pair per word.
+struct NameWord {
+  const char* english;
+  const char* chinese;
+};
+constexpr NameWord kFirst[] = {{"HAI", "海"},       {"DONG", "东"},     {"XIN", "新"},    {"ZHOU", "舟"},
+                               {"MIN", "闽"},       {"HUA", "华"},      {"PACIFIC", "太平洋"}, {"OCEAN", "远洋"},
+                               {"GOLDEN", "金"},    {"EAST", "东方"},   {"NORTH", "北方"}, {"BRIGHT", "明"},
+                               {"JADE", "翠"},      {"PEARL", "明珠"}};
+constexpr NameWord kSecond[] = {{"STAR", "星"},  {"WAY", "通"},     {"FORTUNE", "福"}, {"GLORY", "荣"},
+                                {"SPIRIT", "志"}, {"RUN", "顺"},     {"HARMONY", "和"}, {"BRIDGE", "桥"},
+                                {"PIONEER", "先锋"}};
 const int32_t kMids[] = {412, 413, 413, 414, 477, 563, 636, 538, 353, 440};
 
 }  // namespace
@@ -125,15 +136,22 @@ void DemoTraffic::Identify(DemoShip& ship, uint32_t& rng) {
   ship.mmsi = mid * 1000000 + 100000 + (index * 7919) % 900000;
   char text[32];
   if (ship.behaviour == Behaviour::kFishing) {
-    std::snprintf(text, sizeof text, "ZHE YU %05d", 10000 + (index * 313) % 90000);
+    const int number = 10000 + (index * 313) % 90000;
+    std::snprintf(text, sizeof text, "ZHE YU %05d", number);
     ship.name = text;
+    ship.chineseName = "浙渔" + std::to_string(number);
     ship.shipType = 30;
     ship.classB = Pick(rng, 4) != 0;
     ship.length = uint16_t(Uniform(rng, 180, 420));
     ship.width = uint16_t(ship.length / 4.5);
   } else {
-    std::snprintf(text, sizeof text, "%s %s %d", kFirst[Pick(rng, 14)], kSecond[Pick(rng, 9)], 1 + Pick(rng, 99));
+    // One pick after the other: the order of evaluation of a call's arguments is the compiler's choice.
+    const NameWord& first = kFirst[Pick(rng, int(std::size(kFirst)))];
+    const NameWord& second = kSecond[Pick(rng, int(std::size(kSecond)))];
+    const int number = 1 + Pick(rng, 99);
+    std::snprintf(text, sizeof text, "%s %s %d", first.english, second.english, number);
     ship.name = text;
+    ship.chineseName = std::string(first.chinese) + second.chinese + std::to_string(number);
     static const uint8_t kTypes[] = {70, 70, 70, 71, 79, 80, 80, 84, 60, 52, 50, 40, 33, 37};
     ship.shipType = kTypes[Pick(rng, 14)];
     double metres = 0;

@@ -22,6 +22,7 @@ struct DemoShip {
   // Identity and static data, in the units of the AIS server records.
   int32_t mmsi = 0;
   std::string name, callSign, destination;
+  std::string chineseName;  // the name as Chinese documents write it (the pilot plans)
   uint8_t shipType = 0;
   bool classB = false;
   uint16_t length = 0, width = 0, left = 0, trail = 0;  // decimetres
