@@ -5,7 +5,7 @@
 
 #include "app/app_config.h"
 #include "foundation/sqlite_base.h"
-#include "services/msgpack_reader.h"
+#include "foundation/msgpack_reader.h"
 #include "services/msgpack_writer.h"
 
 namespace Vantir {

@@ -3,7 +3,7 @@
 
 #include <limits>
 
-#include "services/msgpack_reader.h"
+#include "foundation/msgpack_reader.h"
 #include "services/msgpack_writer.h"
 
 namespace Vantir {

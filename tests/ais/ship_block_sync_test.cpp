@@ -160,6 +160,15 @@ TEST_F(ShipBlockSyncTest, ABadBlockReplyChangesNothingAndTheWalkGoesOn) {
   }
 }
 
+TEST_F(ShipBlockSyncTest, ABlockOfEmptyRowsWritesNothing) {
+  server_.SetBlock(0, Block(1, {Ship(1, 412000001, "OLD", "OLD1")}));
+  Sync();
+  server_.SetBlockPayload(0, 2, Vantir::Test::PackRepeatedRows(2, 100000, std::string("\x90", 1)));
+  Sync();
+  EXPECT_EQ(Ships(), (std::vector<StoredShip>{{1, 412000001, "OLD", "OLD1"}}));
+  EXPECT_EQ(Versions(), (std::vector<int64_t>{1}));
+}
+
 TEST_F(ShipBlockSyncTest, AnUnreadableBlockListFetchesNothing) {
   for (const char* body : {"not json", "{\"blockVersions\":null}", "[1,2]", "{\"blockVersions\":{\"0\":1}}"}) {
     SCOPED_TRACE(body);

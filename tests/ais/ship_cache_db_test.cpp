@@ -159,6 +159,9 @@ TEST(ShipBlockFormat, RefusesDamagedBlocksAndLeavesTheOutputAlone) {
       {"version not an integer", std::string("\x92\xa1x\x90", 4)},
       {"ships not an array", std::string("\x92\x01\x05", 3)},
       {"ship not an array", std::string("\x92\x01\x91\x05", 4)},
+      {"ship with no fields", std::string("\x92\x01\x91\x90", 4)},
+      {"ship with an id but no MMSI", std::string("\x92\x01\x91\x91\x05", 5)},
+      {"one good ship and an empty one", std::string("\x92\x01\x92\x92\x01\x02\x90", 7)},
       {"ship with twelve fields", std::string("\x92\x01\x91\x9c\0\0\0\0\0\0\xa0\xa0\0\0\0\0", 16)},
       {"length above uint16", std::string("\x92\x01\x91\x93\x01\x02\xce\x00\x01\x11\x70", 11)},
       {"negative ship type", std::string("\x92\x01\x91\x9a\0\0\0\0\0\0\xa0\xa0\0\xff", 14)},
@@ -178,6 +181,21 @@ TEST(ShipBlockFormat, RefusesDamagedBlocksAndLeavesTheOutputAlone) {
     ASSERT_EQ(block.ships.size(), 1u);
     EXPECT_EQ(block.ships[0].name, "KEEP");
   }
+}
+
+// A small gzip reply can inflate to millions of empty arrays; none of them is a ship, and a list
+// declaring more ships than its bytes can hold is refused before anything is allocated for it.
+TEST(ShipBlockFormat, AFloodOfEmptyRowsIsRefused) {
+  const std::string flood = Vantir::Test::PackRepeatedRows(5, 1u << 20, std::string("\x90", 1));
+  ShipBlock block;
+  EXPECT_FALSE(ReadShipBlock(reinterpret_cast<const uint8_t*>(flood.data()), flood.size(), block));
+  EXPECT_TRUE(block.ships.empty());
+
+  // [id, mmsi] rows fit their bytes and are read.
+  const std::string rows = Vantir::Test::PackRepeatedRows(5, 1u << 16, std::string("\x92\x07\x08", 3));
+  ASSERT_TRUE(ReadShipBlock(reinterpret_cast<const uint8_t*>(rows.data()), rows.size(), block));
+  EXPECT_EQ(block.ships.size(), size_t{1} << 16);
+  EXPECT_EQ(block.ships.back().mmsi, 8);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <msgpack.hpp>
 
 #include "services/history_records.h"
-#include "services/msgpack_reader.h"
+#include "foundation/msgpack_reader.h"
 #include "tests/support/history_writer.h"
 
 namespace Vantir {

@@ -66,6 +66,18 @@ std::string PackShipBlock(const ShipBlock& block) {
   return std::string(buffer.data(), buffer.size());
 }
 
+std::string PackRepeatedRows(int64_t version, uint32_t count, const std::string& row) {
+  msgpack::sbuffer buffer;
+  msgpack::packer<msgpack::sbuffer> pk(buffer);
+  pk.pack_array(2);
+  pk.pack(version);
+  pk.pack_array(count);
+  std::string out(buffer.data(), buffer.size());
+  out.reserve(out.size() + size_t{count} * row.size());
+  for (uint32_t i = 0; i < count; ++i) out += row;
+  return out;
+}
+
 TileServerFixture::TileServerFixture() : server_([this](const FixtureRequest& r) { return Handle(r); }) {}
 
 TileServerFixture::~TileServerFixture() { Stop(); }
@@ -84,6 +96,15 @@ void TileServerFixture::Stop() {
 void TileServerFixture::SetBlock(int32_t number, const ShipBlock& block, BlockReply reply) {
   std::lock_guard<std::mutex> lock(mutex_);
   blocks_[number] = BlockEntry{block, reply};
+}
+
+void TileServerFixture::SetBlockPayload(int32_t number, int64_t version, const std::string& payload) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  BlockEntry entry;
+  entry.block.version = version;
+  entry.rawPayload = true;
+  entry.payload = payload;
+  blocks_[number] = std::move(entry);
 }
 
 void TileServerFixture::SetBlockListBody(const std::string& body) {
@@ -160,6 +181,7 @@ FixtureReply TileServerFixture::BlockReplyFor(const std::string& target) {
   auto it = blocks_.find(static_cast<int32_t>(number));
   if (it == blocks_.end()) return Reply(404, "");
   const BlockEntry& entry = it->second;
+  if (entry.rawPayload) return Reply(200, Gzip(entry.payload));
   ShipBlock sent = entry.block;
   if (version == sent.version) sent.ships.clear();
   std::string gz = Gzip(PackShipBlock(sent));

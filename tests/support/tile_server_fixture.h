@@ -17,6 +17,9 @@ namespace Vantir::Test {
 
 // The MessagePack form of a block as the server sends it (before gzip).
 std::string PackShipBlock(const ShipBlock& block);
+// A block [version, [row, row, ...]] whose list holds `count` copies of the packed bytes `row`, as a
+// damaged or hostile server might send it (an empty array "\x90" for a row, say).
+std::string PackRepeatedRows(int64_t version, uint32_t count, const std::string& row);
 
 class TileServerFixture {
  public:
@@ -33,6 +36,8 @@ class TileServerFixture {
   // Block i of the list. A request whose version equals the block's gets [version] back (nothing
   // new); any other version gets the whole block.
   void SetBlock(int32_t number, const ShipBlock& block, BlockReply reply = BlockReply::kNormal);
+  // Block i is `version` in the list and its reply is the gzip of `payload` whatever version is asked.
+  void SetBlockPayload(int32_t number, int64_t version, const std::string& payload);
   // The reply to "/getblocklist" exactly (default: built from the blocks set).
   void SetBlockListBody(const std::string& body);
   // The reply to "/query" for an MMSI: the JSON text of its rows and the status.
@@ -53,6 +58,8 @@ class TileServerFixture {
   struct BlockEntry {
     ShipBlock block;
     BlockReply reply = BlockReply::kNormal;
+    bool rawPayload = false;  // `payload` is sent in place of the packed block
+    std::string payload;
   };
   struct QueryEntry {
     std::string body;

@@ -1,5 +1,5 @@
 // The checked MessagePack reader.
-#include "services/msgpack_reader.h"
+#include "foundation/msgpack_reader.h"
 
 #include <cstring>
 

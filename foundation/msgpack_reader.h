@@ -1,7 +1,8 @@
 // A checked MessagePack reader over a byte block: every header, length and count is checked against
 // the bytes that remain before it is used, numbers are converted only into a type that holds them,
-// and nothing is allocated from a declared count that the input cannot back. The history-service
-// replies are read with it record by record, without building an object tree first.
+// and nothing is allocated from a declared count that the input cannot back. Server replies (the
+// history service's records, the tile server's ship blocks) are read with it record by record,
+// without building an object tree first.
 #pragma once
 
 #include <cstddef>
