@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <exception>
 #include <thread>
 #include <unordered_set>
 #include <vector>
@@ -16,6 +18,21 @@ unsigned DefaultWorkerCount() { return std::max(4u, std::thread::hardware_concur
 
 void DeleteAll(const std::vector<AsyncTask*>& tasks) {
   for (AsyncTask* t : tasks) delete t;
+}
+
+// Finish reads server replies on the user-interface thread; one that throws (a reply too large to
+// hold ends in bad_alloc, say) fails that task alone: it is named on stderr and deleted as usual,
+// and the tick goes on with the others.
+void FinishGuarded(AsyncTask* task) {
+  try {
+    task->Finish();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "corvane: a background task (type %d) failed while finishing: %s\n",
+                 static_cast<int>(task->TypeId()), e.what());
+  } catch (...) {
+    std::fprintf(stderr, "corvane: a background task (type %d) failed while finishing\n",
+                 static_cast<int>(task->TypeId()));
+  }
 }
 
 }  // namespace
@@ -221,7 +238,7 @@ void TaskManager::Tick() {
       std::lock_guard<std::mutex> guard(lock_);
       cancelled = t->IsCancelled();
     }
-    if (!cancelled) t->Finish();
+    if (!cancelled) FinishGuarded(t);
   }
   if (!completed.empty()) {
     std::lock_guard<std::mutex> guard(lock_);

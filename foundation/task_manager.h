@@ -46,7 +46,8 @@ class TaskManager {
   // first such running task to cancel. `task` may be a probe that was never posted.
   bool Cancel(AsyncTask* task);
   // Collects completed tasks: Finish (unless cancelled), delete, then start queued tasks of
-  // the types that freed a slot. Never waits for a task.
+  // the types that freed a slot. Never waits for a task. A Finish that throws fails its own task
+  // only (named on stderr); the tick goes on and never throws.
   void Tick();
   bool IsIdle() const;
 

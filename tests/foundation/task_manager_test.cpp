@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -318,6 +319,26 @@ TEST(TaskManager, AThrowingRunDoesNotTakeTheWorkerDown) {
   }
   ASSERT_TRUE(TickUntil(tm, [&] { return tm.IsIdle(); }));
   EXPECT_EQ(finished.load(), 8);
+}
+
+// A Finish that reads a hostile reply may run out of memory; that task fails, the tick returns,
+// the other tasks of the same tick still finish and everything is deleted.
+TEST(TaskManager, AThrowingFinishFailsItsTaskAndTheTickGoesOn) {
+  Journal j;
+  TaskManager tm(4);
+  for (const char* name : {"a", "b"}) tm.Post(new ProbeTask(&j, name, 4, 0));
+  auto* bad = new TaskBase;
+  bad->SetFinish([] { throw std::bad_alloc(); });
+  tm.Post(bad);
+  auto* odd = new TaskBase;
+  odd->SetFinish([] { throw 7; });
+  tm.Post(odd);
+  ASSERT_TRUE(WaitFor([&] { return j.Started().size() == 2; }));
+  bool idle = false;
+  EXPECT_NO_THROW(idle = TickUntil(tm, [&] { return tm.IsIdle(); }));
+  EXPECT_TRUE(idle);
+  EXPECT_EQ(j.Finished().size(), 2u);
+  EXPECT_EQ(j.alive.load(), 0);
 }
 
 TEST(TaskManager, DestroyingTheManagerDeletesTasksStillHeld) {
