@@ -1,6 +1,7 @@
 // Reading and packing the history service's MessagePack records.
 #include "services/history_records.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "foundation/msgpack_reader.h"
@@ -39,12 +40,21 @@ bool ReadRecord(MsgReader& in, uint32_t fields, F&& field) {
   return true;
 }
 
+// The fewest bytes a complete record takes: its array header and every field at its shortest
+// encoding (a one-byte integer or number, an empty text). Shorter arrays are still read, but the
+// list is reserved only for as many complete records as the bytes left can hold, so a declared
+// count never reserves more than a few bytes of records per byte of reply.
+constexpr size_t kMinPointBytes = 1 + 10;
+constexpr size_t kMinReplayRecordBytes = 1 + 1 + kMinPointBytes;
+constexpr size_t kMinShipStaticBytes = 1 + 1 + kMinPointBytes + 17;
+constexpr size_t kMinStatItemBytes = 1 + 3;
+
 template <class T, class F>
-bool ReadList(MsgReader& in, std::vector<T>& out, F&& readOne) {
+bool ReadList(MsgReader& in, std::vector<T>& out, size_t minRecordBytes, F&& readOne) {
   uint32_t n = 0;
   if (!in.ReadArray(&n)) return false;
   out.clear();
-  out.reserve(n);  // n never exceeds the bytes left
+  out.reserve(std::min<size_t>(n, in.Remaining() / minRecordBytes));
   for (uint32_t i = 0; i < n; ++i) {
     out.emplace_back();
     if (!readOne(in, out.back())) return false;
@@ -54,14 +64,15 @@ bool ReadList(MsgReader& in, std::vector<T>& out, F&& readOne) {
 
 // The shape shared by the track reply and the statistics page: [code, time1, time2, items].
 template <class Result, class Item, class F>
-bool ReadPagedResult(const std::string& body, Result& out, std::vector<Item>& items, F&& readItem) {
+bool ReadPagedResult(const std::string& body, Result& out, std::vector<Item>& items, size_t minItemBytes,
+                     F&& readItem) {
   MsgReader in(body.data(), body.size());
   return ReadRecord(in, 4, [&](uint32_t i) {
     switch (i) {
       case 0: return ReadSigned(in, &out.code);
       case 1: return in.ReadNumber(&out.time1);
       case 2: return in.ReadNumber(&out.time2);
-      default: return ReadList(in, items, readItem);
+      default: return ReadList(in, items, minItemBytes, readItem);
     }
   });
 }
@@ -86,7 +97,7 @@ bool ReadHistoryPoint(MsgReader& in, HistoryPoint& p) {
 }
 
 bool ReadReplayRecords(MsgReader& in, std::vector<ReplayRecord>& out) {
-  return ReadList(in, out, [](MsgReader& r, ReplayRecord& rec) {
+  return ReadList(in, out, kMinReplayRecordBytes, [](MsgReader& r, ReplayRecord& rec) {
     return ReadRecord(r, 2, [&](uint32_t i) { return i == 0 ? r.ReadText(&rec.id) : ReadHistoryPoint(r, rec.point); });
   });
 }
@@ -129,16 +140,16 @@ bool ReadReplayReply(const std::string& body, ReplayReply& out) {
 bool ReadQueryShipsResult(const std::string& body, QueryShipsResult& out) {
   MsgReader in(body.data(), body.size());
   return ReadRecord(in, 2, [&](uint32_t i) {
-    return i == 0 ? ReadSigned(in, &out.code) : ReadList(in, out.records, ReadShipStaticRecord);
+    return i == 0 ? ReadSigned(in, &out.code) : ReadList(in, out.records, kMinShipStaticBytes, ReadShipStaticRecord);
   });
 }
 
 bool ReadQueryTrackResult(const std::string& body, QueryTrackResult& out) {
-  return ReadPagedResult(body, out, out.points, ReadHistoryPoint);
+  return ReadPagedResult(body, out, out.points, kMinPointBytes, ReadHistoryPoint);
 }
 
 bool ReadStatResult(const std::string& body, SStatResult& out) {
-  return ReadPagedResult(body, out, out.items, [](MsgReader& in, StatItem& item) {
+  return ReadPagedResult(body, out, out.items, kMinStatItemBytes, [](MsgReader& in, StatItem& item) {
     return ReadRecord(in, 3, [&](uint32_t i) {
       switch (i) {
         case 0: return in.ReadText(&item.id);

@@ -180,6 +180,44 @@ TEST(HistoryRecords, WrongTypesAndRangesMakeTheReplyUnreadable) {
   }
 }
 
+// A reply declaring as many records as it has bytes must not reserve a record per byte: the
+// history replies are read on the user-interface thread, where 128 MiB of reply would reserve
+// tens of GB. The damaged bodies below declare `filler` records and then hold unreadable bytes.
+TEST(HistoryRecords, ADeclaredCountReservesOnlyWhatTheBytesCanHold) {
+  constexpr uint32_t kFiller = 1u << 16;
+  const std::string filler(kFiller, '\xc1');  // a byte no MessagePack value uses
+  const std::string paged = Pack([&](auto& pk) {
+    pk.pack_array(4);
+    pk.pack_int32(0);
+    pk.pack_double(0);
+    pk.pack_double(0);
+    pk.pack_array(kFiller);
+  }) + filler;
+  const std::string ships = Pack([&](auto& pk) {
+    pk.pack_array(2);
+    pk.pack_int32(0);
+    pk.pack_array(kFiller);
+  }) + filler;
+  // The bytes of records held per byte of reply stay small whatever count the reply declares.
+  const auto held = [](size_t capacity, size_t recordSize, size_t bodySize) {
+    return double(capacity * recordSize) / double(bodySize);
+  };
+  constexpr double kMostHeldPerByte = 16;
+
+  ReplayReply replay;
+  EXPECT_FALSE(ReadReplayReply(paged, replay));
+  EXPECT_LE(held(replay.records.capacity(), sizeof(ReplayRecord), paged.size()), kMostHeldPerByte);
+  QueryShipsResult statics;
+  EXPECT_FALSE(ReadQueryShipsResult(ships, statics));
+  EXPECT_LE(held(statics.records.capacity(), sizeof(ShipStaticRecord), ships.size()), kMostHeldPerByte);
+  QueryTrackResult track;
+  EXPECT_FALSE(ReadQueryTrackResult(paged, track));
+  EXPECT_LE(held(track.points.capacity(), sizeof(HistoryPoint), paged.size()), kMostHeldPerByte);
+  SStatResult stat;
+  EXPECT_FALSE(ReadStatResult(paged, stat));
+  EXPECT_LE(held(stat.items.capacity(), sizeof(StatItem), paged.size()), kMostHeldPerByte);
+}
+
 TEST(HistoryRecords, EveryTruncationOfAReplyFailsCleanly) {
   std::vector<ReplayRecord> records = {{"412000001", Sample(0)}, {"412000002", Sample(1)}};
   const std::string body = vt::PackReplayReply(0, 1, 2, records);
