@@ -2,6 +2,7 @@
 #include "app/search_history.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <nlohmann/json.hpp>
 
@@ -9,14 +10,9 @@ namespace Vantir {
 
 namespace {
 
-// A stored number that fits an MMSI or IMO field: a whole, non-negative JSON number within int32.
 bool ReadId(const nlohmann::json& element, const char* key, int32_t* out) {
   auto it = element.find(key);
-  if (it == element.end() || !it->is_number_unsigned()) return false;
-  const uint64_t value = it->get<uint64_t>();
-  if (value > static_cast<uint64_t>(INT32_MAX)) return false;
-  *out = static_cast<int32_t>(value);
-  return true;
+  return it != element.end() && ReadShipId(*it, out);
 }
 
 bool ReadText(const nlohmann::json& element, const char* key, std::string* out) {
@@ -32,6 +28,26 @@ bool ReadEntry(const nlohmann::json& element, OP::SearchItem* item) {
 }
 
 }  // namespace
+
+bool ReadShipId(const nlohmann::json& value, int32_t* id) {
+  if (value.is_number_unsigned()) {
+    const uint64_t v = value.get<uint64_t>();
+    if (v > static_cast<uint64_t>(INT32_MAX)) return false;
+    *id = static_cast<int32_t>(v);
+    return true;
+  }
+  if (value.is_number_integer()) {
+    const int64_t v = value.get<int64_t>();
+    if (v < 0 || v > INT32_MAX) return false;
+    *id = static_cast<int32_t>(v);
+    return true;
+  }
+  if (!value.is_number_float()) return false;
+  const double d = value.get<double>();
+  if (!(d >= 0 && d <= INT32_MAX) || d != std::floor(d)) return false;
+  *id = static_cast<int32_t>(d);
+  return true;
+}
 
 bool AddSearchHistory(SearchHistory& history, const OP::SearchItem& item) {
   if (!item.IsValid()) return false;

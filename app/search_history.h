@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 namespace Vantir {
 
 namespace OP {
@@ -29,6 +31,12 @@ using SearchHistory = std::vector<OP::SearchItem>;
 inline constexpr const char* kSearchHistoryKey = "SearchHistory";
 inline constexpr size_t kSearchHistoryLimit = 20;
 
+// The one rule for an MMSI or IMO number read from a search reply or from the stored history: a
+// JSON number whose value is a whole number from 0 to INT32_MAX. A negative, fractional or larger
+// number, or anything that is not a number, is not a ship id (false, `id` untouched), so that an
+// entry the search accepts is never one the stored history refuses at the next start.
+bool ReadShipId(const nlohmann::json& value, int32_t* id);
+
 // Puts a valid item at the front, removing an earlier entry of the same MMSI and name and, when
 // the list is full, the oldest entry. False, changing nothing, for an invalid item.
 bool AddSearchHistory(SearchHistory& history, const OP::SearchItem& item);
@@ -37,9 +45,9 @@ bool AddSearchHistory(SearchHistory& history, const OP::SearchItem& item);
 // order, non-ASCII text as UTF-8. Bytes of a name that are not UTF-8 become U+FFFD.
 std::string SearchHistoryToJson(const SearchHistory& history);
 
-// Replaces the history with the entries of a stored text. Elements whose "mmsi" or "imo" is not
-// a non-negative whole number within int32, or whose "name" or "callsgn" is not a string, are
-// skipped; malformed text leaves the history empty.
+// Replaces the history with the entries of a stored text. Elements whose "mmsi" or "imo" is not a
+// ship id (ReadShipId), or whose "name" or "callsgn" is not a string, are skipped; malformed text
+// leaves the history empty.
 void SearchHistoryFromJson(SearchHistory& history, const std::string& text);
 
 }  // namespace Vantir

@@ -21,23 +21,6 @@ struct SearchTask::State {
   Callback callback;
 };
 
-namespace {
-
-// A JSON number as int32: integers keep their low 32 bits; other numbers must fit.
-bool ToInt32(const Json& v, int32_t* out) {
-  if (v.is_number_integer()) {
-    *out = int32_t(uint32_t(v.is_number_unsigned() ? v.get<uint64_t>() : uint64_t(v.get<int64_t>())));
-    return true;
-  }
-  if (!v.is_number_float()) return false;
-  const double d = v.get<double>();
-  if (!(d > -2147483649.0 && d < 2147483648.0)) return false;
-  *out = int32_t(d);
-  return true;
-}
-
-}  // namespace
-
 std::vector<SearchItem> ReadSearchReply(const std::string& body) {
   std::vector<SearchItem> items;
   const Json doc = Json::parse(body, nullptr, false);
@@ -46,7 +29,8 @@ std::vector<SearchItem> ReadSearchReply(const std::string& body) {
     if (!row.is_array()) continue;
     if (row.size() < 9 || !row[6].is_string() || !row[7].is_string()) break;
     SearchItem item;
-    if (!ToInt32(row[1], &item.mmsi) || !ToInt32(row[8], &item.imo)) break;
+    // The stored history applies the same rule, so a ship picked from these rows is kept.
+    if (!ReadShipId(row[1], &item.mmsi) || !ReadShipId(row[8], &item.imo)) break;
     item.name = row[6].get<std::string>();
     if (item.name.empty()) item.name = "---";
     item.callSign = row[7].get<std::string>();

@@ -192,6 +192,11 @@ TEST(SearchReply, RowsUntilTheFirstBadOne) {
       {R"([[0,7,0,0,0,0,5,"B",9],[0,8,0,0,0,0,"C","D",1]])", 0},
       {R"([[0,"7",0,0,0,0,"A","B",9]])", 0},
       {R"([[0,1e20,0,0,0,0,"A","B",9]])", 0},
+      {R"([[0,7,0,0,0,0,"A","B",9],[0,-8,0,0,0,0,"C","D",1]])", 1},
+      {R"([[0,7,0,0,0,0,"A","B",-9]])", 0},
+      {R"([[0,4294967303,0,0,0,0,"A","B",9]])", 0},
+      {R"([[0,7.5,0,0,0,0,"A","B",9]])", 0},
+      {R"([[0,7.0,0,0,0,0,"A","B",0]])", 1},
   };
   for (const Case& c : cases) EXPECT_EQ(OP::ReadSearchReply(c.body).size(), c.rows) << c.body;
   const auto items = OP::ReadSearchReply(R"([[0,7,0,0,0,0,"","CALL",9]])");
@@ -200,6 +205,28 @@ TEST(SearchReply, RowsUntilTheFirstBadOne) {
   EXPECT_EQ(items[0].callSign, "CALL");
   EXPECT_EQ(items[0].imo, 9);
   EXPECT_EQ(OP::SearchPath(2, "ABC 1"), "/query?t=2&k=ABC+1&c=50");
+}
+
+// A ship the operator picks from the search rows is stored in the history and must come back at
+// the next start: the reply and the stored form apply one rule to MMSI and IMO numbers.
+TEST(SearchReply, EveryPickedRowSurvivesTheStoredHistory) {
+  const char* rows[] = {
+      R"([[0,412000001,0,0,0,0,"A","B",9123456]])", R"([[0,-412000001,0,0,0,0,"A","B",1]])",
+      R"([[0,412000002,0,0,0,0,"A","B",-1]])",       R"([[0,0,0,0,0,0,"A","B",0]])",
+      R"([[0,2147483646,0,0,0,0,"A","B",2147483647]])", R"([[0,-2147483648,0,0,0,0,"A","B",0]])",
+  };
+  for (const char* row : rows) {
+    SCOPED_TRACE(row);
+    SearchHistory history;
+    for (const OP::SearchItem& item : OP::ReadSearchReply(row)) AddSearchHistory(history, item);
+    SearchHistory back;
+    SearchHistoryFromJson(back, SearchHistoryToJson(history));
+    ASSERT_EQ(back.size(), history.size());
+    for (size_t i = 0; i < back.size(); ++i) {
+      EXPECT_EQ(back[i].mmsi, history[i].mmsi);
+      EXPECT_EQ(back[i].imo, history[i].imo);
+    }
+  }
 }
 
 TEST_F(HistoryTasksTest, SearchQueriesDoNotMix) {
