@@ -34,9 +34,13 @@ void ReadInt32(const json& object, const char* key, int32_t& field) {
   if (v >= INT32_MIN && v <= INT32_MAX) field = static_cast<int32_t>(v);
 }
 
+// A number beyond the float range counts as absent: as infinity the item would never equal itself
+// and every refresh would look like a change of plan.
 void ReadFloat(const json& object, const char* key, float& field) {
   const auto it = object.find(key);
-  if (it != object.end() && it->is_number()) field = static_cast<float>(it->get<double>());
+  if (it == object.end() || !it->is_number()) return;
+  const double v = it->get<double>();
+  if (std::isfinite(v) && std::fabs(v) <= std::numeric_limits<float>::max()) field = static_cast<float>(v);
 }
 
 // The low 8 bits of an integer, whatever its sign.

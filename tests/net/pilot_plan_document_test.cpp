@@ -71,6 +71,28 @@ TEST(PilotPlanSpace, FieldsOfTheWrongTypeKeepTheirDefaults) {
   EXPECT_EQ(space.items[1].imo, INT_MAX);
 }
 
+// A dimension beyond the float range is absent: as infinity the item would never equal itself, and
+// the pilot ship list would drop the operator's selection at every refresh.
+TEST(PilotPlanSpace, DimensionsBeyondTheFloatRangeCountAsAbsent) {
+  for (const char* value : {"1e39", "-1e39", "1.7e308", "3.4028236e38"}) {
+    SCOPED_TRACE(value);
+    const std::string text = std::string(R"({"items": [{"mmsi": 1, "length": )") + value + R"(, "width": )" + value +
+                             R"(, "draft": )" + value + "}]}";
+    PilotPlanSpace space;
+    ASSERT_TRUE(space.FromJson(json::parse(text)));
+    ASSERT_EQ(space.items.size(), 1u);
+    const PilotItem& item = space.items[0];
+    EXPECT_EQ(item.length, 0.0f);
+    EXPECT_EQ(item.width, 0.0f);
+    EXPECT_EQ(item.draft, 0.0f);
+    EXPECT_FALSE(item.NotEquals(item));
+  }
+  PilotPlanSpace space;
+  ASSERT_TRUE(space.FromJson(json::parse(R"({"items": [{"length": 3.4e38, "draft": -7.5}]})")));
+  EXPECT_FLOAT_EQ(space.items[0].length, 3.4e38f);
+  EXPECT_FLOAT_EQ(space.items[0].draft, -7.5f);
+}
+
 TEST(PilotPlanSpace, DefaultColourNeedsThreeOrFourIntegers) {
   const std::vector<std::pair<const char*, Color>> cases = {
       {"[1, 2, 3]", Color::FromRgba(1, 2, 3, 255)},

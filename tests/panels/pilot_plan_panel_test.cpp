@@ -160,6 +160,22 @@ TEST_F(PilotPlanPanelTest, TheSelectionLastsWhileTheShownPlansStayTheSame) {
   EXPECT_EQ(panel->List()->Model().Selected(), -1);
 }
 
+TEST_F(PilotPlanPanelTest, APlanWithAnOutOfRangeLengthKeepsTheSelectionAcrossRefreshes) {
+  const std::vector<std::string> plans = {
+      Plan(412000001, "远洋一号", "BQA1", "进港", {}, "锚地", "3号泊位"),
+      Plan(412000002, "海巡二号", "BQA2", "", {}, "1号泊位", "").insert(1, R"("length":1e39,"draft":-1e39,)")};
+  SetDocument(plans);
+  Tick(11000);
+  BkPilotPlan* panel = OpenPanel();
+  const RectF second = RowRect(panel, 1);
+  Click(second.left + 20, second.bottom - 10);
+  Tick(600);
+  ASSERT_EQ(panel->List()->Model().Selected(), 1);
+  SetDocument(plans);
+  Tick(11000);
+  EXPECT_EQ(panel->List()->Model().Selected(), 1);
+}
+
 TEST_F(PilotPlanPanelTest, APickedShipIsCentredOrGivenUpAfterThreeAttempts) {
   BkPilotPlan* panel = OpenPanel();
   // The panel opens with a locate pending, which waits while no ship is focused.
