@@ -70,10 +70,12 @@ bool ReadElement(const json& element, std::vector<ServiceEntry>& services, std::
           item.name = TextMember(d, "name");
           item.color = DecodeColor(TextMember(d, "color"));
           const auto code = d.find("code");
-          // A code outside 0..255 is not an AIS type code: the item keeps code 0 like a missing one.
           if (code != d.end() && code->is_number()) {
+            // A code outside 0..255 is not an AIS type code: the item would restyle (or hide) the
+            // ships of type 0 in its place, so it is left out.
             const double v = code->get<double>();
-            if (v >= 0 && v < 256) item.code = static_cast<uint8_t>(v);
+            if (!(v >= 0 && v < 256)) continue;
+            item.code = static_cast<uint8_t>(v);
           }
           group.data.push_back(std::move(item));
         }

@@ -164,6 +164,22 @@ TEST_F(ServiceConfigTest, ALaterDocumentReplacesListedCodesOnly) {
   EXPECT_EQ(Style(71).name, "short");
 }
 
+TEST_F(ServiceConfigTest, AnItemWhoseCodeIsNotATypeCodeIsLeftOut) {
+  {
+    std::lock_guard<std::mutex> lock(ShipTypeStylesMutex());
+    ShipTypeStyleAt(0).name = "type 0";
+  }
+  OnServiceConfigDownloaded(R"([{"WorkSpace": "harbour", "Version": 4, "ShipTypes": [{"group": "g", "data": [
+      {"name": "big", "code": 256, "color": "000000"}, {"name": "negative", "code": -1},
+      {"name": "huge", "code": 1e300}, {"name": "last", "code": 255}]}]}])", "harbour", 200);
+  EXPECT_EQ(Style(0).name, "type 0");
+  EXPECT_TRUE(Style(0).color.empty());
+  EXPECT_EQ(Style(255).name, "last");
+  ASSERT_EQ(GetServiceConfig().shipTypes.size(), 1u);
+  ASSERT_EQ(GetServiceConfig().shipTypes[0].data.size(), 1u);
+  EXPECT_EQ(GetServiceConfig().shipTypes[0].data[0].name, "last");
+}
+
 TEST_F(ServiceConfigTest, TheCacheAppliesOnlyToItsWorkspace) {
   OnServiceConfigDownloaded(kDocument, "harbour", 200);
   GetServiceConfig() = ServiceConfig();
