@@ -13,8 +13,12 @@ struct HttpResult {
   std::string body;
 };
 
-inline HttpResult Exchange(uint16_t port, uint8_t method, const std::string& path, const std::string& body = "") {
+// `tls`: the demo focused-ship service, whose certificate is its own.
+inline HttpResult Exchange(uint16_t port, uint8_t method, const std::string& path, const std::string& body = "",
+                           bool tls = false) {
   RawHttp http;
+  http.tls = tls;
+  http.verifyPeer = false;
   http.method = method;
   http.port = port;
   http.path = path;

@@ -481,6 +481,33 @@ TEST_F(DemoServiceData, DamagedRequestsAreRefused) {
   EXPECT_EQ(doc["rules"][0]["clauses"].size(), 2u);
 }
 
+// A hostile request is refused with 400 and the process goes on answering: a query value that is
+// not UTF-8 (echoed into the JSON reply, it used to end the process) and replay corners far off the
+// globe (their conversion to millionths of a degree overflowed).
+TEST_F(DemoServiceData, ABadRequestGetsA400AndTheServiceGoesOn) {
+  const std::string currents = std::string(kCurrentsPath) + "?st=";
+  EXPECT_EQ(Exchange(services_->focusPort(), HttpGet, currents + "%DA", "", true).status, 400);
+  EXPECT_EQ(Exchange(services_->focusPort(), HttpGet, currents + "2026-12-10+10%3a00%DA", "", true).status, 400);
+  EXPECT_EQ(Exchange(services_->focusPort(), HttpGet, currents + "2026-12-10+10%3a00", "", true).status, 200);
+
+  const double now = double(start_);
+  const struct {
+    const char* name;
+    std::string body;
+    int status;
+  } cases[] = {
+      {"corner beyond the int64 range", PackReplayRequest(1e300, 30, 122, 31, now - 600, now), 400},
+      {"latitude beyond the pole", PackReplayRequest(121, -91, 122, 31, now - 600, now), 400},
+      {"not a number", PackReplayRequest(121, 30, std::nan(""), 31, now - 600, now), 400},
+      {"endless period", PackReplayRequest(121, 30, 122, 31, now - 600, INFINITY), 400},
+      {"the whole globe", PackReplayRequest(-180, -90, 180, 90, now - 60, now), 200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Exchange(services_->webPort(), HttpPost, "/replay", c.body).status, c.status);
+  }
+}
+
 TEST_F(DemoServiceData, ThePilotPlanFeedReceivesAPlanOfTheSimulatedShips) {
   NetClientManager::Instance().StartIoThread();
   RefreshPilotPlanFeed();

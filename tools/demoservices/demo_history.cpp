@@ -56,6 +56,14 @@ bool Number(const Test::PackedValue& v, double* out) {
   return true;
 }
 
+// A replay box on the globe, in degrees, and a period of finite times; anything else is refused
+// before the corners are turned into millionths of a degree.
+bool ValidReplayRequest(const double b[6]) {
+  const auto within = [](double v, double limit) { return v >= -limit && v <= limit; };
+  return within(b[0], 180) && within(b[1], 90) && within(b[2], 180) && within(b[3], 90) && std::isfinite(b[4]) &&
+         std::isfinite(b[5]);
+}
+
 // Shapes of the request arrays; false for anything else.
 bool ReadTrackRequest(const Test::PackedValue& v, int32_t* mmsi, double* start, double* end) {
   if (!v.isArray || v.items.size() != 3 || !v.items[0].isText) return false;
@@ -213,6 +221,7 @@ Test::FixtureReply AnswerHistory(const DemoHistory& history, const Test::Fixture
     if (a.size() != 6) return Reply(400, std::string());
     for (size_t i = 0; i < 6; ++i)
       if (!Number(a[i], &b[i])) return Reply(400, std::string());
+    if (!ValidReplayRequest(b)) return Reply(400, std::string());
     return Reply(200, Test::PackReplayReply(0, b[4], b[5], history.Region(b[0], b[1], b[2], b[3], b[4], b[5])));
   }
   if (path == "/ships") {

@@ -1,6 +1,8 @@
 // Replies and request targets of the demo HTTP services (see demo_replies.h).
 #include "tools/demoservices/demo_replies.h"
 
+#include <exception>
+
 namespace Vantir::Demo {
 
 namespace {
@@ -34,6 +36,14 @@ Test::FixtureReply DemoReply(int status, std::string body, const char* contentTy
 
 Test::FixtureReply JsonReply(int status, const nlohmann::json& body) {
   return DemoReply(status, body.dump(), "application/json; charset=utf-8");
+}
+
+Test::FixtureReply AnswerOrRefuse(const std::function<Test::FixtureReply()>& answer) {
+  try {
+    return answer();
+  } catch (const std::exception&) {
+    return DemoReply(400, std::string(), "text/plain");
+  }
 }
 
 std::string RequestPath(const std::string& target) { return target.substr(0, target.find('?')); }

@@ -1,6 +1,7 @@
 // What every demo HTTP service shares: reply building, the request path and the query values.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -13,6 +14,10 @@ namespace Vantir::Demo {
 Test::FixtureReply DemoReply(int status, std::string body, const char* contentType);
 // The compact JSON text of `body`, as "application/json; charset=utf-8".
 Test::FixtureReply JsonReply(int status, const nlohmann::json& body);
+
+// What `answer` replies, or 400 when answering throws: a request that no handler foresaw (a query
+// value that is not UTF-8 echoed into JSON, say) is refused and the service goes on.
+Test::FixtureReply AnswerOrRefuse(const std::function<Test::FixtureReply()>& answer);
 
 // The request target without its query.
 std::string RequestPath(const std::string& target);

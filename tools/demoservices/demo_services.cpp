@@ -3,6 +3,7 @@
 
 #include "tests/support/tls_test_certs.h"
 #include "tools/demoservices/demo_focused_ships.h"
+#include "tools/demoservices/demo_replies.h"
 #include "tools/demoservices/demo_ship_search.h"
 #include "tools/demoservices/demo_world.h"
 
@@ -44,10 +45,12 @@ bool DemoServices::Start(std::string* error) {
   }
   focus_ = std::make_unique<Test::HttpFixtureServer>(
       [this](const Test::FixtureRequest& request) {
-        Test::FixtureReply reply;
-        bool handled = false;
-        ais_.WithTraffic([&](DemoTraffic& traffic) { reply = AnswerFocusedShips(traffic, request, &handled); });
-        return reply;
+        return AnswerOrRefuse([&] {
+          Test::FixtureReply reply;
+          bool handled = false;
+          ais_.WithTraffic([&](DemoTraffic& traffic) { reply = AnswerFocusedShips(traffic, request, &handled); });
+          return reply;
+        });
       },
       tls);
   if (!focus_->Start()) {
@@ -55,7 +58,8 @@ bool DemoServices::Start(std::string* error) {
     return false;
   }
 
-  web_ = std::make_unique<Test::HttpFixtureServer>([this](const Test::FixtureRequest& r) { return AnswerWeb(r); });
+  web_ = std::make_unique<Test::HttpFixtureServer>(
+      [this](const Test::FixtureRequest& r) { return AnswerOrRefuse([&] { return AnswerWeb(r); }); });
   if (!web_->Start()) {
     *error = "cannot listen for web requests";
     return false;
