@@ -114,7 +114,7 @@ class BkRegionPlayback::Link : public std::enable_shared_from_this<Link> {
   uiWindow* window_ = nullptr;
 };
 
-BkRegionPlayback::BkRegionPlayback() : link_(std::make_shared<Link>(this)) {
+BkRegionPlayback::BkRegionPlayback() : speed_(RegionReplay::Instance().Speed()), link_(std::make_shared<Link>(this)) {
   Pack().Root()->onDraw = [this](uiView*, Canvas* canvas) {
     // The first paint in a window tells the link where the replay's reports go. A panel built
     // while the one it replaces still held the receivers takes them once they are free.
@@ -214,7 +214,7 @@ void BkRegionPlayback::BuildSlider() {
 }
 
 void BkRegionPlayback::BuildControls() {
-  auto add = [this](int32_t id, const char* text) {
+  auto add = [this](int32_t id, const std::string& text) {
     auto* v = new TextView(id);
     v->Text = text;
     v->SetYSize(SizeMm(kButtonMm));
@@ -249,7 +249,7 @@ void BkRegionPlayback::BuildControls() {
   caption->SetYAnchor1(AnchorAt(kRpStopId, 0));
   caption->onDoubleClick = [](uiView*, float, float) {};
 
-  TextView* value = add(kRpSpeedValueId, "1x");
+  TextView* value = add(kRpSpeedValueId, ReplaySpeedLabel(speed_));
   value->Bold = true;
   value->TextColor = Color{75, 73, 59, 200};
   value->BorderColor = Color{192, 192, 192, 255};

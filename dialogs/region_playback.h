@@ -114,6 +114,8 @@ class BkRegionPlayback : public uiBlock {
   uiSliderView* slider_ = nullptr;
   double startTime_ = -1;
   double endTime_ = -1;
+  // The replay engine outlives every panel and keeps the speed last chosen in either playback
+  // panel, so the panel starts from (and shows) the engine's speed.
   float speed_ = 1;
   std::atomic<bool> dragging_{false};
   bool playing_ = false;

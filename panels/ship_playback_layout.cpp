@@ -1,6 +1,4 @@
 // The single-ship playback panel's views: the layout that Build creates and the speed picker.
-#include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -39,17 +37,6 @@ constexpr Color kSpeedBack{255, 255, 255, 255};
 constexpr char kStartProgress[] = "0:0:0\n0:0:0";
 constexpr char kFollowLabel[] = "目标船锁定";
 constexpr char kTrackLineLabel[] = "显示轨迹线";
-
-// "8x" for 8; a fraction keeps one decimal.
-std::string SpeedLabel(float speed) {
-  char text[32];
-  if (std::fabs(speed - std::round(speed)) < 1e-3f) {
-    std::snprintf(text, sizeof text, "%dx", int(std::lround(speed)));
-  } else {
-    std::snprintf(text, sizeof text, "%.1fx", speed);
-  }
-  return text;
-}
 
 // Anchor shorthands, lengths in millimetres.
 PointAnchor At(float self, int32_t id, float fraction, float offsetMm = 0) {
@@ -159,7 +146,7 @@ void BkShipPlayback::BuildButtons() {
   Pack().AddView(caption);
 
   auto* speed = new TextView(kSpeedId);
-  speed->Text = SpeedLabel(speed_);
+  speed->Text = ReplaySpeedLabel(speed_);
   speed->Bold = true;
   speed->TextColor = kSpeedText;
   speed->BorderColor = kCaptionBorder;

@@ -1,6 +1,9 @@
 // The pick-one group: its list above the cancel / OK pair, choosing, dismissing and scrolling.
 #include "ui/selection_view.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include "render/display_units.h"
 #include "ui/dialog_frame.h"
 
@@ -112,6 +115,16 @@ const std::vector<OP::SelectionItem>& ReplaySpeedChoices() {
   static const std::vector<OP::SelectionItem> choices = {{"1x", 1},   {"2x", 2},   {"4x", 4},  {"8x", 8},
                                                           {"16x", 16}, {"32x", 32}, {"64x", 64}};
   return choices;
+}
+
+std::string ReplaySpeedLabel(float speed) {
+  char text[32];
+  if (std::fabs(speed - std::round(speed)) < 1e-3f) {
+    std::snprintf(text, sizeof text, "%dx", int(std::lround(speed)));
+  } else {
+    std::snprintf(text, sizeof text, "%.1fx", speed);
+  }
+  return text;
 }
 
 }  // namespace Vantir::UI

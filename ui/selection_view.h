@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "ui/form_text_view.h"
@@ -49,5 +50,7 @@ class SelectionView : public uiGroup {
 
 // The replay speeds both playback panels offer: "1x" 1, "2x" 2, "4x" 4, ... "64x" 64.
 const std::vector<OP::SelectionItem>& ReplaySpeedChoices();
+// How a playback panel shows a replay speed: "8x" for 8; a fraction keeps one decimal ("0.5x").
+std::string ReplaySpeedLabel(float speed);
 
 }  // namespace Vantir::UI

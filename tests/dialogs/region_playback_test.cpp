@@ -218,6 +218,42 @@ TEST_F(RegionPlaybackTest, SpeedIsChosenInTheOptionGroup) {
   EXPECT_EQ(engine().Speed(), 1);
 }
 
+// The engine is one for the process and keeps the speed an earlier playback chose: a panel opened
+// afterwards shows that speed and offers it preselected, rather than a "1x" it does not play at.
+TEST_F(RegionPlaybackTest, ANewPanelShowsTheSpeedTheEngineKept) {
+  struct SpeedBack {
+    ~SpeedBack() { RegionReplay::Instance().SetReplaySpeed(1); }
+  } speedBack;
+  for (const auto& [speed, label] : {std::pair{16.0f, "16x"}, {2.0f, "2x"}, {0.5f, "0.5x"}}) {
+    SCOPED_TRACE(label);
+    engine().SetReplaySpeed(speed);  // as the single-ship panel or an earlier region panel left it
+    ClickAt(ViewRect(panel, kFormTitleCloseId));
+    ASSERT_TRUE(PumpUntil([&] { return shelf->GetModel()->Count() == 0; }));
+    panel = new BkRegionPlayback();
+    panel->Build();
+    Show(panel);
+    EXPECT_EQ(static_cast<TextView*>(panel->Pack().FindView(kRpSpeedValueId))->Text, label);
+    EXPECT_EQ(panel->Speed(), speed);
+    ClickView(panel, kRpSpeedValueId);
+    auto* picker = static_cast<SelectionView*>(panel->Pack().FindView(kRpSpeedPickerId));
+    ASSERT_NE(picker, nullptr);
+    const int32_t row = picker->ListView->Model().Selected;
+    if (speed >= 1) {
+      ASSERT_GE(row, 0);
+      EXPECT_EQ(ReplaySpeedChoices()[size_t(row)].Value, speed);
+    } else {
+      EXPECT_EQ(row, -1);  // not one of the choices: nothing preselected
+    }
+    ClickAt(WindowRect(panel, picker->CancelView));
+    Tick();
+  }
+  // Playing does not put the engine back to another speed.
+  ClickView(panel, kRpPlayId);
+  ASSERT_TRUE(panel->IsPlaying());
+  EXPECT_EQ(engine().Speed(), 0.5f);
+  EXPECT_EQ(engine().StepMilliseconds(), 2000);
+}
+
 TEST_F(RegionPlaybackTest, StopAndTheEndOfThePeriodBringTheLiveViewBack) {
   ClickView(panel, kRpPlayId);
   ASSERT_TRUE(PumpUntil([&] { return Progress() != kNoProgressText; }));
