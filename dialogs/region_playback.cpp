@@ -281,7 +281,8 @@ void BkRegionPlayback::OpenTimePicker(TimePanel* panel, const std::string& label
   host.pickerId = kRpTimePickerId;
   host.alive = alive_;
   host.showRows = [this](TimePanel*) { ShowControls(kStartPicker, true); };
-  UI::OpenTimePicker(host, panel, label, Time::FromSeconds(NowSeconds()));
+  // The wheels start at the time the panel shows, so that 确定 without a turn keeps it.
+  UI::OpenTimePicker(host, panel, label, panel->GetTime());
 }
 
 void BkRegionPlayback::ShowControls(int32_t kind, bool show) {

@@ -132,7 +132,8 @@ void BkRegionSta::OpenTimePicker(TimePanel* panel, const std::string& label, int
   host.pickerId = kStaTimePickerId;
   host.alive = alive_;
   host.showRows = [this](TimePanel*) { ShowControls(kStartPicker, true); };
-  UI::OpenTimePicker(host, panel, label, Time::FromSeconds(NowSeconds()));
+  // The wheels start at the time the panel shows, so that 确定 without a turn keeps it.
+  UI::OpenTimePicker(host, panel, label, panel->GetTime());
   ShowControls(kind, false);
 }
 

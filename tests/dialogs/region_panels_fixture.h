@@ -27,6 +27,7 @@
 #include "tests/ui/toast_text.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/ui_palette.h"
+#include "ui/time_picker.h"
 #include "ui/ui_shelf.h"
 #include "ui/ui_toast.h"
 
@@ -118,6 +119,30 @@ class RegionPanelTest : public ::testing::Test {
     SetPeriod(block, startId, endId, "2026-12-10 10:00", "2026-12-10 12:00");
     CustomAreaMode() = false;
     SelectedAreaIndex() = 0;
+  }
+
+  // Clicks each time panel of the block: its picker opens at the time the panel shows (a period
+  // years before the clock's now), and OK without a turn of a wheel leaves text and time as they
+  // were.
+  void ExpectPickersOpenAtShownTimes(uiBlock* block, int32_t startId, int32_t endId, int32_t pickerId) {
+    SetPeriod(block, startId, endId, "2020-03-04 05:06", "2020-03-04 07:08");
+    for (int32_t id : {startId, endId}) {
+      SCOPED_TRACE(id);
+      auto* panel = static_cast<TimePanel*>(block->Pack().FindView(id));
+      const std::string text = panel->TimeText;
+      const Time shown = panel->GetTime();
+      ClickView(block, id);
+      auto* picker = dynamic_cast<uiTimePicker*>(block->Pack().FindView(pickerId));
+      ASSERT_NE(picker, nullptr);
+      EXPECT_EQ(picker->ChosenTime().seconds, shown.seconds);
+      uiView* ok = block->Pack().FindView(uiTimePicker::kOkId);
+      ASSERT_NE(ok, nullptr);
+      ClickAt(WindowRect(block, ok));
+      Tick();
+      EXPECT_EQ(block->Pack().FindView(pickerId), nullptr);
+      EXPECT_EQ(panel->TimeText, text);
+      EXPECT_EQ(panel->GetTime().seconds, shown.seconds);
+    }
   }
 
   // The window rectangle of a view of the block.

@@ -254,6 +254,10 @@ TEST_F(RegionPlaybackTest, ANewPanelShowsTheSpeedTheEngineKept) {
   EXPECT_EQ(engine().StepMilliseconds(), 2000);
 }
 
+TEST_F(RegionPlaybackTest, TimeWheelsOpenAtTheShownTimes) {
+  ExpectPickersOpenAtShownTimes(panel, kRpStartTimeId, kRpEndTimeId, kRpTimePickerId);
+}
+
 TEST_F(RegionPlaybackTest, StopAndTheEndOfThePeriodBringTheLiveViewBack) {
   ClickView(panel, kRpPlayId);
   ASSERT_TRUE(PumpUntil([&] { return Progress() != kNoProgressText; }));

@@ -196,6 +196,10 @@ TEST_F(RegionStatisticsTest, RefusesAQueryWithoutAreaOrWithAnInvertedPeriod) {
   EXPECT_EQ(Requests()[0].coordinates, 10u);
 }
 
+TEST_F(RegionStatisticsTest, TimeWheelsOpenAtTheShownTimes) {
+  ExpectPickersOpenAtShownTimes(panel, kStaStartTimeId, kStaEndTimeId, kStaTimePickerId);
+}
+
 TEST_F(RegionStatisticsTest, PagesOfASupersededQueryAreDropped) {
   env.fixture.SetFault("/sstat", vt::ServiceFault::Stall);
 
