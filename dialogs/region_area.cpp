@@ -138,6 +138,13 @@ std::string AreaChoiceMessage(AreaChoice choice) {
   return std::string();
 }
 
+bool SelectedAreaName(std::string* name) {
+  std::shared_ptr<Feature> area;
+  if (SelectedArea(&area) != AreaChoice::kOk) return false;
+  *name = area->name;
+  return true;
+}
+
 void StartRegionDrawing() {
   SetQueryRect(RectD{});
   SelectedAreaIndex() = -1;

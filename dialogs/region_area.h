@@ -41,6 +41,8 @@ AreaChoice SelectedAreaBounds(RectD* degrees);
 AreaChoice SelectedAreaVertices(std::vector<double>* lonLat);
 // The operator's message for a choice that is not kOk; empty for kOk.
 std::string AreaChoiceMessage(AreaChoice choice);
+// The name of the selected monitored area; false without a usable selection.
+bool SelectedAreaName(std::string* name);
 
 // "绘制区域": clears the query rectangle and the selected area, and sets the mark-editing state to
 // append the vertices of an area that belongs to no stored mark.

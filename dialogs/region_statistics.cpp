@@ -14,10 +14,12 @@
 #include "render/canvas.h"
 #include "render/display_units.h"
 #include "services/stat_task.h"
+#include "ui/form_text_view.h"
 #include "ui/form_title.h"
 #include "ui/progress_text_view.h"
 #include "ui/side_panel.h"
 #include "ui/standard_toast.h"
+#include "ui/switch_group.h"
 #include "ui/tab_header.h"
 #include "ui/ui_info_block.h"
 #include "ui/ui_palette.h"
@@ -39,6 +41,8 @@ constexpr int32_t kEndPicker = 2;
 
 
 
+constexpr float kAreaNameMm = 6;
+
 void DrawNoData(uiList* list, Canvas* canvas) {
   const RectF r = list->Frame();
   if (r.Width() <= 0 || r.Height() <= 0 || (list->GetModel() && list->GetModel()->Count() > 0)) return;
@@ -48,6 +52,12 @@ void DrawNoData(uiList* list, Canvas* canvas) {
 }
 
 }  // namespace
+
+std::string StatisticsAreaText() {
+  std::string name;
+  if (!SelectedAreaName(&name)) return kNoAreaSelectedText;
+  return name;
+}
 
 StatKind StatKindOfTab(int32_t tab) {
   switch (tab) {
@@ -93,7 +103,42 @@ void BkRegionSta::BuildTimeRows() {
   end->onClick = [this, end](uiView*, float, float) { OpenTimePicker(end, kEndTimeLabel, kEndPicker); };
 }
 
-void BkRegionSta::BuildAreaRow() { AddAreaRow(Pack(), kStaEndTimeId, kStaAreaSwitchId, kStaDrawRegionId); }
+void BkRegionSta::BuildAreaRow() {
+  AddAreaRow(Pack(), kStaEndTimeId, kStaAreaSwitchId, kStaDrawRegionId);
+  auto* name = new TextView(kStaAreaNameId);
+  name->TextScale = 0.5f;
+  name->TextColor = UiPalette::white;
+  name->HAlign = 0;
+  name->SetXAnchor1(AnchorAt(kStaAreaSwitchId, 1, 2, 0));
+  name->SetXAnchor2(AnchorAt(0, 1, -2, 1));
+  name->SetYAnchor1(AnchorAt(kStaAreaSwitchId, 0.5f, 0, 0.5f));
+  name->SetYSize(SizeMm(kAreaNameMm));
+  // Read at every drawing: the selection changes on the chart and in the area list.
+  name->onDraw = [](uiView* v, Canvas* canvas) {
+    auto* label = static_cast<TextView*>(v);
+    label->Text = StatisticsAreaText();
+    label->DrawLabel(canvas);
+  };
+  Pack().AddView(name);
+  auto* area = static_cast<SwitchGroup*>(Pack().FindView(kStaAreaSwitchId));
+  area->OnToggled = [this, toggled = area->OnToggled](bool on) {
+    toggled(on);
+    ShowAreaName(true);
+  };
+}
+
+void BkRegionSta::ShowAreaName(bool show) {
+  uiView* name = Pack().FindView(kStaAreaNameId);
+  if (!name) return;
+  if (!show) {
+    name->Hide(false);
+  } else if (CustomAreaMode()) {
+    name->Hide(true);
+  } else {
+    name->Show(true);
+  }
+  Pack().Layout();
+}
 
 void BkRegionSta::BuildQueryRows() {
   kindTabs_ = new uiTabHeader();
@@ -157,6 +202,7 @@ void BkRegionSta::ShowControls(int32_t kind, bool show) {
   apply(kindTabs_);
   apply(resultList_);
   ShowDrawButtonUnderPicker(Pack(), kStaDrawRegionId, show);
+  ShowAreaName(show);
   if (uiWindow* w = Pack().Window()) w->Invalidate();
 }
 

@@ -3,7 +3,8 @@
 // "绘制区域"), picks "驶入", "驶出" or "停留" and presses "查询". The panel asks the history service
 // for the statistics one page at a time (OP::StatTask), shows the share of the period covered in
 // the button, and hands all pages to its result list, which groups the ships by type; a click on
-// a ship focuses it on the chart.
+// a ship focuses it on the chart. In monitored-area mode the area row names the selected area,
+// the one a query counts.
 //
 // Each query has its own number: a page of a query that a newer query, a tab switch or the
 // panel's destruction has superseded is dropped when it arrives (the task cannot be stopped once
@@ -40,11 +41,17 @@ inline constexpr int32_t kStaDrawRegionId = 215;
 inline constexpr int32_t kStaQueryId = 207;
 inline constexpr int32_t kStaResultListId = 212;
 inline constexpr int32_t kStaTimePickerId = 213;
+inline constexpr int32_t kStaAreaNameId = 217;
 
 inline constexpr char kRegionStatisticsTitle[] = "区域统计";
 inline constexpr char kQueryText[] = "查询";
 inline constexpr char kQueryingText[] = "查询中";
 inline constexpr char kStatReplyUnreadableText[] = "统计数据读取失败";
+// Shown in the area row, in monitored-area mode, while no usable monitored area is selected.
+inline constexpr char kNoAreaSelectedText[] = "未选择区域";
+
+// What the area row names in monitored-area mode: the selected monitored area, which "查询" counts.
+std::string StatisticsAreaText();
 
 class BkRegionSta : public uiBlock {
  public:
@@ -71,6 +78,9 @@ class BkRegionSta : public uiBlock {
  private:
   void BuildTimeRows();
   void BuildAreaRow();
+  // The area's name beside the switch, shown in monitored-area mode (the draw button takes the
+  // place in custom-area mode).
+  void ShowAreaName(bool show);
   void BuildQueryRows();
   void DrawBackground(Canvas* canvas);
 

@@ -65,6 +65,7 @@ class RegionPanelTest : public ::testing::Test {
   void SelectArea(double lon, double lat) {
     auto area = std::make_shared<Feature>();
     area->id = 5;
+    area->name = "一号锚地";
     for (const auto& [x, y] : {std::pair{lon, lat}, {lon + 0.5, lat}, {lon + 0.5, lat + 0.5}, {lon, lat + 0.5}}) {
       double mx = 0, my = 0;
       GetMercator().Forward(x, y, &mx, &my);

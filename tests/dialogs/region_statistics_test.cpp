@@ -15,6 +15,7 @@
 #include "services/stat_task.h"
 #include "tests/dialogs/region_panels_fixture.h"
 #include "tests/support/history_writer.h"
+#include "ui/form_text_view.h"
 #include "ui/form_title.h"
 #include "ui/progress_text_view.h"
 #include "ui/switch_group.h"
@@ -194,6 +195,62 @@ TEST_F(RegionStatisticsTest, RefusesAQueryWithoutAreaOrWithAnInvertedPeriod) {
   ASSERT_TRUE(QueryEnded());
   ASSERT_FALSE(Requests().empty());
   EXPECT_EQ(Requests()[0].coordinates, 10u);
+}
+
+// The area row names the monitored area a query counts, follows the selection, and gives its place
+// to "绘制区域" in custom-area mode and to an open time picker.
+TEST_F(RegionStatisticsTest, NamesTheAreaItCounts) {
+  auto nameView = [&] { return static_cast<TextView*>(panel->Pack().FindView(kStaAreaNameId)); };
+  // Light text pixels inside the name's place, after a paint of the window.
+  auto textPixels = [&] {
+    UiTest::CanvasImage img(800, 600);
+    window.Paint(&img.canvas);
+    const RectF r = ViewRect(panel, kStaAreaNameId);
+    int n = 0;
+    for (int y = int(r.top); y < int(r.bottom); ++y)
+      for (int x = int(r.left); x < int(r.right); ++x) {
+        const Color c = img.At(x, y);
+        n += c.r > 230 && c.g > 230 && c.b > 230;
+      }
+    return n;
+  };
+  ASSERT_NE(nameView(), nullptr);
+  EXPECT_GT(textPixels(), 0);
+  EXPECT_EQ(nameView()->Text, "一号锚地");
+  EXPECT_EQ(nameView()->visibility, uiView::kShown);
+  Picture("region_statistics_area_name");
+
+  struct Case {
+    const char* name;
+    int32_t index;
+    const char* shown;
+  };
+  for (const Case& c : {Case{"nothing selected", -1, kNoAreaSelectedText}, Case{"a stale index", 9, kNoAreaSelectedText},
+                        Case{"selected again", 0, "一号锚地"}}) {
+    SCOPED_TRACE(c.name);
+    SelectedAreaIndex() = c.index;
+    EXPECT_GT(textPixels(), 0);
+    EXPECT_EQ(nameView()->Text, c.shown);
+  }
+
+  // Custom-area mode: the draw button takes the place; back in monitored-area mode the name returns.
+  auto* areaSwitch = static_cast<SwitchGroup*>(panel->Pack().FindView(kStaAreaSwitchId));
+  ClickAt(WindowRect(panel, areaSwitch->Switch));
+  ASSERT_TRUE(CustomAreaMode());
+  EXPECT_EQ(nameView()->visibility, uiView::kCollapsed);
+  EXPECT_EQ(panel->Pack().FindView(kStaDrawRegionId)->visibility, uiView::kShown);
+  ClickAt(WindowRect(panel, areaSwitch->Switch));
+  ASSERT_FALSE(CustomAreaMode());
+  EXPECT_EQ(nameView()->visibility, uiView::kShown);
+  EXPECT_EQ(panel->Pack().FindView(kStaDrawRegionId)->visibility, uiView::kCollapsed);
+
+  // Under an open picker the name is out of sight, and back after it.
+  ClickView(panel, kStaStartTimeId);
+  ASSERT_NE(panel->Pack().FindView(kStaTimePickerId), nullptr);
+  EXPECT_NE(nameView()->visibility, uiView::kShown);
+  ClickAt(WindowRect(panel, panel->Pack().FindView(uiTimePicker::kCancelId)));
+  Tick();
+  EXPECT_EQ(nameView()->visibility, uiView::kShown);
 }
 
 TEST_F(RegionStatisticsTest, TimeWheelsOpenAtTheShownTimes) {
