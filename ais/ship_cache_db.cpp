@@ -170,6 +170,24 @@ bool ShipCacheDb::FindByMmsi(int32_t mmsi, std::string& name, std::string& callS
   return !name.empty() || !callSign.empty();
 }
 
+bool ShipCacheDb::FindNameAndType(int32_t mmsi, std::string& name, uint8_t& shipType) {
+  name.clear();
+  shipType = 0;
+  if (!ships_) return false;
+  sqlite3_stmt* statement = Prepare("SELECT name, ship_type FROM ships WHERE mmsi=?1 LIMIT 1");
+  if (!statement) return false;
+  bool found = false;
+  if (sqlite3_bind_int(statement, 1, mmsi) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW) {
+    name = ColumnText(statement, 0);
+    // A type outside the AIS byte (a damaged row) names no type.
+    const int type = sqlite3_column_int(statement, 1);
+    shipType = type >= 0 && type <= 255 ? uint8_t(type) : 0;
+    found = true;
+  }
+  sqlite3_finalize(statement);
+  return found;
+}
+
 bool ShipCacheDb::FindByCallSign(const std::string& callSign, int32_t& mmsi) {
   mmsi = kNoMmsi;
   if (!ships_) return false;

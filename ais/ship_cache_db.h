@@ -64,6 +64,8 @@ class ShipCacheDb : public DataSource {
 
   // Name and call sign of the first row with the MMSI; true when at least one is non-empty.
   bool FindByMmsi(int32_t mmsi, std::string& name, std::string& callSign);
+  // Name and AIS ship type of the first row with the MMSI; false (both cleared) when there is none.
+  bool FindNameAndType(int32_t mmsi, std::string& name, uint8_t& shipType);
   // MMSI of the first row whose call sign equals the text exactly; without one `mmsi` is
   // 0x7FFFFFFF and the result false.
   bool FindByCallSign(const std::string& callSign, int32_t& mmsi);

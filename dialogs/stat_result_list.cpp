@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 
+#include "ais/ship_cache_db.h"
 #include "ais/ship_store.h"
 #include "app/app_facade.h"
 #include "foundation/clock.h"
@@ -61,7 +62,7 @@ std::string LocalTimeText(double seconds) {
   return out;
 }
 
-// One item of a page whose ship the store knows and whose type has a name.
+// One item of a page with the name and type it is listed under.
 struct KnownItem {
   std::string typeName;
   int32_t mmsi = 0;
@@ -69,34 +70,71 @@ struct KnownItem {
   double time = 0;
 };
 
-// Looks the item's ship up under the store's mutex; false when it is unknown or its type unnamed.
-bool LookUp(const StatItem& item, KnownItem* out) {
-  const uint32_t mmsi = ItemMmsi(item.id);
-  if (mmsi == 0) return false;
-  ShipStore& store = ShipStore::Instance();
-  std::lock_guard<std::mutex> lock(store.mutex);
-  const ShipRecord* ship = store.FindShip(mmsi);
-  if (!ship) return false;
-  out->typeName = ShipTypeName(ship->ship_type);
-  if (out->typeName.empty()) return false;
-  out->mmsi = int32_t(ship->mmsi);
-  out->shipName = ship->GetName();
-  out->time = item.value1;
-  return true;
+// Names and types of the items of a rebuild: from the target store, and for what the store does
+// not know (a ship gone from it since the period, a ship not named yet) from the ship static-data
+// cache, opened once on first need. The statistics are of a past period, so most of their ships
+// are no longer in the store; every item is listed, under kUnknownTypeName when no type is known,
+// by its MMSI when no name is.
+class ItemLookup {
+ public:
+  KnownItem Find(const StatItem& item) {
+    KnownItem k;
+    k.time = item.value1;
+    const uint32_t mmsi = ItemMmsi(item.id);
+    k.mmsi = int32_t(mmsi);
+    if (mmsi != 0) {
+      FromStore(&k);
+      if (k.shipName.empty() || k.typeName.empty()) FromCache(&k);
+      if (k.shipName.empty()) k.shipName = std::to_string(mmsi);
+    }
+    if (k.typeName.empty()) k.typeName = kUnknownTypeName;
+    return k;
+  }
+
+ private:
+  static void FromStore(KnownItem* k) {
+    ShipStore& store = ShipStore::Instance();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    const ShipRecord* ship = store.FindShip(uint32_t(k->mmsi));
+    if (!ship) return;
+    k->mmsi = int32_t(ship->mmsi);
+    k->typeName = ShipTypeName(ship->ship_type);
+    k->shipName = ship->GetName();
+  }
+  void FromCache(KnownItem* k) {
+    if (!triedCache_) {
+      triedCache_ = true;
+      cacheOpen_ = cache_.Open(ShipCachePath(), false);
+    }
+    std::string name;
+    uint8_t type = 0;
+    if (!cacheOpen_ || !cache_.FindNameAndType(k->mmsi, name, type)) return;
+    if (k->shipName.empty()) k->shipName = name;
+    if (k->typeName.empty()) k->typeName = ShipTypeName(type);
+  }
+
+  ShipCacheDb cache_;
+  bool triedCache_ = false;
+  bool cacheOpen_ = false;
+};
+
+// Type names in dictionary order, with the unknown type last.
+bool GroupBefore(const std::string& a, const std::string& b) {
+  const bool unknownA = a == kUnknownTypeName, unknownB = b == kUnknownTypeName;
+  if (unknownA != unknownB) return unknownB;
+  return TypeNameBefore(a, b);
 }
 
 // The groups of one page, appended to `rows`. Each item is looked up once, so a header's count is
 // always the number of rows under it even while the store changes.
-void AppendPageGroups(const SStatResult& page, std::vector<FocusRow>& rows) {
+void AppendPageGroups(const SStatResult& page, ItemLookup& lookup, std::vector<FocusRow>& rows) {
   std::vector<KnownItem> known;
-  for (const StatItem& item : page.items) {
-    KnownItem k;
-    if (LookUp(item, &k)) known.push_back(std::move(k));
-  }
+  known.reserve(page.items.size());
+  for (const StatItem& item : page.items) known.push_back(lookup.Find(item));
   std::vector<std::string> names;
   for (const KnownItem& k : known)
     if (std::find(names.begin(), names.end(), k.typeName) == names.end()) names.push_back(k.typeName);
-  std::sort(names.begin(), names.end(), TypeNameBefore);
+  std::sort(names.begin(), names.end(), GroupBefore);
   for (const std::string& name : names) {
     const auto count = std::count_if(known.begin(), known.end(), [&](const KnownItem& k) { return k.typeName == name; });
     FocusRow header;
@@ -126,8 +164,9 @@ FocusListModel::~FocusListModel() = default;
 
 void FocusListModel::Rebuild(const std::vector<SStatResult>& pages) {
   rows_.clear();
+  ItemLookup lookup;
   for (const SStatResult& page : pages)
-    if (!page.items.empty()) AppendPageGroups(page, rows_);
+    if (!page.items.empty()) AppendPageGroups(page, lookup, rows_);
   for (size_t i = 0; i < rows_.size(); ++i) rows_[i].Index = int32_t(i);
   if (!rows_.empty() && anchor_ >= RowCount()) anchor_ = 0;
 }

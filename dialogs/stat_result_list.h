@@ -1,13 +1,15 @@
 // The region statistics result list: the ships of the received statistics pages grouped by AIS
 // ship-type name, each group a grey header row "name(count)" followed by one row per ship (its
-// number in the group, name and time). Ship rows are selected as in a desktop list (plain, Ctrl,
+// number in the group, name and time). Names and types come from the target store, else from the
+// ship static-data cache; a ship of no known type is listed under "未知", a ship of no known name
+// by its MMSI, so that every item the service counted is listed. Ship rows are selected as in a desktop list (plain, Ctrl,
 // Shift and Ctrl+Shift clicks, the keys read live at the click); a click on a ship row reports the
 // row and the MMSI to the owner through OnShipClicked.
 //
 // UI::uiFocusList is the list; it owns its UI::FocusListModel, which owns the row packs it keeps
 // for reuse (the list borrows each while it shows it). The selection is kept by row position. The
 // owner hands pages over with SetStatPages and then reloads the list. UI thread only; the rebuild
-// reads the target store under its mutex.
+// reads the target store under its mutex and the cache file through a connection of its own.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +27,9 @@
 namespace Vantir::UI {
 
 class uiFocusList;
+
+// The group of the ships whose type no source names; listed after the named types.
+inline constexpr char kUnknownTypeName[] = "未知";
 
 // One row of the list.
 struct FocusRow {

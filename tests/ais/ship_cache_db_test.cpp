@@ -70,6 +70,7 @@ TEST_F(ShipCacheDbTest, LookupsByMmsiAndByCallSign) {
   block.version = 1;
   block.ships = {Ship(1, 412000001, "ALPHA", "BA01"), Ship(2, 412000002, "", "BB02"), Ship(3, 412000003, "", ""),
                  Ship(4, 412000004, "QUOTE", "O'X")};
+  block.ships[0].ship_type = 70;
   ASSERT_TRUE(cache.WriteBlock(block, 0));
 
   std::string name = "stale";
@@ -84,6 +85,18 @@ TEST_F(ShipCacheDbTest, LookupsByMmsiAndByCallSign) {
   EXPECT_FALSE(cache.FindByMmsi(999, name, callSign));
   EXPECT_EQ(name, "");
   EXPECT_EQ(callSign, "");
+
+  // Name and type: a row counts even when it holds neither.
+  uint8_t type = 9;
+  EXPECT_TRUE(cache.FindNameAndType(412000001, name, type));
+  EXPECT_EQ(name, "ALPHA");
+  EXPECT_EQ(type, 70);
+  EXPECT_TRUE(cache.FindNameAndType(412000003, name, type));
+  EXPECT_EQ(name, "");
+  EXPECT_EQ(type, 0);
+  name = "stale";
+  EXPECT_FALSE(cache.FindNameAndType(999, name, type));
+  EXPECT_EQ(name, "");
 
   const struct {
     const char* callSign;

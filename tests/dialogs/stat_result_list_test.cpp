@@ -1,15 +1,21 @@
 // The region statistics result list: grouping of the pages by ship-type name in Chinese dictionary
-// order with the counts, ships the store does not know or whose type has no name left out, row
-// heights and looks, selection with plain, Ctrl and Shift clicks driven through the window, the
-// report of a ship click, and the empty area below the rows letting clicks through.
+// order with the counts, ships the store does not know named from the static-data cache, every
+// other item under "未知", row heights and looks, selection with plain, Ctrl and Shift clicks driven
+// through the window, the report of a ship click, and the empty area below the rows letting clicks
+// through.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "ais/ship_cache_db.h"
 #include "ais/ship_store.h"
 #include "dialogs/stat_result_list.h"
+#include "foundation/app_folder.h"
 #include "tests/ui/dialog_fixture.h"
 
 namespace Vantir::UI {
@@ -82,31 +88,80 @@ class StatResultListTest : public UiTest::DialogTest {
   KeyModifiers keys;
 };
 
+// A data folder of its own holding a ship static-data cache with the given ships, for as long as
+// it lives; the folders go back to the program's afterwards.
+class CacheFolder {
+ public:
+  explicit CacheFolder(const std::vector<CachedShip>& ships) {
+    dir_ = std::filesystem::temp_directory_path() / ("corvane_stat_list_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_ / "Vantir.Corvane" / "data" / "cacheDb");
+    ::setenv("CORVANE_BASE", dir_.string().c_str(), 1);
+    InitAppFolder();
+    ShipCacheDb cache;
+    EXPECT_TRUE(cache.Open(ShipCachePath(), true));
+    ShipBlock block;
+    block.version = 1;
+    block.ships = ships;
+    EXPECT_TRUE(cache.WriteBlock(block, 0));
+  }
+  ~CacheFolder() {
+    ::unsetenv("CORVANE_BASE");
+    InitAppFolder();
+    std::filesystem::remove_all(dir_);
+  }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+CachedShip Cached(int32_t id, int32_t mmsi, const char* name, uint8_t type) {
+  CachedShip ship;
+  ship.id = id;
+  ship.mmsi = mmsi;
+  ship.name = name;
+  ship.ship_type = type;
+  return ship;
+}
+
 TEST_F(StatResultListTest, GroupsEachPageByTypeNameInDictionaryOrder) {
   // 货 sorts before 拖 in the Chinese dictionary order, although its UTF-8 bytes sort after.
   EXPECT_TRUE(TypeNameBefore("货船", "拖船"));
   EXPECT_FALSE(TypeNameBefore("拖船", "货船"));
   EXPECT_TRUE(TypeNameBefore("客船", "拖船"));
 
-  Show({Page({100000001, 100000002, 100000003, 100000004, 999999999, 100000005}, kNoon),
+  // A ship gone from the store since the period, one the store knows without a name, and a cache
+  // row that names nothing.
+  const CacheFolder folder({Cached(1, 999999999, "GONE", 70), Cached(2, 100000006, "CACHED NAME", 31),
+                            Cached(3, 100000007, "", 0)});
+  PutShip(100000006, 70, "");
+
+  Show({Page({100000001, 100000002, 100000003, 100000004, 999999999, 100000005, 100000006}, kNoon),
         SStatResult{},  // a page without items adds nothing
         Page({100000003}, kNoon + 3600)});
-  EXPECT_EQ(Texts(), (std::vector<std::string>{"# 货船(1)", "CARGO", "# 拖船(3)", "TUG ONE", "TUG TWO", "TUG THREE",
-                                               "# 拖船(1)", "TUG TWO"}));
+  // The store's type wins over the cache's; a type nobody names goes to "未知", after the others.
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"# 货船(3)", "CARGO", "GONE", "CACHED NAME", "# 拖船(3)", "TUG ONE",
+                                               "TUG TWO", "TUG THREE", "# 未知(1)", "NO TYPE", "# 拖船(1)",
+                                               "TUG TWO"}));
   const auto& rows = list->Model().Rows();
+  ASSERT_EQ(rows.size(), 12u);
   for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].Index, int32_t(i));
-  EXPECT_EQ(rows[3].GroupIndex, 1);
-  EXPECT_EQ(rows[5].GroupIndex, 3);
-  EXPECT_EQ(rows[5].Mmsi, 100000005);
-  EXPECT_EQ(rows[5].TimeText, "2023-11-15 12:05:00");
-  EXPECT_EQ(rows[7].GroupIndex, 1);  // numbers restart under the second page's header
-  EXPECT_EQ(rows[7].TimeText, "2023-11-15 13:00:00");
-  EXPECT_EQ(rows[2].Mmsi, 0);
-  EXPECT_TRUE(rows[2].TimeText.empty());
+  EXPECT_EQ(rows[2].GroupIndex, 2);
+  EXPECT_EQ(rows[2].Mmsi, 999999999);
+  EXPECT_EQ(rows[2].TimeText, "2023-11-15 12:04:00");
+  EXPECT_EQ(rows[7].GroupIndex, 3);
+  EXPECT_EQ(rows[7].Mmsi, 100000005);
+  EXPECT_EQ(rows[7].TimeText, "2023-11-15 12:05:00");
+  EXPECT_EQ(rows[11].GroupIndex, 1);  // numbers restart under the second page's header
+  EXPECT_EQ(rows[11].TimeText, "2023-11-15 13:00:00");
+  EXPECT_EQ(rows[0].Mmsi, 0);
+  EXPECT_TRUE(rows[0].TimeText.empty());
 
-  // Items whose MMSI text is no number, or that no ship answers, add nothing.
-  Show({Page({999999999}, kNoon), SStatResult{0, 0, 0, {StatItem{"abc", 0, 0}, StatItem{"", 0, 0}}}});
-  EXPECT_TRUE(list->Model().Rows().empty());
+  // Every item counts: one that no source names is listed by its MMSI, one whose MMSI text is no
+  // number with no name, both under "未知".
+  Show({Page({888888888, 100000007}, kNoon), SStatResult{0, 0, 0, {StatItem{"abc", 0, 0}, StatItem{"", 0, 0}}}});
+  ASSERT_EQ(Texts(), (std::vector<std::string>{"# 未知(2)", "888888888", "100000007", "# 未知(2)", "", ""}));
+  EXPECT_EQ(list->Model().Rows()[1].Mmsi, 888888888);
 }
 
 TEST_F(StatResultListTest, RowsHaveTheirHeightsAndLooks) {
