@@ -103,14 +103,18 @@ void ShowDrawButtonForMode(uiPack& pack, int32_t drawId) {
 }
 
 void ShowDrawButtonUnderPicker(uiPack& pack, int32_t drawId, bool show) {
-  uiView* draw = pack.FindView(drawId);
-  if (!draw) return;
+  ShowModeViewUnderPicker(pack, drawId, show, true);
+}
+
+void ShowModeViewUnderPicker(uiPack& pack, int32_t id, bool show, bool customMode) {
+  uiView* view = pack.FindView(id);
+  if (!view) return;
   if (!show) {
-    draw->Hide(false);
-  } else if (CustomAreaMode()) {
-    draw->Show(true);
+    view->Hide(false);
+  } else if (CustomAreaMode() == customMode) {
+    view->Show(true);
   } else {
-    draw->Hide(true);
+    view->Hide(true);
   }
 }
 

@@ -43,6 +43,10 @@ void ShowDrawButtonForMode(uiPack& pack, int32_t drawId);
 // Hides the button without collapsing, or shows it again (brought to the front) only while the
 // custom-area mode is on: for the rows a picker covers.
 void ShowDrawButtonUnderPicker(uiPack& pack, int32_t drawId, bool show);
+// The same for a view of the area row that belongs to one mode: `customMode` true for a view shown
+// in custom-area mode (the draw button), false for one shown in monitored-area mode. Out of its
+// mode the view is hidden and collapsed.
+void ShowModeViewUnderPicker(uiPack& pack, int32_t id, bool show, bool customMode);
 // Enables or disables both controls.
 void SetAreaRowEnabled(uiPack& pack, int32_t switchId, int32_t drawId, bool enabled);
 

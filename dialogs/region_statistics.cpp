@@ -128,15 +128,7 @@ void BkRegionSta::BuildAreaRow() {
 }
 
 void BkRegionSta::ShowAreaName(bool show) {
-  uiView* name = Pack().FindView(kStaAreaNameId);
-  if (!name) return;
-  if (!show) {
-    name->Hide(false);
-  } else if (CustomAreaMode()) {
-    name->Hide(true);
-  } else {
-    name->Show(true);
-  }
+  ShowModeViewUnderPicker(Pack(), kStaAreaNameId, show, false);
   Pack().Layout();
 }
 

@@ -6,19 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "ais/ship_cache_db.h"
+#include "tests/support/ship_cache_folder.h"
 #include "tests/support/tile_server_fixture.h"
 
 namespace Vantir {
 namespace {
 
-CachedShip Ship(int32_t id, int32_t mmsi, const std::string& name, const std::string& callSign) {
-  CachedShip s;
-  s.id = id;
-  s.mmsi = mmsi;
-  s.name = name;
-  s.call_sign = callSign;
-  return s;
-}
+using Test::CachedShipRow;
 
 class ShipCacheDbTest : public ::testing::Test {
  protected:
@@ -68,8 +62,8 @@ TEST_F(ShipCacheDbTest, LookupsByMmsiAndByCallSign) {
   ASSERT_TRUE(cache.Open(path_, true));
   ShipBlock block;
   block.version = 1;
-  block.ships = {Ship(1, 412000001, "ALPHA", "BA01"), Ship(2, 412000002, "", "BB02"), Ship(3, 412000003, "", ""),
-                 Ship(4, 412000004, "QUOTE", "O'X")};
+  block.ships = {CachedShipRow(1, 412000001, "ALPHA", "BA01"), CachedShipRow(2, 412000002, "", "BB02"),
+                 CachedShipRow(3, 412000003, "", ""), CachedShipRow(4, 412000004, "QUOTE", "O'X")};
   block.ships[0].ship_type = 70;
   ASSERT_TRUE(cache.WriteBlock(block, 0));
 
@@ -117,7 +111,7 @@ TEST_F(ShipCacheDbTest, LookupsByMmsiAndByCallSign) {
 TEST(ShipBlockFormat, ReadsFullShortAndEmptyBlocks) {
   ShipBlock full;
   full.version = 1LL << 40;
-  CachedShip s = Ship(-5, 412000001, "ALPHA", "BA01");
+  CachedShip s = CachedShipRow(-5, 412000001, "ALPHA", "BA01");
   s.length = 65535;
   s.width = 20;
   s.left = 3;
@@ -188,7 +182,7 @@ TEST(ShipBlockFormat, RefusesDamagedBlocksAndLeavesTheOutputAlone) {
     SCOPED_TRACE(c.name);
     ShipBlock block;
     block.version = 42;
-    block.ships = {Ship(1, 2, "KEEP", "K")};
+    block.ships = {CachedShipRow(1, 2, "KEEP", "K")};
     EXPECT_FALSE(ReadShipBlock(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), block));
     EXPECT_EQ(block.version, 42);
     ASSERT_EQ(block.ships.size(), 1u);

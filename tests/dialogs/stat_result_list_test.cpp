@@ -5,21 +5,19 @@
 // through.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "ais/ship_cache_db.h"
 #include "ais/ship_store.h"
 #include "dialogs/stat_result_list.h"
-#include "foundation/app_folder.h"
+#include "tests/support/ship_cache_folder.h"
 #include "tests/ui/dialog_fixture.h"
 
 namespace Vantir::UI {
 namespace {
+
+namespace vt = ::Vantir::Test;
 
 constexpr int64_t kNoon = 1700049600;  // 2023-11-15 12:00:00 UTC
 
@@ -88,42 +86,6 @@ class StatResultListTest : public UiTest::DialogTest {
   KeyModifiers keys;
 };
 
-// A data folder of its own holding a ship static-data cache with the given ships, for as long as
-// it lives; the folders go back to the program's afterwards.
-class CacheFolder {
- public:
-  explicit CacheFolder(const std::vector<CachedShip>& ships) {
-    dir_ = std::filesystem::temp_directory_path() / ("corvane_stat_list_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_ / "Vantir.Corvane" / "data" / "cacheDb");
-    ::setenv("CORVANE_BASE", dir_.string().c_str(), 1);
-    InitAppFolder();
-    ShipCacheDb cache;
-    EXPECT_TRUE(cache.Open(ShipCachePath(), true));
-    ShipBlock block;
-    block.version = 1;
-    block.ships = ships;
-    EXPECT_TRUE(cache.WriteBlock(block, 0));
-  }
-  ~CacheFolder() {
-    ::unsetenv("CORVANE_BASE");
-    InitAppFolder();
-    std::filesystem::remove_all(dir_);
-  }
-
- private:
-  std::filesystem::path dir_;
-};
-
-CachedShip Cached(int32_t id, int32_t mmsi, const char* name, uint8_t type) {
-  CachedShip ship;
-  ship.id = id;
-  ship.mmsi = mmsi;
-  ship.name = name;
-  ship.ship_type = type;
-  return ship;
-}
-
 TEST_F(StatResultListTest, GroupsEachPageByTypeNameInDictionaryOrder) {
   // 货 sorts before 拖 in the Chinese dictionary order, although its UTF-8 bytes sort after.
   EXPECT_TRUE(TypeNameBefore("货船", "拖船"));
@@ -132,8 +94,10 @@ TEST_F(StatResultListTest, GroupsEachPageByTypeNameInDictionaryOrder) {
 
   // A ship gone from the store since the period, one the store knows without a name, and a cache
   // row that names nothing.
-  const CacheFolder folder({Cached(1, 999999999, "GONE", 70), Cached(2, 100000006, "CACHED NAME", 31),
-                            Cached(3, 100000007, "", 0)});
+  const vt::ShipCacheFolder cache("stat_list", {vt::CachedShipRow(1, 999999999, "GONE", "", 70),
+                                                vt::CachedShipRow(2, 100000006, "CACHED NAME", "", 31),
+                                                vt::CachedShipRow(3, 100000007, "")});
+  ASSERT_TRUE(cache.Ready());
   PutShip(100000006, 70, "");
 
   Show({Page({100000001, 100000002, 100000003, 100000004, 999999999, 100000005, 100000006}, kNoon),

@@ -3,25 +3,22 @@
 // answering from a task worker.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <climits>
 #include <cmath>
-#include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "ais/ship_cache_db.h"
 #include "ais/ship_static_lookup.h"
 #include "app/app_facade.h"
-#include "foundation/app_folder.h"
 #include "foundation/task_manager.h"
 #include "net/pilot_plan_feed.h"
 #include "panels/pilot_plan_panel.h"
 #include "panels/pilot_ship_list.h"
 #include "panels/search_edit.h"
 #include "tests/panels/panel_fixture.h"
+#include "tests/support/ship_cache_folder.h"
 #include "ui/edit_view.h"
 #include "ui/ui_pack.h"
 
@@ -209,27 +206,13 @@ class PilotLookupTest : public PilotPlanPanelTest {
  protected:
   void SetUp() override {
     PilotPlanPanelTest::SetUp();
-    dir_ = std::filesystem::temp_directory_path() / ("corvane_pilot_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_ / "Vantir.Corvane" / "data" / "cacheDb");
-    ::setenv("CORVANE_BASE", dir_.string().c_str(), 1);
-    InitAppFolder();
-    ShipCacheDb cache;
-    ASSERT_TRUE(cache.Open(ShipCachePath(), true));
-    ShipBlock block;
-    block.version = 1;
-    CachedShip ship;
-    ship.id = 1;
-    ship.mmsi = 413000077;
-    ship.name = "KNOWN";
-    ship.call_sign = "BKNOWN";
-    block.ships = {ship};
-    ASSERT_TRUE(cache.WriteBlock(block, 0));
+    cache_ = std::make_unique<::Vantir::Test::ShipCacheFolder>(
+        "pilot", std::vector<CachedShip>{::Vantir::Test::CachedShipRow(1, 413000077, "KNOWN", "BKNOWN")});
+    ASSERT_TRUE(cache_->Ready());
   }
   void TearDown() override {
     PilotPlanPanelTest::TearDown();
-    ::unsetenv("CORVANE_BASE");
-    std::filesystem::remove_all(dir_);
+    cache_.reset();
   }
   // Runs the lookup tasks to their end; then the window's tick takes the answer over.
   static void RunLookups() {
@@ -242,7 +225,7 @@ class PilotLookupTest : public PilotPlanPanelTest {
     RunLookups();
     Tick();
   }
-  std::filesystem::path dir_;
+  std::unique_ptr<::Vantir::Test::ShipCacheFolder> cache_;
 };
 
 TEST_F(PilotLookupTest, APlanWithoutMmsiIsFoundByItsCallSignOrReportedAsNotFound) {
