@@ -9,6 +9,7 @@
 #include "chartdata/viewport.h"
 #include "foundation/planar_geometry.h"
 #include "marks/mark_edit_state.h"
+#include "render/assist_data.h"
 #include "render/chart.h"
 #include "services/area_layers.h"
 #include "services/json_features.h"
@@ -21,7 +22,7 @@ namespace Vantir::UI {
 namespace {
 
 constexpr uint8_t kAreaKind = 3;
-constexpr size_t kMinRegionVertices = 4;
+constexpr int32_t kMinRegionPoints = 3;
 
 bool InWorld(const PointD& p) {
   return std::fabs(p.x) <= Viewport::kWorldHalf && std::fabs(p.y) <= Viewport::kWorldHalf;
@@ -160,12 +161,13 @@ bool FinishRegionDrawing(const PointD& mapPoint, const std::function<void(const 
   MarkEditState& state = MarkEditState::Instance();
   if (!RegionDrawing() || !state.editing || state.kind != kAreaKind) return false;
   int32_t index = -1;
-  // A point outside the world is not added: the region ends with what it has, unstored.
-  const bool added = InWorld(mapPoint) && state.AddPoint(mapPoint, &index);
-  if (added && state.vertices.size() < kMinRegionVertices) {
+  // A point outside the world is not added: the region ends with what it has, unstored. The double
+  // click's own point usually repeats the last vertex (its clicks put it there): it is that vertex.
+  const bool ends = InWorld(mapPoint) && (state.AddPoint(mapPoint, &index) || state.RepeatsNeighbour(mapPoint));
+  if (ends && CountDistinctPoints(state.vertices) < kMinRegionPoints) {
     state.vertices.clear();
-    if (toast) toast(kTooFewVerticesText);
-  } else if (added) {
+    if (toast) toast(kTooFewAreaPointsText);
+  } else if (ends) {
     StoreRegion(state.vertices);
   }
   EndDrawing();

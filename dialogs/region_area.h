@@ -18,7 +18,6 @@ namespace Vantir::UI {
 // Messages of the area choice.
 inline constexpr char kNoAreaChosenText[] = "请指定回放区域";
 inline constexpr char kInvalidAreaText[] = "无效的监控范围";
-inline constexpr char kTooFewVerticesText[] = "面不能少于3个节点";
 inline constexpr char kInvertedPeriodText[] = "开始时间不能晚于结束时间";
 
 // The "自定义区域" switch: the area is the drawn region rather than the selected monitored area.
@@ -47,10 +46,10 @@ bool SelectedAreaName(std::string* name);
 // "绘制区域": clears the query rectangle and the selected area, and sets the mark-editing state to
 // append the vertices of an area that belongs to no stored mark.
 void StartRegionDrawing();
-// The chart's double click at `mapPoint` (world metres) while a region is drawn: adds the point,
-// then stores the polygon and its bounds (at least 4 vertices, as a double click adds its point
-// three times), or drops a smaller one with "面不能少于3个节点" told through `toast`. Either way the
-// drawing and the editing end. False (nothing done) when no region is being drawn.
+// The chart's double click at `mapPoint` (world metres) while a region is drawn: adds the point
+// (a repeat of the last vertex is that vertex), then stores the polygon and its bounds when it has
+// at least three different vertices, or drops it with "面不能少于3个节点" told through `toast`.
+// Either way the drawing and the editing end. False (nothing done) when no region is being drawn.
 bool FinishRegionDrawing(const PointD& mapPoint, const std::function<void(const std::string&)>& toast);
 
 // Installs the finish as the chart's query-region double-click branch.

@@ -120,6 +120,8 @@ bool MarkEditClick(const MarkEditFeedback& feedback) {
     Tell(feedback, kOutsideWorldText);
     return true;
   }
+  // The second click of a double click lands on the vertex its first click placed: taken, no change.
+  if (state.RepeatsNeighbour(at)) return true;
   const std::vector<PointD> before = state.vertices;
   int32_t index = -1;
   if (!state.AddPoint(at, &index)) {

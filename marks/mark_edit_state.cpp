@@ -46,9 +46,20 @@ int32_t MarkEditState::InsertPosition() const {
   return i >= 0 && i < static_cast<int32_t>(vertices.size()) ? i : -1;
 }
 
+bool MarkEditState::RepeatsNeighbour(const PointD& point) const {
+  if (!editing) return false;
+  const auto same = [this, &point](size_t i) { return !PointD::NotEquals(vertices[i], point); };
+  if (addMode == kAddAppend) return !vertices.empty() && same(vertices.size() - 1);
+  if (addMode == kAddInsert) {
+    const int32_t i = InsertPosition();
+    return i >= 0 && (same(size_t(i)) || (i > 0 && same(size_t(i - 1))));
+  }
+  return false;
+}
+
 bool MarkEditState::AddPoint(const PointD& point, int32_t* index) {
   *index = -1;
-  if (!editing) return false;
+  if (!editing || RepeatsNeighbour(point)) return false;
   if (kind == kMarkPoint && !vertices.empty()) {
     addMode = kAddNone;
     return false;

@@ -39,8 +39,13 @@ class MarkEditState {
   void SetVertexSelected(int32_t index, bool selected);
   // Applies one click at `point` (world metres): appended, inserted before the single selected
   // vertex, or nothing. `index` gets the new vertex's position, -1 when nothing was added. A point
-  // mark takes one vertex: the click that would add a second ends adding instead.
+  // mark takes one vertex: the click that would add a second ends adding instead. A point that
+  // repeats a vertex it would stand next to is not added (RepeatsNeighbour).
   bool AddPoint(const PointD& point, int32_t* index);
+  // True when a click at `point` would put it beside an equal vertex: the last one when appending,
+  // the selected one or the one before it when inserting. A double click delivers a click at each
+  // of its releases, so its second click repeats its first.
+  bool RepeatsNeighbour(const PointD& point) const;
   // The vertex list as it would be with `point` added now (for drawing), and the position the point
   // would take, -1 when it would not be added; empty while not editing.
   int32_t PreviewAddPoint(const PointD& point, std::vector<PointD>* out) const;

@@ -13,7 +13,7 @@ void AssistData::Reset() {
 bool AssistData::AddPoint(const PointD& point, int32_t* index) {
   if (index) *index = -1;
   if (!drawing || finished) return false;
-  points.push_back(point);
+  if (points.empty() || PointD::NotEquals(points.back(), point)) points.push_back(point);
   if (index) *index = static_cast<int32_t>(points.size()) - 1;
   return true;
 }
@@ -25,6 +25,16 @@ int32_t AssistData::PreviewPoints(const PointD& pointer, std::vector<PointD>* ou
   if (finished) return -1;
   out->push_back(pointer);
   return static_cast<int32_t>(out->size()) - 1;
+}
+
+int32_t CountDistinctPoints(const std::vector<PointD>& points) {
+  int32_t count = 0;
+  for (size_t i = 0; i < points.size(); ++i) {
+    bool seen = false;
+    for (size_t j = 0; j < i && !seen; ++j) seen = !PointD::NotEquals(points[j], points[i]);
+    count += !seen;
+  }
+  return count;
 }
 
 AssistData& GetAssistData() {

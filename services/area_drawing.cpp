@@ -17,6 +17,8 @@ namespace {
 
 constexpr const char* kNewAreaName = "未命名";
 constexpr const char* kAddFailed = "添加物标失败";
+constexpr int32_t kMinAreaPoints = 3;
+constexpr int32_t kMinLinePoints = 2;
 
 PointD ToLonLat(const PointD& p, const Mercator& mercator) {
   PointD lonLat;
@@ -100,6 +102,12 @@ bool AreaDrawingDoubleClick(const Viewport& viewport, const Mercator& mercator, 
   AssistData& assist = GetAssistData();
   if (assist.tool != AssistData::kLine && assist.tool != AssistData::kArea) return false;
   if (!assist.AddPoint(ScreenToMap(viewport, x, y), nullptr)) return false;
+  const int32_t needed = assist.tool == AssistData::kLine ? kMinLinePoints : kMinAreaPoints;
+  if (CountDistinctPoints(assist.points) < needed) {
+    // Too few to bound anything: the drawing stays open for more points.
+    if (toast) toast(assist.tool == AssistData::kLine ? kTooFewLinePointsText : kTooFewAreaPointsText);
+    return true;
+  }
   SendDrawnArea(assist, mercator, toast);
   return true;
 }

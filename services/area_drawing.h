@@ -35,9 +35,11 @@ std::shared_ptr<Feature> MakeDrawnArea(uint8_t tool, const std::vector<PointD>& 
 // sent.
 bool AreaDrawingClick(const Viewport& viewport, const Mercator& mercator, float x, float y,
                       const AreaDrawingToast& toast);
-// A double click at screen (x, y) while a line or an area is being drawn: adds the point and sends
-// the area; true when the double click was taken. False for the point tool, a finished drawing, or
-// no drawing (the shell then handles the double click as usual).
+// A double click at screen (x, y) while a line or an area is being drawn: adds the point (a repeat
+// of the last point is that point) and sends the area; true when the double click was taken. A line
+// of fewer than two different points or an area of fewer than three is not sent: the operator is
+// told and the drawing stays open. False for the point tool, a finished drawing, or no drawing (the
+// shell then handles the double click as usual).
 bool AreaDrawingDoubleClick(const Viewport& viewport, const Mercator& mercator, float x, float y,
                             const AreaDrawingToast& toast);
 

@@ -10,6 +10,7 @@
 #include "dialogs/region_area.h"
 #include "marks/mark_edit_input.h"
 #include "marks/mark_edit_state.h"
+#include "render/assist_data.h"
 #include "services/area_layers.h"
 #include "services/json_features.h"
 #include "services/region_query_state.h"
@@ -65,16 +66,18 @@ TEST_F(RegionAreaTest, StartingADrawingClearsTheAreaAndEditsAnUnsavedArea) {
   EXPECT_TRUE(RegionDrawing());
 }
 
-TEST_F(RegionAreaTest, OneClickAndADoubleClickMakeARegion) {
+TEST_F(RegionAreaTest, TwoClicksAndADoubleClickMakeATriangle) {
   StartRegionDrawing();
   ClickAt(121.0, 31.0);
+  ClickAt(122.0, 31.0);
   ASSERT_TRUE(DoubleClickAt(122.0, 32.0));
   EXPECT_TRUE(toasts.empty());
   const std::vector<PointD> polygon = QueryPolygon();
-  ASSERT_EQ(polygon.size(), 4u);
+  ASSERT_EQ(polygon.size(), 3u) << "the double click's place counts once";
   EXPECT_NEAR(polygon[0].x, 121.0, 1e-6);
   EXPECT_NEAR(polygon[0].y, 31.0, 1e-6);
-  EXPECT_NEAR(polygon[3].x, 122.0, 1e-6);
+  EXPECT_NEAR(polygon[2].x, 122.0, 1e-6);
+  EXPECT_NEAR(polygon[2].y, 32.0, 1e-6);
   const RectD r = QueryRect();
   EXPECT_NEAR(r.left, 121.0, 1e-6);
   EXPECT_NEAR(r.top, 31.0, 1e-6);
@@ -86,16 +89,29 @@ TEST_F(RegionAreaTest, OneClickAndADoubleClickMakeARegion) {
   EXPECT_FALSE(FinishRegionDrawing(Metres(120, 30), nullptr));
 }
 
-TEST_F(RegionAreaTest, ABareDoubleClickIsRefusedAndDropped) {
-  SetQueryRect(RectD{});
-  StartRegionDrawing();
-  ASSERT_TRUE(DoubleClickAt(122.0, 32.0));  // three points at one place
-  EXPECT_EQ(toasts, std::vector<std::string>{kTooFewVerticesText});
-  EXPECT_TRUE(QueryPolygon().empty());
-  EXPECT_TRUE(QueryRect().IsAllZero());
-  EXPECT_TRUE(MarkEditState::Instance().vertices.empty());
-  EXPECT_FALSE(RegionDrawing());
-  EXPECT_FALSE(MarkEditState::Instance().editing);
+TEST_F(RegionAreaTest, FewerThanThreeDifferentVerticesAreRefusedAndDropped) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<double, double>> clicks;  // then the double click at the last place
+  };
+  const Case cases[] = {
+      {"a bare double click", {{122.0, 32.0}}},
+      {"one click and a double click", {{121.0, 31.0}, {122.0, 32.0}}},
+      {"back to the first vertex", {{121.0, 31.0}, {122.0, 32.0}, {121.0, 31.0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    toasts.clear();
+    StartRegionDrawing();
+    for (size_t i = 0; i + 1 < c.clicks.size(); ++i) ClickAt(c.clicks[i].first, c.clicks[i].second);
+    ASSERT_TRUE(DoubleClickAt(c.clicks.back().first, c.clicks.back().second));
+    EXPECT_EQ(toasts, std::vector<std::string>{kTooFewAreaPointsText});
+    EXPECT_TRUE(QueryPolygon().empty());
+    EXPECT_TRUE(QueryRect().IsAllZero());
+    EXPECT_TRUE(MarkEditState::Instance().vertices.empty());
+    EXPECT_FALSE(RegionDrawing());
+    EXPECT_FALSE(MarkEditState::Instance().editing);
+  }
 }
 
 TEST_F(RegionAreaTest, ADoubleClickOutsideTheWorldEndsTheDrawingUnstored) {

@@ -103,6 +103,36 @@ TEST(MarkEditStateTest, InsertingBeforeTheOneSelectedVertex) {
   }
 }
 
+TEST(MarkEditStateTest, APointBesideAnEqualVertexIsNotAddedAgain) {
+  struct Case {
+    const char* what;
+    int32_t mode;
+    std::set<int32_t> selection;
+    PointD point;
+    bool repeats;
+  };
+  // Vertices (0, 0), (1, 1), (2, 2).
+  const Case cases[] = {
+      {"appending the last vertex again", MarkEditState::kAddAppend, {}, {2, 2}, true},
+      {"appending an earlier vertex", MarkEditState::kAddAppend, {}, {0, 0}, false},
+      {"inserting on the selected vertex", MarkEditState::kAddInsert, {1}, {1, 1}, true},
+      {"inserting on the vertex before it", MarkEditState::kAddInsert, {1}, {0, 0}, true},
+      {"inserting elsewhere", MarkEditState::kAddInsert, {1}, {2, 2}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MarkEditState s = Editing(kMarkLine, c.mode, 3);
+    s.selectedVertices = c.selection;
+    EXPECT_EQ(s.RepeatsNeighbour(c.point), c.repeats);
+    int32_t index = 99;
+    EXPECT_EQ(s.AddPoint(c.point, &index), !c.repeats);
+    EXPECT_EQ(s.vertices.size(), c.repeats ? 3u : 4u);
+    if (c.repeats) {
+      EXPECT_EQ(index, -1);
+    }
+  }
+}
+
 TEST(MarkEditStateTest, ModesThatAddNothingAndReset) {
   for (int32_t mode : {MarkEditState::kAddNone, MarkEditState::kAddMoving, 9}) {
     MarkEditState s = Editing(kMarkLine, mode, 2);

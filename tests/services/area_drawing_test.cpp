@@ -94,11 +94,18 @@ TEST_F(AreaDrawingTest, LinesAndAreasCollectClicksAndAreSentByTheDoubleClick) {
     const char* type;
     std::vector<PointD> expected;  // longitude, latitude
   };
+  // The latitude of the pixel row 128, a quarter of the world's height above the equator.
+  double lon = 0, north = 0;
+  mercator_.Inverse(0, Viewport::kWorldHalf / 2, &lon, &north);
   const Case cases[] = {
-      {AssistData::kLine, {{256, 256}, {384, 256}, {384, 256}}, "LineString", {{0, 0}, {90, 0}, {90, 0}}},
+      // A double click on the last clicked place adds nothing more: its clicks repeat that point.
+      {AssistData::kLine, {{256, 256}, {384, 256}, {384, 256}}, "LineString", {{0, 0}, {90, 0}}},
       {AssistData::kArea, {{256, 256}, {384, 256}, {128, 256}}, "Polygon", {{0, 0}, {90, 0}, {-90, 0}, {0, 0}}},
       // A ring that already ends where it starts is not closed a second time.
-      {AssistData::kArea, {{256, 256}, {384, 256}, {256, 256}}, "Polygon", {{0, 0}, {90, 0}, {0, 0}}},
+      {AssistData::kArea,
+       {{256, 256}, {384, 256}, {384, 128}, {256, 256}},
+       "Polygon",
+       {{0, 0}, {90, 0}, {90, north}, {0, 0}}},
   };
   int sentSoFar = 0;
   for (const Case& c : cases) {
@@ -108,6 +115,9 @@ TEST_F(AreaDrawingTest, LinesAndAreasCollectClicksAndAreSentByTheDoubleClick) {
       EXPECT_TRUE(Click(c.clicks[i].x, c.clicks[i].y));
       EXPECT_FALSE(GetAssistData().finished) << "only the double click ends a line or an area";
     }
+    // The double click's two releases arrive as clicks first.
+    EXPECT_TRUE(Click(c.clicks.back().x, c.clicks.back().y));
+    EXPECT_TRUE(Click(c.clicks.back().x, c.clicks.back().y));
     EXPECT_EQ(env_.fixture.Requests(kAddPath).size(), size_t(sentSoFar));
     EXPECT_TRUE(DoubleClick(c.clicks.back().x, c.clicks.back().y));
     EXPECT_TRUE(GetAssistData().finished);
@@ -120,6 +130,36 @@ TEST_F(AreaDrawingTest, LinesAndAreasCollectClicksAndAreSentByTheDoubleClick) {
     for (size_t i = 0; i < c.expected.size(); ++i) ExpectPosition(positions[i], c.expected[i].x, c.expected[i].y);
   }
   EXPECT_TRUE(toasts_.empty());
+}
+
+TEST_F(AreaDrawingTest, TooFewDifferentPointsAreRefusedAndTheDrawingStaysOpen) {
+  struct Case {
+    uint8_t tool;
+    std::vector<PointF> clicks;  // the last is the double click
+    const char* toast;
+  };
+  const Case cases[] = {
+      {AssistData::kLine, {{256, 256}}, kTooFewLinePointsText},
+      {AssistData::kArea, {{256, 256}}, kTooFewAreaPointsText},
+      {AssistData::kArea, {{256, 256}, {384, 256}}, kTooFewAreaPointsText},
+      {AssistData::kArea, {{256, 256}, {384, 256}, {256, 256}}, kTooFewAreaPointsText},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clicks.size());
+    toasts_.clear();
+    StartDrawing(c.tool);
+    for (const PointF& p : c.clicks) EXPECT_TRUE(Click(p.x, p.y));
+    EXPECT_TRUE(Click(c.clicks.back().x, c.clicks.back().y));
+    EXPECT_TRUE(DoubleClick(c.clicks.back().x, c.clicks.back().y)) << "the double click is taken";
+    EXPECT_EQ(toasts_, std::vector<std::string>{c.toast});
+    EXPECT_FALSE(GetAssistData().finished);
+    EXPECT_TRUE(GetAssistData().drawing);
+  }
+  // The open drawing goes on: one more point makes a triangle, and it is sent.
+  EXPECT_TRUE(Click(384, 128));
+  EXPECT_TRUE(DoubleClick(384, 128));
+  EXPECT_TRUE(GetAssistData().finished);
+  EXPECT_EQ(SentFeatures(1).size(), 1u);
 }
 
 TEST_F(AreaDrawingTest, DoubleClicksOutsideALineOrAreaDrawingAreLeftToTheShell) {

@@ -1,0 +1,150 @@
+// Drawing on the main window's chart with the mouse, as the operator does it: a double click ends a
+// new monitored area, a query region or a user-mark line, and it arrives as press, release, press,
+// release and the double click itself, so its place must count once.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "marks/mark_edit_state.h"
+#include "marks/user_mark_store.h"
+#include "nlohmann/json.hpp"
+#include "dialogs/region_area.h"
+#include "dialogs/region_statistics.h"
+#include "render/assist_data.h"
+#include "services/region_query_state.h"
+#include "tests/dialogs/program_window_fixture.h"
+#include "ui/switch_group.h"
+
+namespace Vantir::ProgramTest {
+namespace {
+
+constexpr const char* kAddPath = "/features/add";
+
+class ProgramDrawingTest : public ProgramWindowTest {
+ protected:
+  void TearDown() override {
+    GetAssistData().Reset();
+    MarkEditState::Instance().Reset();
+    UI::RegionDrawing() = false;
+    UI::CustomAreaMode() = false;
+    OP::SetRegionQuery(OP::RegionQuery{});
+    ProgramWindowTest::TearDown();
+  }
+
+  // The pointer goes to the place and the window is painted (the edited-object layer takes the
+  // pointer's chart position from the paint), then a press and release.
+  void ChartClick(const PointF& p) {
+    Root().OnMove(p.x, p.y);
+    Paint();
+    Root().OnDown(p.x, p.y);
+    Root().OnUp(p.x, p.y);
+    Tick(600);
+  }
+  void ChartDoubleClick(const PointF& p) {
+    Root().OnMove(p.x, p.y);
+    Paint();
+    for (int i = 0; i < 2; ++i) {
+      Root().OnDown(p.x, p.y);
+      Root().OnUp(p.x, p.y);
+      Tick(50);
+    }
+    Tick(600);
+  }
+  void ClickAll(const std::vector<PointF>& points) {
+    for (const PointF& p : points) ChartClick(p);
+  }
+};
+
+// The outer ring of the polygon of the one add request sent so far, as longitude, latitude pairs.
+std::vector<PointD> SentRing(const std::vector<Test::FixtureRequest>& requests) {
+  std::vector<PointD> ring;
+  if (requests.size() != 1) {
+    ADD_FAILURE() << requests.size() << " add requests";
+    return ring;
+  }
+  const nlohmann::json body = nlohmann::json::parse(requests[0].body, nullptr, false);
+  const nlohmann::json& coordinates = body["features"][0]["geometry"]["coordinates"][0];
+  for (const auto& p : coordinates) ring.push_back(PointD{p[0].get<double>(), p[1].get<double>()});
+  return ring;
+}
+
+TEST_F(ProgramDrawingTest, NewMonitoredAreaIsSentWithEveryVertexOnceAndTooSmallAnAreaIsRefused) {
+  services.SetBody(kAddPath, R"({"result":true})");
+  ClickEntry("添加监控");
+  ASSERT_TRUE(GetAssistData().drawing);
+
+  // A bare double click cannot bound an area: the operator is told and the drawing stays open.
+  ChartDoubleClick(ScreenPoint(122.46, 31.22));
+  EXPECT_EQ(ShownToast(), kTooFewAreaPointsText);
+  EXPECT_FALSE(GetAssistData().finished);
+  EXPECT_TRUE(services.Requests(kAddPath).empty());
+
+  // It goes on from that point: two more clicks and a double click make four corners.
+  ClickAll({ScreenPoint(122.48, 31.22), ScreenPoint(122.48, 31.24)});
+  ChartDoubleClick(ScreenPoint(122.46, 31.24));
+  EXPECT_TRUE(GetAssistData().finished);
+  ASSERT_TRUE(TickUntil([&] { return !services.Requests(kAddPath).empty(); }));
+  const std::vector<PointD> ring = SentRing(services.Requests(kAddPath));
+  const std::vector<PointD> corners{{122.46, 31.22}, {122.48, 31.22}, {122.48, 31.24}, {122.46, 31.24}};
+  ASSERT_EQ(ring.size(), corners.size() + 1) << "four corners and the closing point";
+  for (size_t i = 0; i < ring.size(); ++i) {
+    EXPECT_NEAR(ring[i].x, corners[i % corners.size()].x, 1e-3) << i;
+    EXPECT_NEAR(ring[i].y, corners[i % corners.size()].y, 1e-3) << i;
+  }
+}
+
+TEST_F(ProgramDrawingTest, QueryRegionCountsDifferentVertices) {
+  ClickEntry("区域统计");
+  auto* panel = ShelfBlock(UI::kRegionStatisticsBlock);
+  ASSERT_NE(panel, nullptr);
+  auto* area = dynamic_cast<UI::SwitchGroup*>(panel->Pack().FindView(UI::kStaAreaSwitchId));
+  ASSERT_TRUE(area && area->Switch);
+  const PointF o = panel->Pack().offset;
+  const RectF f = area->Switch->Frame();
+  Click(RectF{f.left + o.x, f.top + o.y, f.right + o.x, f.bottom + o.y});
+  ASSERT_TRUE(UI::CustomAreaMode());
+
+  // One click and a double click elsewhere: two different vertices, no region.
+  ClickView(panel, UI::kStaDrawRegionId);
+  ASSERT_TRUE(UI::RegionDrawing());
+  ChartClick(ScreenPoint(122.46, 31.22));
+  ChartDoubleClick(ScreenPoint(122.48, 31.24));
+  EXPECT_EQ(ShownToast(), kTooFewAreaPointsText);
+  EXPECT_TRUE(OP::GetRegionQuery().polygon.empty());
+  EXPECT_FALSE(UI::RegionDrawing());
+
+  // Two clicks and a double click: a triangle of three vertices.
+  ClickView(panel, UI::kStaDrawRegionId);
+  ClickAll({ScreenPoint(122.46, 31.22), ScreenPoint(122.48, 31.22)});
+  ChartDoubleClick(ScreenPoint(122.48, 31.24));
+  EXPECT_EQ(OP::GetRegionQuery().polygon.size(), 3u);
+  EXPECT_FALSE(UI::RegionDrawing());
+}
+
+TEST_F(ProgramDrawingTest, UserMarkLineEndedByADoubleClickKeepsItsLastVertexOnce) {
+  UserMark mark;
+  mark.kind = kMarkLine;
+  mark.markName = "航线";
+  mark.markType = kMarkTypeFree;
+  const std::string style = "默认线";
+  const int32_t id = UserMarkStore::Instance().Add(mark, &style);
+  ASSERT_GT(id, 0);
+  // As the add-plot form leaves it: a new line taking its vertices one click at a time.
+  MarkEditState& state = MarkEditState::Instance();
+  state.editing = true;
+  state.editedMarkId = id;
+  state.addMode = MarkEditState::kAddAppend;
+  state.kind = kMarkLine;
+  state.vertices.clear();
+
+  ClickAll({ScreenPoint(122.46, 31.22), ScreenPoint(122.48, 31.22)});
+  ChartDoubleClick(ScreenPoint(122.48, 31.24));
+  EXPECT_FALSE(state.editing) << "the double click ends the editing";
+  const UserMark* saved = UserMarkStore::Instance().FindById(id);
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(saved->vertices.size(), 3u);
+}
+
+}  // namespace
+}  // namespace Vantir::ProgramTest
