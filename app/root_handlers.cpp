@@ -67,8 +67,14 @@ void UpdateFollowAnchor(CCorvaneDlg&) {
   nav.ownShipAnchor = PointD{sx, sy};
 }
 
-void OnRootDraw(CCorvaneDlg&, uiWindow&, uiView* view, Canvas* canvas) {
+void OnRootDraw(CCorvaneDlg&, uiWindow& root, uiView* view, Canvas* canvas) {
   const RectF frame = view->GetFrameRect();
+  // The toolbar and the status bar lie over the chart's top and bottom edges.
+  const uiView* toolbar = root.FindView(kMainToolbarId);
+  const uiView* status = root.FindView(kStatusBarId);
+  const float top = toolbar && toolbar->visibility == uiView::kShown ? toolbar->GetFrameRect().bottom - frame.top : 0;
+  const float bottom = status && status->visibility == uiView::kShown ? frame.bottom - status->GetFrameRect().top : 0;
+  MainChart().SetCoveredEdges(top, bottom);
   PaintMap(canvas, int32_t(frame.right - frame.left), int32_t(frame.bottom - frame.top));
 }
 

@@ -214,6 +214,11 @@ void Chart::SetFurniture(bool northArrow, bool scaleBar) {
   showScaleBar_ = scaleBar;
 }
 
+void Chart::SetCoveredEdges(float top, float bottom) {
+  coveredTop_ = std::max(0.0f, top);
+  coveredBottom_ = std::max(0.0f, bottom);
+}
+
 // ---- paint ----
 
 void Chart::Paint(Canvas* target, bool beginEnd) {
@@ -253,7 +258,7 @@ void Chart::DrawNorthArrow(Canvas& canvas, SymbolRenderer& painter, const Viewpo
   if (symbol < 0) return;
   const float pixelSize = GetPixelSizeMm();
   painter.BindCanvas(&canvas);
-  painter.DrawSymbolAtHeading(RoundToInt32(northArrowX_ / pixelSize), RoundToInt32(northArrowY_ / pixelSize),
+  painter.DrawSymbolAtHeading(RoundToInt32(northArrowX_ / pixelSize), RoundToInt32(coveredTop_ + northArrowY_ / pixelSize),
                               static_cast<uint16_t>(symbol), -viewport.rotation / 100.0);
   painter.UnbindCanvas();
 }

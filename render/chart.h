@@ -82,6 +82,10 @@ class Chart {
   // The north arrow and the scale bar, drawn at every paint (both on by default). Positions are
   // millimetres from the top-left corner (arrow pivot) and from the left and bottom edges (bar).
   void SetFurniture(bool northArrow, bool scaleBar);
+  // The strips along the view's top and bottom edges (pixels) that the window covers with its own
+  // bars: the arrow's distance is measured from below the top strip, the bar's from above the
+  // bottom one, so that both stay in sight. None by default.
+  void SetCoveredEdges(float top, float bottom);
   bool ShowNorthArrow() const { return showNorthArrow_; }
   bool ShowScaleBar() const { return showScaleBar_; }
 
@@ -145,6 +149,7 @@ class Chart {
   float northArrowX_ = 12.0f, northArrowY_ = 9.0f;  // millimetres
   bool showScaleBar_ = true;
   float scaleBarLeft_ = 3.0f, scaleBarBottom_ = 6.0f;  // millimetres
+  float coveredTop_ = 0, coveredBottom_ = 0;           // pixels
   uint32_t viewId_ = 0;
   Chart* prevView_ = nullptr;
   Chart* nextView_ = nullptr;

@@ -40,7 +40,7 @@ void Chart::DrawScaleBar(const Viewport& viewport, SymbolRenderer& painter, Canv
   const float pixelSize = GetPixelSizeMm();
   const double n = viewport.CurrentScaleDenominator(mercator, pixelSize);
   const int32_t x = RoundToInt32(scaleBarLeft_ / pixelSize);
-  const int32_t bottom = RoundToInt32(viewport.screenHeight - scaleBarBottom_ / pixelSize);
+  const int32_t bottom = RoundToInt32(viewport.screenHeight - coveredBottom_ - scaleBarBottom_ / pixelSize);
   const PointD centre = viewport.GetCenter(false);
   double lon, lat;
   mercator.Inverse(centre.x, centre.y, &lon, &lat);
