@@ -17,6 +17,7 @@
 #include "foundation/resource.h"
 #include "foundation/sqlite_base.h"
 #include "platform/sdl_video.h"
+#include "ui/measure_canvas.h"
 
 namespace Vantir {
 namespace {
@@ -93,6 +94,7 @@ bool CCorvaneApp::InitInstance() {
 }
 
 int CCorvaneApp::ExitInstance() {
+  ReleaseMeasureCanvas();
   ShutdownEngine();
   if (restartAfterUpdate) RestartProgram();
   return initFailed_ || windowFailed_ ? 1 : 0;

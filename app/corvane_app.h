@@ -27,7 +27,8 @@ class CCorvaneApp {
   // Start-up and the modal run of the main window; false when the program ends without it having
   // run to completion (start-up failed, screen size refused, no window).
   bool InitInstance();
-  // Shut-down and the optional restart; the process's exit status.
+  // Shut-down (the text-measuring canvas released, then the engine) and the optional restart; the
+  // process's exit status.
   int ExitInstance();
   // Both, in order: the process's exit status (0 after a clean run).
   int Run();

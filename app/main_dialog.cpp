@@ -15,6 +15,7 @@
 #include "render/assist_data.h"
 #include "render/chart.h"
 #include "render/main_window_pointer.h"
+#include "ui/ui_info_block.h"
 
 namespace Vantir {
 namespace {
@@ -142,6 +143,9 @@ void CCorvaneDlg::OnDestroy() {
   if (destroyed_) return;
   destroyed_ = true;
   if (!host_.IsCreated()) return;
+  // The panel kept aside while another one holds the side shelf belongs to no view of the window:
+  // it would outlive it (and keep its notification functions) unless it is freed here.
+  DropInfoBlock();
   GetAppConfig().Save();
   SetMainWindowPointerSource(nullptr);
   SetToastWindow(nullptr);

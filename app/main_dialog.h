@@ -46,8 +46,8 @@ class CCorvaneDlg {
   // the window); Ctrl+L, Ctrl+R and Ctrl+/ turn the chart by +1, -1 degree or back to north up
   // and store the rotation. Returns whether the key was used.
   bool PreTranslateKey(int32_t keyCode, bool ctrl);
-  // Saves the chart view ("ChartCenterX", "ChartCenterY", "ChartScale") and closes the window.
-  // Runs once.
+  // Frees the side shelf's remembered panel when no shelf holds it, saves the chart view
+  // ("ChartCenterX", "ChartCenterY", "ChartScale") and closes the window. Runs once.
   void OnDestroy();
 
   CVantirWnd& HostWindow() { return host_; }

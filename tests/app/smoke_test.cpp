@@ -33,6 +33,7 @@
 #include "tests/support/demo_chart.h"
 #include "tests/support/demo_services_process.h"
 #include "tests/support/xvfb_display.h"
+#include "ui/measure_canvas.h"
 #include "ui/ui_window.h"
 
 // Last: Xlib defines short macro names.
@@ -247,6 +248,8 @@ TEST_F(SmokeTest, ShowsTheChartWithMovingShipsPansAndQuitsOnSigtermWithTheViewSa
   EXPECT_TRUE(failure.empty()) << failure;
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(QuitRequested());
+  // The shut-down gave back the text-measuring canvas's drawing resources.
+  EXPECT_FALSE(MeasureCanvas().ready);
   std::printf("first complete chart frame with ships: %.0f ms after start; longest root tick %.2f ms, "
               "longest chart paint %.2f ms\n",
               firstFrameMs, longestTickMs, longestPaintMs);
