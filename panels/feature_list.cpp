@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "app/main_dialog.h"
 #include "foundation/task_manager.h"
 #include "panels/group_list.h"
 #include "panels/rule_ship_form.h"
@@ -126,15 +127,21 @@ void BkFeatureList::Build() {
 
 uiWindow* BkFeatureList::ShownWindow() const { return list_ ? list_->GetWindow() : nullptr; }
 
+uiWindow* BkFeatureList::OwnerWindow() const {
+  if (uiWindow* shown = ShownWindow()) return shown;
+  if (window_) return window_;
+  CCorvaneDlg* main = GetMainDialog();
+  return main ? &main->Root() : nullptr;
+}
+
 void BkFeatureList::OnServerData(int32_t code, bool ok) {
-  // The colour tables serve the ship layer, which draws whether or not this panel is shown.
+  // The colour tables serve the ship layer, and the feature store the area layers and the region
+  // tools: both are kept current whether or not this panel is shown.
   if (ok && UpdateRuleTables(code)) MainChart().Invalidate(false);
-  uiWindow* window = ShownWindow();
-  if (!window) return;
   switch (code) {
     case kAddFeatureRequest:
       if (!ok) {
-        ShowStandardToast(window, kAddAreaFailedText);
+        ShowStandardToast(OwnerWindow(), kAddAreaFailedText);
         GetAssistData().Reset();
       }
       break;
@@ -145,7 +152,7 @@ void BkFeatureList::OnServerData(int32_t code, bool ok) {
     case kRuleMatchesRequest:
       if (ok) {
         RefreshRuleShips();
-        window->Invalidate();  // the ship counts of the rows
+        if (uiWindow* window = ShownWindow()) window->Invalidate();  // the ship counts of the rows
       }
       break;
     default:
@@ -172,7 +179,7 @@ void BkFeatureList::OnAreaList(bool ok) {
     if (assist.finished && !TaskManager::Instance().HasPending(kAddFeatureRequest, false, 0)) assist.Reset();
   } else if (!areaListDown_) {
     areaListDown_ = true;
-    ShowStandardToast(ShownWindow(), kAreaListFailedText);
+    ShowStandardToast(OwnerWindow(), kAreaListFailedText);
   }
   MainChart().Invalidate(false);
 }
@@ -201,7 +208,7 @@ void BkFeatureList::OnAreaCountClick(int32_t row) {
 }
 
 void BkFeatureList::ShowRuleShips(int32_t areaId, bool open) {
-  uiWindow* window = ShownWindow();
+  uiWindow* window = OwnerWindow();
   if (!window) return;
   if (auto* form = dynamic_cast<RuleShipForm*>(window->FindView(kRuleShipFormId))) {
     form->ShowArea(areaId);

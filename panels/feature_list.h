@@ -2,12 +2,12 @@
 // of the feature store grouped by group name (panels/group_list.h); a click on an area zooms the
 // main chart to it, a click on its ship count opens the rule-matched ships form (view 27).
 //
-// It is also the one receiver of the server-data outcomes (ServerDataCallback): a new area list
-// refills the feature store from AreaTables and reloads the list; rules, rule matches and ship
-// groups rebuild the area-rule index and the ship colour tables, whether or not the panel is on
-// screen, so that the ship layer always paints with the current colours. Failed area adds and
-// area lists are told in toasts; an outage of the area list is told once, and the areas stay
-// listed from the tables that still hold them.
+// It is also the one receiver of the server-data outcomes (ServerDataCallback), whether or not the
+// panel is on screen: a new area list refills the feature store from AreaTables (which the area
+// layers and the region tools read) and reloads the list; rules, rule matches and ship groups
+// rebuild the area-rule index and the ship colour tables, so that the ship layer always paints
+// with the current colours. Failed area adds and area lists are told in toasts; an outage of the
+// area list is told once, and the areas stay listed from the tables that still hold them.
 //
 // UI thread only. The shell creates one panel for the life of the main interface; the side shelf
 // (or the remembered-block slot) owns it. The list returned by List() lives as long as the panel.
@@ -56,6 +56,9 @@ class BkFeatureList : public uiBlock {
   void DrawBackground(Canvas* canvas);
   // The list's window, when the panel is in a shelf shown in one.
   uiWindow* ShownWindow() const;
+  // Where its toasts and the rule-matched ships form go: the window showing the panel, else the
+  // one it was made for, else the main window (it waits off the shelf while another panel holds it).
+  uiWindow* OwnerWindow() const;
   void OnAreaList(bool ok);
   void RefreshRuleShips();
 

@@ -273,7 +273,7 @@ TEST_F(FeatureListTest, FailedAreaAddIsToldAndDropsTheDrawing) {
   EXPECT_TRUE(assist.points.empty());
 }
 
-TEST_F(FeatureListTest, ShipColoursFollowRulesAndGroupsAlsoWithThePanelOffScreen) {
+TEST_F(FeatureListTest, ShipColoursAndAreasFollowTheServerAlsoWithThePanelOffScreen) {
   BkFeatureList offScreen(&window);
   offScreen.Build();  // in no shelf: no window
   const Color red{255, 0, 0, 255}, green{0, 255, 0, 255};
@@ -294,9 +294,13 @@ TEST_F(FeatureListTest, ShipColoursFollowRulesAndGroupsAlsoWithThePanelOffScreen
   ASSERT_TRUE(LookupShipColour(1002, &c));
   EXPECT_EQ(c, green);
 
-  // The area list itself is the shown panel's business: off screen the store stays as it was.
+  // The area list reaches the feature store off screen too (the area layers and the region tools
+  // read it): one header per group and its areas.
   NotifyServerData(kFeaturesRequest, true);
-  EXPECT_EQ(OP::JsonFeatures::Instance().Count(), 0);
+  int32_t rows = 0;
+  for (const auto& [group, areas] : AreaTables::Instance().Groups()) rows += 1 + int32_t(areas.size());
+  ASSERT_GT(rows, 0);
+  EXPECT_EQ(OP::JsonFeatures::Instance().Count(), rows);
 }
 
 TEST_F(FeatureListTest, CountBoxOpensTheRuleShipsFormWhichUpdatesFollow) {
