@@ -9,6 +9,7 @@
 #include "chartdata/correction_list.h"
 #include "marks/edited_object_layer.h"
 #include "marks/mark_edit_input.h"
+#include "marks/plot_list.h"
 #include "marks/selected_marks_layer.h"
 #include "marks/user_mark_layer.h"
 #include "marks/user_mark_store.h"
@@ -52,6 +53,7 @@ void RegisterUserMarks() {
   RegisterMapLayer(MapLayerSlot::kUserMarks, [] { return std::make_shared<UserMarkLayer>(); });
   RegisterMapLayer(MapLayerSlot::kEditedMark, [] { return std::make_shared<OP::CObjLyr>(); });
   RegisterMapLayer(MapLayerSlot::kSelectObject, [] { return std::make_shared<OP::SelectObjectLyr>(); });
+  SetSelectedMarksSource(UI::MainWindowPlotSelection);
   RegisterEngineExtension(StartMarks, StopMarks);
   RegisterMarkEditingHooks();
 }

@@ -5,9 +5,10 @@
 
 namespace Vantir {
 
-// Registers the corrections, user-mark, edited-mark and selected-marks layers, the engine steps
-// (start: the style catalogues, the user-mark store, the corrections list and its file
-// callbacks; stop: both emptied) and the pointer handlers of mark editing.
+// Registers the corrections, user-mark, edited-mark and selected-marks layers (the last reading
+// the selection of the main window's plot list), the engine steps (start: the style catalogues,
+// the user-mark store, the corrections list and its file callbacks; stop: both emptied) and the
+// pointer handlers of mark editing.
 void RegisterUserMarks();
 
 }  // namespace Vantir

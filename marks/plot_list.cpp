@@ -6,6 +6,7 @@
 #include <cmath>
 #include <set>
 
+#include "app/main_dialog.h"
 #include "app/map_view.h"
 #include "app/root_parts.h"
 #include "marks/add_plot_form.h"
@@ -49,6 +50,12 @@ UserMarkList* PlotListOfSideShelf(uiWindow* window) {
 }
 
 }  // namespace
+
+std::set<int32_t> MainWindowPlotSelection() {
+  CCorvaneDlg* main = GetMainDialog();
+  UserMarkList* list = main ? PlotListOfSideShelf(&main->Root()) : nullptr;
+  return list ? list->Model().SelectedIds() : std::set<int32_t>{};
+}
 
 BkObjectList::BkObjectList() {
   uiPack& pack = Pack();

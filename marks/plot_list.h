@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "ui/ui_shelf.h"
@@ -48,5 +49,9 @@ class BkObjectList : public uiBlock {
 
   UserMarkList* list_ = nullptr;
 };
+
+// The ids of the plots selected in the plot list of the main window's side shelf; empty when the
+// shelf shows no plot list (or there is no main window).
+std::set<int32_t> MainWindowPlotSelection();
 
 }  // namespace Vantir::UI

@@ -71,6 +71,8 @@ class ProgramWindowTest : public AppTest::BaseFolderTest {
                   {"ChartScale", "50000"},
                   {"ChartCenterX", "122.5"},
                   {"ChartCenterY", "31.25"}});
+    BeforeStart();
+    if (HasFatalFailure()) return;
     std::string error;
     ASSERT_TRUE(xvfb_.Start(&error, kScreenWidth, kScreenHeight)) << error;
 
@@ -88,10 +90,7 @@ class ProgramWindowTest : public AppTest::BaseFolderTest {
 
   void TearDown() override {
     services.ReleaseStalls();
-    if (dialog) {
-      DropInfoBlock();
-      dialog.reset();
-    }
+    dialog.reset();
     ShipStore::Instance().Clear();
     {
       std::lock_guard<std::mutex> lock(ShipStore::Instance().mutex);
@@ -103,6 +102,10 @@ class ProgramWindowTest : public AppTest::BaseFolderTest {
     services.Stop();
     xvfb_.Stop();
   }
+
+  // Runs after the configuration store has its keys and before the engine starts: a derived
+  // fixture adds keys, data files or peers that the start-up must find.
+  virtual void BeforeStart() {}
 
   // The registries the program parts fill, emptied so that each test registers them afresh.
   static void ClearRegistries() {

@@ -1,0 +1,121 @@
+// Parts that only the running program joins together, seen through its main window: the plot list's
+// selection framed on the chart, the monitored-area list kept current while another panel holds
+// the side shelf, and the main window's end.
+#include <gtest/gtest.h>
+
+#include "marks/plot_list.h"
+#include "marks/plot_list_model.h"
+#include "marks/user_mark_store.h"
+#include "panels/feature_list.h"
+#include "panels/group_list.h"
+#include "render/assist_data.h"
+#include "render/display_units.h"
+#include "services/server_poll.h"
+#include "tests/dialogs/program_window_fixture.h"
+#include "ui/ui_list.h"
+
+namespace Vantir::ProgramTest {
+namespace {
+
+constexpr double kLon = 122.5, kLat = 31.25;
+
+// A point plot at (lon, lat) in the user-mark store; its id.
+int32_t AddPointPlot(double lon, double lat) {
+  UserMark mark;
+  mark.kind = kMarkPoint;
+  mark.markName = "灯桩";
+  mark.markType = kMarkTypeFree;
+  const std::string style = "陆标";
+  const int32_t id = UserMarkStore::Instance().Add(mark, &style);
+  double x = 0, y = 0;
+  GetMercator().Forward(lon, lat, &x, &y);
+  if (id <= 0 || !UserMarkStore::Instance().UpdateGeometry(id, {PointToCentimetres(x, y)}, 0)) return -1;
+  return id;
+}
+
+// Whether `a` is clearly darker than `b` (a thin black line drawn over a light background).
+bool Darker(const Color& a, const Color& b) { return int(a.r) + a.g + a.b + 120 < int(b.r) + b.g + b.b; }
+
+TEST_F(ProgramWindowTest, PlotSelectedInThePlotListIsFramedOnTheChart) {
+  const int32_t id = AddPointPlot(kLon + 0.01, kLat);
+  ASSERT_GT(id, 0);
+  ClickEntry("标绘");
+  auto* panel = dynamic_cast<UI::BkObjectList*>(ShelfBlock(UI::BkObjectList::kTypeId));
+  ASSERT_NE(panel, nullptr);
+  Paint();
+  // Row 0 is the header of the free plots; row 1 the plot. Its click selects it and centres it.
+  uiList* rows = panel->GetList();
+  ASSERT_GE(rows->VisiblePacks().size(), 2u);
+  uiPack* row = rows->VisiblePacks()[1];
+  const RectF r = row->FindView(0) ? row->FindView(0)->Frame() : RectF{};
+  Click(RectF{r.left + row->offset.x, r.top + row->offset.y, r.right + row->offset.x, r.bottom + row->offset.y});
+  ASSERT_EQ(panel->GetList()->Model().SelectedIds(), (std::set<int32_t>{id}));
+
+  // The frame: a thin dark line 3 mm outside the point on every side, over the lighter chart.
+  const PointF at = ScreenPoint(kLon + 0.01, kLat);
+  const float margin = 3.0f / GetPixelSizeMm();
+  const PointF sides[] = {{at.x - margin, at.y}, {at.x + margin, at.y}, {at.x, at.y - margin}, {at.x, at.y + margin}};
+  auto framed = [&](const PointF& side) {
+    const Color background = PixelAt(int(at.x + (side.x - at.x) * 2), int(at.y + (side.y - at.y) * 2));
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (Darker(PixelAt(int(side.x) + dx, int(side.y) + dy), background)) return true;
+    return false;
+  };
+  Paint();
+  Picture("program_plot_framed");
+  for (const PointF& side : sides) EXPECT_TRUE(framed(side)) << "no frame at " << side.x << ", " << side.y;
+
+  // Nothing selected, nothing framed.
+  panel->GetList()->Model().SelectedIds().clear();
+  Paint();
+  for (const PointF& side : sides) EXPECT_FALSE(framed(side)) << "a frame at " << side.x << ", " << side.y;
+}
+
+// One monitored area, as the rule engine lists it.
+std::string OneAreaDocument() {
+  return R"({"type":"FeatureCollection","all":true,"version":3,"features":[{"type":"Feature","properties":)"
+         R"({"VANTIR_ID":11,"VANTIR_NAM":"锚地","VANTIR_GUP":"东港","VANTIR_LAST":"2026-12-01 08:00:00"},)"
+         R"("geometry":{"type":"Polygon","coordinates":[[[122.5,31.2],[122.6,31.2],[122.6,31.3],[122.5,31.3],)"
+         R"([122.5,31.2]]]}}]})";
+}
+
+TEST_F(ProgramWindowTest, AreaListIsKeptCurrentWhileAnotherPanelHoldsTheShelf) {
+  ClickEntry("标绘");
+  ASSERT_EQ(ShelfTypes(), (std::vector<int32_t>{UI::BkObjectList::kTypeId}));
+
+  // The areas reach the shared list that the chart's area layer and the region tools read.
+  services.SetBody("/features/get", OneAreaDocument());
+  ASSERT_TRUE(TickUntil([] { return OP::JsonFeatures::Instance().Count() >= 2; }));
+
+  // An area drawn on the chart that the rule engine refuses is told and taken off the chart.
+  services.SetBody("/features/add", "{}", 500);
+  ClickEntry("添加监控");
+  for (const auto& [lon, lat] : {std::pair{122.46, 31.22}, {122.48, 31.22}, {122.48, 31.24}}) {
+    const PointF p = ScreenPoint(lon, lat);
+    Click(p.x, p.y);
+  }
+  const PointF last = ScreenPoint(122.46, 31.24);
+  DoubleClick(last.x, last.y);
+  ASSERT_TRUE(TickUntil([&] { return ShownToast() == UI::kAddAreaFailedText; }));
+  EXPECT_FALSE(GetAssistData().drawing);
+  EXPECT_TRUE(GetAssistData().points.empty());
+
+  // Back in the shelf, the list shows what arrived meanwhile.
+  ClosePanel(ShelfBlock(UI::BkObjectList::kTypeId));
+  auto* areaList = dynamic_cast<UI::BkFeatureList*>(ShelfBlock(UI::kFeatureListBlock));
+  ASSERT_NE(areaList, nullptr);
+  EXPECT_EQ(areaList->List()->Model().Count(), 2);
+}
+
+TEST_F(ProgramWindowTest, ClosingTheWindowFreesTheAreaListHeldOffTheShelf) {
+  ClickEntry("标绘");
+  ASSERT_NE(RememberedInfoBlock(), nullptr);
+  dialog.reset();
+  EXPECT_EQ(RememberedInfoBlock(), nullptr);
+  // The freed list no longer receives the server data.
+  NotifyServerData(kFeaturesRequest, true);
+}
+
+}  // namespace
+}  // namespace Vantir::ProgramTest
