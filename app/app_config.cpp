@@ -176,6 +176,15 @@ void AppConfig::ApplyAisEnabled() {
   }
 }
 
+void AppConfig::ApplyServiceEndpoints() {
+  const ServiceEndpoints& endpoints = GetServiceEndpoints();
+  aisHost = endpoints.aisHost;
+  aisPort = endpoints.aisPort;
+  if (!aisEnabled) return;
+  DisconnectServerFeed();
+  RegisterServerFeed(aisHost, aisPort);
+}
+
 double GetChartScale() {
   if (IsMapViewNotCreated()) return GetAppConfig().chartScale;
   return MainChart().SyncViewport().CurrentScaleDenominator(GetMercator(), GetPixelSizeMm());

@@ -113,6 +113,9 @@ class AppConfig {
   // Registers and resumes the AIS server client at aisHost:aisPort when aisEnabled, else
   // disconnects it.
   void ApplyAisEnabled();
+  // Takes the AIS server's address from the service endpoints just applied and, when aisEnabled,
+  // re-points the AIS server client there (a refused address leaves it disconnected).
+  void ApplyServiceEndpoints();
 };
 
 AppConfig& GetAppConfig();

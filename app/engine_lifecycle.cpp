@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "ais/ship_block_sync.h"
-#include "ais/shoreline_cache.h"
 #include "ais/ship_upkeep.h"
 #include "ais/shoreline_cache.h"
 #include "ais/target_feeds.h"
+#include "app/app_config.h"
 #include "app/app_facade.h"
 #include "app/engine_tick.h"
 #include "chartdata/cell_catalog.h"
@@ -30,6 +30,7 @@
 #include "net/net_client_manager.h"
 #include "net/pilot_plan_feed.h"
 #include "net/service_config.h"
+#include "net/wifi_client.h"
 #include "presentation/csp_table.h"
 #include "presentation/display_settings.h"
 #include "presentation/presentation_library.h"
@@ -111,6 +112,15 @@ void InstallChartDataEnvironment() {
     return views;
   };
   SetChartDataEnvironment(std::move(environment));
+}
+
+// The Wi-Fi AIS receiver joins the feeds when the configuration names it; an address given only in
+// part is said on stderr instead of being ignored.
+void RegisterWifiFeed() {
+  std::string problem;
+  if (!RegisterWifiClientFromConfig(GetConfigDb(), WIFIClient::Instance(), &problem) && !problem.empty()) {
+    std::fprintf(stderr, "corvane: %s\n", problem.c_str());
+  }
 }
 
 void StopRenderThreadAndTasks() {
@@ -210,6 +220,8 @@ bool InitEngine(const std::string& appName) {
   if (engine.dataInitialised) return true;
   if (!StartEngine(appName, "", false)) return false;
 
+  // A document applied later than the configuration was read re-points the AIS server client.
+  SetServiceEndpointsAppliedHook([] { GetAppConfig().ApplyServiceEndpoints(); });
   StartServiceConfigLoad();
   const std::string history = GetHistoryFolder();
   if (!FileExists(history)) MakeDirectory(history);
@@ -219,6 +231,7 @@ bool InitEngine(const std::string& appName) {
 
   ShipUpkeep::Instance().Start();
   InstallTargetFeeds();
+  RegisterWifiFeed();
   AISClient& ais = AISClient::Instance();
   ais.session.onChanged = [] { MainChart().Invalidate(false); };
   ais.session.statusCallback = ShowFeedStatus;
@@ -239,6 +252,7 @@ void ShutdownEngine() {
     if (it->second) it->second();
   }
   UnregisterDataChangeCallbacks();
+  SetServiceEndpointsAppliedHook(nullptr);
   StopPilotPlanFeed();
   NetClientManager::Instance().StopIoThread();
   ShipUpkeep::Instance().Stop();

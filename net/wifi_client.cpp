@@ -26,12 +26,18 @@ void WIFIClient::OnData(const unsigned char* data, int length) {
   if (!ok) RequestClose();
 }
 
-bool RegisterWifiClientFromConfig(SqliteBase& config, WIFIClient& client) {
+bool RegisterWifiClientFromConfig(SqliteBase& config, WIFIClient& client, std::string* problem) {
   if (!config.IsOpen()) return false;
   bool hostFound = false, portFound = false;
-  const std::string host = config.GetConfigText("WifiFeedHost", &hostFound);
-  const int32_t port = config.GetConfigInt("WifiFeedPort", &portFound);
-  if (!hostFound || !portFound || host.empty() || port <= 0 || port > 65535) return false;
+  const std::string host = config.GetConfigText(kWifiFeedHostKey, &hostFound);
+  const int32_t port = config.GetConfigInt(kWifiFeedPortKey, &portFound);
+  if (!hostFound || !portFound || host.empty() || port <= 0 || port > 65535) {
+    if (problem && (hostFound || portFound)) {
+      *problem = std::string("the Wi-Fi AIS feed needs both \"") + kWifiFeedHostKey + "\" (a host) and \"" +
+                 kWifiFeedPortKey + "\" (1..65535); it stays off";
+    }
+    return false;
+  }
   return NetClientManager::Instance().RegisterEndpoint(&client, host, uint16_t(port));
 }
 

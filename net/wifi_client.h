@@ -27,8 +27,14 @@ class WIFIClient : public NetCli {
   NmeaLineBuffer lineBuffer;
 };
 
+// The configuration keys of the receiver's address.
+inline constexpr const char* kWifiFeedHostKey = "WifiFeedHost";
+inline constexpr const char* kWifiFeedPortKey = "WifiFeedPort";
+
 // Registers the client with the network client manager when the configuration store names the
-// receiver ("WifiFeedHost" non-empty and "WifiFeedPort" in 1..65535). True when registered.
-bool RegisterWifiClientFromConfig(SqliteBase& config, WIFIClient& client);
+// receiver ("WifiFeedHost" non-empty and "WifiFeedPort" in 1..65535). True when registered. When
+// only one key is given, or one is unusable, `problem` (may be null) says so; with neither key the
+// feed is simply off and `problem` is left alone.
+bool RegisterWifiClientFromConfig(SqliteBase& config, WIFIClient& client, std::string* problem = nullptr);
 
 }  // namespace Vantir
