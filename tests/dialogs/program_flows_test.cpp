@@ -130,27 +130,14 @@ TEST_F(ProgramWindowTest, ShipFollowedFromItsFormIsListedAndLocatedWhenItIsSeenA
 }
 
 TEST_F(ProgramWindowTest, PlotListEditsAPlotInTheCoordinateEditorAndComesBack) {
-  UserMark mark;
-  mark.kind = kMarkPoint;
-  mark.markName = "灯桩";
-  mark.markType = kMarkTypeFree;
-  const std::string style = "陆标";
-  const int32_t id = UserMarkStore::Instance().Add(mark, &style);
-  ASSERT_GT(id, 0);
-  double x = 0, y = 0;
-  GetMercator().Forward(kShipLon, kShipLat, &x, &y);
-  ASSERT_TRUE(UserMarkStore::Instance().UpdateGeometry(id, {PointToCentimetres(x, y)}, 0));
+  ASSERT_GT(AddPointPlot(kShipLon, kShipLat), 0);
 
   ClickEntry("标绘");
   auto* list = dynamic_cast<UI::BkObjectList*>(ShelfBlock(UI::BkObjectList::kTypeId));
   ASSERT_NE(list, nullptr);
   Paint();
   // Row 0 is the header of the free plots; row 1 the plot.
-  uiList* rows = list->GetList();
-  ASSERT_GE(rows->VisiblePacks().size(), 2u);
-  uiPack* row = rows->VisiblePacks()[1];
-  const RectF r = row->FindView(0) ? row->FindView(0)->Frame() : RectF{};
-  Click(RectF{r.left + row->offset.x, r.top + row->offset.y, r.right + row->offset.x, r.bottom + row->offset.y});
+  ClickListRow(list->GetList(), 1);
   ClickView(list, UI::BkObjectList::kEditId);
   Tick();
   ASSERT_EQ(ShelfTypes(), (std::vector<int32_t>{UI::BkCoor::kTypeId}));
@@ -165,14 +152,6 @@ TEST_F(ProgramWindowTest, PlotListEditsAPlotInTheCoordinateEditorAndComesBack) {
   ClosePanel(ShelfBlock(UI::BkObjectList::kTypeId));
   EXPECT_EQ(ShelfTypes(), (std::vector<int32_t>{UI::kFeatureListBlock}));
   Paint();
-}
-
-// One monitored area, as the rule engine lists it.
-std::string OneAreaDocument() {
-  return R"({"type":"FeatureCollection","all":true,"version":3,"features":[{"type":"Feature","properties":)"
-         R"({"VANTIR_ID":11,"VANTIR_NAM":"锚地","VANTIR_GUP":"东港","VANTIR_LAST":"2026-12-01 08:00:00"},)"
-         R"("geometry":{"type":"Polygon","coordinates":[[[122.5,31.2],[122.6,31.2],[122.6,31.3],[122.5,31.3],)"
-         R"([122.5,31.2]]]}}]})";
 }
 
 // The window rectangle of row `row` of the monitored-area list.

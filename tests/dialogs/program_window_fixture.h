@@ -34,6 +34,7 @@
 #include "dialogs/toolbar_services.h"
 #include "dialogs/toolbar_shelf.h"
 #include "foundation/app_folder.h"
+#include "marks/user_mark_store.h"
 #include "foundation/sqlite_base.h"
 #include "foundation/task_manager.h"
 #include "net/remote_settings.h"
@@ -49,6 +50,7 @@
 #include "ui/form_title.h"
 #include "ui/ui_form.h"
 #include "ui/ui_info_block.h"
+#include "ui/ui_list.h"
 #include "ui/ui_shelf.h"
 #include "ui/ui_toast.h"
 
@@ -56,6 +58,14 @@ namespace Vantir::ProgramTest {
 
 inline constexpr int kScreenWidth = 1920;
 inline constexpr int kScreenHeight = 1080;
+
+// One monitored area ("锚地" in the group "东港", id 11), as the rule engine lists it.
+inline std::string OneAreaDocument() {
+  return R"({"type":"FeatureCollection","all":true,"version":3,"features":[{"type":"Feature","properties":)"
+         R"({"VANTIR_ID":11,"VANTIR_NAM":"锚地","VANTIR_GUP":"东港","VANTIR_LAST":"2026-12-01 08:00:00"},)"
+         R"("geometry":{"type":"Polygon","coordinates":[[[122.5,31.2],[122.6,31.2],[122.6,31.3],[122.5,31.3],)"
+         R"([122.5,31.2]]]}}]})";
+}
 
 class ProgramWindowTest : public AppTest::BaseFolderTest {
  protected:
@@ -226,6 +236,14 @@ class ProgramWindowTest : public AppTest::BaseFolderTest {
     Click(x, (f.top + f.bottom) / 2);
   }
 
+  // Clicks the row `index` among the rows a list shows.
+  void ClickListRow(uiList* list, size_t index) {
+    ASSERT_GT(list->VisiblePacks().size(), index);
+    uiPack* row = list->VisiblePacks()[index];
+    const RectF r = row->FindView(0) ? row->FindView(0)->Frame() : RectF{};
+    Click(RectF{r.left + row->offset.x, r.top + row->offset.y, r.right + row->offset.x, r.bottom + row->offset.y});
+  }
+
   // The button of a block's or form's pack that shows `text`; null when there is none.
   template <typename Owner>
   static UI::TextView* ButtonWithText(Owner* owner, const std::string& text) {
@@ -271,6 +289,19 @@ class ProgramWindowTest : public AppTest::BaseFolderTest {
       std::snprintf(ship->name, sizeof ship->name, "%s", "东海一号");
     }
     return ScreenPoint(lon, lat);
+  }
+  // A point plot "灯桩" at (lon, lat) in the user-mark store; its id (-1 when it cannot be stored).
+  static int32_t AddPointPlot(double lon, double lat) {
+    UserMark mark;
+    mark.kind = kMarkPoint;
+    mark.markName = "灯桩";
+    mark.markType = kMarkTypeFree;
+    const std::string style = "陆标";
+    const int32_t id = UserMarkStore::Instance().Add(mark, &style);
+    double x = 0, y = 0;
+    GetMercator().Forward(lon, lat, &x, &y);
+    if (id <= 0 || !UserMarkStore::Instance().UpdateGeometry(id, {PointToCentimetres(x, y)}, 0)) return -1;
+    return id;
   }
   // Puts the ship on the chart, clicks it and returns the information form that opened (null: none).
   UI::ShipInfoForm* PickShip(uint32_t mmsi, double lon, double lat) {

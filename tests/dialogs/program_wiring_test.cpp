@@ -19,20 +19,6 @@ namespace {
 
 constexpr double kLon = 122.5, kLat = 31.25;
 
-// A point plot at (lon, lat) in the user-mark store; its id.
-int32_t AddPointPlot(double lon, double lat) {
-  UserMark mark;
-  mark.kind = kMarkPoint;
-  mark.markName = "灯桩";
-  mark.markType = kMarkTypeFree;
-  const std::string style = "陆标";
-  const int32_t id = UserMarkStore::Instance().Add(mark, &style);
-  double x = 0, y = 0;
-  GetMercator().Forward(lon, lat, &x, &y);
-  if (id <= 0 || !UserMarkStore::Instance().UpdateGeometry(id, {PointToCentimetres(x, y)}, 0)) return -1;
-  return id;
-}
-
 // Whether `a` is clearly darker than `b` (a thin black line drawn over a light background).
 bool Darker(const Color& a, const Color& b) { return int(a.r) + a.g + a.b + 120 < int(b.r) + b.g + b.b; }
 
@@ -44,11 +30,7 @@ TEST_F(ProgramWindowTest, PlotSelectedInThePlotListIsFramedOnTheChart) {
   ASSERT_NE(panel, nullptr);
   Paint();
   // Row 0 is the header of the free plots; row 1 the plot. Its click selects it and centres it.
-  uiList* rows = panel->GetList();
-  ASSERT_GE(rows->VisiblePacks().size(), 2u);
-  uiPack* row = rows->VisiblePacks()[1];
-  const RectF r = row->FindView(0) ? row->FindView(0)->Frame() : RectF{};
-  Click(RectF{r.left + row->offset.x, r.top + row->offset.y, r.right + row->offset.x, r.bottom + row->offset.y});
+  ClickListRow(panel->GetList(), 1);
   ASSERT_EQ(panel->GetList()->Model().SelectedIds(), (std::set<int32_t>{id}));
 
   // The frame: a thin dark line 3 mm outside the point on every side, over the lighter chart.
@@ -70,14 +52,6 @@ TEST_F(ProgramWindowTest, PlotSelectedInThePlotListIsFramedOnTheChart) {
   panel->GetList()->Model().SelectedIds().clear();
   Paint();
   for (const PointF& side : sides) EXPECT_FALSE(framed(side)) << "a frame at " << side.x << ", " << side.y;
-}
-
-// One monitored area, as the rule engine lists it.
-std::string OneAreaDocument() {
-  return R"({"type":"FeatureCollection","all":true,"version":3,"features":[{"type":"Feature","properties":)"
-         R"({"VANTIR_ID":11,"VANTIR_NAM":"锚地","VANTIR_GUP":"东港","VANTIR_LAST":"2026-12-01 08:00:00"},)"
-         R"("geometry":{"type":"Polygon","coordinates":[[[122.5,31.2],[122.6,31.2],[122.6,31.3],[122.5,31.3],)"
-         R"([122.5,31.2]]]}}]})";
 }
 
 TEST_F(ProgramWindowTest, AreaListIsKeptCurrentWhileAnotherPanelHoldsTheShelf) {
