@@ -4,7 +4,7 @@
 
 namespace Vantir {
 
-class Ellipsoid;
+struct Ellipsoid;
 struct Mercator;
 struct Viewport;
 

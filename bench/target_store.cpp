@@ -107,8 +107,8 @@ void BM_ExpireAllShips(benchmark::State& state) {
   ShipStore& store = ShipStore::Instance();
   store.Clear();
   ShipUpkeep upkeep(store);
-  const int64_t now = 2000000000;
-  upkeep.SetClocks([now] { return now; }, [now] { return now; });
+  constexpr int64_t kNow = 2000000000;
+  upkeep.SetClocks([] { return kNow; }, [] { return kNow; });
   ShipStoreAisSink sink(store);
   const auto round0 = MakeReplies(0);
   std::vector<uint8_t> scratch;
@@ -117,11 +117,11 @@ void BM_ExpireAllShips(benchmark::State& state) {
     state.PauseTiming();
     for (const auto& payload : round0) {
       if (DecodeAisRecordsReply(payload.data(), payload.size(), scratch, &reply) != AisRecordsDecode::kOk) std::abort();
-      sink.ApplyRecords(reply, now - 5000);
+      sink.ApplyRecords(reply, kNow - 5000);
     }
     {
       std::lock_guard<std::mutex> lock(store.mutex);
-      for (uint32_t i = 0; i < kShips; ++i) store.FindShip(412000000 + i)->pos_time = now - 5000;
+      for (uint32_t i = 0; i < kShips; ++i) store.FindShip(412000000 + i)->pos_time = kNow - 5000;
     }
     state.ResumeTiming();
     upkeep.RunPass();

@@ -42,7 +42,7 @@ uint8_t CrossingFlags(const RectI& d, const RectI& t) {
 class SoundingWalk {
  public:
   SoundingWalk(VTCFile& cell, const IndexRecord& record)
-      : cell_(cell), sets_(cell.Suppression()), divisor_(cell.SoundingDivisor()) {
+      : sets_(cell.Suppression()), divisor_(cell.SoundingDivisor()) {
     it_.InitInRect(&cell, record, DrawingState().queryRect);
   }
   // False at the end or when the render thread is interrupted.
@@ -79,7 +79,6 @@ class SoundingWalk {
   int32_t Depth() const { return entry_.depth; }
 
  private:
-  VTCFile& cell_;
   const FeatureSuppressionSets* sets_;
   uint32_t divisor_;
   FeatureIterator it_;

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer,
-# and runs every test. Any sanitizer report fails the run.
+# Installs what is missing, checks that the tree compiles with clang 14 without a warning, builds the
+# tests with AddressSanitizer and UndefinedBehaviorSanitizer, and runs every test. Any sanitizer
+# report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+bash scripts/clang_check.sh
 build=build/test
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON -DCORVANE_TESTS=ON \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"

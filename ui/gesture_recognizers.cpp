@@ -260,7 +260,8 @@ void uiTwoFingerTapRecognizer::End(uiWindow& w) {
   if (!view || !w.TouchMode() || w.Touches().size() != 2 || w.NowNs() - began >= kTwoFingerTapNs) return;
   uiPoint points[2];
   int i = 0;
-  for (const auto& [id, p] : w.Touches()) {
+  for (const auto& touch : w.Touches()) {
+    const uiPoint& p = touch.second;
     if (w.ViewAt(p.x, p.y, [&p](uiView* v) { return v->HandlesTwoFingerTap(p.x, p.y); }) != view) return;
     points[i++] = p;
   }

@@ -21,8 +21,7 @@ constexpr Color kButtonText{255, 255, 255, 232};
 constexpr Color kButtonHover{0, 162, 232, 200};
 constexpr float kHeaderHeightMm = 10;
 constexpr float kButtonHeightMm = 6;
-constexpr int32_t kDatePage = 0;
-constexpr int32_t kTimePage = 1;
+constexpr int32_t kDatePage = 0;  // the other page is the time of day
 
 std::string DateTitle(int32_t year, int32_t month, int32_t day) {
   char text[48];

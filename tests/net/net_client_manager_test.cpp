@@ -154,7 +154,13 @@ TEST_F(NetIoThreadTest, IdleConnectionsAreRecycledUnlessTheLimitIsZero) {
   EXPECT_EQ(StateOf(&kept), NetCliState::Active);
   EXPECT_EQ(ReasonOf(&recycled), NetCloseReason::Idle);
   EXPECT_EQ(ReasonOf(&kept), NetCloseReason::None);
-  while (mgr.Unregister(&recycled) | mgr.Unregister(&kept)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  for (;;) {
+    // Both are asked every round, whichever is still registered.
+    const bool recycledWasIn = mgr.Unregister(&recycled);
+    const bool keptWasIn = mgr.Unregister(&kept);
+    if (!recycledWasIn && !keptWasIn) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 TEST_F(NetIoThreadTest, FailedConnectIsSeenAndRetriedByTheFiveSecondRule) {

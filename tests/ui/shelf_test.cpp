@@ -14,8 +14,6 @@
 namespace Vantir::UiTest {
 namespace {
 
-constexpr Color kWhite{255, 255, 255, 255};
-
 // A block of one colour whose deletion is counted.
 class ColorBlock : public uiBlock {
  public:
