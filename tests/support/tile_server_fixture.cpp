@@ -2,6 +2,7 @@
 #include "tests/support/tile_server_fixture.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include <msgpack.hpp>
 
@@ -95,7 +96,10 @@ void TileServerFixture::Stop() {
 
 void TileServerFixture::SetBlock(int32_t number, const ShipBlock& block, BlockReply reply) {
   std::lock_guard<std::mutex> lock(mutex_);
-  blocks_[number] = BlockEntry{block, reply};
+  BlockEntry entry;
+  entry.block = block;
+  entry.reply = reply;
+  blocks_[number] = std::move(entry);
 }
 
 void TileServerFixture::SetBlockPayload(int32_t number, int64_t version, const std::string& payload) {
