@@ -369,6 +369,12 @@ int DecodeSingle(AisDecodeContext& context, const AisSentence& s) {
     DecodeClassBDynamic(context.classB, words, s.other);
     return kAisClassBPosition;
   }
+  // A class B extended report fits one sentence (52 characters), which is how receivers send it.
+  if (type == 19) {
+    if (s.bitCount != 312) return kAisNone;
+    DecodeClassBExtended(context.classBExtended, words, s.other);
+    return kAisClassBExtended;
+  }
   if (type == 21) {
     if (s.bitCount < 271) return kAisNone;
     DecodeAid(context.aid, words, s.bitCount);

@@ -190,22 +190,45 @@ TEST(NmeaAisSentence, TwoFragmentsJoinAtAnySplitPoint) {
   }
 }
 
-TEST(NmeaAisSentence, ClassBExtendedOnlyInTwoFragments) {
+// Receivers send a class B extended report (312 bits, 52 characters) in one sentence; a few split it
+// in two. Both forms give the same report.
+TEST(NmeaAisSentence, ClassBExtendedInOneSentenceOrTwoFragments) {
   AisBitWriter w;
   w.Put(19, 6).Put(0, 2).Put(367059850, 30).Put(0, 8).Put(87, 10).Put(0, 1);
   w.PutSigned(-53286235, 28).PutSigned(17726217, 27).Put(3359, 12).Put(511, 9).Put(46, 6).Put(0, 4);
   w.PutText("CAPT.J.RIMES", 20).Put(70, 8).Put(5, 9).Put(21, 9).Put(4, 6).Put(4, 6).Put(1, 4);
   w.Put(0, 1).Put(0, 1).Put(0, 1).Put(0, 4);
   ASSERT_EQ(w.BitCount(), 312);
-  AisDecodeContext c;
-  EXPECT_EQ(Parse(c, AisSentences(w)[0]), kAisNone);
-  const auto parts = AisSentences(w, 168, 2);
-  EXPECT_EQ(Parse(c, parts[0]), kAisNone);
-  ASSERT_EQ(Parse(c, parts[1]), kAisClassBExtended);
-  EXPECT_STREQ(c.classBExtended.name, "CAPTJRIMES");
-  EXPECT_EQ(c.classBExtended.length, 260);
-  EXPECT_EQ(c.classBExtended.trail, 210);
-  EXPECT_EQ(c.classBExtended.sog, 4476);
+  const std::vector<std::string> single = AisSentences(w);
+  ASSERT_EQ(single.size(), 1u);
+  const std::vector<std::string> split = AisSentences(w, 168, 2);
+  for (const auto& sentences : {single, split}) {
+    SCOPED_TRACE(sentences[0]);
+    AisDecodeContext c;
+    for (size_t i = 0; i + 1 < sentences.size(); ++i) EXPECT_EQ(Parse(c, sentences[i]), kAisNone);
+    ASSERT_EQ(Parse(c, sentences.back()), kAisClassBExtended);
+    const AisClassBExtended& r = c.classBExtended;
+    EXPECT_EQ(r.mmsi, 367059850);
+    EXPECT_EQ(r.other, 1);
+    EXPECT_STREQ(r.name, "CAPTJRIMES");
+    EXPECT_EQ(r.shipType, 70);
+    EXPECT_EQ(r.length, 260);
+    EXPECT_EQ(r.width, 80);
+    EXPECT_EQ(r.trail, 210);
+    EXPECT_EQ(r.sog, 4476);
+    EXPECT_EQ(r.cog, 33590);
+    EXPECT_EQ(r.hdg, 51100);
+    EXPECT_EQ(r.lon, -88810392);
+    EXPECT_EQ(r.lat, 29543695);
+    EXPECT_EQ(r.epfd, 1);
+  }
+  // A single sentence a few bits short or long is not a type 19.
+  for (int bits : {306, 318}) {
+    AisBitWriter other;
+    for (int i = 0; i < bits; ++i) other.Put(i < 312 ? w.Bits()[size_t(i)] : 0, 1);
+    AisDecodeContext c;
+    EXPECT_EQ(Parse(c, AisSentences(other)[0]), kAisNone) << bits;
+  }
 }
 
 TEST(NmeaAisSentence, StaticPartBNeedsItsBitCount) {
@@ -439,7 +462,7 @@ TEST(NmeaAisCorpus, DecodesMatchTheExpectedValues) {
   EXPECT_GT(ignored, 40);
 
   // Every expected message of a handled type was decoded, except those the sentence rules refuse:
-  // a type 19 sent in one sentence; a type 5 of 436 bits (twice, the second behind an interleaved
+  // a type 5 of 436 bits (twice, the second behind an interleaved
   // first fragment); a type 21 line longer than 84 characters; a type 1 with 5 fill bits (163 bits).
   const std::set<int> handled = {1, 2, 3, 5, 18, 19, 21, 24};
   std::vector<std::string> missing;
@@ -449,7 +472,7 @@ TEST(NmeaAisCorpus, DecodesMatchTheExpectedValues) {
                         std::to_string(wanted[i]["mmsi"].get<int64_t>()));
   std::string list;
   for (auto& m : missing) list += m + " ";
-  EXPECT_EQ(list, "19:367059850 5:271010059 5:271010059 21:4000003 1:244740981 ");
+  EXPECT_EQ(list, "5:271010059 5:271010059 21:4000003 1:244740981 ");
 }
 
 }  // namespace
