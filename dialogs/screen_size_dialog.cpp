@@ -91,12 +91,13 @@ bool QuietRun() { return std::getenv("CORVANE_SCREENSHOT") || std::getenv("CORVA
 bool ParseScreenSizeText(const std::string& text, float* inches) {
   if (!OnlyDigitsAndPoints(text)) return false;
   float v = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::fixed);
-  if (error == std::errc::result_out_of_range) {
-    v = kMaxScreenSizeInches;  // only digits and points: too many digits, so far too large
-  } else if (error != std::errc()) {
-    return false;  // points only
-  }
+  const char* const last = text.data() + text.size();
+  const auto [end, error] = std::from_chars(text.data(), last, v, std::chars_format::fixed);
+  if (error == std::errc::invalid_argument) return false;  // points only
+  // The whole text is one number: "1.2.3" is not 1.2.
+  if (end != last) return false;
+  // Only digits and a point: out of range means too many digits, so far too large.
+  if (error == std::errc::result_out_of_range) v = kMaxScreenSizeInches;
   if (v > kMaxScreenSizeInches) v = kMaxScreenSizeInches;
   // A size of 0 would make a pixel 0 mm wide: not a size.
   if (!(v > 0)) return false;

@@ -54,8 +54,8 @@ class CDlgScreenSize : public uiForm {
   int32_t result_ = kRunning;
 };
 
-// The screen size the text gives: digits and points only, the number at its start, at most 2000;
-// false for any other text and for a size that is not above 0.
+// The screen size the text gives: the whole text one decimal number (digits and at most one point),
+// at most 2000; false for any other text and for a size that is not above 0.
 bool ParseScreenSizeText(const std::string& text, float* inches);
 
 // Asks for the screen size in its own window until it is given (true) or the dialog is cancelled
