@@ -1,6 +1,7 @@
 // The coordinate editor panel: layout, the four buttons, the vertex list's selection and closing.
 #include "marks/coordinate_editor.h"
 
+#include <cmath>
 #include <vector>
 
 #include "app/engine_tick.h"
@@ -30,6 +31,12 @@ namespace {
 constexpr float kOutsideShelfHeightMm = 120;
 constexpr uint32_t kRowHeightMm = 6;
 inline constexpr char kSaveFailed[] = "保存失败";
+inline constexpr char kLatitudeUnreadable[] = "纬度格式错误";
+inline constexpr char kLongitudeUnreadable[] = "经度格式错误";
+inline constexpr char kLatitudeOutOfRange[] = "纬度应在-90°到90°之间";
+inline constexpr char kLongitudeOutOfRange[] = "经度应在-180°到180°之间";
+constexpr double kMaxLatitude = 90;
+constexpr double kMaxLongitude = 180;
 constexpr Color kWhite{255, 255, 255, 255};
 
 uiEditView* MakeCoordEdit(int32_t id) {
@@ -39,6 +46,21 @@ uiEditView* MakeCoordEdit(int32_t id) {
     DrawPanelEdit(e, canvas, kWhite, std::string());
   };
   return edit;
+}
+
+// Reads one typed coordinate; on a text that does not parse or lies beyond ±limit, says why and fails.
+bool ReadTypedDegrees(uiView* view, const std::string& text, double limit, const char* unreadable,
+                      const char* outOfRange, double* degrees) {
+  if (!ParseDegreeText(text, degrees)) {
+    ShowStandardToast(view, unreadable);
+    return false;
+  }
+  // The projection would quietly clamp a latitude of 999 to the edge of the chart.
+  if (!(std::fabs(*degrees) <= limit)) {
+    ShowStandardToast(view, outOfRange);
+    return false;
+  }
+  return true;
 }
 
 std::vector<PointI> ToCentimetres(const std::vector<PointD>& vertices) {
@@ -162,7 +184,11 @@ void BkCoor::OnModify() {
   const int32_t k = *state.selectedVertices.begin();
   if (k < 0 || k >= static_cast<int32_t>(state.vertices.size())) return;
   double lon = 0, lat = 0;
-  if (!ParseDegreeText(longitude_->Text(), &lon) || !ParseDegreeText(latitude_->Text(), &lat)) return;
+  if (!ReadTypedDegrees(longitude_, longitude_->Text(), kMaxLongitude, kLongitudeUnreadable, kLongitudeOutOfRange,
+                        &lon) ||
+      !ReadTypedDegrees(latitude_, latitude_->Text(), kMaxLatitude, kLatitudeUnreadable, kLatitudeOutOfRange, &lat)) {
+    return;
+  }
   state.SetAddMode(MarkEditState::kAddAppend);
   std::vector<PointD> moved = state.vertices;
   GetMercator().Forward(lon, lat, &moved[static_cast<size_t>(k)].x, &moved[static_cast<size_t>(k)].y);

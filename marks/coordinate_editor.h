@@ -1,9 +1,10 @@
 // UI::BkCoor: the side-shelf panel (block type 23) in which the operator edits the vertices of the
 // mark being drawn or edited: the vertex list, "添加" (append clicked points), "插入" (insert them
 // before the one selected vertex), "删除" (drop the selected vertices) and "修改" (move the one
-// selected vertex to the latitude and longitude typed below the list). Every change of the
-// vertices is saved to the user-mark store at once; a refused save changes nothing and says
-// "保存失败". Closing the panel ends editing and puts a plot list in its place.
+// selected vertex to the latitude and longitude typed below the list; a text that does not parse, a
+// latitude beyond ±90° or a longitude beyond ±180° is refused with a toast saying which and why,
+// and the vertex stays where it was). Every change of the vertices is saved to the user-mark store
+// at once; a refused save changes nothing and says "保存失败". Closing the panel ends editing and puts a plot list in its place.
 //
 // The panel owns no vertices: it reads and writes the mark-editing state. UI thread only. The
 // shelf owns the panel; it is deleted at the tick after it closed itself.

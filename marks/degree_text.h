@@ -2,7 +2,8 @@
 // degrees and minutes ("122°30.000E", the form the coordinate editor shows), or degrees, minutes
 // and seconds ("122°30'15.5N", or three numbers ended by a double quote), with an optional leading
 // minus sign or a trailing hemisphere letter (E/N positive, W/S negative, not both a sign and a
-// letter). No range check: the projection clamps the result. Any thread.
+// letter). No range check here: the coordinate editor refuses latitudes beyond ±90 and longitudes
+// beyond ±180 itself. Any thread.
 #pragma once
 
 #include <string>

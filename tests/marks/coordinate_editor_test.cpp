@@ -135,6 +135,53 @@ TEST_F(CoordinateEditorTest, RefusedSavesLeaveTheScreenAsTheFileIs) {
   EXPECT_EQ(Stored(id), Cm(before));
 }
 
+// A typed position that does not parse or lies off the globe is refused with its reason; the vertex
+// stays where it was, on the screen and in the store.
+TEST_F(CoordinateEditorTest, TypedPositionsOffTheGlobeOrUnreadableAreRefusedWithTheirReason) {
+  const int32_t id = StoreMark(kMarkLine, "实线", {{0, 0}, {1000, 0}, {1000, 1000}});
+  BkCoor* editor = EditInShelf(id);
+  ASSERT_NE(editor, nullptr);
+  const std::vector<PointI> before = Stored(id);
+  ClickVertexRow(1);
+  struct Case {
+    const char* latitude;
+    const char* longitude;
+    const char* toast;
+  } cases[] = {
+      {"999", "122°30.000E", "纬度应在-90°到90°之间"},
+      {"-90.5", "122.5", "纬度应在-90°到90°之间"},
+      {"91°0.000N", "122.5", "纬度应在-90°到90°之间"},
+      {"1.5e999", "122.5", "纬度应在-90°到90°之间"},  // infinity
+      {"30.25", "180.001", "经度应在-180°到180°之间"},
+      {"30.25", "200°0.000W", "经度应在-180°到180°之间"},
+      {"abc", "122.5", "纬度格式错误"},
+      {"", "122.5", "纬度格式错误"},
+      {"30.25", "abc", "经度格式错误"},
+      {"30.25", "122°E", "经度格式错误"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.latitude) + " / " + c.longitude);
+    window.HideToast();
+    editor->LatitudeEdit()->SetText(c.latitude);
+    editor->LongitudeEdit()->SetText(c.longitude);
+    Press(BkCoor::kModifyId);
+    EXPECT_EQ(ToastText(), c.toast);
+    EXPECT_EQ(Stored(id), before);
+    EXPECT_EQ(Cm(State().vertices), before);
+    EXPECT_EQ(State().selectedVertices, std::set<int32_t>{1});
+  }
+
+  // The edges themselves are positions: 90°S and 180°W move the vertex, without a word.
+  window.HideToast();
+  editor->LatitudeEdit()->SetText("-90");
+  editor->LongitudeEdit()->SetText("180°0.000W");
+  Press(BkCoor::kModifyId);
+  EXPECT_EQ(ToastText(), "");
+  PointD edge;
+  GetMercator().Forward(-180, -90, &edge.x, &edge.y);
+  EXPECT_EQ(Stored(id)[1], PointToCentimetres(edge.x, edge.y));
+}
+
 TEST_F(CoordinateEditorTest, ACircleByCentreAndRadiusMovesWithItsRadius) {
   const int32_t id = StoreMark(kMarkCircle, "实线", {});
   BkCoor* editor = EditInShelf(id);
