@@ -52,8 +52,9 @@ class DataSourceLayer {
   DataSourceLayer(const DataSourceLayer&) = delete;
   DataSourceLayer& operator=(const DataSourceLayer&) = delete;
 
-  // The field list from the registry's FIELDS blob, read once and kept. Null when the registry has
-  // no row for the layer or the blob is damaged (a later call tries again).
+  // The field list from the registry's FIELDS blob, read once and kept; a list cut short keeps the
+  // fields before the damage. Null when the registry has no row for the layer or the blob has no
+  // usable count (a later call tries again).
   FieldSchema* GetFieldSchema();
   // Recounts the rows (and, for geometry layers, the extent from the bounding-box table) and stores
   // them in the registry and the layer. False leaves values and the stale flag as they were.
@@ -167,8 +168,9 @@ std::string QuoteSqlName(const std::string& name);
 // and the UTF-8 name. False when a name is longer than 65535 bytes or there are too many fields.
 bool EncodeFieldList(const std::vector<std::shared_ptr<FieldInfo>>& fields, std::vector<uint8_t>* out);
 // Reads a FIELDS blob into the schema (through AddField). Every count and length is checked
-// against the blob: a count that is negative or that the blob cannot hold, or an entry that runs
-// past the end, refuses the whole blob (false; the schema may hold the entries read before).
+// against the blob. A list cut short (a count the blob cannot hold, an entry that runs past the
+// end) ends at its last whole entry and is kept; only a blob without a readable count, or with a
+// negative one, is refused (false, the schema untouched).
 bool DecodeFieldList(const uint8_t* data, size_t size, FieldSchema* schema);
 
 }  // namespace Vantir

@@ -212,45 +212,63 @@ TEST(DataSourceStore, HostileLayerAndFieldNamesStayNames) {
   EXPECT_EQ(store.LayerAt(0)->Count(), 0);
 }
 
-TEST(DataSourceStore, DamagedFieldListsAreRefusedWithoutReadingPastTheBlob) {
+TEST(DataSourceStore, FieldListsCutShortKeepTheFieldsBeforeTheDamage) {
   struct Case {
     const char* what;
     std::vector<uint8_t> blob;
+    std::vector<std::string> fields;  // empty with `refused`: no schema at all
+    bool refused = false;
   };
-  const auto sound = TestSupport::FieldListBlob({{"OrderNumber", 1}, {"Name", 4}});
-  ASSERT_EQ(sound.size(), 25u);
+  const auto sound = TestSupport::FieldListBlob({{"OrderNumber", 1}, {"Name", 4}, {"Depth", 3}});
+  ASSERT_EQ(sound.size(), 33u);
   std::vector<uint8_t> truncated_name(sound.begin(), sound.end() - 2);
   std::vector<uint8_t> truncated_header(sound.begin(), sound.begin() + 4 + 3 + 11 + 2);
+  std::vector<uint8_t> truncated_after_two(sound.begin(), sound.begin() + 4 + 14 + 7);
   TestSupport::LeBytes huge_count;
   huge_count.I32(0x7FFFFFFF).U8(1).Text("a");
   TestSupport::LeBytes negative_count;
   negative_count.I32(-1).U8(1).Text("a");
   TestSupport::LeBytes long_length;
-  long_length.I32(1).U8(1).U16(0xFFFF).Raw("abc", 3);
+  long_length.I32(2).U8(1).Text("first").U8(1).U16(0xFFFF).Raw("abc", 3);
   const Case cases[] = {
-      {"name cut short", truncated_name},
-      {"entry header cut short", truncated_header},
-      {"count far beyond the blob", huge_count.bytes},
-      {"negative count", negative_count.bytes},
-      {"name length past the end", long_length.bytes},
-      {"shorter than the count", {2, 0}},
+      {"last name cut short", truncated_name, {"OrderNumber", "Name"}},
+      {"second entry header cut short", truncated_header, {"OrderNumber"}},
+      {"third entry missing", truncated_after_two, {"OrderNumber", "Name"}},
+      {"count far beyond the blob", huge_count.bytes, {"a"}},
+      {"name length past the end", long_length.bytes, {"first"}},
+      {"count alone", {3, 0, 0, 0}, {}},
+      {"negative count", negative_count.bytes, {}, true},
+      {"shorter than the count", {2, 0}, {}, true},
   };
   SpatialTempFolder dir;
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     const std::string path = dir.File("f.vtd");
     {
       SpatialStoreWriter w;
       ASSERT_TRUE(w.Create(path));
-      ASSERT_TRUE(w.AddLayer("l", 100, {}));
+      ASSERT_TRUE(w.AddLayer("l", 100, {{"OrderNumber", 1}, {"Name", 4}, {"Depth", 3}}));
       ASSERT_TRUE(w.SetFieldsBlob("l", c.blob));
     }
     DataSource store;
-    ASSERT_TRUE(store.Open(path)) << c.what;
+    ASSERT_TRUE(store.Open(path));
     DataSourceLayer* layer = store.FindLayer("l");
-    EXPECT_EQ(layer->GetFieldSchema(), nullptr) << c.what;
-    // Nothing to write through without a schema.
+    FieldSchema* schema = layer->GetFieldSchema();
     layer->SetRow(std::make_unique<FeatureRow>());
-    EXPECT_FALSE(layer->SetFieldInt(0, 1)) << c.what;
+    if (c.refused) {
+      EXPECT_EQ(schema, nullptr);
+      // Nothing to write through without a schema.
+      EXPECT_FALSE(layer->SetFieldInt(0, 1));
+      continue;
+    }
+    ASSERT_NE(schema, nullptr);
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < schema->FieldCount(); ++i) names.push_back(schema->FieldAt(i)->name);
+    EXPECT_EQ(names, c.fields);
+    // The fields kept take values for a row; those lost with the damage do not exist.
+    if (c.fields.empty()) continue;
+    ASSERT_TRUE(layer->SetFieldInt(0, 7));
+    EXPECT_FALSE(layer->SetFieldInt(int32_t(c.fields.size()), 1));
   }
 
   // A NULL blob is an empty list; clashing and reserved names get suffixes.
