@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "chartdata/cell_catalog.h"
 #include "chartdata/cell_file.h"
 #include "foundation/byte_cursor.h"
 
@@ -106,7 +107,7 @@ VTCFile* CellCache::OpenCell(const std::string& name) {
     return found->second.get();
   }
   auto cell = std::make_unique<VTCFile>();
-  if (!cell->Open(dataFolder_ + name + ".vtc")) {
+  if (!IsPlainChartName(name) || !cell->Open(dataFolder_ + name + ".vtc")) {
     cells_[name] = nullptr;
     return nullptr;
   }

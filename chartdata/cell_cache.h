@@ -45,7 +45,8 @@ class CellCache {
   CellCache& operator=(const CellCache&) = delete;
 
   // The cached cell, or the cell opened from data folder + name + ".vtc"; null for a cell that
-  // cannot be opened (remembered as failed until the cache is emptied).
+  // cannot be opened or whose name is not a plain file name (IsPlainChartName), remembered as
+  // failed until the cache is emptied.
   VTCFile* OpenCell(const std::string& name);
   // Closes every cell, then reloads the tables the flags name.
   void LoadTables(bool reloadScaleMinimums, bool reloadSuppression);

@@ -151,7 +151,11 @@ bool CellCatalog::Load() {
       return fail();
     }
     auto entry = std::make_unique<CellEntry>();
-    if (!DecodeEntry(body, length, entry.get()) || entries_.count(entry->name)) return fail();
+    if (!DecodeEntry(body, length, entry.get())) return fail();
+    // A name that would open a file outside the data folder is refused on its own; the record
+    // itself was whole, so the rest of the catalogue stands.
+    if (!IsPlainChartName(entry->name)) continue;
+    if (entries_.count(entry->name)) return fail();
     std::string name = entry->name;
     entries_.emplace(std::move(name), std::move(entry));
   }
@@ -348,6 +352,11 @@ void CellCatalog::CloseCellCache() { cellCache_.reset(); }
 void CellCatalog::CloseSourceCache() {
   SourceCacheHooks sources = CurrentSourceCacheHooks();
   if (sources.closeAll) sources.closeAll();
+}
+
+bool IsPlainChartName(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
 }
 
 std::string FileBaseName(const std::string& path) {

@@ -115,6 +115,11 @@ class CellCatalog {
 // True when the entry's hidden byte is set or the display settings hide its name; false for null.
 bool IsCellHidden(const CellEntry* entry);
 
+// True when a cell or store name read from the catalogue names a file directly in the data folder:
+// not empty, not "." or "..", and without '/', '\\' or NUL, so that folder + name + extension
+// cannot reach outside the folder.
+bool IsPlainChartName(const std::string& name);
+
 // Kinds of chart data files: 1 "cells.cat", 2 cell, 3 "global.smc", 4 spatial layer store,
 // 5 "global.ftb", 0 other. The base name is set for kinds 2 and 4, emptied otherwise.
 int ClassifyChartFile(const std::string& fileName, std::string* baseName);

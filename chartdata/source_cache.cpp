@@ -23,7 +23,7 @@ DataSource* SourceCache::OpenSource(const std::string& name) {
     return found->second.get();
   }
   auto source = std::make_unique<DataSource>();
-  if (!source->Open(dataFolder_ + name + ".vtd")) {
+  if (!IsPlainChartName(name) || !source->Open(dataFolder_ + name + ".vtd")) {
     sources_[name] = nullptr;
     return nullptr;
   }

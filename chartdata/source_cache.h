@@ -28,8 +28,8 @@ class SourceCache {
   SourceCache(const SourceCache&) = delete;
   SourceCache& operator=(const SourceCache&) = delete;
 
-  // The cached store, or the store opened from data folder + name + ".vtd". A name that failed to
-  // open stays failed (null, without touching the disk again) until it is closed or the cache is
+  // The cached store, or the store opened from data folder + name + ".vtd" (null for a name that is
+  // not a plain file name, IsPlainChartName). A name that failed to open stays failed (null, without touching the disk again) until it is closed or the cache is
   // emptied.
   DataSource* OpenSource(const std::string& name);
   // Closes one named store; true when the name had an entry (open or failed).

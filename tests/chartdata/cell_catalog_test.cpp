@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
 
+#include "chartdata/source_cache.h"
 #include "tests/chartdata/cell_test_util.h"
 #include "tests/support/cell_writer.h"
 #include "tests/support/le_bytes.h"
+#include "tests/support/spatial_store_writer.h"
 
 namespace Vantir {
 namespace {
@@ -112,6 +115,58 @@ TEST_F(CellCatalogTest, DamagedCataloguesLeaveItEmpty) {
     catalog.SelectCellsInView(ViewAtDenominator(10000), kPixel, &out);
     EXPECT_TRUE(out.empty());
   }
+}
+
+// A catalogue is data from outside: a name that would open a file beside or above the data folder
+// (a cell or a store placed there to be picked up) is refused when the catalogue is read, and only
+// that entry; the caches refuse such a name too, whoever asks.
+TEST(CellCatalogNames, NamesLeavingTheDataFolderAreSkippedAndTheRestKept) {
+  TempFolder root;
+  const std::string data = root.File("data/");
+  ASSERT_TRUE(std::filesystem::create_directories(data));
+  ASSERT_TRUE(std::filesystem::create_directories(data + "sub"));
+  for (const std::string& cell : {root.File("outside.vtc"), data + "GOOD.vtc", data + "sub/IN.vtc"}) {
+    CellWriter w(1);
+    IndexRecord r;
+    r.objectCode = 42;
+    r.primitive = 3;
+    w.SetIndexRecord(0, r);
+    ASSERT_TRUE(w.WriteTo(cell)) << cell;
+  }
+  SpatialStoreWriter store;
+  ASSERT_TRUE(store.Create(root.File("outsidestore.vtd")));
+  ASSERT_TRUE(store.AddLayer("layer", 100, {}));
+
+  const std::string absolute = root.File("outside");
+  std::vector<CatalogEntrySpec> entries;
+  for (const std::string& name : {std::string("GOOD"), std::string("../outside"), absolute, std::string("sub/IN"),
+                                  std::string("..\\outside"), std::string(".."), std::string("."), std::string(),
+                                  std::string("GO\0OD", 5)}) {
+    entries.push_back(Entry(name, 0, 0, 10, 1, 1));
+  }
+  CatalogEntrySpec storeEntry = Entry("../outsidestore", 0, 0, 10, 1, 1);
+  storeEntry.type = 1;
+  entries.push_back(storeEntry);
+  entries.push_back(Entry("LAST", 5, 5, 10, 1, 1));
+  ASSERT_TRUE(WriteFileBytes(data + "cells.cat", CellCatalogBytes(entries)));
+
+  CellCatalog catalog(data);
+  ASSERT_TRUE(catalog.Load());
+  std::vector<std::string> names;
+  for (const auto& [name, e] : catalog.Entries()) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"GOOD", "LAST"}));
+  EXPECT_NE(catalog.OpenCell(*catalog.Entries().at("GOOD")), nullptr);
+
+  for (const std::string& name : {std::string("../outside"), absolute, std::string("sub/IN")}) {
+    CellEntry hostile;
+    hostile.name = name;
+    EXPECT_EQ(catalog.OpenCell(hostile), nullptr) << name;
+  }
+  CellEntry hostileStore;
+  hostileStore.type = 1;
+  hostileStore.name = "../outsidestore";
+  EXPECT_EQ(OpenChartSource(catalog, hostileStore), nullptr);
+  catalog.CloseSourceCache();
 }
 
 TEST_F(CellCatalogTest, DrawingOrder) {
