@@ -2,6 +2,7 @@
 #include "app/root_handlers.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <mutex>
 
 #include "ais/own_ship.h"
@@ -23,6 +24,7 @@ namespace {
 
 constexpr float kWheelIn = 1.2f;
 constexpr float kWheelOut = 0.9f;
+constexpr double kWheelNotch = 120.0;
 constexpr double kDoubleClickZoom = 1.1;
 constexpr double kTwoFingerTapZoom = 0.9;
 
@@ -79,8 +81,13 @@ void OnRootDraw(CCorvaneDlg&, uiWindow& root, uiView* view, Canvas* canvas) {
 }
 
 void OnRootWheel(CCorvaneDlg& dialog, float x, float y, int16_t delta) {
-  const float factor = delta > 0 ? kWheelIn : kWheelOut;
-  MainChart().ZoomAt(double(factor), double(int32_t(x)), double(int32_t(y)), true);
+  if (delta == 0) return;
+  // Every notch (120) counts, however many one message carries, and a fine wheel's part of a notch
+  // counts in part. The zoom keeps the exact pointer position in place, not its whole pixel: at a
+  // small scale a pixel's fraction is kilometres, and the zoom multiplies the error.
+  const double notches = std::abs(int32_t(delta)) / kWheelNotch;
+  const double factor = std::pow(double(delta > 0 ? kWheelIn : kWheelOut), notches);
+  MainChart().ZoomAt(factor, double(x), double(y), true);
   UpdateFollowAnchor(dialog);
 }
 

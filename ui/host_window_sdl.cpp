@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/sdl_video.h"
@@ -15,10 +16,13 @@ namespace {
 
 constexpr int64_t kTickNs = 10'000'000;
 
+// The wheel turn in 120ths of a notch. The precise amount carries the part of a notch that a fine
+// wheel or a touchpad reports; the whole-notch count is 0 for such a turn until the parts add up.
 int16_t WheelDelta(const SDL_MouseWheelEvent& w) {
-  int32_t d = w.y * 120;
+  double d = std::lround(double(w.preciseY) * 120.0);
+  if (d == 0 && w.y != 0) d = double(w.y) * 120.0;
   if (w.direction == SDL_MOUSEWHEEL_FLIPPED) d = -d;
-  return static_cast<int16_t>(std::clamp<int32_t>(d, INT16_MIN, INT16_MAX));
+  return static_cast<int16_t>(std::clamp<double>(d, INT16_MIN, INT16_MAX));
 }
 
 }  // namespace
@@ -117,8 +121,11 @@ void CVantirWnd::HandleEvent(const SDL_Event& e) {
                      synthesised(e.motion.which));
       break;
     case SDL_MOUSEWHEEL:
-      OnMouseMessage(MouseMessage::kWheel, static_cast<float>(e.wheel.mouseX), static_cast<float>(e.wheel.mouseY),
-                     synthesised(e.wheel.which), WheelDelta(e.wheel));
+      // A horizontal turn arrives with no vertical amount: it is not a turn of the wheel.
+      if (const int16_t delta = WheelDelta(e.wheel); delta != 0) {
+        OnMouseMessage(MouseMessage::kWheel, static_cast<float>(e.wheel.mouseX),
+                       static_cast<float>(e.wheel.mouseY), synthesised(e.wheel.which), delta);
+      }
       break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:

@@ -2,6 +2,8 @@
 // sight between the toolbar and the status bar, and the wheel zooming about the pointer.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cmath>
 
 #include "render/display_units.h"
@@ -28,6 +30,18 @@ class ProgramChartTest : public ProgramWindowTest {
       }
     return rows;
   }
+  // A turn of the wheel as the platform reports it at client pixel (x, y): whole notches and the
+  // precise amount (a fine wheel's part of a notch has no whole notch).
+  void Wheel(int x, int y, int notches, float precise) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = notches;
+    e.wheel.preciseY = precise;
+    e.wheel.mouseX = x;
+    e.wheel.mouseY = y;
+    dialog->HostWindow().HandleEvent(e);
+  }
+  double Scale() { return MainChart().SyncViewport().scale; }
   RectF FrameOf(int32_t id) {
     const uiView* v = Root().FindView(id);
     EXPECT_NE(v, nullptr) << id;
@@ -53,6 +67,43 @@ TEST_F(ProgramChartTest, NorthArrowAndScaleBarStayClearOfTheToolbarAndTheStatusB
   const InkRows bar = Ink(int(2 * mm), int(4 * mm), statusTop - int(60 * mm), statusTop, background);
   ASSERT_GE(bar.first, 0) << "no scale bar";
   EXPECT_LT(bar.last, statusTop - 1) << "the bar runs under the status bar";
+}
+
+TEST_F(ProgramChartTest, EveryNotchOfTheWheelCountsHoweverItArrives) {
+  const double in = double(1.2f), out = double(0.9f);
+  struct Step {
+    const char* what;
+    int events, notches;
+    float precise;
+    double factor;  // of the scale, after all the events
+  };
+  const Step steps[] = {
+      {"25 notches in one report", 1, 25, 25, std::pow(in, 25)},
+      {"25 notches one by one", 25, -1, -1, std::pow(out, 25)},
+      {"four quarters of a notch", 4, 0, 0.25f, in},
+      {"a sideways turn", 1, 0, 0, 1},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const double before = Scale();
+    for (int i = 0; i < step.events; ++i) Wheel(960, 540, step.notches, step.precise);
+    EXPECT_NEAR(Scale() / before / step.factor, 1, 1e-4);
+  }
+}
+
+TEST_F(ProgramChartTest, WheelZoomKeepsThePlaceUnderThePointerWithTheInterfaceZoomed) {
+  // At an interface zoom of 1.25 the pointer's window position falls between whole pixels.
+  dialog->HostWindow().SetZoom(1.25f);
+  Tick();
+  Paint();
+  const float x = 701 / 1.25f, y = 503 / 1.25f;
+  double x0, y0, x1, y1;
+  MainChart().SyncViewport().ScreenToMap(x, y, &x0, &y0);
+  for (int i = 0; i < 25; ++i) Wheel(701, 503, 1, 1);
+  MainChart().SyncViewport().ScreenToMap(x, y, &x1, &y1);
+  const double metresPerPixel = 1 / Scale();
+  EXPECT_NEAR(x1, x0, metresPerPixel);
+  EXPECT_NEAR(y1, y0, metresPerPixel);
 }
 
 }  // namespace
