@@ -3,6 +3,8 @@
 // the harbour holds what the drawing passes are exercised with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -26,7 +28,34 @@ struct CellContents {
   int negativeSoundings = 0;
   int soundings = 0;
   int unresolved = 0;
+  int64_t widestDrawnLeg = 0;  // centimetres east-west, over the legs of drawn area edges
+  int undrawnEdges = 0;
+  int undrawnOffTheMapEdge = 0;  // undrawn area edges with a point off the map's outer edge
 };
+
+// The map's half width in centimetres: the 180th meridian, and the clamped poles of the square map.
+constexpr int64_t kMapHalfCm = 2003750834;
+
+bool OnTheMapEdge(const PointI& p) {
+  return std::llabs(std::llabs(p.x) - kMapHalfCm) <= 2 || std::llabs(std::llabs(p.y) - kMapHalfCm) <= 2;
+}
+
+void MeasureEdge(CellContents& c, uint8_t flags) {
+  const PointArray& edge = EdgePoints();
+  const PointI* p = edge.Points();
+  if (flags & kEdgeNotDrawn) {
+    ++c.undrawnEdges;
+    for (int32_t i = 0; i < edge.Count(); ++i) {
+      if (!OnTheMapEdge(p[i])) {
+        ++c.undrawnOffTheMapEdge;
+        break;
+      }
+    }
+    return;
+  }
+  for (int32_t i = 1; i < edge.Count(); ++i)
+    c.widestDrawnLeg = std::max<int64_t>(c.widestDrawnLeg, std::llabs(int64_t(p[i].x) - p[i - 1].x));
+}
 
 void Remember(CellContents& c, const std::string& cls) {
   const FeatureRecord& f = FeatureRecord::Current();
@@ -105,6 +134,7 @@ CellContents ReadCell(const std::string& name) {
         for (int32_t i = 0; i < area.EdgeCount(); ++i) {
           EXPECT_TRUE(EdgePoints().Read(cell.File(), area.EdgeOffset(i), area.EdgeSize(i))) << cls;
           EXPECT_GE(EdgePoints().Count(), 2) << cls;
+          MeasureEdge(c, area.EdgeFlag(i));
         }
         EXPECT_TRUE(FeatureRecord::Current().Load(cell.File(), e.geometryOffset + uint32_t(e.geometrySize))) << cls;
       }
@@ -173,11 +203,19 @@ TEST_F(DemoChartTest, SmallerScaleCellsReadBackAndResolve) {
   }
 }
 
-TEST_F(DemoChartTest, WorldCellHoldsTheLandOfTheWorld) {
+TEST_F(DemoChartTest, WorldCellHoldsTheLandOfTheWorldOverTheSea) {
   const CellContents c = ReadCell("world");
   EXPECT_EQ(c.unresolved, 0);
-  ASSERT_EQ(c.featuresByClass.size(), 1u);
-  EXPECT_GT(c.featuresByClass.at("LNDARE"), 1000);
+  EXPECT_EQ(c.featuresByClass.size(), 2u);
+  EXPECT_GT(c.featuresByClass.count("LNDARE") ? c.featuresByClass.at("LNDARE") : 0, 1000);
+  EXPECT_EQ(c.featuresByClass.count("DEPARE") ? c.featuresByClass.at("DEPARE") : 0, 1)
+      << "one deep-water area under the land";
+  // Land that crosses the 180th meridian is cut there on the flat map: no coast runs across the
+  // whole map, and the cuts (and Antarctica's closing along the bottom) lie on the map's edge,
+  // where they are not drawn.
+  EXPECT_LT(c.widestDrawnLeg, kMapHalfCm);
+  EXPECT_GT(c.undrawnEdges, 5);
+  EXPECT_EQ(c.undrawnOffTheMapEdge, 0);
 }
 
 }  // namespace

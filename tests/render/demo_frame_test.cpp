@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "chartdata/cell_catalog.h"
+#include "chartdata/mercator.h"
 #include "presentation/colour_tables.h"
 #include "presentation/presentation_library.h"
 #include "render/graphics_thread.h"
@@ -66,6 +67,29 @@ class DemoFrameTest : public ::testing::Test {
     const double y = kHeight / 2.0 - k * (east * std::sin(t) + north * std::cos(t));
     return TestSupport::PixelOf(picture, static_cast<int32_t>(std::lround(x)), static_cast<int32_t>(std::lround(y)));
   }
+  // A picture of `width` x `height` centred on (lon, lat) at 1:scale, by day.
+  void RenderAt(double lon, double lat, double scale, int32_t width, int32_t height) {
+    request = HeadlessFrameRequest{};
+    request.longitude = lon;
+    request.latitude = lat;
+    request.scaleDenominator = scale;
+    request.width = width;
+    request.height = height;
+    std::string error;
+    ASSERT_TRUE(RenderHeadlessFrame(request, &picture, &error)) << error;
+  }
+  // The pixel of (lon, lat) on that picture: the scale holds at the centre's latitude.
+  Color AtLonLat(double lon, double lat, int32_t dy = 0) {
+    const Mercator mercator;
+    double cx, cy, x, y;
+    mercator.Forward(request.longitude, request.latitude, &cx, &cy);
+    mercator.Forward(lon, lat, &x, &y);
+    const double k = mercator.ParallelRadius(request.latitude) / mercator.semiMajorAxis;
+    const double pixelsPerMetre = k * 1000.0 / (kPixelSizeMm * request.scaleDenominator);
+    const double px = request.width / 2.0 + (x - cx) * pixelsPerMetre;
+    const double py = request.height / 2.0 - (y - cy) * pixelsPerMetre;
+    return TestSupport::PixelOf(picture, int32_t(std::lround(px)), int32_t(std::lround(py)) + dy);
+  }
   Color Token(const char* name) {
     return ProcessPresentationLibrary()->colourTables.GetPalette(request.palette)->ColourByToken(name);
   }
@@ -93,6 +117,36 @@ TEST_F(DemoFrameTest, DepthBandsAndLandAtThreeScalesRotatedAndNot) {
           << "1:" << c.scale << " rotated " << c.rotation / 100 << " palette " << int(c.palette) << " " << band.token;
     }
   }
+}
+
+TEST_F(DemoFrameTest, WorldAtSmallScaleHasItsSeaAndLandAndNoBandAcrossIt) {
+  // The world between 108 W and 108 E, pole to pole.
+  RenderAt(0, 0, 1e8, 1200, 2100);
+  const Color sea = Token("DEPDW"), land = Token("LANDA");
+  // Land that crosses the 180th meridian (Fiji at 16.5 S, Chukotka from 65 to 69 N, Wrangel
+  // Island at 71 N) lies at the far side of the world; on this side these latitudes are open sea.
+  struct Probe {
+    const char* what;
+    double lon, lat;
+  };
+  const Probe seaProbes[] = {{"South Atlantic", -20, -16.5}, {"off Angola", 5, -16.5}, {"Norwegian Sea", 0, 66.5},
+                             {"Norwegian Sea", 0, 68.5},     {"Greenland Sea", 0, 71.3}};
+  for (const Probe& p : seaProbes) {
+    for (int32_t dy = -1; dy <= 1; ++dy) EXPECT_EQ(AtLonLat(p.lon, p.lat, dy), sea) << p.what << " " << dy;
+  }
+  // Antarctica is land down to the map's edge, not a ring open at 84 S.
+  const Probe landProbes[] = {{"Congo", 20, 0}, {"Siberia", 100, 60}, {"United States", -100, 40},
+                              {"Antarctica", 0, -84.8}, {"Antarctica", -90, -84.9}};
+  for (const Probe& p : landProbes) EXPECT_EQ(AtLonLat(p.lon, p.lat), land) << p.what;
+}
+
+TEST_F(DemoFrameTest, SeaGoesOnBeyondTheHarbourChartsEdge) {
+  // 1:191,863 centred on the overview cell's east edge, 40 km east of the island on the map.
+  const double edgeLon = 124.5 + 40000 / 111319.49079327357;
+  RenderAt(edgeLon, 29.0, 191863, 1200, 900);
+  const Color sea = Token("DEPDW");
+  EXPECT_EQ(AtLonLat(edgeLon - 0.1, 29.0), sea) << "in the harbour chart";
+  EXPECT_EQ(AtLonLat(edgeLon + 0.1, 29.0), sea) << "beyond it, in the world chart";
 }
 
 TEST_F(DemoFrameTest, ScaleBarAndNorthArrowSitWhereTheyBelong) {
