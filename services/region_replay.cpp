@@ -2,6 +2,7 @@
 #include "services/region_replay.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -13,9 +14,6 @@
 namespace Vantir {
 
 namespace {
-
-// How long the thread waits for a missing block before asking for it again.
-constexpr int kRetryMs = 1000;
 
 void CopyText(char* dst, size_t capacity, const std::string& text) {
   const size_t n = std::min(capacity - 1, text.size());
@@ -202,6 +200,7 @@ void RegionReplay::SetReplayPeriod(double start, double end, const ReplayArea& a
     std::lock_guard<std::mutex> lock(trackMutex_);
     positions_.clear();
   }
+  ResetRetries();
   Message(kReplayLoading);
   fetch_ = start_.load();
   RequestReplayBlock(fetch_, true);
@@ -274,6 +273,7 @@ void RegionReplay::LoadShipPlayback(int32_t shipId, double start, double end, co
     std::lock_guard<std::mutex> lock(staticMutex_);
     statics_.clear();
   }
+  ResetRetries();
   Message(kReplayLoading);
   if (track.empty()) {
     Message(kReplayNoData);
@@ -315,19 +315,53 @@ void RegionReplay::RefreshReplayStep() {
 
 void RegionReplay::WaitForGo() {
   std::unique_lock<std::mutex> lock(goMutex_);
-  while ((!go_ || held_) && !stopRequested_) {
+  auto goOrStop = [this] { return (go_ && !held_) || stopRequested_; };
+  while (!goOrStop()) {
     if (!waitingForData_ || held_) {
       goCv_.wait(lock);
       continue;
     }
-    if (goCv_.wait_for(lock, std::chrono::milliseconds(kRetryMs)) == std::cv_status::timeout && !go_ &&
-        !held_ && !stopRequested_) {
-      // Still no block for the current second: ask for it again unless a request is in flight.
-      lock.unlock();
-      RequestReplayBlock(current_, false);
-      lock.lock();
-    }
+    // The block of the current second is missing: ask again once the pause has passed, unless
+    // the block comes (or the replay is held or stopped) first.
+    const int64_t deadline = ClockMs() + retryDelayMs_.load();
+    const bool woken = WaitUntilClock(lock, deadline, [&] {
+      retryClockSeen_ = ClockMs();
+      return goOrStop() || !waitingForData_ || held_;
+    });
+    if (woken) continue;
+    lock.unlock();
+    RetryMissingBlock();
+    lock.lock();
   }
+}
+
+void RegionReplay::RetryMissingBlock() {
+  retryDelayMs_ = std::min(retryDelayMs_.load() * 2, kMaxRetryMs);
+  RequestReplayBlock(current_, false);
+}
+
+void RegionReplay::ResetRetries() {
+  retryDelayMs_ = kFirstRetryMs;
+  fetchFailureTold_ = false;
+  areaTooLargeTold_ = false;
+}
+
+int64_t RegionReplay::ClockMs() const {
+  if (stepClock_) return stepClock_();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+template <typename Done>
+bool RegionReplay::WaitUntilClock(std::unique_lock<std::mutex>& lock, int64_t deadlineMs, Done done) {
+  if (stepClock_) {
+    // A test's clock moves only when the test says so (ClockAdvanced wakes this wait).
+    goCv_.wait(lock, [&] { return done() || stepClock_() >= deadlineMs; });
+  } else {
+    const auto until = std::chrono::steady_clock::time_point(std::chrono::milliseconds(deadlineMs));
+    goCv_.wait_until(lock, until, done);
+  }
+  return done();
 }
 
 void RegionReplay::ClockAdvanced() {
@@ -337,12 +371,7 @@ void RegionReplay::ClockAdvanced() {
 
 void RegionReplay::PauseBetweenSteps(int ms) {
   std::unique_lock<std::mutex> lock(goMutex_);
-  if (stepClock_) {
-    const int64_t deadline = stepClock_() + ms;
-    goCv_.wait(lock, [&] { return stopRequested_.load() || stepClock_() >= deadline; });
-  } else {
-    goCv_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopRequested_.load(); });
-  }
+  WaitUntilClock(lock, ClockMs() + ms, [this] { return stopRequested_.load(); });
 }
 
 void RegionReplay::ReplayThreadMain() {
@@ -540,6 +569,7 @@ void RegionReplay::StoreReplayBlock(double blockStart, double blockEnd, const st
     for (int64_t s = first; s <= last && s - first <= 1000000; ++s) blocks_[s].loaded = true;
     inFlight_.erase(std::remove(inFlight_.begin(), inFlight_.end(), std::make_pair(first, last)), inFlight_.end());
   }
+  ResetRetries();
   waitingForData_ = false;
   Wake();
 }

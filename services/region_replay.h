@@ -35,6 +35,13 @@ inline constexpr char kReplayBuffering[] = "数据缓冲中，请稍后";
 inline constexpr char kReplayLoading[] = "正在加载数据，请稍后";
 inline constexpr char kReplayNoData[] = "没有数据";
 inline constexpr char kReplayAreaTooLarge[] = "查询区域太大";
+inline constexpr char kReplayFetchFailed[] = "读取回放数据失败，稍后重试";
+
+// While the block of the current second is missing (its request failed, its reply was unreadable,
+// or the area is too large to ask for), the replay asks again after a pause that starts at the
+// first and doubles after every attempt up to the last; an arriving block resets it.
+inline constexpr int kFirstRetryMs = 1000;
+inline constexpr int kMaxRetryMs = 30000;
 
 inline constexpr float kMaxReplaySpeed = 64.0f;
 inline constexpr double kMaxReplaySpan = 3.0;  // degrees, each direction
@@ -50,8 +57,8 @@ class RegionReplay {
   using SecondFn = std::function<void(int64_t)>;
   using PositionFn = std::function<void(double lon, double lat)>;
   using FinishedFn = std::function<void()>;
-  // A millisecond clock for the pause between steps (the steady clock unless a test sets another;
-  // after moving it, the test calls ClockAdvanced).
+  // A millisecond clock for the pause between steps and before asking again for a missing block
+  // (the steady clock unless a test sets another; after moving it, the test calls ClockAdvanced).
   using StepClockFn = std::function<int64_t()>;
   // Posts a "/replay" request for the area and block; the default posts an HTTP task.
   using BlockRequestFn = std::function<void(const ReplayArea&, int64_t start, int64_t end)>;
@@ -115,6 +122,11 @@ class RegionReplay {
   int64_t BlockLength() const;
   // The pause between two steps: 1000 / speed milliseconds, truncated.
   int StepMilliseconds() const { return int(1000.0f / speed_.load()); }
+  // The pause before the next attempt at a missing block.
+  int RetryDelayMs() const { return retryDelayMs_.load(); }
+  // The step clock's value when the replay thread last looked at it while waiting to ask again for
+  // a missing block (-1 before): a test that moved the clock waits for the thread to have seen it.
+  int64_t RetryClockSeen() const { return retryClockSeen_.load(); }
 
  private:
   struct BlockEntry {
@@ -139,6 +151,17 @@ class RegionReplay {
   void WaitForGo();
   // Waits `ms` on the step clock; a stop ends the wait.
   void PauseBetweenSteps(int ms);
+  // The step clock now, in milliseconds.
+  int64_t ClockMs() const;
+  // Waits on the go condition (goMutex_ held through `lock`) until `done` holds or the step clock
+  // reaches `deadlineMs`; true when `done` holds.
+  template <typename Done>
+  bool WaitUntilClock(std::unique_lock<std::mutex>& lock, int64_t deadlineMs, Done done);
+  // Asks again for the block of the current second, and makes the next pause longer.
+  void RetryMissingBlock();
+  // The end of an outage (a block arrived, or a new replay began): the next retry comes after the
+  // first pause, and the next failure is told again.
+  void ResetRetries();
 
   std::atomic<int64_t> start_{-1}, end_{-1};
   std::atomic<float> speed_{1.0f};
@@ -160,6 +183,11 @@ class RegionReplay {
   bool go_ = false;  // under goMutex_; written without it only to hold the thread back
   std::atomic<bool> waitingForData_{false};
   std::atomic<bool> held_{false};  // the operator holds the playback: arriving blocks do not resume it
+  std::atomic<int> retryDelayMs_{kFirstRetryMs};
+  std::atomic<int64_t> retryClockSeen_{-1};
+  // Told once per outage: a failed or unreadable block, an area too large to ask for.
+  std::atomic<bool> fetchFailureTold_{false};
+  std::atomic<bool> areaTooLargeTold_{false};
   std::thread thread_;
 
   std::mutex blockMutex_;

@@ -37,7 +37,7 @@ void RegionReplay::RequestReplayBlock(int64_t second, bool force) {
     area = ReplayArea{lon - 1.5, lat - 1.5, lon + 1.5, lat + 1.5};
   }
   if (!(area.maxLon - area.minLon <= kMaxReplaySpan) || !(area.maxLat - area.minLat <= kMaxReplaySpan)) {
-    Message(kReplayAreaTooLarge);
+    if (!areaTooLargeTold_.exchange(true)) Message(kReplayAreaTooLarge);
     return;
   }
   if (!force) fetch_ += b;
@@ -81,7 +81,9 @@ void RegionReplay::OnReplayFailed(double blockStart, double blockEnd) {
     std::lock_guard<std::mutex> lock(blockMutex_);
     inFlight_.erase(std::remove(inFlight_.begin(), inFlight_.end(), key), inFlight_.end());
   }
-  // The thread is not stepped over the missing seconds: it waits, and asks again after a while.
+  // The thread is not stepped over the missing seconds: it waits, and asks again after a pause
+  // that grows with every attempt. The operator hears of it once per outage.
+  if (!fetchFailureTold_.exchange(true)) Message(kReplayFetchFailed);
   {
     std::lock_guard<std::mutex> lock(goMutex_);
     waitingForData_ = true;

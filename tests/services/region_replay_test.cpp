@@ -1,7 +1,7 @@
 // The region replay engine against the services fixture, with an injected step clock: a region
 // replay (blocks fetched ahead, statics applied, seek, hold, speed changes, stop from every state),
-// a single-ship playback with its interpolated track and following box, and the retry of a block
-// whose request failed.
+// a single-ship playback with its interpolated track and following box, and the retries of a
+// block whose request failed, at growing pauses and told once.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -117,6 +117,18 @@ class RegionReplayTest : public ::testing::Test {
     ASSERT_TRUE(ServicesTestEnv::PumpUntil([&] { return SecondCount() > n; }));
   }
   void WaitForSeconds(size_t n) { ASSERT_TRUE(ServicesTestEnv::PumpUntil([&] { return SecondCount() >= n; })); }
+  // Moves the step clock on by `ms` and waits until the replay thread, waiting to ask again for a
+  // missing block, has looked at the clock since.
+  void AdvanceRetryClock(int64_t ms) {
+    clockMs_ += ms;
+    engine_->ClockAdvanced();
+    ASSERT_TRUE(ServicesTestEnv::PumpUntil([&] { return engine_->RetryClockSeen() >= clockMs_.load(); }))
+        << "the thread saw " << engine_->RetryClockSeen() << " ms, the clock is at " << clockMs_.load();
+  }
+  size_t MessageCount(const std::string& m) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return size_t(std::count(messages_.begin(), messages_.end(), m));
+  }
   std::vector<BlockAsked> Blocks() {
     std::vector<BlockAsked> out;
     for (const auto& r : env_.fixture.Requests("/replay")) out.push_back(Decode(r));
@@ -298,8 +310,11 @@ TEST_F(RegionReplayTest, FailedBlockIsAskedAgain) {
   engine_->StartReplay();
   ASSERT_TRUE(ServicesTestEnv::PumpUntil([&] { return Blocks().size() >= 1 && TaskManager::Instance().IsIdle(); }));
   EXPECT_EQ(SecondCount(), 0u);
+  EXPECT_EQ(MessageCount(kReplayFetchFailed), 1u);
   env_.fixture.SetFault("/replay", vt::ServiceFault::None);
-  // The thread waits on the missing second and asks for its block again.
+  // The thread waits on the missing second and, after its pause, asks for the block again.
+  ASSERT_TRUE(ServicesTestEnv::PumpUntil([&] { return engine_->RetryClockSeen() >= 0; }));
+  AdvanceRetryClock(kFirstRetryMs);
   WaitForSeconds(1);
   EXPECT_EQ(LastSecond(), kT0);
   EXPECT_GE(Blocks().size(), 2u);
@@ -311,9 +326,81 @@ TEST_F(RegionReplayTest, FailedBlockIsAskedAgain) {
   const size_t asked = Blocks().size();
   engine_->SeekReplay(50);
   ASSERT_TRUE(ServicesTestEnv::PumpUntil([&] { return Blocks().size() > asked && TaskManager::Instance().IsIdle(); }));
+  EXPECT_EQ(MessageCount(kReplayFetchFailed), 2u);  // a new outage, told again
   env_.fixture.SetFault("/replay", vt::ServiceFault::None);
   Step();
-  ASSERT_TRUE(ServicesTestEnv::PumpUntil([&] { return LastSecond() == kT0 + 15; }));  // half of 30 s
+  ASSERT_TRUE(ServicesTestEnv::PumpUntil([&] {
+    if (LastSecond() == kT0 + 15) return true;  // half of 30 s
+    clockMs_ += 100;
+    engine_->ClockAdvanced();
+    return false;
+  }));
+}
+
+// With the history service down the missing block is asked for again after 1, 2, 4, 8 and 16 s
+// and then every 30 s of the step clock, and the operator is told once; a block that arrives
+// resumes the replay at once and ends the outage: the pause starts again from 1 s.
+TEST_F(RegionReplayTest, AMissingBlockIsAskedForAgainAtGrowingBoundedIntervals) {
+  std::mutex askedMutex;
+  std::vector<int64_t> askedAt;  // the step clock as the replay thread saw it at each request
+  engine_->SetBlockRequester([&](const ReplayArea&, int64_t start, int64_t end) {
+    {
+      std::lock_guard<std::mutex> lock(askedMutex);
+      askedAt.push_back(engine_->RetryClockSeen());
+    }
+    engine_->OnReplayFailed(double(start), double(end));  // no connection
+  });
+  auto asked = [&] {
+    std::lock_guard<std::mutex> lock(askedMutex);
+    return askedAt;
+  };
+  engine_->SetReplayPeriod(double(kT0), double(kT0 + 600), ReplayArea{121, 31, 122, 32});
+  engine_->StartReplay();
+  ASSERT_TRUE(ServicesTestEnv::PumpUntil([&] { return engine_->RetryClockSeen() >= 0; }));
+  const size_t atStart = asked().size();  // the period's request and the thread's first look
+  for (int step = 0; step < 2 * 121; ++step) AdvanceRetryClock(500);
+
+  const std::vector<int64_t> all = asked();
+  ASSERT_GE(all.size(), atStart);
+  const std::vector<int64_t> retries(all.begin() + std::ptrdiff_t(atStart), all.end());
+  EXPECT_EQ(retries, (std::vector<int64_t>{1000, 3000, 7000, 15000, 31000, 61000, 91000, 121000}));
+  EXPECT_EQ(engine_->RetryDelayMs(), kMaxRetryMs);
+  EXPECT_EQ(MessageCount(kReplayFetchFailed), 1u);
+  EXPECT_EQ(SecondCount(), 0u);
+
+  // The block comes while the thread waits out a 30 s pause: it steps at once, the clock unmoved.
+  engine_->StoreReplayBlock(double(kT0), double(kT0 + 10), vt::MakeFleetRecords(3, kT0, kT0 + 10));
+  WaitForSeconds(1);
+  EXPECT_EQ(LastSecond(), kT0);
+  EXPECT_EQ(engine_->RetryDelayMs(), kFirstRetryMs);
+}
+
+// A single-ship playback at a second its track does not hold asks for the track's bounds, here
+// 4 degrees wide: "查询区域太大" is said once, not at every attempt, and nothing is requested.
+TEST_F(RegionReplayTest, ATooLargeAreaIsToldOnce) {
+  std::atomic<int> requests{0};
+  engine_->SetBlockRequester([&](const ReplayArea&, int64_t, int64_t) { ++requests; });  // never answered
+  std::vector<HistoryPoint> track(2);
+  track[0].lon = 120000000;
+  track[0].lat = 31000000;
+  track[0].time = double(kT0 + 100);
+  track[1] = track[0];
+  track[1].lon = 124000000;
+  track[1].time = double(kT0 + 200);
+  engine_->LoadShipPlayback(412000001, double(kT0), double(kT0 + 600), track);
+  EXPECT_EQ(requests.load(), 1);  // the box around the track's first point
+  engine_->StartReplay();
+  engine_->RefreshReplayStep();  // the clock stands at the period's start, before the track
+  ASSERT_TRUE(ServicesTestEnv::PumpUntil([&] { return engine_->RetryClockSeen() >= 0; }));
+  for (int step = 0; step < 2 * 121; ++step) AdvanceRetryClock(500);
+  EXPECT_EQ(MessageCount(kReplayAreaTooLarge), 1u);
+  EXPECT_EQ(requests.load(), 1);
+  EXPECT_EQ(engine_->RetryDelayMs(), kMaxRetryMs);
+
+  // A new track is a new start: the next attempt tells it again.
+  engine_->LoadShipPlayback(412000001, double(kT0), double(kT0 + 600), track);
+  AdvanceRetryClock(kMaxRetryMs);
+  EXPECT_EQ(MessageCount(kReplayAreaTooLarge), 2u);
 }
 
 TEST_F(RegionReplayTest, SingleShipPlaybackFollowsItsTrack) {
