@@ -241,6 +241,16 @@ bool ShipStaticInfoLines(std::vector<std::string>* out) {
   return true;
 }
 
+int32_t DescribedShipId(std::string* name) {
+  const ShipValues v = FocusedOrReplayedShip();
+  if (!v.found) {
+    name->clear();
+    return GetFocusedShip();
+  }
+  *name = v.record.name;
+  return int32_t(v.record.mmsi);
+}
+
 void RunShipSearch(const std::string& query, std::vector<std::string>* out) {
   SearchState& s = Search();
   out->clear();

@@ -46,6 +46,10 @@ bool OwnShipVector(std::vector<int32_t>* out);
 // Ten lines of the focused ship's static and voyage data (same sources as OwnShipVector); an IMO
 // number that is not known is an empty line.
 bool ShipStaticInfoLines(std::vector<std::string>* out);
+// The MMSI and name of the ship those two describe: the focused ship, or while a replay runs and no
+// ship the store holds is focused, the replayed ship of the own-ship record. Otherwise the focused
+// MMSI (INT_MAX when none) with an empty name.
+int32_t DescribedShipId(std::string* name);
 // Asks the AIS server (unless a replay runs) and searches the local store by name prefix; one
 // "MMSI;name" line per local result.
 void RunShipSearch(const std::string& query, std::vector<std::string>* out);

@@ -172,9 +172,9 @@ void ShipInfoForm::RefreshFollowButton() {
   if (Pack().FindView(kShipInfoFollowButtonId)) RefreshShownShip();
 }
 
+// The ship whose values the columns show: during a playback, with no ship focused, the replayed one.
 void ShipInfoForm::RefreshShownShip() {
-  shownMmsi_ = GetFocusedShip();
-  shipName_ = ShipNameById(shownMmsi_);
+  shownMmsi_ = DescribedShipId(&shipName_);
   if (titleBar_) titleBar_->Text = shipName_;
   if (auto* follow = dynamic_cast<TextView*>(Pack().FindView(kShipInfoFollowButtonId))) {
     follow->Text = IsFollowed(shownMmsi_) ? kUnfollowText : kFollowText;
@@ -191,7 +191,8 @@ void ShipInfoForm::FollowOrUnfollow(uiView* button) {
   uiWindow* window = button->GetWindow();
   if (!window) return;
   auto* follow = static_cast<TextView*>(button);
-  const int32_t mmsi = GetFocusedShip();
+  std::string name;
+  const int32_t mmsi = DescribedShipId(&name);
   std::vector<TargetShip>& ships = FollowedShips();
   if (mmsi == INT_MAX) {
     ShowStandardToast(window, kNoShipText);
@@ -203,7 +204,7 @@ void ShipInfoForm::FollowOrUnfollow(uiView* button) {
     follow->Text = kFollowText;
     return;
   }
-  ships.push_back(TargetShip{mmsi, ShipNameById(mmsi)});
+  ships.push_back(TargetShip{mmsi, name});
   PublishFollowedShips(window);
   ShowStandardToast(window, kFollowedText);
   follow->Text = kUnfollowText;

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "ais/own_ship.h"
 #include "ais/target_clock.h"
 #include "panels/followed_ships.h"
 #include "panels/followed_ships_store.h"
@@ -244,6 +246,57 @@ TEST_F(ShipInfoFormTest, TheFocusedShipDecidesBetweenFollowAndUnfollowNotTheButt
   EXPECT_EQ(FollowedShips()[1].Mmsi, kBravo);
   EXPECT_EQ(ToastText(), "关注成功，请在关注列表中查看");
   EXPECT_EQ(FollowButton(form)->Text, "取消关注");
+}
+
+// During a single-ship playback the store is emptied and nothing is focused; the form describes the
+// replayed ship of the own-ship record, so its title is that ship's name and its follow button
+// follows or unfollows that ship.
+TEST_F(ShipInfoFormTest, DuringAPlaybackTitleAndFollowAreThoseOfTheReplayedShip) {
+  struct OwnShipBack {
+    ~OwnShipBack() {
+      std::lock_guard<std::mutex> lock(OwnShip::Instance().mutex);
+      OwnShip::Instance().record.Reset();
+    }
+  } ownShipBack;
+  {
+    std::lock_guard<std::mutex> lock(OwnShip::Instance().mutex);
+    ShipRecord& own = OwnShip::Instance().record;
+    own.Reset();
+    own.mmsi = kAlpha;
+    own.lon = 122500000;
+    own.lat = 31250000;
+    std::snprintf(own.name, sizeof own.name, "%s", "REPLAYED");
+  }
+  FollowedShips().push_back({kAlpha, "REPLAYED"});
+  TargetReplayClock().running.store(true);
+  SetFocused(int32_t(kNoMmsi));
+  ShipInfoForm* form = Open();
+  Paint();
+  EXPECT_EQ(form->ShownMmsi(), kAlpha);
+  EXPECT_EQ(form->TitleBar()->Text, "REPLAYED");
+  EXPECT_EQ(FollowButton(form)->Text, "取消关注");
+  Picture("ship_info_form_playback");
+
+  Press(form, "取消关注");
+  EXPECT_TRUE(FollowedShips().empty());
+  Press(form, "关注");
+  ASSERT_EQ(FollowedShips().size(), 1u);
+  EXPECT_EQ(FollowedShips()[0].Mmsi, kAlpha);
+  EXPECT_EQ(FollowedShips()[0].Name, "REPLAYED");
+
+  // A ship of the replayed traffic focused on the chart is the one described.
+  AddShip(kBravo, "BRAVO");
+  SetFocused(kBravo);
+  Paint();
+  EXPECT_EQ(form->TitleBar()->Text, "BRAVO");
+  EXPECT_EQ(FollowButton(form)->Text, "关注");
+
+  // Once the playback has ended the own-ship record no longer stands in.
+  SetFocused(int32_t(kNoMmsi));
+  TargetReplayClock().running.store(false);
+  Paint();
+  EXPECT_EQ(form->TitleBar()->Text, "");
+  EXPECT_EQ(FollowButton(form)->Text, "关注");
 }
 
 TEST_F(ShipInfoFormTest, FollowWithoutAFocusedShipTellsSoAndChangesNothing) {
