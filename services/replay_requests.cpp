@@ -82,8 +82,10 @@ void RegionReplay::OnReplayFailed(double blockStart, double blockEnd) {
     inFlight_.erase(std::remove(inFlight_.begin(), inFlight_.end(), key), inFlight_.end());
   }
   // The thread is not stepped over the missing seconds: it waits, and asks again after a pause
-  // that grows with every attempt. The operator hears of it once per outage.
-  if (!fetchFailureTold_.exchange(true)) Message(kReplayFetchFailed);
+  // that grows with every attempt. The operator hears of it once per outage, when the replay needs
+  // the block now (a block fetched ahead may still come before it is needed).
+  const int64_t now = current_.load();
+  if (key.first <= now && now <= key.second && !fetchFailureTold_.exchange(true)) Message(kReplayFetchFailed);
   {
     std::lock_guard<std::mutex> lock(goMutex_);
     waitingForData_ = true;

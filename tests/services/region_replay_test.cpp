@@ -373,6 +373,14 @@ TEST_F(RegionReplayTest, AMissingBlockIsAskedForAgainAtGrowingBoundedIntervals) 
   WaitForSeconds(1);
   EXPECT_EQ(LastSecond(), kT0);
   EXPECT_EQ(engine_->RetryDelayMs(), kFirstRetryMs);
+
+  // The next outage is told again, but only once the replay needs the failed block: a block
+  // fetched ahead may still come in time.
+  engine_->OnReplayFailed(double(kT0 + 300), double(kT0 + 310));
+  EXPECT_EQ(MessageCount(kReplayFetchFailed), 1u);
+  const int64_t now = engine_->CurrentSecond();
+  engine_->OnReplayFailed(double(now), double(now + 10));
+  EXPECT_EQ(MessageCount(kReplayFetchFailed), 2u);
 }
 
 // A single-ship playback at a second its track does not hold asks for the track's bounds, here
