@@ -13,10 +13,12 @@
 #include "ais/own_ship_layer.h"
 #include "ais/pre_ship_layer.h"
 #include "ais/ruler_layer.h"
+#include "ais/ship_static_lookup.h"
 #include "app/engine_lifecycle.h"
 #include "app/engine_tick.h"
 #include "app/main_ui.h"
 #include "app/map_layers.h"
+#include "app/root_handlers.h"
 #include "app/status_captions.h"
 #include "dialogs/chrome_registration.h"
 #include "dialogs/common_dialogs.h"
@@ -75,6 +77,9 @@ void RegisterWebMaps() {
       });
 }
 
+// A ship clicked on the chart whose name is not known yet is looked up in the ship static data.
+void RegisterShipLookup() { GetRootHandlerHooks().lookupShipStatic = [](int32_t mmsi) { LookupShipStatic(mmsi); }; }
+
 // The main toolbar's "标绘" opens the plot list of the user marks.
 void RegisterPlotListPanel() {
   UI::ToolbarServices services = UI::GetToolbarServices();
@@ -86,6 +91,7 @@ void RegisterPlotListPanel() {
 
 void RegisterProgramParts() {
   RegisterOwnShipLayers();
+  RegisterShipLookup();
   RegisterServiceLayers();
   UI::RegisterWindowChrome([](int32_t item, uiWindow& root, std::string* caption) {
     return StatusCaption(StatusItem(item), root, caption);

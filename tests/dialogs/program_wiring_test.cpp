@@ -1,8 +1,9 @@
 // Parts that only the running program joins together, seen through its main window: the plot list's
 // selection framed on the chart, the monitored-area list kept current while another panel holds
-// the side shelf, and the main window's end.
+// the side shelf, the main window's end, and the static-data lookup of a ship clicked on the chart.
 #include <gtest/gtest.h>
 
+#include "app/app_facade.h"
 #include "marks/plot_list.h"
 #include "marks/plot_list_model.h"
 #include "marks/user_mark_store.h"
@@ -89,6 +90,20 @@ TEST_F(ProgramWindowTest, ClosingTheWindowFreesTheAreaListHeldOffTheShelf) {
   EXPECT_EQ(RememberedInfoBlock(), nullptr);
   // The freed list no longer receives the server data.
   NotifyServerData(kFeaturesRequest, true);
+}
+
+TEST_F(ProgramWindowTest, ShipOfNoKnownNameClickedOnTheChartIsLookedUp) {
+  constexpr uint32_t kMmsi = 413000077;
+  services.SetBody("/query", R"([[0, 413000077, 0, 0, 0, 0, "HAI XUN 7", "BVXY", 0]])");
+  const PointF at = PutShip(kMmsi, kLon + 0.02, kLat);
+  {
+    std::lock_guard<std::mutex> lock(ShipStore::Instance().mutex);
+    ShipStore::Instance().FindShip(kMmsi)->name[0] = '\0';
+  }
+  Paint();
+  Click(at.x, at.y);
+  ASSERT_NE(FormOf<UI::ShipInfoForm>(kShipInfoFormId), nullptr);
+  EXPECT_TRUE(TickUntil([] { return ShipNameById(int32_t(kMmsi)) == "HAI XUN 7"; }));
 }
 
 }  // namespace
