@@ -19,6 +19,7 @@
 #include "app/engine_tick.h"
 #include "chartdata/cell_catalog.h"
 #include "chartdata/chart_data_hooks.h"
+#include "chartdata/data_folder_watch.h"
 #include "chartdata/s57_catalogue.h"
 #include "foundation/app_folder.h"
 #include "foundation/china_offset.h"
@@ -237,6 +238,11 @@ bool InitEngine(const std::string& appName) {
   ais.session.statusCallback = ShowFeedStatus;
   NetClientManager::Instance().StartIoThread();
   RegisterDataChangeCallbacks(ShowChartDataStatus, ShowChartDownloadProgress);
+  // Charts copied into the data folder while the program runs are drawn without a restart.
+  if (!DataFolderWatch::Instance().Start(GetDataFolder())) {
+    std::fprintf(stderr, "corvane: the data folder %s cannot be watched; charts copied in show after a restart\n",
+                 GetDataFolder().c_str());
+  }
   for (auto& extension : engine.extensions) {
     if (extension.first) extension.first();
   }
@@ -248,6 +254,8 @@ bool InitEngine(const std::string& appName) {
 void ShutdownEngine() {
   EngineState& engine = Engine();
   if (!engine.dataInitialised) return;
+  // No change of the data folder reaches the engine from here on.
+  DataFolderWatch::Instance().Stop();
   for (auto it = engine.extensions.rbegin(); it != engine.extensions.rend(); ++it) {
     if (it->second) it->second();
   }

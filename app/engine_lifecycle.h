@@ -1,8 +1,8 @@
 // The life of the engine: StartEngine creates the process-wide drawing and data objects (folders,
 // configuration store, presentation library, object catalogue, chart catalogue, procedures,
 // small-block pool), InitEngine adds the application data (service endpoints, history and user
-// folders, the AIS upkeep thread, the feeds, the network I/O thread, the chart-data callbacks, the
-// static-data sync). ShutdownEngine and StopEngine take all of it down again in an order that
+// folders, the AIS upkeep thread, the feeds, the network I/O thread, the chart-data callbacks and
+// the watch over the data folder, the static-data sync). ShutdownEngine and StopEngine take all of it down again in an order that
 // never lets a thread reach a freed object.
 //
 // User-interface thread only. Both starts are idempotent; both stops are safe on a partly started

@@ -12,6 +12,7 @@
 #include "app/main_dialog.h"
 #include "app/map_view.h"
 #include "app/root_parts.h"
+#include "chartdata/correction_list.h"
 #include "render/chart.h"
 #include "render/cursor_layer.h"
 #include "render/display_units.h"
@@ -188,6 +189,8 @@ void OnRootTick(CCorvaneDlg& dialog, uiWindow& root) {
   if (GetRootHandlerHooks().pollServerData) GetRootHandlerHooks().pollServerData();
   EngineTick();
   bool repaint = root.TakeDirtyFlag();
+  // A correction list emptied by a change of "correct.lst" is read again here.
+  if (CorrectionList::Instance().Reload()) repaint = true;
   if (MainChart().TakeFrameReady()) repaint = true;
   if (repaint) dialog.HostWindow().Invalidate();
   CheckOwnShipLock(root);

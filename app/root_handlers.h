@@ -1,8 +1,8 @@
 // The input handlers of the root view (the chart area behind every panel): panning, zooming and
 // turning the main chart, the distance ruler, picking ships and monitored areas, the dispatch of
 // clicks and double clicks, the own-ship lock, and the 10 ms tick that drives the server poll, the
-// engine and the repaint. The drawing and mark-editing branches and the panels the handlers open
-// belong to later subsystems, which register them here.
+// engine, the reload of an emptied correction list and the repaint. The drawing and mark-editing
+// branches and the panels the handlers open belong to later subsystems, which register them here.
 //
 // User-interface thread only.
 #pragma once

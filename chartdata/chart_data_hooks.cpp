@@ -238,6 +238,12 @@ void RegisterDataFileCallbacks(const std::string& fileName, std::function<void()
   entry.after = std::move(after);
 }
 
+bool HasDataFileCallbacks(const std::string& fileName) {
+  std::lock_guard<std::mutex> lock(State().mutex);
+  const auto it = State().registry.find(fileName);
+  return it != State().registry.end() && (it->second.before || it->second.after);
+}
+
 void SetDataDirectory(const std::string& path) {
   std::lock_guard<std::mutex> lock(State().mutex);
   State().dataDirectory = EnsureTrailingSlash(path);

@@ -82,6 +82,8 @@ void RegisterDataChangeCallbacks(std::function<void(bool)> updateHandler, std::f
 void UnregisterDataChangeCallbacks();
 // Per-file callbacks, looked up by exact file name; later registrations replace earlier ones.
 void RegisterDataFileCallbacks(const std::string& fileName, std::function<void()> before, std::function<void()> after);
+// Whether the registry holds callbacks (either of them) for the file name.
+bool HasDataFileCallbacks(const std::string& fileName);
 void SetDataDirectory(const std::string& path);
 std::string GetDataDirectory();
 

@@ -1,18 +1,27 @@
 // Parts that only the running program joins together, seen through its main window: the plot list's
 // selection framed on the chart, the monitored-area list kept current while another panel holds
-// the side shelf, the main window's end, and the static-data lookup of a ship clicked on the chart.
+// the side shelf, the main window's end, the static-data lookup of a ship clicked on the chart, and
+// chart data that arrives, changes or goes in the data folder while the window is open.
 #include <gtest/gtest.h>
 
 #include "app/app_facade.h"
+#include "app/screenshot.h"
+#include "chartdata/correction_list.h"
+#include "foundation/app_folder.h"
 #include "marks/plot_list.h"
 #include "marks/plot_list_model.h"
 #include "marks/user_mark_store.h"
 #include "panels/feature_list.h"
 #include "panels/group_list.h"
+#include "presentation/colour_tables.h"
+#include "presentation/display_settings.h"
+#include "presentation/presentation_library.h"
 #include "render/assist_data.h"
 #include "render/display_units.h"
 #include "services/server_poll.h"
 #include "tests/dialogs/program_window_fixture.h"
+#include "tests/support/demo_chart.h"
+#include "tests/support/mark_store_writer.h"
 #include "ui/ui_list.h"
 
 namespace Vantir::ProgramTest {
@@ -104,6 +113,71 @@ TEST_F(ProgramWindowTest, ShipOfNoKnownNameClickedOnTheChartIsLookedUp) {
   Click(at.x, at.y);
   ASSERT_NE(FormOf<UI::ShipInfoForm>(kShipInfoFormId), nullptr);
   EXPECT_TRUE(TickUntil([] { return ShipNameById(int32_t(kMmsi)) == "HAI XUN 7"; }));
+}
+
+// The palette's colour of a token.
+Color PaletteColour(const char* token) {
+  const PresentationLibrary* library = ProcessPresentationLibrary();
+  const Palette* palette = library ? library->colourTables.GetPalette(DisplaySettings::Instance().GetPaletteId()) : nullptr;
+  return palette ? palette->ColourByToken(token) : Color{};
+}
+
+TEST_F(ProgramWindowTest, ChartCopiedIntoTheDataFolderIsDrawnWithoutARestartAndGoesAgain) {
+  // The demo harbour's island, in a window started without any chart.
+  const PointD island = TestSupport::DemoHarbourPoint(-600, 0);
+  MainChart().CenterOn(island.x, island.y, false);
+  const PointF at{float(MainChart().SyncViewport().screenWidth) / 2, float(MainChart().SyncViewport().screenHeight) / 2};
+  const Color land = PaletteColour("LANDA");
+  // Land shows as a good part of the 200 x 200 pixels around the island's point, or not at all.
+  auto shows = [&](bool wantLand) {
+    if (!MainChartFrameComplete()) return false;
+    Paint();
+    int landPixels = 0;
+    for (int y = -100; y < 100; y += 4)
+      for (int x = -100; x < 100; x += 4) landPixels += PixelAt(int(at.x) + x, int(at.y) + y) == land;
+    return wantLand ? landPixels >= 200 : landPixels == 0;
+  };
+  ASSERT_TRUE(TickUntil([&] { return shows(false); }));
+
+  // The cells first, then their catalogue, as an installer copies them.
+  const std::string data = GetDataFolder();
+  const std::vector<std::string> files = {TestSupport::kDemoOverviewCell + std::string(".vtc"),
+                                          TestSupport::kDemoApproachCell + std::string(".vtc"),
+                                          TestSupport::kDemoHarbourCell + std::string(".vtc"), "cells.cat"};
+  for (const std::string& file : files)
+    std::filesystem::copy_file(TestSupport::DemoChartFolder() + file, data + file);
+  ASSERT_TRUE(TickUntil([&] { return shows(true); }));
+  Picture("program_chart_copied_in");
+
+  // Taken away again, the chart goes.
+  for (const std::string& file : files) std::filesystem::remove(data + file);
+  EXPECT_TRUE(TickUntil([&] { return shows(false); }));
+}
+
+TEST_F(ProgramWindowTest, CorrectionListIsReadAgainWhenItChangesOrWasEmptied) {
+  CorrectionList& corrections = CorrectionList::Instance();
+  auto count = [&] {
+    std::lock_guard<std::mutex> lock(corrections.Mutex());
+    return corrections.Count();
+  };
+  ASSERT_EQ(count(), 0u);
+  std::vector<TestSupport::MarkRowSql> rows(2);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    rows[i].prim = "2";
+    rows[i].name = "'实线'";
+    rows[i].geom = TestSupport::VertexBlobSql({{int32_t(i), 0}, {int32_t(i), 100}});
+  }
+  // Written aside and moved into place whole, so that the list changes once.
+  const std::string path = CorrectionList::FilePath();
+  ASSERT_TRUE(TestSupport::WriteMarkStore(path + ".new", rows));
+  std::filesystem::rename(path + ".new", path);
+  ASSERT_TRUE(TickUntil([&] { return count() == 2; }));
+
+  // A list emptied by a change under way is read again by the next tick of the window.
+  corrections.Clear();
+  Tick();
+  EXPECT_TRUE(corrections.IsLoaded());
+  EXPECT_EQ(count(), 2u);
 }
 
 }  // namespace
