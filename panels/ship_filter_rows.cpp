@@ -88,6 +88,12 @@ BkShipSettingItem::BkShipSettingItem(const ShipItem& item) : item_(item) {
   chooser_->SetXSize(SizeAnchor(LayoutLength::Mm(kChooserMm)));
   CentreVertically(chooser_, kChooserMm);
   chooser_->onItemClick = [this](int32_t) { StepColor(); };
+  // A type coloured outside the chooser's twelve shows its own colour until one is chosen.
+  chooser_->onDrawAbove = [this](uiList* list, Canvas* canvas) {
+    if (!ownColourShown_ || !list->Frame().HasArea()) return;
+    canvas->SetFillColor(ownColour_);
+    canvas->DrawRect(list->Frame(), Canvas::DrawMode::kFill);
+  };
   Pack().AddView(chooser_);
 
   switch_ = new uiSwitch;
@@ -124,7 +130,9 @@ void BkShipSettingItem::InitChooser() {
   // A colour of fewer than three components (none given) selects nothing.
   if (item_.color.size() >= 3) {
     const auto byte = [this](size_t i) { return static_cast<uint8_t>(item_.color[i]); };
-    chooser_->Model().SelectColor(Color{byte(0), byte(1), byte(2), 255});
+    ownColour_ = Color{byte(0), byte(1), byte(2), 255};
+    chooser_->Model().SelectColor(ownColour_);
+    ownColourShown_ = chooser_->Model().SelectedIndex() < 0;
   }
   chooserInitialised_ = true;
 }
@@ -133,10 +141,17 @@ void BkShipSettingItem::StepColor() {
   uiWindow* w = chooser_->GetWindow();
   if (!w || w->IsPointerDown() || chooser_->IsScrollAnimating()) return;
   const int32_t count = ColorListModel::kColorCount;
-  const int32_t next = (static_cast<int32_t>(chooser_->CurrentIndex()) + 1) % count;
-  // In the ring the first colour follows the last one: step forward onto it.
-  const float target = next == 0 ? chooser_->ContentLength() : chooser_->ItemOffset(next);
-  chooser_->ScrollTo(target, kChooserStepSeconds);
+  const int32_t current = static_cast<int32_t>(chooser_->CurrentIndex());
+  int32_t next = current;
+  if (ownColourShown_) {
+    // From the type's own colour the step goes to the swatch the chooser already stands on.
+    ownColourShown_ = false;
+  } else {
+    next = (current + 1) % count;
+    // In the ring the first colour follows the last one: step forward onto it.
+    const float target = next == 0 ? chooser_->ContentLength() : chooser_->ItemOffset(next);
+    chooser_->ScrollTo(target, kChooserStepSeconds);
+  }
   const Color c = ColorListModel::Colors()[static_cast<size_t>(next)];
   item_.color = std::string{static_cast<char>(c.r), static_cast<char>(c.g), static_cast<char>(c.b)};
   if (onColorChanged) onColorChanged(item_);

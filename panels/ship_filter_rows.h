@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "foundation/value_types.h"
 #include "net/service_config.h"
 #include "ui/ui_form.h"
 
@@ -65,6 +66,8 @@ class BkShipSettingItem : public uiForm {
   ColorList* Chooser() const { return chooser_; }
   uiSwitch* Switch() const { return switch_; }
   bool ChooserInitialised() const { return chooserInitialised_; }
+  // The type's colour is none of the chooser's and is shown over it until the first step.
+  bool OwnColourShown() const { return ownColourShown_; }
 
  private:
   void InitChooser();
@@ -75,6 +78,8 @@ class BkShipSettingItem : public uiForm {
   ColorList* chooser_ = nullptr;
   uiSwitch* switch_ = nullptr;
   bool chooserInitialised_ = false;
+  bool ownColourShown_ = false;
+  Color ownColour_;
 };
 
 }  // namespace UI

@@ -221,6 +221,38 @@ TEST_F(ShipFilterPanelTest, ChoosersStartAtTheTypesColourAndStepRoundTheRing) {
   }
 }
 
+// Cargo ships drawn sea green on the chart show a sea-green swatch, not the chooser's first colour;
+// the first click steps from it to that first colour.
+TEST_F(ShipFilterPanelTest, ATypeColouredOutsideTheChooserShowsItsOwnColour) {
+  GetServiceConfig().shipTypes = {
+      {"货船", {Type("Cargo", 70, Rgb(0x2e, 0x8b, 0x57)), Type("Tanker", 80, Rgb(0, 0, 255))}}};
+  BkShipSetting* panel = OpenPanel();
+  BkShipSettingItem* cargo = TypeRow(panel, 1);
+  BkShipSettingItem* tanker = TypeRow(panel, 2);
+  ASSERT_TRUE(cargo->ChooserInitialised());
+  ASSERT_TRUE(tanker->ChooserInitialised());
+  const auto swatch = [this](BkShipSettingItem* row) {
+    const RectF r = InWindow(row->Chooser());
+    CanvasImage img(800, 600);
+    window.Paint(&img.canvas);
+    return img.At(int(r.left + r.Width() / 2), int(r.top + r.Height() / 2));
+  };
+  EXPECT_TRUE(cargo->OwnColourShown());
+  EXPECT_EQ(swatch(cargo), (Color{0x2e, 0x8b, 0x57, 255}));
+  EXPECT_FALSE(tanker->OwnColourShown());
+  EXPECT_EQ(swatch(tanker), (Color{0, 0, 255, 255}));
+  Picture("ship_filter_own_colours");
+
+  ClickOn(cargo->Chooser());
+  for (int i = 0; i < 60 && cargo->Chooser()->IsScrollAnimating(); ++i) Tick(10);
+  EXPECT_FALSE(cargo->OwnColourShown());
+  EXPECT_EQ(Style(70).color, Rgb(255, 0, 0));
+  EXPECT_EQ(swatch(cargo), (Color{255, 0, 0, 255}));
+  ClickOn(cargo->Chooser());
+  for (int i = 0; i < 60 && cargo->Chooser()->IsScrollAnimating(); ++i) Tick(10);
+  EXPECT_EQ(Style(70).color, Rgb(0, 255, 0));
+}
+
 TEST_F(ShipFilterPanelTest, AStoredFilterIsWhereThePanelAndTheProgramStart) {
   GetAppConfig().shipFilter = PackShipTypeGroups({{"仅此", {Type("Pilot", 50, Rgb(0, 0, 255), false)}}});
   {
