@@ -15,7 +15,9 @@ namespace {
 
 constexpr float kInsetMm = 1.0f;
 constexpr float kSeparatorStrokeMm = 0.5f;
-constexpr float kAutoSizeSlackMm = 2.0f;   // a caption this much shorter than the entry still fits
+// A caption fits when it is this much shorter than the entry: the text keeps 1 mm (the entry's
+// inset) and another 1 mm (the text's) from each end.
+constexpr float kAutoSizeSlackMm = 4 * kInsetMm;
 constexpr float kAutoSizeMarginMm = 8.0f;  // room a grown entry gives its caption
 constexpr float kCaptionScale = 0.5f;      // caption font size as a fraction of the entry's height
 constexpr const char* kFont = "Consolas";

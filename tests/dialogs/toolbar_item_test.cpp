@@ -132,6 +132,28 @@ TEST_F(ToolbarItemTest, TextEntryGrowsToItsCaptionAndShortCaptionsStay) {
   EXPECT_GT(text, 5);
 }
 
+// The status bar's scale: sized at 1:246, then zoomed out to 1:10951. Two digits more do not fit
+// the 2 mm its text keeps from each end; the entry grows again instead of showing "1:109…".
+TEST_F(ToolbarItemTest, AGrowingEntryGrowsAgainBeforeItsCaptionIsCut) {
+  ToolbarItem* scale = Append(row, new ToolbarItem(kTextItem, "当前比例尺 1:246", kNoTextIcon), 8);
+  scale->SetAutoSize(true);
+  Lay();
+  CanvasImage img(800, 40);
+  Paint(img);
+  Tick(10);
+  Paint(img);
+  const float sized = scale->Length();
+  scale->SetCaption("当前比例尺 1:10951");
+  Paint(img);
+  EXPECT_GT(scale->Length(), sized);
+  Tick(10);
+  Paint(img);
+  // Bold 4 mm text: the whole caption fits between the entry's 2 mm insets.
+  img.canvas.SetFont("Consolas", 20, {.bold = true});
+  const float captionMm = img.canvas.MeasureText(0, 0, "当前比例尺 1:10951").Width() * 0.2f;
+  EXPECT_LE(captionMm + 4, scale->Length());
+}
+
 TEST_F(ToolbarItemTest, OverlongTextIsTrimmedAndClicksRunTheActionWhenThereIsOne) {
   ToolbarItem* text = Append(row, new ToolbarItem(kTextItem, "一段很长很长很长很长很长的说明文字", kNoTextIcon), 12);
   ToolbarItem* plain = Append(row, new ToolbarItem(kTextItem, "b", kNoTextIcon), 8);
