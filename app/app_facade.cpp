@@ -229,9 +229,7 @@ bool ShipStaticInfoLines(std::vector<std::string>* out) {
   out->push_back(DecimetresText(r.length));
   out->push_back(DecimetresText(r.width));
   out->push_back(Printf("%g", r.draught / 1000.0));
-  // 0 (what AIS sends for "not available") and the store's unset value stay blank rather than
-  // showing as a number nobody can look up.
-  out->push_back(r.imo_no == 0 || r.imo_no == 0x7FFFFFFF ? std::string() : Printf("%u", r.imo_no));
+  out->push_back(ImoNumberText(r.imo_no));
   out->push_back(ShipTypeName(r.ship_type));
   out->push_back(r.destination);
   const bool eta = r.eta[0] || r.eta[1] || r.eta[2] || r.eta[3];
@@ -384,6 +382,10 @@ std::string ShipTypeName(uint8_t code) {
     case 9: return "其他类型船舶";
     default: return "";
   }
+}
+
+std::string ImoNumberText(int64_t imo) {
+  return imo == 0 || imo == 0x7FFFFFFF ? std::string() : std::to_string(imo);
 }
 
 std::string FormatLatitude(int32_t microDegrees) { return DegreesMinutes(microDegrees, 90, "N", "S", true); }

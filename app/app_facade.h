@@ -77,6 +77,9 @@ void SetShipLabelType(int32_t labelType);
 // ---- texts ----
 std::string NavStatusName(int32_t code);
 std::string ShipTypeName(uint8_t code);
+// An IMO number as shown to the operator: empty for 0 (what AIS sends for "not available") and for
+// the unset value 0x7FFFFFFF, a number nobody could look up.
+std::string ImoNumberText(int64_t imo);
 std::string FormatLatitude(int32_t microDegrees);
 std::string FormatLongitude(int32_t microDegrees);
 // -1 when `time` is 0 or negative; else now - time, 0 when negative.

@@ -65,7 +65,7 @@ void SearchItemView::Build(const OP::SearchItem& item) {
 
   const std::pair<int32_t, std::string> fields[3] = {
       {LabelView::kMmsi, NumberText(item.mmsi)},
-      {LabelView::kImo, NumberText(item.imo)},
+      {LabelView::kImo, ImoNumberText(item.imo)},
       {LabelView::kCallSign, item.callSign},
   };
   LabelView* labels[4] = {name, nullptr, nullptr, nullptr};

@@ -91,6 +91,15 @@ TEST_F(SearchItemViewTest, ACardWithOnlyANameShowsNothingBelowTheSeparator) {
   EXPECT_GT(Count(img, RectF{kCard.left + 10, kCard.top + 35, kCard.right - 10, kCard.top + 37.5f}, IsLight), 300);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(Count(img, Column(i), IsLight), 0) << i;
 
+  // An IMO of 0 is AIS's "not available": no "imo：0", the column stays empty.
+  window.RemoveView(0, true);
+  AddCard(Ship(7, "NO IMO", 0, "C"));
+  CanvasImage noImo(800, 600);
+  window.Paint(&noImo.canvas);
+  EXPECT_GT(Count(noImo, Column(0), IsLight), 10);
+  EXPECT_EQ(Count(noImo, Column(1), IsLight), 0);
+  EXPECT_GT(Count(noImo, Column(2), IsLight), 10);
+
   // The same card with numbers shows them (and their prefixes) in each column.
   window.RemoveView(0, true);
   AddCard(Ship(7, "N", 8, "C"));
