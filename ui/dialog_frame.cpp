@@ -4,6 +4,7 @@
 #include "render/canvas.h"
 #include "render/display_units.h"
 #include "ui/edit_view.h"
+#include "ui/text_sizes.h"
 #include "ui/ui_form.h"
 #include "ui/ui_window.h"
 
@@ -68,10 +69,16 @@ void StyleDialogField(uiEditView* field) {
 void DrawDialogFieldText(Canvas* canvas, const uiEditView* field, const std::string& placeholder) {
   const uiWindow* window = field->GetWindow();
   const float mmPerPixel = window ? window->GetUnitScale() : kDefaultUnitScale;
-  canvas->SetFont("Consolas", kDialogFieldFontMm / mmPerPixel);
   RectF textRect = field->Frame();
   textRect.left += 1.0f / GetPixelSizeMm();
   const bool empty = field->Text().empty();
+  if (empty) {
+    // A hint too long for the field is drawn smaller rather than cut: it names what to type.
+    FittingTextSize(canvas, "Consolas", placeholder, textRect.Width(), kDialogFieldFontMm / mmPerPixel,
+                    kSmallestTextMm / mmPerPixel);
+  } else {
+    canvas->SetFont("Consolas", kDialogFieldFontMm / mmPerPixel);
+  }
   canvas->SetTextColor(empty ? Color{128, 128, 128, 200} : Color{255, 255, 255, 232});
   canvas->DrawAlignedText(empty ? placeholder : field->Text(), textRect,
                           {.align = Canvas::TextAlign::kLeading,

@@ -7,6 +7,7 @@
 #include "ui/form_text_view.h"
 #include "ui/form_title.h"
 #include "ui/number_text.h"
+#include "ui/text_sizes.h"
 #include "ui/ui_window.h"
 
 namespace Vantir::UI {
@@ -16,6 +17,7 @@ namespace {
 constexpr float kWidthMm = 67;
 constexpr float kHeightMm = 32;
 constexpr float kFieldFrameMm = 0.2f;
+constexpr float kErrorLineMm = 4;
 constexpr Color kErrorTint{128, 0, 0, 128};
 constexpr Color kFieldText{255, 255, 255, 232};
 constexpr const char* kDefaultPlaceholder = "请输入...";
@@ -75,7 +77,8 @@ void InputForm::BuildField() {
   errorView_->SetXAnchor1(PointAnchor(0, LayoutRef(kEditId, 0)));
   errorView_->SetXAnchor2(PointAnchor(1, LayoutRef(kEditId, 1)));
   errorView_->SetYAnchor1(PointAnchor(0, LayoutRef(kEditId, 1)));
-  errorView_->SetYSize(SizeAnchor(LayoutLength::Mm(4)));
+  errorView_->SetYSize(SizeAnchor(LayoutLength::Mm(kErrorLineMm)));
+  errorView_->TextScale = kSmallestTextMm / kErrorLineMm;
   errorView_->TextColor = Color{255, 0, 0, 255};
   errorView_->Text = " ";
   errorView_->HAlign = 0;

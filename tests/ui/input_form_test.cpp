@@ -230,6 +230,33 @@ TEST_F(InputFormTest, EmptyFieldShowsAGreyHintAndTheTypedTextReplacesIt) {
   Picture("input_with_value");
 }
 
+// The error line is written as large as the prompt beside the field, and the settings' long hint
+// "范围是(0.0，5.0]" is drawn whole, down to its closing bracket, instead of ending in "…".
+TEST_F(InputFormTest, TheErrorLineAndALongHintAreReadable) {
+  InputForm* form = Open(true, nullptr);
+  form->SetPlaceholder("范围是(0.0，5.0]");
+  CanvasImage empty(800, 600);
+  root().Paint(&empty.canvas);
+  const RectF field = WindowRect(form, InputForm::kEditId);
+  const RectF inside{field.left + 2, field.top + 2, field.right - 2, field.bottom - 2};
+  const auto grey = [](Color c) { return c.g > 100 && c.g < 190; };
+  const RectF hint = InkBox(empty, inside, grey);
+  ASSERT_GT(hint.Width(), 100);
+  // The last glyph reaches up through most of the line: a bracket, not the dots of an ellipsis.
+  const RectF last = InkBox(empty, RectF{hint.right - 3, inside.top, hint.right, inside.bottom}, grey);
+  EXPECT_GT(last.Height(), hint.Height() * 0.6f);
+
+  ClickView(form, InputForm::kOkId);
+  ASSERT_TRUE(form->ErrorShown());
+  CanvasImage img(800, 600);
+  root().Paint(&img.canvas);
+  Picture("input_error_and_long_hint");
+  const RectF error = WindowRect(form, InputForm::kErrorId);
+  const RectF red = InkBox(img, RectF{error.left, error.top - 4, error.right, error.bottom + 4},
+                           [](Color c) { return c.r > c.g + 80; });
+  EXPECT_GE(red.Height(), 12);  // 3.2 mm text at 0.2 mm a pixel; 2 mm before
+}
+
 TEST_F(InputFormTest, FormIsCentredAboveTheMiddleWithTheFieldRightOfThePrompt) {
   InputForm* form = Open(false, nullptr);
   const RectF f = form->Frame();

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include "render/canvas.h"
@@ -83,6 +85,22 @@ struct CanvasImage {
     return c;
   }
 };
+
+// The smallest box around the pixels of `r` that `ink` accepts (left > right when there are none):
+// where a text was drawn, how tall its glyphs are.
+inline RectF InkBox(CanvasImage& img, const RectF& r, const std::function<bool(Color)>& ink) {
+  RectF box{1e9f, 1e9f, -1e9f, -1e9f};
+  for (int y = static_cast<int>(r.top); y < r.bottom; ++y) {
+    for (int x = static_cast<int>(r.left); x < r.right; ++x) {
+      if (!ink(img.At(x, y))) continue;
+      box.left = std::min(box.left, float(x));
+      box.top = std::min(box.top, float(y));
+      box.right = std::max(box.right, float(x + 1));
+      box.bottom = std::max(box.bottom, float(y + 1));
+    }
+  }
+  return box;
+}
 
 // A draw handler filling the view's frame with one colour.
 inline uiDrawHandler FillWith(Color c) {
