@@ -34,6 +34,8 @@ void DrawHint(uiView* v, Canvas* canvas) {
 
 }  // namespace
 
+int32_t ChartRotationDegrees() { return MainChart().SyncViewport().GetRotation() / 100; }
+
 int32_t SyncStoredRotation() {
   SqliteBase& db = GetConfigDb();
   int32_t stored = db.GetConfigInt(ConfigKey::kMapRotate);

@@ -81,7 +81,9 @@ uiView* BuildMainPage() {
   AddNormal(page, "文字比例", 0.2f, OpenFontScale)->ValueText = OneDecimal(config.fontScale);
   AddNormal(page, "屏幕尺寸", 0.2f, OpenScreenSize)->ValueText = ScreenSizeText();
   AddNormal(page, "缩放倍数", 0.2f, OpenScaleFactor)->ValueText = ScaleFactorText();
-  AddNormal(page, "地图旋转", 0.2f, OpenRotation)->ValueText = RotationText();
+  StNormalItem* rotation = AddNormal(page, "地图旋转", 0.2f, OpenRotation);
+  rotation->ValueText = RotationText();
+  FollowChartRotation(rotation);
   AddSwitch(page, "鼠标高亮", 0.2f, config.mouseTracking, ToggleMouseTracking);
   AddSwitch(page, "船位服务", 2, config.aisEnabled, ToggleAisService);
   AddNormal(page, "船舶设置", 2, OpenShipDisplayPage);

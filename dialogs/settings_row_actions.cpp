@@ -101,6 +101,14 @@ std::string ScaleFactorText() { return OneDecimal(GetAppConfig().scaleFactor) + 
 
 std::string RotationText() { return std::to_string(SyncStoredRotation() / 100) + "°"; }
 
+void FollowChartRotation(StNormalItem* row) {
+  uiView* root = row->Pack().Root();
+  root->onDraw = [row, draw = root->onDraw](uiView* v, Canvas* canvas) {
+    row->ValueText = std::to_string(ChartRotationDegrees()) + "°";
+    if (draw) draw(v, canvas);
+  };
+}
+
 std::string WorkspaceText() { return ReadWorkspaceName(); }
 
 void OpenSymbolScale(StNormalItem* row) { OpenScale(row, kSymbolScale); }

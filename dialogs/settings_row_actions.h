@@ -21,6 +21,8 @@ std::string ScreenSizeText();   // "24.0英寸"
 std::string ScaleFactorText();  // "1.5倍"
 // Whole degrees of the stored rotation, brought in line with the chart's first ("359°").
 std::string RotationText();
+// Makes the row show the chart's rotation whenever it is drawn: the chart turns from elsewhere too.
+void FollowChartRotation(StNormalItem* row);
 std::string WorkspaceText();    // the configured workspace name
 
 // Normal rows.

@@ -23,6 +23,7 @@
 #include "ui/input_form.h"
 #include "ui/selection_form.h"
 #include "ui/settings_rows.h"
+#include "ui/slider_view.h"
 #include "ui/ui_info_block.h"
 
 namespace Vantir::UiTest {
@@ -367,6 +368,30 @@ TEST_F(SettingsPageTest, RowsOpenTheirFormsAndClosingThemRefreshesTheValue) {
   ClickView(rotate, UI::RotateForm::kCloseId);
   Settle();
   EXPECT_EQ(Normal(kRotation)->ValueText, "45°");
+}
+
+// Ctrl+R, Ctrl+L and Ctrl+/ (and a pinch) turn the chart while the page is open: the row shows the
+// angle the chart has now, not the one it had when it was built. The rotation form's slider keeps
+// its own value while the form is open.
+TEST_F(SettingsPageTest, RotationRowShowsTheChartsAngleAfterATurnElsewhere) {
+  MainChart().SetRotation(9000);
+  Open();
+  EXPECT_EQ(Normal(kRotation)->ValueText, "90°");
+  MainChart().SetRotation(0);  // what Ctrl+/ does
+  Settle();
+  EXPECT_EQ(Normal(kRotation)->ValueText, "0°");
+
+  ClickRow(kRotation);
+  auto* rotate = static_cast<UI::RotateForm*>(window.FindView(UI::RotateForm::kViewId));
+  ASSERT_NE(rotate, nullptr);
+  EXPECT_FLOAT_EQ(rotate->Slider()->GetValue(), 0);
+  MainChart().SetRotation(35900);  // Ctrl+R
+  Settle();
+  EXPECT_FLOAT_EQ(rotate->Slider()->GetValue(), 0);
+  // The close box leaves the row showing the chart's angle all the same.
+  ClickView(rotate, UI::kFormTitleCloseId);
+  Settle();
+  EXPECT_EQ(Normal(kRotation)->ValueText, "359°");
 }
 
 TEST_F(SettingsPageTest, ToolbarOpensTheSettingsPanelOnceRegistered) {
