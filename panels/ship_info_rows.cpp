@@ -8,6 +8,8 @@
 #include "ais/motion_text.h"
 #include "app/app_facade.h"
 #include "render/canvas.h"
+#include "ui/gesture_recognizers.h"
+#include "ui/text_sizes.h"
 #include "ui/ui_palette.h"
 
 namespace Vantir::UI {
@@ -40,6 +42,20 @@ void DrawRowText(Canvas* canvas, const std::string& text, const RectF& r, float 
                           {.align = align, .vAlign = Canvas::TextVAlign::kCentre, .boxed = true, .singleLine = true});
 }
 
+// A value too long for its row (a ship type such as "疏浚或水下作业") is drawn smaller, down to the
+// least text size of the forms, rather than cut off; still one line.
+void DrawFittedValue(uiView* v, Canvas* canvas, const std::string& text) {
+  const RectF& r = v->Frame();
+  const float smallest = kSmallestTextMm / ViewUnitScale(v);
+  FittingTextSize(canvas, kFont, text, r.Width(), kValueFont * r.Height(), smallest);
+  canvas->SetTextColor(UiPalette::white);
+  canvas->DrawAlignedText(text, r,
+                          {.align = Canvas::TextAlign::kLeading,
+                           .vAlign = Canvas::TextVAlign::kCentre,
+                           .boxed = true,
+                           .singleLine = true});
+}
+
 void DrawLabel(uiView* v, Canvas* canvas, const std::string& label, float fontFraction) {
   if (!v->Frame().HasArea()) return;
   DrawRowText(canvas, label + "：", v->Frame(), fontFraction, UiPalette::lightGray, Canvas::TextAlign::kTrailing);
@@ -66,7 +82,7 @@ std::string MotionRowText(int32_t index) {
 void DrawValue(uiView* v, Canvas* canvas) {
   const std::string text = static_cast<ShipValueView*>(v)->Text();
   if (text.empty() || !v->Frame().HasArea()) return;
-  DrawRowText(canvas, text, v->Frame(), kValueFont, UiPalette::white, Canvas::TextAlign::kLeading);
+  DrawFittedValue(v, canvas, text);
 }
 
 // Adds the label and the value view of a row below `lastRowId` and returns the label's id.

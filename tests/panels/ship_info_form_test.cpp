@@ -145,6 +145,41 @@ TEST_F(ShipInfoFormTest, RowsReadTheFocusedShipsValuesWithTheirUnits) {
   EXPECT_EQ(ColumnTexts<UI::ShipDynGroup>(form), std::vector<std::string>(7));
 }
 
+// "疏浚或水下作业" is wider than the type row at the row's text size: it is drawn smaller, whole,
+// inside the row, not cut to "疏浚或水下…".
+TEST_F(ShipInfoFormTest, ALongShipTypeIsShownWholeInItsRow) {
+  AddShip(kAlpha, "ALPHA");
+  {
+    std::lock_guard<std::mutex> lock(ShipStore::Instance().mutex);
+    ShipStore::Instance().FindShip(kAlpha)->ship_type = 33;
+  }
+  SetFocused(kAlpha);
+  ShipInfoForm* form = Open();
+  std::vector<UI::ShipValueView*> values;
+  for (const auto& [id, view] : form->Pack().Registry()) {
+    if (auto* group = dynamic_cast<UI::ShipStaGroup*>(view)) {
+      for (uiView* child : group->Children()) {
+        if (auto* value = dynamic_cast<UI::ShipValueView*>(child)) values.push_back(value);
+      }
+    }
+  }
+  ASSERT_EQ(values.size(), 7u);
+  ASSERT_EQ(values[3]->Text(), "疏浚或水下作业 ");
+  const PointF o = form->Pack().offset;
+  const RectF f = values[3]->Frame();
+  const RectF row{f.left + o.x, f.top + o.y, f.right + o.x, f.bottom + o.y};
+  UiTest::CanvasImage img(800, 600);
+  window.Paint(&img.canvas);
+  Picture("ship_info_long_type");
+  const auto white = [](Color c) { return c.r > 180 && c.g > 180 && c.b > 180; };
+  const RectF ink = UiTest::InkBox(img, row, white);
+  ASSERT_GT(ink.Width(), 50);
+  EXPECT_LE(ink.right, row.right);
+  // The last glyph stands as tall as the others: "业", not the dots of an ellipsis.
+  const RectF last = UiTest::InkBox(img, RectF{ink.right - 3, row.top, ink.right, row.bottom}, white);
+  EXPECT_GT(last.Height(), ink.Height() * 0.6f);
+}
+
 TEST_F(ShipInfoFormTest, OneFormOpensAtThePointAndMovesWhenOpenedAgain) {
   AddShip(kAlpha, "ALPHA");
   SetFocused(kAlpha);
