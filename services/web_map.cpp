@@ -67,6 +67,12 @@ bool WebMap::RemoveTile(const TileKey& tile) {
   return cache_.Remove(tile.Text(), false);
 }
 
+bool WebMap::NoteDownload(bool succeeded) {
+  const bool started = !succeeded && !outage_;
+  outage_ = !succeeded;
+  return started;
+}
+
 void WebMap::ForgetPending(const TileKey& tile) {
   std::lock_guard<std::mutex> lock(mutex_);
   for (auto& [view, tiles] : pending_) tiles.erase(tile);

@@ -49,6 +49,10 @@ class WebMap {
   bool RemoveTile(const TileKey& tile);
   // Takes the tile out of every view's pending set.
   void ForgetPending(const TileKey& tile);
+  // Records how a download ended (user-interface thread): a failed one starts an outage of the
+  // source unless one is going on, a tile received ends it. True when this failure started one, so
+  // that the operator is told once per outage, not once per tile.
+  bool NoteDownload(bool succeeded);
 
   std::mutex& Mutex() { return mutex_; }
   TileMemoryCache& Cache() { return cache_; }
@@ -61,6 +65,7 @@ class WebMap {
   std::mutex mutex_;
   TileMemoryCache cache_;
   PendingSets pending_;
+  bool outage_ = false;  // user-interface thread only
 };
 
 }  // namespace Vantir

@@ -6,6 +6,7 @@
 #include <limits>
 #include <random>
 
+#include "app/app_facade.h"
 #include "app/map_view.h"
 #include "foundation/clock.h"
 #include "foundation/date_text.h"
@@ -171,8 +172,10 @@ void WebMapTask::RefreshCachedTile() {
 
 void WebMapTask::Finish() {
   if (!map_) return;
+  bool succeeded = false;
   if (done_ && client_) {
     const int32_t status = client_->Status();
+    succeeded = status == 200 || status == 304;
     if (status == 200 && !body_.empty()) {
       StoreReply();
     } else if (status == 304) {
@@ -181,6 +184,7 @@ void WebMapTask::Finish() {
   } else {
     WebMapManager::Instance().SetRetryFlag();
   }
+  if (map_->NoteDownload(succeeded)) ShowStandardToast(kOnlineMapFailedText);
   map_->ForgetPending(tile_);
 }
 

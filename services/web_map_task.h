@@ -1,6 +1,7 @@
 // The download of one web tile: a task of the task manager (type 5, at most the manager's task
 // limit at once) whose Run sends a conditional GET for the tile on a worker and whose Finish
-// stores the reply in the source's cache on the user-interface thread. And the reading of a
+// stores the reply in the source's cache on the user-interface thread (and says so when the
+// source stopped delivering tiles). And the reading of a
 // reply's caching headers into a cache entry.
 #pragma once
 
@@ -19,6 +20,9 @@ namespace Vantir {
 
 class RawHttp;
 class WebMap;
+
+// The toast that tells the operator a web tile source stopped delivering tiles (once per outage).
+inline constexpr const char* kOnlineMapFailedText = "在线地图加载失败";
 
 // How tile requests name the program when the source sets no User-Agent of its own:
 // "Corvane/" and the program's version.

@@ -8,11 +8,15 @@
 #include <set>
 #include <thread>
 
+#include "app/app_facade.h"
 #include "foundation/clock.h"
 #include "foundation/date_text.h"
 #include "net/http_client.h"
 #include "render/image.h"
 #include "tests/services/web_map_test_env.h"
+#include "tests/support/loopback_listener.h"
+#include "tests/ui/toast_text.h"
+#include "ui/ui_window.h"
 
 namespace Vantir {
 namespace {
@@ -221,6 +225,51 @@ TEST_F(WebMapTaskTest, EmptyTilesFailuresAndTheRetryFlag) {
   Download(map, {reset});
   EXPECT_FALSE(map->LoadTile(reset, &entry));
   EXPECT_TRUE(WebMapManager::Instance().RetryFlag());
+}
+
+// A tile service that stops delivering is named once per outage: one toast at the first failed
+// download, none for the tiles that fail after it, and one again once tiles came and went again.
+TEST_F(WebMapTaskTest, AFailingServiceIsToldOncePerOutage) {
+  uiWindow window;
+  window.Root()->SetFrame(RectF{0, 0, 800, 600});
+  SetToastWindow(&window);
+  // The toast the downloads asked for since the last look, then none.
+  const auto toastSince = [&window] {
+    window.Tick();
+    const std::string text = UiTest::ShownToastText(window);
+    window.HideToast();
+    window.Tick();
+    return text;
+  };
+
+  // Nobody listens on the port: one toast, however many tiles fail.
+  uint16_t closedPort = 0;
+  const int fd = Vantir::Test::ListenOnLoopback("127.0.0.1", 1, &closedPort);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  WebMapSource nowhere = env.Source("nowhere");
+  nowhere.port = closedPort;
+  auto lost = env.Register(nowhere);
+  ASSERT_TRUE(lost);
+  Download(lost, {TileKey{4, 1, 1}, TileKey{4, 1, 2}, TileKey{4, 1, 3}});
+  EXPECT_EQ(toastSince(), kOnlineMapFailedText);
+  Download(lost, {TileKey{4, 1, 4}});
+  EXPECT_EQ(toastSince(), "");
+
+  // A service that answers with errors is failing too; a tile received ends the outage.
+  auto road = env.Register(env.Source("road"));
+  ASSERT_TRUE(road);
+  env.fixture.SetFault(TileKey{4, 2, 1}, Fault::kServerError);
+  env.fixture.SetFault(TileKey{4, 2, 2}, Fault::kReset);
+  Download(road, {TileKey{4, 2, 1}});
+  EXPECT_EQ(toastSince(), kOnlineMapFailedText);
+  Download(road, {TileKey{4, 2, 1}});
+  EXPECT_EQ(toastSince(), "");
+  Download(road, {TileKey{4, 2, 3}});
+  EXPECT_EQ(toastSince(), "");
+  Download(road, {TileKey{4, 2, 2}});
+  EXPECT_EQ(toastSince(), kOnlineMapFailedText);
+  SetToastWindow(nullptr);
 }
 
 TEST_F(WebMapTaskTest, ABadTemplateSendsNothingAndAsksForARetry) {
