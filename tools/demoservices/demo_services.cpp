@@ -17,6 +17,13 @@ DemoServices::~DemoServices() { Stop(); }
 uint16_t DemoServices::webPort() const { return web_ ? web_->port() : 0; }
 uint16_t DemoServices::focusPort() const { return focus_ ? focus_->port() : 0; }
 
+bool DemoServices::ServeMapTiles(const std::string& chartsFolder, std::string* error) {
+  auto tiles = std::make_unique<DemoMapTiles>();
+  if (!tiles->Load(chartsFolder, error)) return false;
+  tiles_ = std::move(tiles);
+  return true;
+}
+
 bool DemoServices::Start(std::string* error) {
   // The recorded past runs the traffic up to the start, so the live ships go on from their tracks' ends.
   ais_.WithTraffic([this](DemoTraffic& traffic) {
@@ -85,6 +92,10 @@ Test::FixtureReply DemoServices::AnswerWeb(const Test::FixtureRequest& request) 
     return reply;
   }
   bool handled = false;
+  if (tiles_) {
+    reply = tiles_->Answer(request, &handled);
+    if (handled) return reply;
+  }
   reply = AnswerHistory(history_, request, &handled);
   if (handled) return reply;
   ais_.WithTraffic([&](DemoTraffic& traffic) {

@@ -1,7 +1,8 @@
 // The demo world's services together, as the services process runs them on loopback: the AIS server
 // with the simulated traffic; one plain HTTP port for the endpoint document, the rule-engine service,
 // the history service (recorded from the same traffic, the past hours generated before the live
-// traffic starts) and the tile server's ship search and static data; and the focused-ship service
+// traffic starts), the tile server's ship search and static data and, when asked for, web map tiles
+// of the charts' land; and the focused-ship service
 // over TLS with a certificate made at start; and the pilot-plan server with a plan for these ships.
 #pragma once
 
@@ -13,6 +14,7 @@
 #include "tests/support/http_fixture_server.h"
 #include "tools/demoservices/demo_ais_server.h"
 #include "tools/demoservices/demo_history.h"
+#include "tools/demoservices/demo_map_tiles.h"
 #include "tools/demoservices/demo_pilot_plans.h"
 #include "tools/demoservices/demo_rule_engine.h"
 
@@ -24,6 +26,9 @@ class DemoServices {
   DemoServices(uint32_t seed, int64_t startTime, int historyHours);
   ~DemoServices();
 
+  // Serves the road-map and satellite tiles of the land of the charts in `chartsFolder` on the web
+  // port. Called before Start; false with `error` set when the charts cannot be read.
+  bool ServeMapTiles(const std::string& chartsFolder, std::string* error);
   // Generates the history and starts every server; false with `error` set when one cannot listen.
   bool Start(std::string* error);
   void Stop();
@@ -51,6 +56,7 @@ class DemoServices {
   std::atomic<bool> documentReady_{false};
   std::unique_ptr<Test::HttpFixtureServer> web_, focus_;
   std::unique_ptr<DemoPilotPlans> pilots_;
+  std::unique_ptr<DemoMapTiles> tiles_;  // set before the servers start, read-only after
 };
 
 }  // namespace Vantir::Demo

@@ -9,6 +9,7 @@
 #include "foundation/sqlite_base.h"
 #include "net/http_client.h"
 #include "net/remote_settings.h"
+#include "services/online_map_presets.h"
 #include "tools/demoservices/demo_focused_ships.h"
 #include "tools/demoservices/demo_history.h"
 #include "tools/demoservices/demo_pilot_plans.h"
@@ -50,6 +51,20 @@ bool CopyCharts(const fs::path& from, const fs::path& to, std::string* error) {
   return true;
 }
 
+// Both online base maps point at the demo tile service on the web port.
+bool WriteMapPresets(SqliteBase& store, uint16_t webPort) {
+  const auto preset = [&](const char* host, const char* scheme, const char* port, const char* subdomains,
+                          const char* urlTemplate, const char* style) {
+    return store.SetConfigText(host, "127.0.0.1") && store.SetConfigText(scheme, "http") &&
+           store.SetConfigInt(port, webPort) && store.SetConfigText(subdomains, "") &&
+           store.SetConfigText(urlTemplate, std::string("/") + style + "/%z/%x/%y.png");
+  };
+  return preset(kRoadMapHostKey, kRoadMapSchemeKey, kRoadMapPortKey, kRoadMapSubdomainsKey, kRoadMapTemplateKey,
+                "road") &&
+         preset(kSatelliteMapHostKey, kSatelliteMapSchemeKey, kSatelliteMapPortKey, kSatelliteMapSubdomainsKey,
+                kSatelliteMapTemplateKey, "satellite");
+}
+
 // Settings of a new demo world: the view on the harbour at about 1:25,000, a 24-inch screen, the
 // user agreement accepted and the demo workspace.
 bool WriteFirstStart(SqliteBase& store) {
@@ -86,7 +101,7 @@ bool PrepareDemoWorld(const std::string& base, const std::string& chartsFolder, 
   bool written = (!fresh || WriteFirstStart(store)) && store.SetConfigText(kMakerWebHostKey, "127.0.0.1") &&
                  store.SetConfigText(kMakerWebSchemeKey, "http") && store.SetConfigInt(kMakerWebPortKey, webPort) &&
                  store.SetConfigText(kTileServerHostKey, "127.0.0.1") && store.SetConfigInt(kTileServerPortKey, webPort) &&
-                 store.SetConfigText(kTlsVerifyPeerKey, "0") &&
+                 store.SetConfigText(kTlsVerifyPeerKey, "0") && WriteMapPresets(store, webPort) &&
                  (pilotPlanPort == 0 ||
                   (store.SetConfigText(kRedisHostKey, "127.0.0.1") && store.SetConfigInt(kRedisPortKey, pilotPlanPort) &&
                    store.SetConfigText(kRedisPasswordKey, kPilotPlanPassword) &&

@@ -15,10 +15,10 @@ inline constexpr const char* kDemoWorkspace = "demo";
 // Creates or refreshes the demo world under `base` (the folder CORVANE_BASE names): copies the
 // cells and catalogue of `chartsFolder` into the data folder when they are missing or differ in
 // size, writes the first-start settings when the configuration store is new, and points the
-// maker's web host and the tile server at 127.0.0.1:`webPort` every time, and with `pilotPlanPort`
-// the pilot-plan feed at the demo pilot-plan server there. The demo's TLS service presents a
-// certificate made at its start, so the store also says not to verify peers. False with `error` set
-// when any step fails.
+// maker's web host, the tile server and both online base maps at 127.0.0.1:`webPort` every time,
+// and with `pilotPlanPort` the pilot-plan feed at the demo pilot-plan server there. The demo's TLS
+// service presents a certificate made at its start, so the store also says not to verify peers.
+// False with `error` set when any step fails.
 bool PrepareDemoWorld(const std::string& base, const std::string& chartsFolder, uint16_t webPort, std::string* error,
                       uint16_t pilotPlanPort = 0);
 

@@ -2,8 +2,8 @@
 // It serves the AIS server protocol with simulated traffic around the demo harbour; on one plain HTTP
 // port the endpoint document that points the program at everything here, the rule-engine service
 // (monitored areas, alert rules and their matches), the history service (recorded from the same
-// traffic: the past hours are generated before the live traffic starts) and the tile server's ship
-// search and static data; over TLS the focused-ship service (ship groups and tidal currents); and a
+// traffic: the past hours are generated before the live traffic starts), the tile server's ship
+// search and static data and the web map tiles of the online base maps; over TLS the focused-ship service (ship groups and tidal currents); and a
 // pilot-plan server in the Redis protocol.
 // It prepares the demo world's base folder, writes the free loopback ports it took to a ready file,
 // and runs until SIGTERM or SIGINT, or until the process that started it ends.
@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
 
   Vantir::Demo::DemoServices services(options.seed, int64_t(std::time(nullptr)), kHistoryHours);
   std::string error;
-  if (!services.Start(&error)) {
+  if (!services.ServeMapTiles(options.charts, &error) || !services.Start(&error)) {
     std::fprintf(stderr, "corvane-demo-services: %s\n", error.c_str());
     return 1;
   }
