@@ -9,11 +9,11 @@
 #include <string>
 
 #include "chartdata/mercator.h"
-#include "foundation/china_offset.h"
 #include "foundation/sqlite_base.h"
 #include "net/http_client.h"
 #include "render/image.h"
 #include "services/online_map_presets.h"
+#include "services/web_map_geometry.h"
 #include "tests/demoservices/demo_http.h"
 #include "tools/demoservices/demo_map_tiles.h"
 #include "tools/demoservices/demo_services.h"
@@ -25,8 +25,6 @@
 namespace Vantir::Demo {
 namespace {
 
-constexpr double kWebOrigin = 20037508.342789;
-
 std::string ChartsFolder() { return std::string(std::getenv("CORVANE_SOURCE_DIR")) + "/resources/charts"; }
 
 // The tile of level z that a tile service draws the position on, and the pixel within it.
@@ -36,15 +34,14 @@ struct TilePixel {
 };
 
 TilePixel Locate(double lon, double lat, uint8_t z) {
-  double gcjLat = 0, gcjLon = 0, wx = 0, wy = 0;
-  GcjOffset(lat, lon, &gcjLat, &gcjLon);
-  Mercator sphere;
-  sphere.eccentricity = 0;
-  sphere.eccentricitySquared = 0;
-  sphere.SetTrueScaleLatitude(0);
-  sphere.Forward(gcjLon, gcjLat, &wx, &wy);
-  const double pixel = 2 * kWebOrigin / (256 * std::ldexp(1.0, z));
-  const double columns = (wx + kWebOrigin) / pixel, rows = (kWebOrigin - wy) / pixel;
+  Mercator chart;
+  chart.SetTrueScaleLatitude(0);
+  double x = 0, y = 0;
+  chart.Forward(lon, lat, &x, &y);
+  const PointD onChart = ChartToWebMercator(x, y);
+  const PointD web = ToGcjWebMercator(onChart.x, onChart.y);
+  const double pixel = kWebWorldWidth / (256 * std::ldexp(1.0, z));
+  const double columns = (web.x + kWebTileOrigin) / pixel, rows = (kWebTileOrigin - web.y) / pixel;
   TilePixel t;
   t.x = uint32_t(columns / 256);
   t.y = uint32_t(rows / 256);

@@ -9,9 +9,8 @@
 #include "chartdata/cell_catalog.h"
 #include "chartdata/cell_file.h"
 #include "chartdata/cell_geometry.h"
-#include "chartdata/mercator.h"
-#include "foundation/china_offset.h"
 #include "foundation/shape.h"
+#include "services/web_map_geometry.h"
 #include "tools/demoservices/demo_replies.h"
 
 namespace Vantir::Demo {
@@ -19,31 +18,15 @@ namespace {
 
 constexpr uint32_t kLandAreaCode = 71;  // LNDARE
 constexpr uint8_t kAreaPrimitive = 3;
-// The square world of the tile services, in spherical web-Mercator metres.
-constexpr double kWebOrigin = 20037508.342789;
-constexpr double kWebWidth = 2 * kWebOrigin;
 // Rings are clipped a little outside the tile, so that no edge of the clip shows.
 constexpr double kClipMarginPixels = 2;
 
-const Mercator& SphericalMercator() {
-  static const Mercator sphere = [] {
-    Mercator m;
-    m.eccentricity = 0;
-    m.eccentricitySquared = 0;
-    m.SetTrueScaleLatitude(0);
-    return m;
-  }();
-  return sphere;
-}
-
-// A chart point (centimetres of the chart's projection) where the tile services draw it: the
-// position moved by the GCJ-02 offset, in web-Mercator metres.
-PointD OffsetWebPoint(const Mercator& chart, const PointI& p) {
-  double lon = 0, lat = 0, gcjLon = 0, gcjLat = 0, x = 0, y = 0;
-  chart.Inverse(p.x / 100.0, p.y / 100.0, &lon, &lat);
-  GcjOffset(lat, lon, &gcjLat, &gcjLon);
-  SphericalMercator().Forward(gcjLon, gcjLat, &x, &y);
-  return PointD{x, y};
+// A chart point (centimetres of the chart's Mercator) where a tile service of China draws it: the
+// position moved by the GCJ-02 offset, in web-Mercator metres. The program's own conversions, so
+// that the program's way back puts the land where its chart has it.
+PointD OffsetWebPoint(const PointI& p) {
+  const PointD web = ChartToWebMercator(p.x / 100.0, p.y / 100.0);
+  return ToGcjWebMercator(web.x, web.y);
 }
 
 bool Overlaps(const RectD& a, const RectD& b) {
@@ -144,10 +127,9 @@ bool DemoMapTiles::Load(const std::string& chartsFolder, std::string* error) {
     if (entry->type == 0) cells.push_back(entry.get());
   std::stable_sort(cells.begin(), cells.end(), [](const CellEntry* a, const CellEntry* b) { return CellDrawsBefore(*a, *b); });
 
-  const Mercator& chart = catalog.Projection();
-  const auto toArea = [&chart](const GeometryI& geometry) {
+  const auto toArea = [](const GeometryI& geometry) {
     Area area;
-    area.box = RectD{kWebOrigin, kWebOrigin, -kWebOrigin, -kWebOrigin};
+    area.box = RectD{kWebTileOrigin, kWebTileOrigin, -kWebTileOrigin, -kWebTileOrigin};
     const int32_t parts = std::max(1, geometry.PartCount());
     const PointI* p = geometry.Points();
     for (int32_t part = 0; part < parts; ++part) {
@@ -155,7 +137,7 @@ bool DemoMapTiles::Load(const std::string& chartsFolder, std::string* error) {
       std::vector<PointD> ring;
       ring.reserve(size_t(std::max(0, n)));
       for (int32_t i = 0; i < n; ++i, ++p) {
-        const PointD w = OffsetWebPoint(chart, *p);
+        const PointD w = OffsetWebPoint(*p);
         area.box = RectD{std::min(area.box.left, w.x), std::min(area.box.top, w.y), std::max(area.box.right, w.x),
                          std::max(area.box.bottom, w.y)};
         ring.push_back(w);
@@ -196,9 +178,9 @@ bool DemoMapTiles::Load(const std::string& chartsFolder, std::string* error) {
 }
 
 std::string DemoMapTiles::Draw(DemoMapStyle style, uint8_t z, uint32_t x, uint32_t y) const {
-  const double pixel = kWebWidth / (kTileSide * std::ldexp(1.0, z));
-  const double left = -kWebOrigin + double(x) * kTileSide * pixel;
-  const double top = kWebOrigin - double(y) * kTileSide * pixel;
+  const double pixel = kWebWorldWidth / (kTileSide * std::ldexp(1.0, z));
+  const double left = -kWebTileOrigin + double(x) * kTileSide * pixel;
+  const double top = kWebTileOrigin - double(y) * kTileSide * pixel;
   const double margin = kClipMarginPixels * pixel;
   const RectD box{left - margin, top - kTileSide * pixel - margin, left + kTileSide * pixel + margin, top + margin};
 
