@@ -173,9 +173,13 @@ void WebMapTask::RefreshCachedTile() {
 void WebMapTask::Finish() {
   if (!map_) return;
   bool succeeded = false;
+  // A service that says a tile does not exist (services commonly answer so for tiles of the open
+  // sea or beyond their deepest level) is working: that neither starts nor ends an outage.
+  bool answeredMissing = false;
   if (done_ && client_) {
     const int32_t status = client_->Status();
     succeeded = status == 200 || status == 304;
+    answeredMissing = status == 204 || status == 404 || status == 410;
     if (status == 200 && !body_.empty()) {
       StoreReply();
     } else if (status == 304) {
@@ -184,7 +188,7 @@ void WebMapTask::Finish() {
   } else {
     WebMapManager::Instance().SetRetryFlag();
   }
-  if (map_->NoteDownload(succeeded)) ShowStandardToast(kOnlineMapFailedText);
+  if (!answeredMissing && map_->NoteDownload(succeeded)) ShowStandardToast(kOnlineMapFailedText);
   map_->ForgetPending(tile_);
 }
 

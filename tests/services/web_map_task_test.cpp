@@ -229,6 +229,7 @@ TEST_F(WebMapTaskTest, EmptyTilesFailuresAndTheRetryFlag) {
 
 // A tile service that stops delivering is named once per outage: one toast at the first failed
 // download, none for the tiles that fail after it, and one again once tiles came and went again.
+// A tile the service answers it does not have is not a failure.
 TEST_F(WebMapTaskTest, AFailingServiceIsToldOncePerOutage) {
   uiWindow window;
   window.Root()->SetFrame(RectF{0, 0, 800, 600});
@@ -266,6 +267,12 @@ TEST_F(WebMapTaskTest, AFailingServiceIsToldOncePerOutage) {
   Download(road, {TileKey{4, 2, 1}});
   EXPECT_EQ(toastSince(), "");
   Download(road, {TileKey{4, 2, 3}});
+  EXPECT_EQ(toastSince(), "");
+  // A tile the service says it does not have is no outage, between tiles received or after them.
+  env.fixture.SetFault(TileKey{4, 2, 4}, Fault::kMissing);
+  Download(road, {TileKey{4, 2, 4}});
+  Download(road, {TileKey{4, 2, 5}});
+  Download(road, {TileKey{4, 2, 4}});
   EXPECT_EQ(toastSince(), "");
   Download(road, {TileKey{4, 2, 2}});
   EXPECT_EQ(toastSince(), kOnlineMapFailedText);

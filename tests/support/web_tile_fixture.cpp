@@ -186,6 +186,10 @@ FixtureReply WebTileFixture::Handle(const FixtureRequest& request) {
       return reply;
     case TileFault::kEmptyBody:
       return reply;
+    case TileFault::kMissing:
+      reply.status = 404;
+      reply.reason = "Not Found";
+      return reply;
     default:
       break;
   }

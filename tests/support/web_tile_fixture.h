@@ -20,7 +20,8 @@ namespace Vantir::Test {
 
 class WebTileFixture {
  public:
-  enum class TileFault { kNone, kEmpty, kDamaged, kServerError, kReset, kHeld, kEmptyBody };
+  // kMissing answers 404, as services do for a tile they do not have.
+  enum class TileFault { kNone, kEmpty, kDamaged, kServerError, kReset, kHeld, kEmptyBody, kMissing };
 
   // The entity tag the service gives to tiles without imagery.
   static constexpr const char* kEmptyTag = "\"empty-tile\"";
