@@ -5,6 +5,7 @@
 
 #include "foundation/date_text.h"
 #include "tests/support/image_writers.h"
+#include "tests/support/tile_path.h"
 
 namespace Vantir::Test {
 namespace {
@@ -17,17 +18,6 @@ std::string HeaderOf(const FixtureRequest& request, const std::string& lowerName
     if (lowered == lowerName) return value;
   }
   return {};
-}
-
-bool ParseNumber(const std::string& text, uint32_t* value) {
-  if (text.empty() || text.size() > 9) return false;
-  uint32_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + uint32_t(c - '0');
-  }
-  *value = v;
-  return true;
 }
 
 std::string TileImage(const TileKey& tile, bool jpeg) {
@@ -48,19 +38,10 @@ std::string TileImage(const TileKey& tile, bool jpeg) {
 }  // namespace
 
 bool ParseTilePath(const std::string& target, TileKey* tile, std::string* extension) {
-  const size_t dot = target.rfind('.');
-  if (target.empty() || target[0] != '/' || dot == std::string::npos) return false;
-  std::vector<std::string> parts;
-  size_t start = 1;
-  for (size_t slash; (slash = target.find('/', start)) != std::string::npos; start = slash + 1)
-    parts.push_back(target.substr(start, slash - start));
-  if (parts.size() != 3 || dot < start) return false;
-  uint32_t z, x, y;
-  if (!ParseNumber(parts[1], &z) || !ParseNumber(parts[2], &x) || !ParseNumber(target.substr(start, dot - start), &y))
-    return false;
-  if (z > 30) return false;
-  *tile = TileKey{uint8_t(z), x, y};
-  *extension = target.substr(dot + 1);
+  TilePath path;
+  if (!ParseTilePath(target, &path) || path.z > 30) return false;
+  *tile = TileKey{uint8_t(path.z), path.x, path.y};
+  *extension = path.extension;
   return true;
 }
 

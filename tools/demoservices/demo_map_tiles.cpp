@@ -11,6 +11,7 @@
 #include "chartdata/cell_geometry.h"
 #include "foundation/shape.h"
 #include "services/web_map_geometry.h"
+#include "tests/support/tile_path.h"
 #include "tools/demoservices/demo_replies.h"
 
 namespace Vantir::Demo {
@@ -73,39 +74,17 @@ cairo_status_t AppendPng(void* closure, const unsigned char* data, unsigned int 
   return CAIRO_STATUS_SUCCESS;
 }
 
-// The decimal number of `text` (digits only, at most ten); false for anything else.
-bool ParseIndex(const std::string& text, uint64_t* out) {
-  if (text.empty() || text.size() > 10) return false;
-  uint64_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + uint64_t(c - '0');
-  }
-  *out = v;
-  return true;
-}
-
 // "/<style>/z/x/y.png" split into its parts; false for any other path.
-bool ParseTilePath(const std::string& path, DemoMapStyle* style, uint64_t* z, uint64_t* x, uint64_t* y) {
-  std::string rest;
-  if (path.rfind("/road/", 0) == 0) {
-    *style = DemoMapStyle::kRoad;
-    rest = path.substr(6);
-  } else if (path.rfind("/satellite/", 0) == 0) {
-    *style = DemoMapStyle::kSatellite;
-    rest = path.substr(11);
-  } else {
-    return false;
-  }
-  const std::string suffix = ".png";
-  if (rest.size() <= suffix.size() || rest.compare(rest.size() - suffix.size(), suffix.size(), suffix) != 0)
-    return false;
-  rest.resize(rest.size() - suffix.size());
-  const size_t a = rest.find('/');
-  const size_t b = a == std::string::npos ? a : rest.find('/', a + 1);
-  if (b == std::string::npos) return false;
-  return ParseIndex(rest.substr(0, a), z) && ParseIndex(rest.substr(a + 1, b - a - 1), x) &&
-         ParseIndex(rest.substr(b + 1), y);
+bool ParseStyleTile(const std::string& path, DemoMapStyle* style, uint64_t* z, uint64_t* x, uint64_t* y) {
+  Test::TilePath tile;
+  if (!Test::ParseTilePath(path, &tile) || tile.extension != "png") return false;
+  if (tile.layer == "road") *style = DemoMapStyle::kRoad;
+  else if (tile.layer == "satellite") *style = DemoMapStyle::kSatellite;
+  else return false;
+  *z = tile.z;
+  *x = tile.x;
+  *y = tile.y;
+  return true;
 }
 
 }  // namespace
@@ -248,7 +227,7 @@ std::string DemoMapTiles::TilePng(DemoMapStyle style, uint8_t z, uint32_t x, uin
 Test::FixtureReply DemoMapTiles::Answer(const Test::FixtureRequest& request, bool* handled) {
   DemoMapStyle style = DemoMapStyle::kRoad;
   uint64_t z = 0, x = 0, y = 0;
-  *handled = request.method == "GET" && ParseTilePath(RequestPath(request.target), &style, &z, &x, &y);
+  *handled = request.method == "GET" && ParseStyleTile(RequestPath(request.target), &style, &z, &x, &y);
   if (!*handled) return DemoReply(404, std::string(), "text/plain");
   if (z > kTopZoom || x >= (uint64_t{1} << z) || y >= (uint64_t{1} << z))
     return DemoReply(404, std::string(), "text/plain");
