@@ -22,12 +22,12 @@ enum class MapLayerSlot : int32_t {
   kCorrections = 0,   // frame: manual chart corrections
   kUserMarks,         // frame: user marks
   kEditedMark,        // interactive: the mark being edited
+  kSelectedFeature,   // frame: the selected monitored area, under the ships so that they stay in sight
   kShips,             // frame: the ships of the target store
   kRuler,             // interactive: the distance ruler
   kPredictedShip,     // interactive: the predicted ship
   kOwnShip,           // interactive: the own ship
   kAssist,            // interactive: the drawing assist
-  kSelectedFeature,   // frame: the selected monitored area
   kSelectObject,      // interactive: the selected chart object
   kQueryArea,         // interactive: the query region
   kTrack,             // frame: a ship's track

@@ -3,6 +3,7 @@
 // release and the double click itself, so its place must count once.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,11 @@
 #include "nlohmann/json.hpp"
 #include "dialogs/region_area.h"
 #include "dialogs/region_statistics.h"
+#include "panels/feature_list.h"
+#include "panels/group_list.h"
 #include "render/assist_data.h"
+#include "render/chart.h"
+#include "services/area_layers.h"
 #include "services/region_query_state.h"
 #include "tests/dialogs/program_window_fixture.h"
 #include "ui/switch_group.h"
@@ -24,6 +29,7 @@ constexpr const char* kAddPath = "/features/add";
 class ProgramDrawingTest : public ProgramWindowTest {
  protected:
   void TearDown() override {
+    SelectedAreaIndex() = -1;
     GetAssistData().Reset();
     MarkEditState::Instance().Reset();
     UI::RegionDrawing() = false;
@@ -53,6 +59,17 @@ class ProgramDrawingTest : public ProgramWindowTest {
   }
   void ClickAll(const std::vector<PointF>& points) {
     for (const PointF& p : points) ChartClick(p);
+  }
+  // The rows of the monitored-area list (group headings included).
+  int32_t AreaRows() {
+    auto* list = dynamic_cast<UI::BkFeatureList*>(ShelfBlock(UI::kFeatureListBlock));
+    return list ? list->List()->Model().Count() : -1;
+  }
+  // The chart's next complete frame, painted into the window's picture.
+  void PaintNextFrame() {
+    MainChart().Invalidate(false);
+    ASSERT_TRUE(TickUntil([] { return !MainChart().IsDirty(); }));
+    Paint();
   }
 };
 
@@ -92,6 +109,40 @@ TEST_F(ProgramDrawingTest, NewMonitoredAreaIsSentWithEveryVertexOnceAndTooSmallA
     EXPECT_NEAR(ring[i].x, corners[i % corners.size()].x, 1e-3) << i;
     EXPECT_NEAR(ring[i].y, corners[i % corners.size()].y, 1e-3) << i;
   }
+}
+
+TEST_F(ProgramDrawingTest, ShipsStayAboveTheSelectedMonitoredArea) {
+  services.SetBody("/features/get", OneAreaDocument());
+  ASSERT_TRUE(TickUntil([&] { return AreaRows() == 2; }));
+  const PointF ship = PutShip(413000001, 122.55, 31.25);
+  const PointF water = ScreenPoint(122.52, 31.28);
+  PaintNextFrame();
+  const Color waterAlone = PixelAt(int(water.x), int(water.y));
+  // The ship's outline: the pixel around the ship that stands out most from the water. Its fill
+  // is see-through, its outline is not.
+  const auto distance = [](Color a, Color b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); };
+  int ox = int(ship.x), oy = int(ship.y);
+  for (int y = int(ship.y) - 15; y <= int(ship.y) + 15; ++y)
+    for (int x = int(ship.x) - 15; x <= int(ship.x) + 15; ++x)
+      if (distance(PixelAt(x, y), waterAlone) > distance(PixelAt(ox, oy), waterAlone)) {
+        ox = x;
+        oy = y;
+      }
+  const Color outline = PixelAt(ox, oy);
+  ASSERT_GT(distance(outline, waterAlone), 60) << "no ship drawn";
+
+  // A click on the area's water selects it: the area is shaded, the ship's outline is not.
+  Click(water.x, water.y);
+  ASSERT_EQ(SelectedAreaIndex().load(), 1);
+  PaintNextFrame();
+  Picture("program_selected_area_under_ship");
+  // Its fill is the area grey laid over the water at about a third, so what lies under it shows.
+  const Color shaded = PixelAt(int(water.x), int(water.y));
+  const auto under = [](int water, int grey) { return water + (grey - water) * kAreaFill.a / 255.0; };
+  EXPECT_NEAR(shaded.r, under(waterAlone.r, kAreaFill.r), 3) << "the selected area's fill";
+  EXPECT_NEAR(shaded.g, under(waterAlone.g, kAreaFill.g), 3);
+  EXPECT_NEAR(shaded.b, under(waterAlone.b, kAreaFill.b), 3);
+  EXPECT_LE(distance(PixelAt(ox, oy), outline), 6) << "the area is drawn over the ship";
 }
 
 TEST_F(ProgramDrawingTest, QueryRegionCountsDifferentVertices) {
