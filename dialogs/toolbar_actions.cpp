@@ -21,7 +21,8 @@ namespace Vantir::UI {
 
 namespace {
 
-constexpr const char* kAreaPendingText = "物标已锁定,等待服务器返回";
+// How a new area is drawn, shown when the drawing starts.
+constexpr const char* kDrawAreaHintText = "单击海图添加节点,双击结束,Esc取消";
 constexpr const char* kNothingToDeleteText = "请选择要删除的监控区域！";
 constexpr const char* kDeleteFailedText = "删除监控区域失败";
 constexpr const char* kSelectOneAreaText = "请选择一个监控区域！";
@@ -134,13 +135,14 @@ void DrawNewArea(uiView* toolbar) {
   if (!window) return;
   AssistData& assist = GetAssistData();
   if (assist.finished) {
-    ShowStandardToast(window, kAreaPendingText);
+    ShowStandardToast(window, kDrawingSentText);
     return;
   }
   assist.points.clear();
   assist.finished = false;
   assist.drawing = true;
   assist.tool = AssistData::kArea;
+  ShowStandardToast(window, kDrawAreaHintText);
 }
 
 void DeleteSelectedAreas(uiView* toolbar) {

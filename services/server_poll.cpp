@@ -1,6 +1,8 @@
 // The server data poll, its senders and its reply handlers.
 #include "services/server_poll.h"
 
+#include <utility>
+
 #include "foundation/clock.h"
 #include "foundation/task_manager.h"
 #include "foundation/text_convert.h"
@@ -128,6 +130,7 @@ void ServerDataPoll::Reset() {
   featuresTime = rulesTime = ruleMatchesTime = shipGroupsTime = currentsTime = 0;
   rulesVersion = 0;
   currentsHourStart = currentsHourEnd = 0;
+  featuresStale = false;
 }
 
 void SetServerDataCallback(ServerDataCallbackFn callback) { CallbackSlot() = std::move(callback); }
@@ -241,7 +244,10 @@ void OnFeaturesReply(ServiceTask& task, int32_t) {
       task.result = true;
     }
   }
-  ServerDataPoll::Instance().featuresTime = ServerDataPoll::Instance().Now();
+  ServerDataPoll& poll = ServerDataPoll::Instance();
+  poll.featuresTime = poll.Now();
+  // This read is still running while it finishes: the next poll, due at once, reads again.
+  if (std::exchange(poll.featuresStale, false)) poll.featuresTime = poll.Now() - kFeaturesInterval - 1;
   NotifyServerData(kFeaturesRequest, task.result);
 }
 
@@ -295,7 +301,13 @@ void OnFeatureEditReply(ServiceTask& task, int32_t typeId) {
     const Json* r = FindMember(doc, "result");
     if (r && r->is_boolean()) task.result = r->get<bool>();
   }
-  if (task.result) RequestFeatures();
+  if (task.result) {
+    if (IsPending(kFeaturesRequest)) {
+      ServerDataPoll::Instance().featuresStale = true;
+    } else {
+      RequestFeatures();
+    }
+  }
   NotifyServerData(typeId, task.result);
 }
 

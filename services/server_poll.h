@@ -48,6 +48,9 @@ class ServerDataPoll {
   // again as soon as the local clock leaves it.
   int64_t currentsHourStart = 0;
   int64_t currentsHourEnd = 0;
+  // An edit of the areas succeeded while a read of them was on its way: that read may have left
+  // before the edit landed, so the areas are read once more as soon as it is back.
+  bool featuresStale = false;
 
  private:
   std::function<int64_t()> clock_;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/clock.h"
+#include "foundation/task_manager.h"
 #include "marks/mark_edit_state.h"
 #include "marks/user_mark_store.h"
 #include "nlohmann/json.hpp"
@@ -17,6 +19,8 @@
 #include "render/assist_data.h"
 #include "render/chart.h"
 #include "services/area_layers.h"
+#include "services/server_poll.h"
+#include "services/service_task.h"
 #include "services/region_query_state.h"
 #include "tests/dialogs/program_window_fixture.h"
 #include "ui/switch_group.h"
@@ -29,6 +33,8 @@ constexpr const char* kAddPath = "/features/add";
 class ProgramDrawingTest : public ProgramWindowTest {
  protected:
   void TearDown() override {
+    ServerDataPoll::Instance().SetClock({});
+    ServerDataPoll::Instance().Reset();
     SelectedAreaIndex() = -1;
     GetAssistData().Reset();
     MarkEditState::Instance().Reset();
@@ -73,6 +79,17 @@ class ProgramDrawingTest : public ProgramWindowTest {
   }
 };
 
+// Two monitored areas: the one of OneAreaDocument and a new "未命名" one.
+std::string TwoAreaDocument() {
+  return R"({"type":"FeatureCollection","all":true,"version":4,"features":[{"type":"Feature","properties":)"
+         R"({"VANTIR_ID":11,"VANTIR_NAM":"锚地","VANTIR_GUP":"东港","VANTIR_LAST":"2026-12-01 08:00:00"},)"
+         R"("geometry":{"type":"Polygon","coordinates":[[[122.5,31.2],[122.6,31.2],[122.6,31.3],[122.5,31.3],)"
+         R"([122.5,31.2]]]}},{"type":"Feature","properties":)"
+         R"({"VANTIR_ID":12,"VANTIR_NAM":"未命名","VANTIR_GUP":"","VANTIR_LAST":"2026-12-01 09:00:00"},)"
+         R"("geometry":{"type":"Polygon","coordinates":[[[122.46,31.22],[122.48,31.22],[122.48,31.24],)"
+         R"([122.46,31.22]]]}}]})";
+}
+
 // The outer ring of the polygon of the one add request sent so far, as longitude, latitude pairs.
 std::vector<PointD> SentRing(const std::vector<Test::FixtureRequest>& requests) {
   std::vector<PointD> ring;
@@ -109,6 +126,40 @@ TEST_F(ProgramDrawingTest, NewMonitoredAreaIsSentWithEveryVertexOnceAndTooSmallA
     EXPECT_NEAR(ring[i].x, corners[i % corners.size()].x, 1e-3) << i;
     EXPECT_NEAR(ring[i].y, corners[i % corners.size()].y, 1e-3) << i;
   }
+}
+
+TEST_F(ProgramDrawingTest, DrawingANewAreaIsExplainedAndItsEndAnsweredAtOnce) {
+  services.SetBody("/features/get", OneAreaDocument());
+  services.SetBody(kAddPath, R"({"result":true})");
+  // The poll's clock stands still: the areas are read again only when the program asks for it.
+  // A read the start-up sent must be back first, or it would set the poll's time on its return.
+  ASSERT_TRUE(TickUntil([] { return !TaskManager::Instance().HasPending(kFeaturesRequest, false, 0); }));
+  int64_t now = NowSeconds() + kFeaturesInterval + 1;
+  ServerDataPoll::Instance().SetClock([&now] { return now; });
+  ASSERT_TRUE(TickUntil([&] { return AreaRows() == 2; }));
+
+  // The next poll's read is held by the server while the new area is drawn and sent.
+  services.SetFault("/features/get", Vantir::Test::ServiceFault::Stall);
+  now += kFeaturesInterval + 1;
+  ASSERT_TRUE(TickUntil([&] { return services.StalledCount("/features/get") == 1; }));
+  const size_t readsBefore = services.Requests("/features/get").size();
+
+  ClickEntry("添加监控");
+  EXPECT_EQ(ShownToast(), "单击海图添加节点,双击结束,Esc取消") << "how to draw";
+  ClickAll({ScreenPoint(122.46, 31.22), ScreenPoint(122.48, 31.22)});
+  ChartDoubleClick(ScreenPoint(122.48, 31.24));
+  EXPECT_EQ(ShownToast(), kDrawingSentText) << "the end of the drawing is answered at once";
+  ASSERT_TRUE(TickUntil([&] {
+    return !services.Requests(kAddPath).empty() && !TaskManager::Instance().HasPending(kAddFeatureRequest, false, 0);
+  }));
+
+  // The held read left before the area was added; the one after it lists the area.
+  services.SetBody("/features/get", TwoAreaDocument());
+  services.SetFault("/features/get", Vantir::Test::ServiceFault::None);
+  services.ReleaseStalls();
+  EXPECT_TRUE(TickUntil([&] { return services.Requests("/features/get").size() >= readsBefore + 1; }));
+  EXPECT_TRUE(TickUntil([&] { return AreaRows() == 4; })) << "the new area is listed without waiting for a poll";
+  EXPECT_FALSE(GetAssistData().drawing) << "the listed area replaces the drawing";
 }
 
 TEST_F(ProgramDrawingTest, ShipsStayAboveTheSelectedMonitoredArea) {
