@@ -13,6 +13,7 @@
 
 #include "ais/record_list.h"
 #include "ais/ship_record.h"
+#include "foundation/value_types.h"
 
 namespace Vantir {
 
@@ -73,6 +74,9 @@ class ShipStore {
   // tested and the focus stays.
   int32_t HitTest(const Viewport& view, double px, double py, bool* changed, float pixelSizeMm,
                   const Mercator& projection);
+  // The screen box of the focused ship's outline in `view`, as the ship layer draws it (hull or
+  // symbol). False when no ship with a position is focused.
+  bool FocusedScreenBox(const Viewport& view, float pixelSizeMm, const Mercator& projection, RectI* box);
   // Centres `view` on the focused target (its full record, else its compact position) and zooms it
   // to show a nautical mile all round. False, leaving the view alone, when nothing is focused or the
   // target has no valid position.

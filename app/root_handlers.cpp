@@ -1,11 +1,13 @@
 // The root view's handlers: chart navigation, ruler, picking, the tick.
 #include "app/root_handlers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
 
 #include "ais/own_ship.h"
+#include "ais/ship_store.h"
 #include "app/app_config.h"
 #include "app/app_facade.h"
 #include "app/engine_tick.h"
@@ -28,6 +30,9 @@ constexpr float kWheelOut = 0.9f;
 constexpr double kWheelNotch = 120.0;
 constexpr double kDoubleClickZoom = 1.1;
 constexpr double kTwoFingerTapZoom = 0.9;
+// Half the extent taken for a ship whose outline is not known (a replayed own ship): about its
+// symbol's size.
+constexpr double kShipMarkMm = 5;
 
 // The own ship's projected position (1.7e308 when it has none).
 PointD OwnShipMapPoint() {
@@ -201,15 +206,20 @@ void OpenShipInfo(CCorvaneDlg& dialog) {
   if (!OwnShipVector(&vector) || vector.size() < 3) return;
   double x, y;
   GetMercator().Forward(vector[1] / 1e6, vector[2] / 1e6, &x, &y);
+  const Viewport& view = MainChart().SyncViewport();
   double sx, sy;
-  MainChart().SyncViewport().MapToScreenD(x, y, &sx, &sy);
-  const double mm = 1.0 / GetPixelSizeMm();
-  double left = sx - 70 * mm;
-  double top = sy - 100 * mm;
-  if (top < 0) top = sy + 10 * mm;
-  if (left < 0) left += 70 * mm;
+  view.MapToScreenD(x, y, &sx, &sy);
+  const double mark = kShipMarkMm / GetPixelSizeMm();
+  RectD ship{sx - mark, sy - mark, sx + mark, sy + mark};
+  // A long hull at a large scale reaches well beyond its reported point: the form keeps clear of
+  // all of it.
+  RectI hull;
+  if (ShipStore::Instance().FocusedScreenBox(view, GetPixelSizeMm(), GetMercator(), &hull)) {
+    ship = RectD{std::min(ship.left, double(hull.left)), std::min(ship.top, double(hull.top)),
+                 std::max(ship.right, double(hull.right)), std::max(ship.bottom, double(hull.bottom))};
+  }
   if (GetRootHandlerHooks().openShipInfo) {
-    GetRootHandlerHooks().openShipInfo(dialog, dialog.Root(), float(left), float(top));
+    GetRootHandlerHooks().openShipInfo(dialog, dialog.Root(), PointD{sx, sy}, ship);
   }
 }
 

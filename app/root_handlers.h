@@ -65,8 +65,9 @@ struct RootHandlerHooks {
   std::function<void(CCorvaneDlg&, uiWindow&, float x, float y)> openAreaRules;
   // Ends mark editing (a double click while editing); true when editing was on.
   std::function<bool(CCorvaneDlg&)> endMarkEditing;
-  // Opens the ship information form at a top-left point (root-window pixels).
-  std::function<void(CCorvaneDlg&, uiWindow&, float left, float top)> openShipInfo;
+  // Opens the ship information form near the ship at `point` drawn in the box `ship` (root-window
+  // pixels), clear of that box.
+  std::function<void(CCorvaneDlg&, uiWindow&, PointD point, const RectD& ship)> openShipInfo;
   // Called with the MMSI of a clicked ship (set by the playback panels while they exist).
   std::function<void(int32_t mmsi)> shipPicked;
   // Called when the tick switches the own-ship lock off.

@@ -11,8 +11,8 @@
 namespace Vantir::UI {
 
 void RegisterShipPanels() {
-  GetRootHandlerHooks().openShipInfo = [](CCorvaneDlg&, uiWindow& root, float left, float top) {
-    ShowShipInfoAt(root, left, top);
+  GetRootHandlerHooks().openShipInfo = [](CCorvaneDlg&, uiWindow& root, PointD point, const RectD& ship) {
+    ShowShipInfoNear(root, ShipOnScreen{point, ship});
   };
   // The toolbar's playback panel is looked up when asked, so the order of the registrations does
   // not matter.

@@ -10,6 +10,7 @@
 #include "app/root_parts.h"
 #include "panels/followed_ships.h"
 #include "panels/followed_ships_store.h"
+#include "panels/ship_info_place.h"
 #include "panels/ship_info_rows.h"
 #include "panels/ship_locator.h"
 #include "panels/ship_playback.h"
@@ -243,6 +244,14 @@ void ShowShipInfoAt(uiWindow& root, float left, float top) {
   }
   root.Layout();
   root.Invalidate();
+}
+
+void ShowShipInfoNear(uiWindow& root, const ShipOnScreen& ship) {
+  const double pixelsPerMm = 1.0 / root.GetUnitScale();
+  const RectF screen = root.Root()->Frame();
+  const PointD corner = ShipInfoFormCorner(ship, RectD{screen.left, screen.top, screen.right, screen.bottom},
+                                           PointD{kWidthMm * pixelsPerMm, kDraggableHeightMm * pixelsPerMm}, pixelsPerMm);
+  ShowShipInfoAt(root, float(corner.x), float(corner.y));
 }
 
 void SetShipPlaybackPanelMaker(std::function<uiBlock*()> make) { ShipPlaybackPanelMaker() = std::move(make); }

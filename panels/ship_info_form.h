@@ -2,8 +2,8 @@
 // in the target store at the moment it is drawn: the name in the title bar, static data in the
 // left column, motion data in the right one, and three buttons: "定位" (centre the chart on the
 // ship), "关注"/"取消关注" (follow or unfollow it) and "历史轨迹" (open the single-ship track
-// playback panel in the side shelf). There is at most one; ShowShipInfoAt opens it or moves the
-// open one.
+// playback panel in the side shelf). There is at most one; ShowShipInfoNear (or ShowShipInfoAt)
+// opens it or moves the open one.
 //
 // UI thread only. The window owns the form once shown; its views belong to its pack. Closed (and
 // deleted) only by its title bar's close button.
@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 
+#include "panels/ship_info_place.h"
 #include "ui/ui_form.h"
 
 namespace Vantir {
@@ -63,6 +64,8 @@ class ShipInfoForm : public uiForm {
 // Opens the form with its top-left corner at (left, top) of the root window (pixels), or moves
 // and refreshes the open one; either way it is draggable at 100 x 90 mm.
 void ShowShipInfoAt(uiWindow& root, float left, float top);
+// The same with the form near `ship` (root-window pixels) and clear of it (ShipInfoFormCorner).
+void ShowShipInfoNear(uiWindow& root, const ShipOnScreen& ship);
 
 // What "历史轨迹" puts into the side shelf: a new, built single-ship track playback panel (null:
 // nothing happens). Registered at start-up.
