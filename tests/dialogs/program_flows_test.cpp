@@ -316,16 +316,20 @@ TEST_F(ProgramWindowTest, FocusedAreaSavedFromTheToolbarIsListedAndTakesTheChart
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->visibility, uiView::kCollapsed);
   const PointD saved = MainChart().SyncViewport().GetCenter(false);
+  // "关注区域" saves the chart's view under `name`.
+  const auto saveArea = [this](const char* name) {
+    ClickEntry("关注区域");
+    auto* saver = FormOf<UI::RegionSaver>(UI::kRegionSaverViewId);
+    ASSERT_NE(saver, nullptr);
+    saver->NameEdit->SetText(name);
+    const PointF o = saver->Pack().offset;
+    const RectF ok = saver->OkButton->Frame();
+    Click(RectF{ok.left + o.x, ok.top + o.y, ok.right + o.x, ok.bottom + o.y});
+    EXPECT_EQ(Root().FindView(UI::kRegionSaverViewId), nullptr);
+    Tick();
+  };
 
-  ClickEntry("关注区域");
-  auto* saver = FormOf<UI::RegionSaver>(UI::kRegionSaverViewId);
-  ASSERT_NE(saver, nullptr);
-  saver->NameEdit->SetText("港口");
-  const PointF o = saver->Pack().offset;
-  const RectF ok = saver->OkButton->Frame();
-  Click(RectF{ok.left + o.x, ok.top + o.y, ok.right + o.x, ok.bottom + o.y});
-  EXPECT_EQ(Root().FindView(UI::kRegionSaverViewId), nullptr);
-  Tick();
+  saveArea("港口");
   ASSERT_EQ(list->visibility, uiView::kShown);
   ASSERT_EQ(list->List()->GetItemCount(), 1);
   Paint();
@@ -342,6 +346,18 @@ TEST_F(ProgramWindowTest, FocusedAreaSavedFromTheToolbarIsListedAndTakesTheChart
   EXPECT_TRUE(list->AreaPicked());
   EXPECT_NEAR(MainChart().SyncViewport().GetCenter(false).x, saved.x, 1);
   EXPECT_NEAR(MainChart().SyncViewport().GetCenter(false).y, saved.y, 1);
+
+  // The minus sign at the header's left end deletes the picked area; with the last one gone the
+  // list folds away, and the next area saved from "关注区域" brings it back.
+  const float mm = 1.0f / Root().GetUnitScale();
+  const RectF lf = list->Frame();
+  Click(lf.left + 5 * mm, lf.top + 5 * mm);
+  EXPECT_TRUE(FocusedAreas().empty());
+  EXPECT_EQ(list->visibility, uiView::kCollapsed);
+  saveArea("外海");
+  ASSERT_EQ(list->visibility, uiView::kShown);
+  ASSERT_EQ(list->List()->GetItemCount(), 1);
+  EXPECT_EQ(FocusedAreas()[0].name, "外海");
 }
 
 TEST_F(ProgramWindowTest, InterfaceZoomFromTheSettingsRelaysTheWholeWindow) {
