@@ -207,8 +207,11 @@ TEST_F(ProgramWindowTest, ShipMatchedByAnAreaRuleOpensItsInformationForm) {
   ASSERT_NE(form, nullptr);
   auto* ships = dynamic_cast<UI::uiShipList*>(form->Pack().FindView(UI::kRuleShipListId));
   ASSERT_NE(ships, nullptr);
-  Paint();
-  ASSERT_EQ(ships->VisiblePacks().size(), 1u);
+  // The matches may still be on their way to the store: the form refills when they arrive.
+  ASSERT_TRUE(TickUntil([&] {
+    Paint();
+    return ships->VisiblePacks().size() == 1u;
+  }));
   uiPack* row = ships->VisiblePacks()[0];
   const RectF r = row->FindView(0)->Frame();
   Click(RectF{r.left + row->offset.x, r.top + row->offset.y, r.right + row->offset.x, r.bottom + row->offset.y});
