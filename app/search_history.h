@@ -34,7 +34,9 @@ inline constexpr size_t kSearchHistoryLimit = 20;
 // The one rule for an MMSI or IMO number read from a search reply or from the stored history: a
 // JSON number whose value is a whole number from 0 to INT32_MAX. A negative, fractional or larger
 // number, or anything that is not a number, is not a ship id (false, `id` untouched), so that an
-// entry the search accepts is never one the stored history refuses at the next start.
+// entry the search accepts is never one the stored history refuses at the next start. Zero is a
+// ship id here: it is AIS's "not available" for an IMO number, which the search gives for every
+// ship without one, and refusing it would end the reading of the search rows there.
 bool ReadShipId(const nlohmann::json& value, int32_t* id);
 
 // Puts a valid item at the front, removing an earlier entry of the same MMSI and name and, when

@@ -186,18 +186,8 @@ TEST(HistoryRecords, WrongTypesAndRangesMakeTheReplyUnreadable) {
 TEST(HistoryRecords, ADeclaredCountReservesOnlyWhatTheBytesCanHold) {
   constexpr uint32_t kFiller = 1u << 16;
   const std::string filler(kFiller, '\xc1');  // a byte no MessagePack value uses
-  const std::string paged = Pack([&](auto& pk) {
-    pk.pack_array(4);
-    pk.pack_int32(0);
-    pk.pack_double(0);
-    pk.pack_double(0);
-    pk.pack_array(kFiller);
-  }) + filler;
-  const std::string ships = Pack([&](auto& pk) {
-    pk.pack_array(2);
-    pk.pack_int32(0);
-    pk.pack_array(kFiller);
-  }) + filler;
+  const std::string paged = vt::PackDeclaredListReply(true, kFiller, filler);
+  const std::string ships = vt::PackDeclaredListReply(false, kFiller, filler);
   // The bytes of records held per byte of reply stay small whatever count the reply declares.
   const auto held = [](size_t capacity, size_t recordSize, size_t bodySize) {
     return double(capacity * recordSize) / double(bodySize);

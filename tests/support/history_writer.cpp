@@ -64,6 +64,19 @@ std::string PackReplayReply(int32_t code, double t1, double t2, const std::vecto
   return Bytes(b);
 }
 
+std::string PackDeclaredListReply(bool paged, uint32_t declared, const std::string& rest) {
+  msgpack::sbuffer b;
+  Packer pk(b);
+  pk.pack_array(paged ? 4 : 2);
+  pk.pack_int32(0);
+  if (paged) {
+    pk.pack_double(0);
+    pk.pack_double(0);
+  }
+  pk.pack_array(declared);
+  return Bytes(b) + rest;
+}
+
 std::string PackShipsReply(int32_t code, const std::vector<ShipStaticRecord>& records) {
   msgpack::sbuffer b;
   Packer pk(b);

@@ -15,6 +15,11 @@ std::string PackShipsReply(int32_t code, const std::vector<ShipStaticRecord>& re
 std::string PackTrackReply(int32_t code, double t1, double t2, const std::vector<HistoryPoint>& points);
 std::string PackStatReply(int32_t code, double t1, double t2, const std::vector<StatItem>& items);
 
+// A damaged or hostile reply: the head of a reply whose record list declares `declared` records,
+// then `rest` as it stands in place of them. `paged`: the [code, time1, time2, list] shape of the
+// replay, track and statistics replies; otherwise the [code, list] shape of the static records.
+std::string PackDeclaredListReply(bool paged, uint32_t declared, const std::string& rest);
+
 // `ships` ships (MMSI 412000000 + i) spread over a 1 by 1 degree box at 121 E, 31 N, each with one
 // record per second of [start, end], moving east by 10 millionths of a degree a second (longitude
 // offset (t % 10000) * 10).
