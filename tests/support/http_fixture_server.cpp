@@ -35,10 +35,10 @@ HttpFixtureServer::~HttpFixtureServer() {
   if (ctx_) SSL_CTX_free(ctx_);
 }
 
-bool HttpFixtureServer::Start() {
+bool HttpFixtureServer::Start(uint16_t wanted) {
   // OpenSSL writes to the socket with write(): a client that has gone must not kill the test.
   ::signal(SIGPIPE, SIG_IGN);
-  listenFd_ = ListenOnLoopback(bindAddress_, 64, &port_);
+  listenFd_ = ListenOnLoopback(bindAddress_, 64, &port_, wanted);
   if (listenFd_ < 0) return false;
   acceptThread_ = std::thread([this] { AcceptLoop(); });
   return true;

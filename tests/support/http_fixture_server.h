@@ -52,7 +52,7 @@ class HttpFixtureServer {
                              const std::string& bindAddress = "127.0.0.1");
   ~HttpFixtureServer();
 
-  bool Start();  // false when the socket cannot be bound
+  bool Start(uint16_t wanted = 0);  // on `wanted` (0: a free port); false when it cannot be bound
   void Stop();
   uint16_t port() const { return port_; }
 

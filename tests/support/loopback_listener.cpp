@@ -1,4 +1,4 @@
-// Listening sockets for the test servers on loopback, on free ports.
+// Listening sockets for the test servers on loopback, on free or chosen ports.
 #include "tests/support/loopback_listener.h"
 
 #include <arpa/inet.h>
@@ -8,18 +8,20 @@
 
 namespace Vantir::Test {
 
-int ListenOnLoopback(const std::string& address, int backlog, uint16_t* port) {
+int ListenOnLoopback(const std::string& address, int backlog, uint16_t* port, uint16_t wanted) {
   const bool v6 = address.find(':') != std::string::npos;
   sockaddr_storage ss{};
   socklen_t len;
   if (v6) {
     auto* a = reinterpret_cast<sockaddr_in6*>(&ss);
     a->sin6_family = AF_INET6;
+    a->sin6_port = htons(wanted);
     if (::inet_pton(AF_INET6, address.c_str(), &a->sin6_addr) != 1) return -1;
     len = sizeof(sockaddr_in6);
   } else {
     auto* a = reinterpret_cast<sockaddr_in*>(&ss);
     a->sin_family = AF_INET;
+    a->sin_port = htons(wanted);
     if (::inet_pton(AF_INET, address.c_str(), &a->sin_addr) != 1) return -1;
     len = sizeof(sockaddr_in);
   }

@@ -65,14 +65,15 @@ DemoAisServer::DemoAisServer(uint32_t seed)
 
 DemoAisServer::~DemoAisServer() { Stop(); }
 
-bool DemoAisServer::Start() {
-  if (!server_.Start()) return false;
+bool DemoAisServer::Start(uint16_t wanted) {
+  if (clockThread_.joinable() || !server_.Start(wanted)) return false;
+  stopping_ = false;
   clockThread_ = std::thread([this] { ClockLoop(); });
   return true;
 }
 
 void DemoAisServer::Stop() {
-  if (stopping_.exchange(true)) return;
+  stopping_ = true;
   if (clockThread_.joinable()) clockThread_.join();
   server_.Stop();
 }

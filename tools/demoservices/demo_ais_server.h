@@ -23,8 +23,10 @@ class DemoAisServer {
   explicit DemoAisServer(uint32_t seed);
   ~DemoAisServer();
 
-  // Listens on a free port of 127.0.0.1 and starts the traffic clock.
-  bool Start();
+  // Listens on 127.0.0.1 at `wanted` (0: a free port) and starts the traffic clock; false when
+  // that port is held. A stopped server can start again: its traffic goes on from where it stood.
+  bool Start(uint16_t wanted = 0);
+  // Closes every connection and the listening socket, and stops the traffic clock.
   void Stop();
   uint16_t port() const { return server_.port(); }
 

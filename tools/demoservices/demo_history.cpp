@@ -3,7 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <ctime>
+#include <iterator>
 
 #include "tests/support/history_writer.h"
 #include "tools/demoservices/demo_replies.h"
@@ -76,6 +77,20 @@ bool ReadTrackRequest(const Test::PackedValue& v, int32_t* mmsi, double* start, 
   return Number(v.items[1], start) && Number(v.items[2], end);
 }
 
+// The local-plane box that holds every point whose rounded position lies in the degree box.
+struct PlaneBox {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool Holds(const DemoShip& ship) const { return ship.x >= x0 && ship.x <= x1 && ship.y >= y0 && ship.y <= y1; }
+};
+PlaneBox PlaneBoxOf(const DemoTraffic& model, double minLon, double minLat, double maxLon, double maxLat) {
+  // A few millionths of a degree wider than the box: positions are compared after rounding.
+  constexpr double kMargin = 3e-6;
+  PlaneBox box;
+  model.DegreesToPlane(std::max(minLon - kMargin, -180.0), std::max(minLat - kMargin, -85.0), &box.x0, &box.y0);
+  model.DegreesToPlane(std::min(maxLon + kMargin, 180.0), std::min(maxLat + kMargin, 85.0), &box.x1, &box.y1);
+  return box;
+}
+
 }  // namespace
 
 bool InsidePolygon(const std::vector<double>& polygon, double lon, double lat) {
@@ -88,87 +103,152 @@ bool InsidePolygon(const std::vector<double>& polygon, double lon, double lat) {
   return n >= 3 && inside;
 }
 
+int64_t YesterdayAfternoon(int64_t now) {
+  const time_t t = time_t(now);
+  tm local{};
+  if (!localtime_r(&t, &local)) return now - 24 * 3600;
+  local.tm_mday -= 1;  // mktime carries the day over month and year ends
+  local.tm_hour = 15;
+  local.tm_min = 0;
+  local.tm_sec = 0;
+  local.tm_isdst = -1;
+  const time_t afternoon = mktime(&local);
+  return afternoon == time_t(-1) ? now - 24 * 3600 : int64_t(afternoon);
+}
+
+DemoHistory::Checkpoint DemoHistory::CheckpointOf(const DemoTraffic& traffic, int64_t time) {
+  Checkpoint checkpoint{time, {}};
+  checkpoint.motion.reserve(traffic.StepShips().size());
+  for (const DemoShip& ship : traffic.StepShips()) checkpoint.motion.push_back(MotionOf(ship));
+  return checkpoint;
+}
+
+int HoursSinceYesterdayAfternoon(int64_t now) { return int((now - YesterdayAfternoon(now) + 3599) / 3600); }
+
 void DemoHistory::Generate(DemoTraffic& traffic, int64_t now, int hours) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  const int64_t first = now - int64_t(hours) * 3600;
-  offset_ = double(first) - traffic.Clock();
-  mmsis_.clear();
+  const int64_t first = now - int64_t(std::max(hours, 0)) * 3600;
+  model_ = std::make_unique<const DemoTraffic>(traffic);
+  originTime_ = first;
+  originClock_ = traffic.StepClock();
   indexOf_.clear();
   statics_.clear();
-  frames_.clear();
-  for (const DemoShip& ship : traffic.Ships()) {
-    indexOf_[ship.mmsi] = mmsis_.size();
-    mmsis_.push_back(ship.mmsi);
+  for (const DemoShip& ship : traffic.StepShips()) {
+    indexOf_[ship.mmsi] = statics_.size();
+    statics_.push_back(StaticOf(ship, Sample(traffic, ship, first)));
   }
-  for (int64_t t = first; t < now; t += kSampleSeconds) {
-    RecordLocked(traffic, t);
+  std::lock_guard<std::mutex> lock(mutex_);
+  checkpoints_.clear();
+  checkpoints_.push_back(CheckpointOf(traffic, first));
+  for (int64_t t = first; t < now;) {
     traffic.Step(kSampleSeconds);
+    t += kSampleSeconds;
+    if (t - checkpoints_.back().time >= kCheckpointSeconds) checkpoints_.push_back(CheckpointOf(traffic, t));
   }
-  offset_ = double(now) - traffic.Clock();
-  RecordLocked(traffic, now);
-  const Frame& oldest = frames_.front();
-  for (size_t i = 0; i < traffic.Ships().size(); ++i) statics_.push_back(StaticOf(traffic.Ships()[i], oldest.points[i]));
+  lastTime_ = now;
 }
 
 void DemoHistory::RecordDue(const DemoTraffic& traffic) {
+  if (!model_) return;
+  const int64_t time = originTime_ + int64_t(std::llround(traffic.StepClock() - originClock_));
   std::lock_guard<std::mutex> lock(mutex_);
-  if (mmsis_.empty()) return;
-  const int64_t time = int64_t(std::floor(offset_ + traffic.Clock()));
-  if (time < nextSample_) return;
-  RecordLocked(traffic, time);
-  while (!frames_.empty() && frames_.front().time < time - int64_t(kKeptHours) * 3600) frames_.pop_front();
-}
-
-void DemoHistory::RecordLocked(const DemoTraffic& traffic, int64_t time) {
-  Frame frame;
-  frame.time = time;
-  frame.points.reserve(traffic.Ships().size());
-  for (const DemoShip& ship : traffic.Ships()) frame.points.push_back(Sample(traffic, ship, time));
-  frames_.push_back(std::move(frame));
-  nextSample_ = time + kSampleSeconds;
+  if (time <= lastTime_) return;
+  lastTime_ = time;
+  if (time - checkpoints_.back().time < kCheckpointSeconds) return;
+  checkpoints_.push_back(CheckpointOf(traffic, time));
+  while (checkpoints_.size() > 1 && checkpoints_.front().time < time - int64_t(kKeptHours) * 3600)
+    checkpoints_.pop_front();
 }
 
 int64_t DemoHistory::FirstTime() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return frames_.empty() ? 0 : frames_.front().time;
+  return checkpoints_.empty() ? 0 : checkpoints_.front().time;
 }
 
 int64_t DemoHistory::LastTime() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return frames_.empty() ? 0 : frames_.back().time;
+  return checkpoints_.empty() ? 0 : lastTime_;
+}
+
+bool DemoHistory::SampleRange(double start, double end, int64_t* first, int64_t* last) const {
+  const double held0 = double(FirstTime()), held1 = double(LastTime());
+  // Compared as doubles first: a period far outside the held one (or NaN) never reaches an integer.
+  const double from = std::max(start, held0), to = std::min(end, held1);
+  if (!model_ || !(from <= to)) return false;
+  // Samples lie on whole steps from the origin.
+  const int64_t step = kSampleSeconds;
+  *first = originTime_ + (int64_t(std::ceil(from)) - originTime_ + step - 1) / step * step;
+  *last = originTime_ + (int64_t(std::floor(to)) - originTime_) / step * step;
+  return *first <= *last;
+}
+
+const DemoHistory::Checkpoint& DemoHistory::CheckpointBeforeLocked(int64_t time) const {
+  const auto after = std::upper_bound(checkpoints_.begin(), checkpoints_.end(), time,
+                                      [](int64_t t, const Checkpoint& c) { return t < c.time; });
+  return after == checkpoints_.begin() ? checkpoints_.front() : *std::prev(after);
+}
+
+DemoHistory::Checkpoint DemoHistory::CheckpointBefore(int64_t time) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return CheckpointBeforeLocked(time);
+}
+
+DemoHistory::Checkpoint DemoHistory::CheckpointBefore(int64_t time, size_t index) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const Checkpoint& found = CheckpointBeforeLocked(time);
+  return Checkpoint{found.time, {found.motion[index]}};
+}
+
+void DemoHistory::Replay(int64_t first, int64_t last,
+                         const std::function<void(int64_t time, const std::vector<DemoShip>& ships)>& visit) const {
+  const Checkpoint from = CheckpointBefore(first);
+  std::vector<DemoShip> ships = model_->StepShips();
+  for (size_t i = 0; i < ships.size() && i < from.motion.size(); ++i) SetMotion(ships[i], from.motion[i]);
+  for (int64_t t = from.time;; t += kSampleSeconds) {
+    if (t >= first) visit(t, ships);
+    if (t >= last) break;
+    for (DemoShip& ship : ships) model_->Advance(ship, kSampleSeconds, ClockAt(t + kSampleSeconds));
+  }
 }
 
 std::vector<HistoryPoint> DemoHistory::Track(int32_t mmsi, double start, double end) const {
   std::vector<HistoryPoint> out;
-  std::lock_guard<std::mutex> lock(mutex_);
+  int64_t first = 0, last = 0;
   const auto found = indexOf_.find(mmsi);
-  if (found == indexOf_.end()) return out;
-  for (const Frame& f : frames_)
-    if (f.time >= start && f.time <= end) out.push_back(f.points[found->second]);
+  if (found == indexOf_.end() || !SampleRange(start, end, &first, &last)) return out;
+  const Checkpoint from = CheckpointBefore(first, found->second);
+  DemoShip ship = model_->StepShips()[found->second];
+  SetMotion(ship, from.motion[0]);
+  for (int64_t t = from.time;; t += kSampleSeconds) {
+    if (t >= first) out.push_back(Sample(*model_, ship, t));
+    if (t >= last) break;
+    model_->Advance(ship, kSampleSeconds, ClockAt(t + kSampleSeconds));
+  }
   return out;
 }
 
 std::vector<ReplayRecord> DemoHistory::Region(double minLon, double minLat, double maxLon, double maxLat,
                                                double start, double end) const {
   std::vector<ReplayRecord> out;
+  int64_t first = 0, last = 0;
+  if (!(minLon <= maxLon) || !(minLat <= maxLat) || !SampleRange(start, end, &first, &last)) return out;
   const auto lo = [](double d) { return int64_t(std::floor(d * 1e6)); };
   const auto hi = [](double d) { return int64_t(std::ceil(d * 1e6)); };
-  const int64_t x0 = lo(minLon), y0 = lo(minLat), x1 = hi(maxLon), y1 = hi(maxLat);
-  std::lock_guard<std::mutex> lock(mutex_);
-  for (const Frame& f : frames_) {
-    if (f.time < start || f.time > end) continue;
-    for (size_t i = 0; i < f.points.size(); ++i) {
-      const HistoryPoint& p = f.points[i];
+  const int64_t x0 = lo(std::max(minLon, -180.0)), y0 = lo(std::max(minLat, -90.0));
+  const int64_t x1 = hi(std::min(maxLon, 180.0)), y1 = hi(std::min(maxLat, 90.0));
+  const PlaneBox box = PlaneBoxOf(*model_, minLon, minLat, maxLon, maxLat);
+  Replay(first, last, [&](int64_t time, const std::vector<DemoShip>& ships) {
+    for (const DemoShip& ship : ships) {
+      if (!box.Holds(ship)) continue;
+      const HistoryPoint p = Sample(*model_, ship, time);
       if (p.lon < x0 || p.lon > x1 || p.lat < y0 || p.lat > y1) continue;
-      out.push_back(ReplayRecord{std::to_string(mmsis_[i]), p});
+      out.push_back(ReplayRecord{std::to_string(ship.mmsi), p});
     }
-  }
+  });
   return out;
 }
 
 std::vector<ShipStaticRecord> DemoHistory::Statics(const std::vector<std::string>& ids) const {
   std::vector<ShipStaticRecord> out;
-  std::lock_guard<std::mutex> lock(mutex_);
   for (const std::string& id : ids) {
     const auto match = std::find_if(statics_.begin(), statics_.end(), [&id](const auto& r) { return r.id == id; });
     if (match != statics_.end()) out.push_back(*match);
@@ -179,26 +259,39 @@ std::vector<ShipStaticRecord> DemoHistory::Statics(const std::vector<std::string
 std::vector<StatItem> DemoHistory::Stat(int32_t kind, const std::vector<double>& polygon, double start,
                                         double end) const {
   std::vector<StatItem> out;
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (polygon.size() < 6 || polygon.size() % 2 != 0) return out;
-  const size_t ships = mmsis_.size();
-  std::vector<int> was(ships, -1);  // inside at the previous sample: -1 unknown, 0 no, 1 yes
-  std::vector<double> when(ships, -1), inside(ships, 0);
-  for (const Frame& f : frames_) {
-    if (f.time > end) break;
-    for (size_t i = 0; i < ships && i < f.points.size(); ++i) {
-      const HistoryPoint& p = f.points[i];
-      const int in = InsidePolygon(polygon, p.lon / 1e6, p.lat / 1e6) ? 1 : 0;
-      if (f.time >= start) {
+  int64_t first = 0, last = 0;
+  if (polygon.size() < 6 || polygon.size() % 2 != 0 || !SampleRange(start, end, &first, &last)) return out;
+  double minLon = polygon[0], maxLon = polygon[0], minLat = polygon[1], maxLat = polygon[1];
+  for (size_t i = 0; i + 1 < polygon.size(); i += 2) {
+    minLon = std::min(minLon, polygon[i]);
+    maxLon = std::max(maxLon, polygon[i]);
+    minLat = std::min(minLat, polygon[i + 1]);
+    maxLat = std::max(maxLat, polygon[i + 1]);
+  }
+  if (!(minLon <= maxLon) || !(minLat <= maxLat)) return out;
+  const PlaneBox box = PlaneBoxOf(*model_, minLon, minLat, maxLon, maxLat);
+  const size_t count = statics_.size();
+  std::vector<int> was(count, -1);  // inside at the previous sample: -1 unknown, 0 no, 1 yes
+  std::vector<double> when(count, -1), inside(count, 0);
+  // From the sample before the period, to know where each ship was as it began.
+  const int64_t before = std::max(first - kSampleSeconds, FirstTime());
+  Replay(before, last, [&](int64_t time, const std::vector<DemoShip>& ships) {
+    for (size_t i = 0; i < count && i < ships.size(); ++i) {
+      int in = 0;
+      if (box.Holds(ships[i])) {
+        const HistoryPoint p = Sample(*model_, ships[i], time);
+        in = InsidePolygon(polygon, p.lon / 1e6, p.lat / 1e6) ? 1 : 0;
+      }
+      if (time >= first) {
         const bool event = kind == 0 ? in == 1 : kind == 1 ? (was[i] == 0 && in == 1) : (was[i] == 1 && in == 0);
-        if (event && when[i] < 0) when[i] = double(f.time);
-        if (in && was[i] == 1 && f.time - kSampleSeconds >= start) inside[i] += kSampleSeconds;
+        if (event && when[i] < 0) when[i] = double(time);
+        if (in && was[i] == 1 && time - kSampleSeconds >= first) inside[i] += kSampleSeconds;
       }
       was[i] = in;
     }
-  }
-  for (size_t i = 0; i < ships; ++i)
-    if (when[i] >= 0) out.push_back(StatItem{std::to_string(mmsis_[i]), when[i], kind == 0 ? inside[i] : 0});
+  });
+  for (size_t i = 0; i < count; ++i)
+    if (when[i] >= 0) out.push_back(StatItem{statics_[i].id, when[i], kind == 0 ? inside[i] : 0});
   std::stable_sort(out.begin(), out.end(), [](const StatItem& a, const StatItem& b) { return a.value1 < b.value1; });
   return out;
 }

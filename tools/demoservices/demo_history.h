@@ -1,12 +1,19 @@
-// The demo history service: a recording of the simulated traffic, sampled every ten seconds, with the
-// past hours generated from the same traffic model before the live traffic starts (so that the live
-// ships continue exactly where their recorded tracks end) and the live traffic appended as it runs.
-// It answers the history service's requests: one ship's track, the records of a region over a period
-// ("/replay"), the static data of ships ("/ships") and region statistics ("/sstat").
+// The demo history service: the past of the simulated traffic, sampled every ten seconds, from the
+// start of the recording up to the live traffic's last whole step. Nothing of it is kept as records:
+// the traffic model is deterministic, so the service keeps the ships' motion every half hour
+// (checkpoints) and runs the model again from the checkpoint before a request's period to answer it.
+// The live ships therefore stand exactly where their past tracks end. It answers the history
+// service's requests: one ship's track, the records of a region over a period ("/replay"), the
+// static data of ships ("/ships") and region statistics ("/sstat").
+//
+// Threads: Generate before the servers start; RecordDue on the traffic's clock thread; the queries
+// on any thread, each running the model on its own copy of the ships.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -21,16 +28,25 @@ namespace Vantir::Demo {
 // The history service's track path, as the endpoint document names it.
 inline constexpr const char* kTrackPath = "/track";
 
+// 15:00 local time of the day before the one of `now` (Unix seconds): the earliest start of the
+// period that the program's history panels offer by default.
+int64_t YesterdayAfternoon(int64_t now);
+// The whole hours from YesterdayAfternoon(now) to `now`, rounded up: the history the demo serves.
+int HoursSinceYesterdayAfternoon(int64_t now);
+
 class DemoHistory {
  public:
-  static constexpr int kSampleSeconds = 10;
-  // Samples older than this are forgotten while the live traffic is recorded.
-  static constexpr int kKeptHours = 6;
+  static constexpr int kSampleSeconds = DemoTraffic::kStepSeconds;
+  // Seconds between two checkpoints of the ships' motion.
+  static constexpr int kCheckpointSeconds = 1800;
+  // Checkpoints older than this are forgotten while the live traffic runs on.
+  static constexpr int kKeptHours = 48;
 
-  // Runs `traffic` through the `hours` before `now` (Unix seconds) and records it; afterwards the
-  // traffic stands at `now` and the recording continues from it (RecordDue).
+  // Takes `traffic` (fresh, standing on a whole step) as the state at `now` − `hours` and runs it
+  // to `now` (Unix seconds), keeping checkpoints; afterwards the traffic stands at `now` and the
+  // history follows it (RecordDue).
   void Generate(DemoTraffic& traffic, int64_t now, int hours);
-  // Records the traffic once it has reached the next sample second.
+  // Follows the live traffic to its last whole step.
   void RecordDue(const DemoTraffic& traffic);
 
   // One ship's samples in [start, end], oldest first.
@@ -45,23 +61,41 @@ class DemoHistory {
   // (first time seen inside, and the seconds spent inside). One item per ship, by time.
   std::vector<StatItem> Stat(int32_t kind, const std::vector<double>& polygon, double start, double end) const;
 
+  // The first and the last sample time held (0 before Generate).
   int64_t FirstTime() const;
   int64_t LastTime() const;
 
  private:
-  struct Frame {
+  struct Checkpoint {
     int64_t time = 0;
-    std::vector<HistoryPoint> points;  // one per ship, in the traffic's order
+    std::vector<ShipMotion> motion;  // one per ship, in the traffic's order
   };
-  void RecordLocked(const DemoTraffic& traffic, int64_t time);
+  // The sample times in [start, end] that the history holds, as [*first, *last]; false when none.
+  bool SampleRange(double start, double end, int64_t* first, int64_t* last) const;
+  // The latest checkpoint at or before `time` (the oldest one when none is): of every ship, or of
+  // the ship at `index` alone.
+  Checkpoint CheckpointBefore(int64_t time) const;
+  Checkpoint CheckpointBefore(int64_t time, size_t index) const;
+  const Checkpoint& CheckpointBeforeLocked(int64_t time) const;
+  // The traffic's ships at their last whole step, as the checkpoint of `time`.
+  static Checkpoint CheckpointOf(const DemoTraffic& traffic, int64_t time);
+  // Runs the model from the checkpoint before `first` and calls `visit` at each sample time from
+  // `first` to `last` with the ships as they stood then.
+  void Replay(int64_t first, int64_t last,
+              const std::function<void(int64_t time, const std::vector<DemoShip>& ships)>& visit) const;
+  // The model clock at a sample time.
+  double ClockAt(int64_t time) const { return originClock_ + double(time - originTime_); }
 
-  mutable std::mutex mutex_;
-  double offset_ = 0;  // Unix seconds at traffic clock 0
-  int64_t nextSample_ = 0;
-  std::vector<int32_t> mmsis_;
+  // Set by Generate, read-only afterwards.
+  std::unique_ptr<const DemoTraffic> model_;  // the traffic as it stood at the first sample
+  int64_t originTime_ = 0;
+  double originClock_ = 0;
   std::unordered_map<int32_t, size_t> indexOf_;
   std::vector<ShipStaticRecord> statics_;
-  std::deque<Frame> frames_;
+
+  mutable std::mutex mutex_;  // guards what follows
+  int64_t lastTime_ = 0;
+  std::deque<Checkpoint> checkpoints_;  // oldest first; never empty after Generate
 };
 
 // The history service's replies for the HTTP server: POST of kTrackPath, "/replay", "/ships" and

@@ -25,7 +25,8 @@ class DemoPilotPlans {
  public:
   explicit DemoPilotPlans(std::string document);
 
-  bool Start() { return server_.Start(); }
+  // On `wanted` (0: a free port); false when that port is held.
+  bool Start(uint16_t wanted = 0) { return server_.Start(wanted); }
   void Stop() { server_.Stop(); }
   uint16_t port() const { return server_.port(); }
 

@@ -1,6 +1,9 @@
 // The demo world's services together (see demo_services.h).
 #include "tools/demoservices/demo_services.h"
 
+#include <functional>
+#include <vector>
+
 #include "tests/support/tls_test_certs.h"
 #include "tools/demoservices/demo_focused_ships.h"
 #include "tools/demoservices/demo_replies.h"
@@ -24,7 +27,33 @@ bool DemoServices::ServeMapTiles(const std::string& chartsFolder, std::string* e
   return true;
 }
 
-bool DemoServices::Start(std::string* error) {
+namespace {
+
+// A server of the demo and how it starts on a port (0: a free one).
+struct Listener {
+  const char* what;
+  uint16_t wanted;
+  std::function<bool(uint16_t port)> start;
+};
+
+// Every server on its wanted port first; those whose port another socket holds, and those that
+// want none, then take free ones, so that no free pick lands on a port still to be asked for.
+bool StartListeners(const std::vector<Listener>& listeners, std::string* error) {
+  std::vector<const Listener*> rest;
+  for (const Listener& listener : listeners)
+    if (listener.wanted == 0 || !listener.start(listener.wanted)) rest.push_back(&listener);
+  for (const Listener* listener : rest) {
+    if (!listener->start(0)) {
+      *error = std::string("cannot listen for ") + listener->what;
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool DemoServices::Start(std::string* error, const DemoPorts& wanted) {
   // The recorded past runs the traffic up to the start, so the live ships go on from their tracks' ends.
   ais_.WithTraffic([this](DemoTraffic& traffic) {
     history_.Generate(traffic, startTime_, historyHours_);
@@ -32,15 +61,6 @@ bool DemoServices::Start(std::string* error) {
     pilots_ = std::make_unique<DemoPilotPlans>(PilotPlanDocument(traffic, startTime_));
   });
   ais_.SetAdvanceHook([this](const DemoTraffic& traffic) { history_.RecordDue(traffic); });
-  if (!ais_.Start()) {
-    *error = "cannot listen for AIS clients";
-    return false;
-  }
-
-  if (!pilots_->Start()) {
-    *error = "cannot listen for pilot-plan clients";
-    return false;
-  }
 
   // The demo world's configuration store does not ask the program to verify this certificate.
   const Test::TestCertificate certificate =
@@ -60,17 +80,14 @@ bool DemoServices::Start(std::string* error) {
         });
       },
       tls);
-  if (!focus_->Start()) {
-    *error = "cannot listen for focused-ship requests";
-    return false;
-  }
-
   web_ = std::make_unique<Test::HttpFixtureServer>(
       [this](const Test::FixtureRequest& r) { return AnswerOrRefuse([&] { return AnswerWeb(r); }); });
-  if (!web_->Start()) {
-    *error = "cannot listen for web requests";
+  if (!StartListeners({{"AIS clients", wanted.ais, [this](uint16_t port) { return ais_.Start(port); }},
+                       {"pilot-plan clients", wanted.pilots, [this](uint16_t port) { return pilots_->Start(port); }},
+                       {"focused-ship requests", wanted.focus, [this](uint16_t port) { return focus_->Start(port); }},
+                       {"web requests", wanted.web, [this](uint16_t port) { return web_->Start(port); }}},
+                      error))
     return false;
-  }
   // A new version at every start, so that the program takes this run's ports over its cached copy.
   document_ = EndpointDocument(ais_.port(), int32_t(startTime_ & 0x7FFFFFFF), web_->port(), focus_->port());
   documentReady_.store(true);

@@ -1,9 +1,9 @@
 // The demo world's services together, as the services process runs them on loopback: the AIS server
 // with the simulated traffic; one plain HTTP port for the endpoint document, the rule-engine service,
-// the history service (recorded from the same traffic, the past hours generated before the live
-// traffic starts), the tile server's ship search and static data and, when asked for, web map tiles
-// of the charts' land; and the focused-ship service
-// over TLS with a certificate made at start; and the pilot-plan server with a plan for these ships.
+// the history service (the same traffic's past, run again from the model for each request), the
+// tile server's ship search and static data and, when asked for, web map tiles of the charts' land;
+// and the focused-ship service over TLS with a certificate made at start; and the pilot-plan server
+// with a plan for these ships.
 #pragma once
 
 #include <atomic>
@@ -16,27 +16,32 @@
 #include "tools/demoservices/demo_history.h"
 #include "tools/demoservices/demo_map_tiles.h"
 #include "tools/demoservices/demo_pilot_plans.h"
+#include "tools/demoservices/demo_ports.h"
 #include "tools/demoservices/demo_rule_engine.h"
 
 namespace Vantir::Demo {
 
 class DemoServices {
  public:
-  // `startTime`: Unix seconds at which the recorded history ends and the live traffic begins.
+  // `startTime`: Unix seconds at which the live traffic begins; the history reaches `historyHours`
+  // back from it.
   DemoServices(uint32_t seed, int64_t startTime, int historyHours);
   ~DemoServices();
 
   // Serves the road-map and satellite tiles of the land of the charts in `chartsFolder` on the web
   // port. Called before Start; false with `error` set when the charts cannot be read.
   bool ServeMapTiles(const std::string& chartsFolder, std::string* error);
-  // Generates the history and starts every server; false with `error` set when one cannot listen.
-  bool Start(std::string* error);
+  // Generates the history and starts every server, each on its `wanted` port when that one is
+  // free and on a free port otherwise (or when none is wanted); false with `error` set when one
+  // cannot listen at all.
+  bool Start(std::string* error, const DemoPorts& wanted = {});
   void Stop();
 
   uint16_t aisPort() const { return ais_.port(); }
   uint16_t webPort() const;
   uint16_t focusPort() const;
   uint16_t pilotPlanPort() const { return pilots_ ? pilots_->port() : 0; }
+  DemoPorts Ports() const { return DemoPorts{aisPort(), webPort(), focusPort(), pilotPlanPort()}; }
   // The endpoint document served to the program (set once Start has succeeded).
   const std::string& EndpointDocumentText() const { return document_; }
 

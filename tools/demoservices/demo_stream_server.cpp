@@ -27,15 +27,18 @@ bool SendAll(int fd, const std::vector<uint8_t>& bytes) {
 
 DemoStreamServer::~DemoStreamServer() { Stop(); }
 
-bool DemoStreamServer::Start() {
-  listenFd_ = Test::ListenOnLoopback("127.0.0.1", 16, &port_);
+bool DemoStreamServer::Start(uint16_t wanted) {
+  if (acceptThread_.joinable()) return false;
+  listenFd_ = Test::ListenOnLoopback("127.0.0.1", 16, &port_, wanted);
   if (listenFd_ < 0) return false;
+  stopping_ = false;
   acceptThread_ = std::thread([this] { AcceptLoop(); });
   return true;
 }
 
 void DemoStreamServer::Stop() {
-  if (stopping_.exchange(true)) return;
+  if (!acceptThread_.joinable()) return;
+  stopping_ = true;
   if (listenFd_ >= 0) ::shutdown(listenFd_, SHUT_RDWR);
   if (acceptThread_.joinable()) acceptThread_.join();
   {

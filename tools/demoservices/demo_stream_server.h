@@ -22,8 +22,10 @@ class DemoStreamServer {
   explicit DemoStreamServer(AnswererFactory factory) : factory_(std::move(factory)) {}
   ~DemoStreamServer();
 
-  // Listens on a free port of 127.0.0.1; false when no socket can be had.
-  bool Start();
+  // Listens on 127.0.0.1 at `wanted` (0: a free port); false when that port is held or no socket
+  // can be had. A stopped server can start again.
+  bool Start(uint16_t wanted = 0);
+  // Closes the listening socket and every connection, and waits for their threads.
   void Stop();
   uint16_t port() const { return port_; }
 

@@ -127,7 +127,7 @@ DemoTraffic::DemoTraffic(uint32_t seed) {
   AddAnchored(20, rng);
   AddMoored(rng);
   AddFishing(40, rng);
-  Step(0);
+  Settle();
 }
 
 void DemoTraffic::Identify(DemoShip& ship, uint32_t& rng) {
@@ -242,24 +242,41 @@ void DemoTraffic::AddFishing(int count, uint32_t& rng) {
   }
 }
 
+void DemoTraffic::Settle() {
+  stepShips_ = ships_;
+  for (DemoShip& ship : stepShips_) Advance(ship, 0, stepClock_);
+  ships_ = stepShips_;
+}
+
 void DemoTraffic::Step(double seconds) {
   clock_ += seconds;
-  for (DemoShip& ship : ships_) {
-    switch (ship.behaviour) {
-      case Behaviour::kRoute: StepRoute(ship, seconds); break;
-      case Behaviour::kAnchored: StepAnchored(ship, seconds); break;
-      case Behaviour::kMoored:
-        ship.x = ship.anchorX;
-        ship.y = ship.anchorY;
-        ship.speedKnots = 0;
-        ship.rateOfTurn = 0;
-        break;
-      case Behaviour::kFishing: StepFishing(ship, seconds); break;
-    }
+  while (stepClock_ + kStepSeconds <= clock_) {
+    stepClock_ += kStepSeconds;
+    for (DemoShip& ship : stepShips_) Advance(ship, kStepSeconds, stepClock_);
+  }
+  // Between whole steps a ship stands where the part step from the last whole one takes it.
+  const double rest = clock_ - stepClock_;
+  for (size_t i = 0; i < ships_.size(); ++i) {
+    SetMotion(ships_[i], MotionOf(stepShips_[i]));
+    if (rest > 0) Advance(ships_[i], rest, clock_);
   }
 }
 
-void DemoTraffic::StepRoute(DemoShip& ship, double seconds) {
+void DemoTraffic::Advance(DemoShip& ship, double seconds, double clockAfter) const {
+  switch (ship.behaviour) {
+    case Behaviour::kRoute: StepRoute(ship, seconds, clockAfter); break;
+    case Behaviour::kAnchored: StepAnchored(ship, seconds, clockAfter); break;
+    case Behaviour::kMoored:
+      ship.x = ship.anchorX;
+      ship.y = ship.anchorY;
+      ship.speedKnots = 0;
+      ship.rateOfTurn = 0;
+      break;
+    case Behaviour::kFishing: StepFishing(ship, seconds, clockAfter); break;
+  }
+}
+
+void DemoTraffic::StepRoute(DemoShip& ship, double seconds, double clock) const {
   const DemoRoute& route = routes_[size_t(ship.route)];
   // Fairway ships slow down as they near the harbour.
   double knots = ship.speedKnots;
@@ -270,15 +287,14 @@ void DemoTraffic::StepRoute(DemoShip& ship, double seconds) {
   route.At(ship.along, &ship.x, &ship.y, &bearing);
   ship.course = bearing;
   // The bow points a little off the track, as set and leeway make it.
-  ship.heading = Wrap360(bearing + 2.0 * std::sin(ship.phase + clock_ / 300));
+  ship.heading = Wrap360(bearing + 2.0 * std::sin(ship.phase + clock / 300));
   ship.rateOfTurn = seconds > 0 ? std::clamp(TurnBetween(oldCourse, ship.course) / seconds * 60, -120.0, 120.0) : 0;
 }
 
-void DemoTraffic::StepAnchored(DemoShip& ship, double seconds) {
-  (void)seconds;
+void DemoTraffic::StepAnchored(DemoShip& ship, double seconds, double clock) const {
   // Swinging round the anchor with the tide: the ship lies 60 m down-current of it.
   const double oldHeading = ship.heading;
-  ship.heading = Wrap360(200 + 25 * std::sin(clock_ / 900 + ship.phase));
+  ship.heading = Wrap360(200 + 25 * std::sin(clock / 900 + ship.phase));
   const double back = (ship.heading + 180) * kPi / 180;
   ship.x = ship.anchorX + 60 * std::sin(back);
   ship.y = ship.anchorY + 60 * std::cos(back);
@@ -287,10 +303,10 @@ void DemoTraffic::StepAnchored(DemoShip& ship, double seconds) {
   ship.rateOfTurn = seconds > 0 ? TurnBetween(oldHeading, ship.heading) / seconds * 60 : 0;
 }
 
-void DemoTraffic::StepFishing(DemoShip& ship, double seconds) {
+void DemoTraffic::StepFishing(DemoShip& ship, double seconds, double clock) const {
   // A slow meander; beyond 4 km from the ground's centre the boat turns back towards it.
   const double dx = ship.anchorX - ship.x, dy = ship.anchorY - ship.y;
-  double turn = 3.0 * std::sin(clock_ / 120 + ship.phase);  // degrees per minute
+  double turn = 3.0 * std::sin(clock / 120 + ship.phase);  // degrees per minute
   if (std::hypot(dx, dy) > 4000) turn = std::clamp(TurnBetween(ship.course, BearingOf(dx, dy)), -20.0, 20.0);
   ship.rateOfTurn = turn;
   ship.course = Wrap360(ship.course + turn * seconds / 60);
@@ -298,6 +314,26 @@ void DemoTraffic::StepFishing(DemoShip& ship, double seconds) {
   const double step = ship.speedKnots * kKnot * seconds * metresToPlane_;
   ship.x += step * std::sin(ship.course * kPi / 180);
   ship.y += step * std::cos(ship.course * kPi / 180);
+}
+
+ShipMotion MotionOf(const DemoShip& ship) {
+  return ShipMotion{ship.along, ship.x, ship.y, ship.course, ship.heading, ship.speedKnots, ship.rateOfTurn};
+}
+
+void SetMotion(DemoShip& ship, const ShipMotion& motion) {
+  ship.along = motion.along;
+  ship.x = motion.x;
+  ship.y = motion.y;
+  ship.course = motion.course;
+  ship.heading = motion.heading;
+  ship.speedKnots = motion.speedKnots;
+  ship.rateOfTurn = motion.rateOfTurn;
+}
+
+void DemoTraffic::DegreesToPlane(double lon, double lat, double* x, double* y) const {
+  mercator_.Forward(lon, lat, x, y);
+  *x -= originX_;
+  *y -= originY_;
 }
 
 void DemoTraffic::PlaneToDegrees(double x, double y, double* lon, double* lat) const {

@@ -1,7 +1,9 @@
 // Simulated ship traffic of the demo harbour: a few hundred ships that run the fairway in and out,
 // circle the island, cross the sea lanes, fish to the south-west, lie at anchor in the anchorage and
-// alongside the piers. Deterministic for a seed; positions advance with Step. Used by the demo
-// services process, which serves the traffic over the AIS server protocol.
+// alongside the piers. Deterministic for a seed; positions advance with Step. The model moves in
+// whole steps of kStepSeconds, so where a ship stands depends only on the seed and the clock, not on
+// how the clock was advanced: the history service runs the same steps again to answer for any past
+// second. Used by the demo services process, which serves the traffic over the AIS server protocol.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +45,13 @@ struct DemoShip {
   double phase = 0;          // per-ship phase of swinging at anchor and of fishing turns
 };
 
+// What a step changes of a ship; the rest of DemoShip stays as the ship was made.
+struct ShipMotion {
+  double along = 0, x = 0, y = 0, course = 0, heading = 0, speedKnots = 0, rateOfTurn = 0;
+};
+ShipMotion MotionOf(const DemoShip& ship);
+void SetMotion(DemoShip& ship, const ShipMotion& motion);
+
 // One closed polyline that ships follow, in local Mercator metres.
 struct DemoRoute {
   std::vector<double> xs, ys;
@@ -63,18 +72,29 @@ struct ReportedMotion {
 
 class DemoTraffic {
  public:
+  // Seconds of one whole step of the model.
+  static constexpr int kStepSeconds = 10;
+
   explicit DemoTraffic(uint32_t seed);
 
-  // Advances every ship by `seconds` (at most a minute per call is sensible).
+  // Advances the clock by `seconds`: the model takes the whole steps that the new clock has
+  // passed, and the ships stand where a part step from the last whole one takes them.
   void Step(double seconds);
+  // Moves one ship (any copy of one of these ships) by `seconds` to the model clock `clockAfter`:
+  // one step of the model.
+  void Advance(DemoShip& ship, double seconds, double clockAfter) const;
 
   const std::vector<DemoShip>& Ships() const { return ships_; }
+  // The ships at the last whole step, and the clock of that step (a multiple of kStepSeconds).
+  const std::vector<DemoShip>& StepShips() const { return stepShips_; }
+  double StepClock() const { return stepClock_; }
   const std::vector<DemoRoute>& Routes() const { return routes_; }
   // Position in millionths of a degree.
   void LonLat(const DemoShip& ship, int32_t* lon, int32_t* lat) const;
   ReportedMotion Reported(const DemoShip& ship) const;
   // A point of the local plane in degrees.
   void PlaneToDegrees(double x, double y, double* lon, double* lat) const;
+  void DegreesToPlane(double lon, double lat, double* x, double* y) const;
   // Seconds simulated since construction.
   double Clock() const { return clock_; }
   // Speed over ground in millimetres per second, course and heading in hundredths of a degree.
@@ -86,16 +106,20 @@ class DemoTraffic {
   void AddMoored(uint32_t& rng);
   void AddFishing(int count, uint32_t& rng);
   void Identify(DemoShip& ship, uint32_t& rng);
-  void StepRoute(DemoShip& ship, double seconds);
-  void StepAnchored(DemoShip& ship, double seconds);
-  void StepFishing(DemoShip& ship, double seconds);
+  // The first whole step: every ship placed at clock 0.
+  void Settle();
+  void StepRoute(DemoShip& ship, double seconds, double clock) const;
+  void StepAnchored(DemoShip& ship, double seconds, double clock) const;
+  void StepFishing(DemoShip& ship, double seconds, double clock) const;
 
   Mercator mercator_;
   double originX_ = 0, originY_ = 0;
   double metresToPlane_ = 1;  // Mercator metres per metre on the ground at the harbour's latitude
   double clock_ = 0;          // seconds simulated
+  double stepClock_ = 0;      // clock of the last whole step
   std::vector<DemoRoute> routes_;
-  std::vector<DemoShip> ships_;
+  std::vector<DemoShip> ships_;      // as they stand at clock_
+  std::vector<DemoShip> stepShips_;  // as they stood at stepClock_
 };
 
 // Distance from the island's centre below which the water is too shallow for any simulated ship,

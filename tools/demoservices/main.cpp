@@ -1,12 +1,13 @@
 // corvane-demo-services: the services of the demo world on loopback, for the README's run command.
 // It serves the AIS server protocol with simulated traffic around the demo harbour; on one plain HTTP
 // port the endpoint document that points the program at everything here, the rule-engine service
-// (monitored areas, alert rules and their matches), the history service (recorded from the same
-// traffic: the past hours are generated before the live traffic starts), the tile server's ship
-// search and static data and the web map tiles of the online base maps; over TLS the focused-ship service (ship groups and tidal currents); and a
-// pilot-plan server in the Redis protocol.
-// It prepares the demo world's base folder, writes the free loopback ports it took to a ready file,
-// and runs until SIGTERM or SIGINT, or until the process that started it ends.
+// (monitored areas, alert rules and their matches), the history service (the same traffic's past
+// since yesterday 15:00, run again from the traffic model for each request), the tile server's ship
+// search and static data and the web map tiles of the online base maps; over TLS the focused-ship
+// service (ship groups and tidal currents); and a pilot-plan server in the Redis protocol.
+// It prepares the demo world's base folder, takes the loopback ports of its last run on that folder
+// again where they are free (kept in the folder's "services.ports"), writes the ports it took to a
+// ready file, and runs until SIGTERM or SIGINT, or until the process that started it ends.
 //
 //   corvane-demo-services --base DIR --charts DIR [--ready-file FILE] [--seed N]
 #include <signal.h>
@@ -16,16 +17,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <string>
 
+#include "tools/demoservices/demo_ports.h"
 #include "tools/demoservices/demo_services.h"
 #include "tools/demoservices/demo_world.h"
 
 namespace {
-
-// Hours of history generated before the live traffic starts.
-constexpr int kHistoryHours = 3;
 
 struct Options {
   std::string base, charts, readyFile;
@@ -47,18 +45,6 @@ bool ParseOptions(int argc, char** argv, Options* o) {
   return !o->base.empty() && !o->charts.empty();
 }
 
-// Written whole under a temporary name and renamed, so that a reader never sees half of it.
-bool WriteReadyFile(const std::string& path, uint16_t aisPort, uint16_t webPort, uint16_t focusPort,
-                    uint16_t pilotPort) {
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::trunc);
-    out << "ais=" << aisPort << "\nweb=" << webPort << "\nfocus=" << focusPort << "\npilots=" << pilotPort << "\n";
-    if (!out) return false;
-  }
-  return std::rename(temporary.c_str(), path.c_str()) == 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,9 +63,18 @@ int main(int argc, char** argv) {
   const pid_t parent = getppid();
   prctl(PR_SET_PDEATHSIG, SIGTERM);
 
-  Vantir::Demo::DemoServices services(options.seed, int64_t(std::time(nullptr)), kHistoryHours);
+  // History from yesterday 15:00 on, so that the default period of the program's history panels
+  // (yesterday 15:00 to today 08:00 in the morning, today 08:00 to 15:00 from noon) finds data.
+  const int64_t now = int64_t(std::time(nullptr));
+  const int historyHours = Vantir::Demo::HoursSinceYesterdayAfternoon(now);
+  Vantir::Demo::DemoServices services(options.seed, now, historyHours);
+  // The ports of the last run again where they are free, so that a program that is still running
+  // finds the services where it left them.
+  const std::string portsFile = options.base + "/" + Vantir::Demo::kDemoPortsFile;
+  Vantir::Demo::DemoPorts stored;
+  Vantir::Demo::ReadDemoPorts(portsFile, &stored);
   std::string error;
-  if (!services.ServeMapTiles(options.charts, &error) || !services.Start(&error)) {
+  if (!services.ServeMapTiles(options.charts, &error) || !services.Start(&error, stored)) {
     std::fprintf(stderr, "corvane-demo-services: %s\n", error.c_str());
     return 1;
   }
@@ -88,15 +83,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "corvane-demo-services: %s\n", error.c_str());
     return 1;
   }
-  if (!options.readyFile.empty() &&
-      !WriteReadyFile(options.readyFile, services.aisPort(), services.webPort(), services.focusPort(),
-                      services.pilotPlanPort())) {
+  if (!Vantir::Demo::WriteDemoPorts(portsFile, services.Ports()))
+    std::fprintf(stderr, "corvane-demo-services: cannot keep the ports in %s; the next start may take others\n",
+                 portsFile.c_str());
+  if (!options.readyFile.empty() && !Vantir::Demo::WriteDemoPorts(options.readyFile, services.Ports())) {
     std::fprintf(stderr, "corvane-demo-services: cannot write %s\n", options.readyFile.c_str());
     return 1;
   }
   std::printf("corvane-demo-services: %zu ships, %d hours recorded; AIS server on 127.0.0.1:%u, web host and "
               "services on 127.0.0.1:%u, focused-ship service on 127.0.0.1:%u, pilot plans on 127.0.0.1:%u\n",
-              services.ais().ShipCount(), kHistoryHours, services.aisPort(), services.webPort(), services.focusPort(),
+              services.ais().ShipCount(), historyHours, services.aisPort(), services.webPort(), services.focusPort(),
               services.pilotPlanPort());
   std::fflush(stdout);
 

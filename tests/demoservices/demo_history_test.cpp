@@ -1,0 +1,94 @@
+// The demo history: it reaches back to 15:00 of the day before, in local time, and it is the traffic
+// model run again, so the live ships stand exactly where their history says, however unevenly the
+// live clock was advanced.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "tools/demoservices/demo_history.h"
+#include "tools/demoservices/demo_traffic.h"
+
+namespace Vantir::Demo {
+namespace {
+
+constexpr uint32_t kSeed = 7;
+
+// Sets the local time zone for the scope (a POSIX rule, so that no zone database is needed).
+class LocalZone {
+ public:
+  explicit LocalZone(const char* rule) : old_(std::getenv("TZ") ? std::getenv("TZ") : "") {
+    setenv("TZ", rule, 1);
+    tzset();
+  }
+  ~LocalZone() {
+    setenv("TZ", old_.c_str(), 1);
+    tzset();
+  }
+
+ private:
+  std::string old_;
+};
+
+TEST(DemoHistoryPeriod, StartsAtFifteenHundredOfTheDayBefore) {
+  struct Case {
+    const char* zone;
+    int64_t now;        // Unix seconds
+    int64_t afternoon;  // 15:00 local of the day before
+    int hours;
+  };
+  const Case cases[] = {
+      {"UTC0", 1772359200, 1772290800, 19},    // 2026-03-01 10:00 after 28 February
+      {"UTC0", 1767227400, 1767193200, 10},    // 2026-01-01 00:30 after New Year's Eve
+      {"UTC0", 1781567999, 1781449200, 33},    // 2026-06-15 23:59:59, the longest reach
+      {"UTC0", 1781535600, 1781449200, 24},    // 2026-06-15 15:00 exactly
+      {"CST-8", 1772330400, 1772262000, 19},   // 2026-03-01 10:00 at UTC+8
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.zone) + " " + std::to_string(c.now));
+    LocalZone zone(c.zone);
+    EXPECT_EQ(YesterdayAfternoon(c.now), c.afternoon);
+    EXPECT_EQ(HoursSinceYesterdayAfternoon(c.now), c.hours);
+  }
+}
+
+TEST(DemoHistoryRecording, LiveShipsStandWhereTheHistorySaysHoweverTheClockIsAdvanced) {
+  constexpr int64_t kNow = 1796900000;
+  DemoTraffic live(kSeed), even(kSeed);
+  DemoHistory history;
+  history.Generate(live, kNow, 1);
+  for (int i = 0; i < 360; ++i) even.Step(DemoTraffic::kStepSeconds);
+
+  // Ten minutes of the live clock in uneven pieces, as its thread advances it (binary fractions,
+  // so that they add up to the ten minutes exactly).
+  const double pieces[] = {0.25, 0.5, 1.75, 0.125, 4.375, 3.0};
+  double advanced = 0;
+  for (size_t k = 0; advanced < 600; ++k) {
+    const double piece = std::min(pieces[k % std::size(pieces)], 600 - advanced);
+    live.Step(piece);
+    advanced += piece;
+    history.RecordDue(live);
+  }
+  EXPECT_EQ(history.LastTime(), kNow + 600);
+  for (int i = 0; i < 60; ++i) even.Step(DemoTraffic::kStepSeconds);
+
+  for (size_t i = 0; i < live.Ships().size(); ++i) {
+    const DemoShip& ship = live.Ships()[i];
+    SCOPED_TRACE(ship.name);
+    const std::vector<HistoryPoint> track = history.Track(ship.mmsi, double(kNow), double(kNow + 600));
+    ASSERT_EQ(track.size(), 61u);
+    const ReportedMotion now = live.Reported(ship), model = even.Reported(even.Ships()[i]);
+    EXPECT_EQ(track.back().lon, now.lon);
+    EXPECT_EQ(track.back().lat, now.lat);
+    EXPECT_EQ(track.back().cog, now.cog);
+    EXPECT_EQ(track.back().lon, model.lon) << "the same model in even steps";
+    EXPECT_EQ(track.back().lat, model.lat);
+  }
+  // Nothing is served beyond the live clock, nor before the history.
+  EXPECT_EQ(history.Track(live.Ships()[0].mmsi, double(kNow + 600), double(kNow + 7200)).size(), 1u);
+  EXPECT_TRUE(history.Track(live.Ships()[0].mmsi, double(kNow - 7200), double(kNow - 3601)).empty());
+}
+
+}  // namespace
+}  // namespace Vantir::Demo
