@@ -165,6 +165,12 @@ void GetFeedStatus(bool server, std::vector<int32_t>* out) {
   *out = {state, int32_t(std::clamp<int64_t>(age, -1, INT32_MAX))};
 }
 
+bool ServerFeedDown() {
+  std::vector<int32_t> status;
+  GetFeedStatus(true, &status);
+  return !status.empty() && (status[0] == NetCliState::Closed || status[0] == NetCliState::Connecting);
+}
+
 // ---- target store ----
 
 int32_t PickShipAt(float x, float y) {

@@ -32,6 +32,10 @@ void SetServerFeedPaused(bool paused);
 // [state, age]: state 0 closed, 1 connecting, 2 active, 3 paused, -1 not registered; age in seconds
 // since the last activity, -1 when none.
 void GetFeedStatus(bool server, std::vector<int32_t>* out);
+// The program's words for a feed whose connection is down (closed, or connecting again).
+inline constexpr const char* kFeedNotConnectedText = "船位服务未连接";
+// True while the server AIS feed is registered and not connected: the ships shown are not live.
+bool ServerFeedDown();
 
 // ---- target store ----
 int32_t PickShipAt(float x, float y);

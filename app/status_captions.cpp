@@ -119,6 +119,10 @@ bool StatusCaption(StatusItem item, uiWindow& root, std::string* caption) {
       *caption = "当前比例尺 1:" + std::to_string(std::lround(n));
       return true;
     }
+    case StatusItem::kFeedStatus:
+      if (!ServerFeedDown()) return false;
+      *caption = kFeedNotConnectedText;
+      return true;
   }
   return false;
 }

@@ -1,6 +1,7 @@
-// The four live texts of the status bar: the pointer's position relative to the own ship and to
-// the focused ship, the pointer's latitude and longitude, and the chart scale. The status bar itself
-// (a widget of the dialogs subsystem) asks for them every time it draws an item.
+// The live texts of the status bar: the pointer's position relative to the own ship and to the
+// focused ship, the pointer's latitude and longitude, the chart scale, and while the AIS server's
+// connection is down, that it is (the ships shown then are not live). The status bar itself (a
+// widget of the dialogs subsystem) asks for them every time it draws an item.
 //
 // User-interface thread only.
 #pragma once
@@ -12,11 +13,12 @@ namespace Vantir {
 
 class uiWindow;
 
-enum class StatusItem : int32_t { kRelativePosition = 0, kLatitude = 1, kLongitude = 2, kScale = 3 };
+enum class StatusItem : int32_t { kRelativePosition = 0, kLatitude = 1, kLongitude = 2, kScale = 3, kFeedStatus = 4 };
 
 // The caption of an item for the pointer of `root`; false (caption untouched) when the item stays
 // blank: the relative position without an own ship and without a focused ship, the latitude and
-// longitude before the mouse has been seen at all.
+// longitude before the mouse has been seen at all, the feed status while the AIS server's
+// connection is up (or no AIS server is configured, or its feed is paused).
 bool StatusCaption(StatusItem item, uiWindow& root, std::string* caption);
 
 // The focused ship's part of the relative position: bearing and distance from the ship at

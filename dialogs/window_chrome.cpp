@@ -1,7 +1,10 @@
-// Placement of the title bar, the main toolbar and the side shelf in the root window.
+// Placement of the title bar, the main toolbar, the side shelf and the status bar in the root window.
 #include "dialogs/window_chrome.h"
 
+#include <climits>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "app/root_parts.h"
 #include "dialogs/app_title.h"
@@ -51,6 +54,33 @@ void FollowCaption(ToolbarItem* entry, int32_t item, uiWindow& root, const Statu
     if (!caption || !caption(item, root, &text)) return;
     entry->SetCaption(std::move(text));
     if (draw) draw(v, canvas);
+  };
+}
+
+// Asks for every caption once per check period and invalidates the window when any of them (or
+// its blankness) differs from the last check's.
+void RedrawOnCaptionChange(ToolbarShelf* bar, uiWindow& root, StatusCaptionFn caption) {
+  struct Asked {
+    std::vector<std::optional<std::string>> captions = std::vector<std::optional<std::string>>(kStatusItemCount);
+    int64_t lastMs = INT64_MIN;
+  };
+  auto asked = std::make_shared<Asked>();
+  bar->onTick = [asked, &root, caption = std::move(caption), base = bar->onTick](uiView* v) {
+    if (base) base(v);
+    const int64_t now = root.NowMs();
+    if (!caption || (asked->lastMs != INT64_MIN && now - asked->lastMs < kStatusCheckMs)) return;
+    asked->lastMs = now;
+    bool changed = false;
+    for (int32_t item = 0; item < kStatusItemCount; ++item) {
+      std::string text;
+      std::optional<std::string> fresh;
+      if (caption(item, root, &text)) fresh = std::move(text);
+      if (fresh != asked->captions[size_t(item)]) {
+        asked->captions[size_t(item)] = std::move(fresh);
+        changed = true;
+      }
+    }
+    if (changed) root.Invalidate();
   };
 }
 
@@ -126,6 +156,7 @@ ToolbarShelf* AddStatusBar(uiWindow& root, StatusCaptionFn caption) {
     if (!bar->GetModel()->Append(entry)) delete entry;
   }
   bar->Reload();
+  RedrawOnCaptionChange(bar, root, std::move(caption));
   return bar;
 }
 

@@ -182,7 +182,7 @@ std::string FeedStatusMessage(const std::vector<int32_t>& status) {
     case 3:
       return "船位服务已暂停";
     default:
-      return "船位服务未连接";
+      return kFeedNotConnectedText;
   }
 }
 

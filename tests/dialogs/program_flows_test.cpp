@@ -154,17 +154,6 @@ TEST_F(ProgramWindowTest, PlotListEditsAPlotInTheCoordinateEditorAndComesBack) {
   Paint();
 }
 
-// The window rectangle of row `row` of the monitored-area list.
-RectF AreaRowRect(UI::BkFeatureList* areaList, int32_t row) {
-  UI::uiGroupList* list = areaList->List();
-  const RectF f = list->Frame();
-  const PointF o = list->GetPack()->offset;
-  float w = 0, h = 0;
-  list->Model().ItemSize(row, w, h);
-  const float top = o.y + f.top + list->ItemOffset(row) - list->Offset();
-  return RectF{o.x + f.left, top, o.x + f.right, top + h};
-}
-
 TEST_F(ProgramWindowTest, AreaListFromTheServerOpensTheRuleMatchedShips) {
   services.SetBody("/features/get", OneAreaDocument());
   auto* areaList = dynamic_cast<UI::BkFeatureList*>(ShelfBlock(UI::kFeatureListBlock));

@@ -38,6 +38,8 @@
 #include "foundation/sqlite_base.h"
 #include "foundation/task_manager.h"
 #include "net/remote_settings.h"
+#include "panels/feature_list.h"
+#include "panels/group_list.h"
 #include "panels/ship_info_form.h"
 #include "render/chart.h"
 #include "services/json_features.h"
@@ -309,6 +311,17 @@ class ProgramWindowTest : public AppTest::BaseFolderTest {
     Paint();
     Click(at.x, at.y);
     return FormOf<UI::ShipInfoForm>(kShipInfoFormId);
+  }
+
+  // The window rectangle of row `row` of the monitored-area list.
+  static RectF AreaRowRect(UI::BkFeatureList* areaList, int32_t row) {
+    UI::uiGroupList* list = areaList->List();
+    const RectF f = list->Frame();
+    const PointF o = list->GetPack()->offset;
+    float w = 0, h = 0;
+    list->Model().ItemSize(row, w, h);
+    const float top = o.y + f.top + list->ItemOffset(row) - list->Offset();
+    return RectF{o.x + f.left, top, o.x + f.right, top + h};
   }
 
   std::string ShownToast() {

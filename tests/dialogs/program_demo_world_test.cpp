@@ -1,0 +1,225 @@
+// The program's main window on the demo world's services, run in this process as the demo services
+// process runs them and applied as the start-up applies the demo's endpoint document: while the
+// AIS server is gone the status bar says so, and when it is back on its port the ships move again;
+// the history tools find data on their first use with the period they offer by default.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ctime>
+#include <map>
+#include <set>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/app_facade.h"
+#include "app/status_captions.h"
+#include "dialogs/region_playback.h"
+#include "dialogs/region_statistics.h"
+#include "dialogs/toolbar_item.h"
+#include "dialogs/toolbar_shelf.h"
+#include "dialogs/window_chrome.h"
+#include "net/net_cli.h"
+#include "net/net_clock.h"
+#include "net/service_config.h"
+#include "panels/ship_playback.h"
+#include "panels/time_panel.h"
+#include "services/region_replay.h"
+#include "tests/dialogs/program_window_fixture.h"
+#include "tools/demoservices/demo_history.h"
+#include "tools/demoservices/demo_services.h"
+#include "tools/demoservices/demo_world.h"
+
+namespace Vantir::ProgramTest {
+namespace {
+
+constexpr uint32_t kSeed = 20261212;
+
+int32_t FeedState() {
+  std::vector<int32_t> status;
+  GetFeedStatus(true, &status);
+  return status.empty() ? -1 : status[0];
+}
+
+// The moving ships of the target store and their positions.
+std::map<uint32_t, std::pair<int32_t, int32_t>> MovingShips() {
+  std::map<uint32_t, std::pair<int32_t, int32_t>> positions;
+  std::lock_guard<std::mutex> lock(ShipStore::Instance().mutex);
+  for (const auto& ship : ShipStore::Instance().Ships())
+    if (ship->sog > 500 && ship->sog <= 52576) positions[ship->mmsi] = {ship->lon, ship->lat};
+  return positions;
+}
+
+int MovedSince(const std::map<uint32_t, std::pair<int32_t, int32_t>>& before) {
+  int moved = 0;
+  for (const auto& [mmsi, position] : MovingShips()) {
+    const auto it = before.find(mmsi);
+    if (it != before.end() && it->second != position) ++moved;
+  }
+  return moved;
+}
+
+class DemoWorldWindowTest : public ProgramWindowTest {
+ protected:
+  void SetUp() override {
+    // The history the demo services process serves: from yesterday 15:00 on.
+    const int64_t now = int64_t(std::time(nullptr));
+    demo = std::make_unique<Demo::DemoServices>(kSeed, now, Demo::HoursSinceYesterdayAfternoon(now));
+    std::string error;
+    ASSERT_TRUE(demo->Start(&error)) << error;
+    ProgramWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    // What the start-up does with the demo world's endpoint document: every service endpoint, and
+    // the AIS server client registered at the document's address.
+    OnServiceConfigDownloaded(demo->EndpointDocumentText(), Demo::kDemoWorkspace, 200);
+    GetAppConfig().aisHost = GetServiceEndpoints().aisHost;
+    GetAppConfig().aisPort = GetServiceEndpoints().aisPort;
+    GetAppConfig().ApplyAisEnabled();
+    // The chart on the harbour and its approaches.
+    double x = 0, y = 0;
+    GetMercator().Forward(Demo::kHarbourLon + 0.03, Demo::kHarbourLat, &x, &y);
+    MainChart().CenterOn(x, y, false);
+    MainChart().SetScaleDenominator(40000);
+    Tick();
+    Paint();
+  }
+  void TearDown() override {
+    ProgramWindowTest::TearDown();
+    SetNetClockForTesting(nullptr);
+    demo.reset();
+  }
+
+  UI::ToolbarItem* FeedStatusItem() {
+    auto* bar = dynamic_cast<UI::ToolbarShelf*>(Root().FindView(kStatusBarId));
+    return bar ? bar->ItemAt(int32_t(StatusItem::kFeedStatus)) : nullptr;
+  }
+  // Light pixels of the feed status entry: its text, drawn in white on the bar.
+  int FeedStatusTextPixels() {
+    UI::ToolbarItem* item = FeedStatusItem();
+    if (!item) return -1;
+    const RectF r = item->View()->Frame();
+    const PointF o = item->Pack().offset;
+    const RectF f{r.left + o.x, r.top + o.y, r.right + o.x, r.bottom + o.y};
+    int light = 0;
+    for (int y = int(f.top); y < int(f.bottom); ++y)
+      for (int x = int(f.left); x < int(f.right); ++x) {
+        const Color c = PixelAt(x, y);
+        light += c.r > 200 && c.g > 200 && c.b > 200;
+      }
+    return light;
+  }
+  // Ticks, painting the window, until the feed status entry shows `text` ("" for blank).
+  bool StatusShows(const std::string& text) {
+    return TickUntil([&] {
+      Paint();
+      UI::ToolbarItem* item = FeedStatusItem();
+      return item && (text.empty() ? FeedStatusTextPixels() == 0 : item->Caption() == text && FeedStatusTextPixels() > 20);
+    });
+  }
+
+  // Selects the monitored area `id` of the demo's rule engine in the area list.
+  void SelectArea(int32_t id) {
+    auto* areaList = dynamic_cast<UI::BkFeatureList*>(ShelfBlock(UI::kFeatureListBlock));
+    ASSERT_NE(areaList, nullptr);
+    ASSERT_TRUE(TickUntil([&] { return areaList->List()->Model().Count() >= 6; })) << "the demo's areas";
+    const std::set<int32_t> wanted{id};
+    for (int32_t row = 0; row < areaList->List()->Model().Count(); ++row) {
+      Click(AreaRowRect(areaList, row));
+      if (areaList->List()->Model().SelectedIds() == wanted) return;
+    }
+    FAIL() << "no row of area " << id;
+  }
+
+  std::unique_ptr<Demo::DemoServices> demo;
+};
+
+TEST_F(DemoWorldWindowTest, StatusBarSaysWhileTheAisServerIsGoneAndTheShipsMoveAgainWhenItIsBack) {
+  ASSERT_TRUE(TickUntil([] { return FeedState() == NetCliState::Active && MovingShips().size() >= 10; }));
+  ASSERT_TRUE(StatusShows("")) << "connected: the feed status is blank, not " << FeedStatusItem()->Caption();
+
+  const uint16_t port = demo->aisPort();
+  demo->ais().Stop();
+  ASSERT_TRUE(StatusShows(kFeedNotConnectedText)) << "feed state " << FeedState();
+  Picture("program_feed_lost");
+
+  // Back on the same port. The client tries again 5 s after its last attempt: the network clock is
+  // moved past that instead of the test waiting for it.
+  ASSERT_TRUE(demo->ais().Start(port));
+  SetNetClockForTesting([] { return int64_t(std::time(nullptr)) + 6; });
+  const auto before = MovingShips();
+  ASSERT_TRUE(TickUntil([&] { return FeedState() == NetCliState::Active && MovedSince(before) >= 10; }))
+      << "feed state " << FeedState() << ", " << MovedSince(before) << " ships moved";
+  EXPECT_TRUE(StatusShows(""));
+  Picture("program_feed_back");
+}
+
+// The history of the demo covers the start of the default period at any hour of the day, so that
+// the first query of each history tool finds ships.
+TEST(DemoWorldHistory, CoversTheDefaultPeriodAtAnyHour) {
+  for (int hour : {0, 7, 8, 11, 12, 14, 15, 18, 23}) {
+    SCOPED_TRACE(hour);
+    const Time now = Time::FromDateTime(2026, 12, 12, hour, 30, 0, -1);
+    UI::TimePanel start, end;
+    ASSERT_TRUE(UI::SetDefaultPeriod(start, end, now));
+    const int64_t historyStart = now.seconds - int64_t(Demo::HoursSinceYesterdayAfternoon(now.seconds)) * 3600;
+    EXPECT_GE(start.GetTime().seconds, historyStart);
+    EXPECT_LT(start.GetTime().seconds, now.seconds);
+  }
+}
+
+TEST_F(DemoWorldWindowTest, HistoryToolsFindDataOnTheirFirstUseWithTheDefaultPeriod) {
+  // A ship of the fairway picked on the chart: the track playback replays it.
+  ASSERT_TRUE(TickUntil([] { return FeedState() == NetCliState::Active && MovingShips().size() >= 10; }));
+  int32_t mmsi = -1;
+  demo->ais().WithTraffic([&](Demo::DemoTraffic& traffic) {
+    for (const Demo::DemoShip& ship : traffic.Ships())
+      if (ship.behaviour == Demo::Behaviour::kRoute && ship.route == 0) mmsi = ship.mmsi;
+  });
+  FocusShip(mmsi);
+  ClickEntry("历史回放");
+  auto* playback = dynamic_cast<UI::BkShipPlayback*>(ShelfBlock(UI::kShipPlaybackBlock));
+  ASSERT_NE(playback, nullptr);
+  ClickView(playback, UI::BkShipPlayback::kPlayId);
+  // Playing: the track was there (an empty one says so in a form and plays nothing).
+  ASSERT_TRUE(TickUntil([&] { return playback->IsPlaying(); })) << ShownToast();
+  Paint();
+  Picture("program_demo_track_playback");
+  ClosePanel(playback);
+  ASSERT_TRUE(TickUntil([] { return FeedState() == NetCliState::Active; })) << "the live feed is resumed";
+
+  // The fairway, for the region tools.
+  SelectArea(1);
+  ClickEntry("区域回放");
+  auto* replay = dynamic_cast<UI::BkRegionPlayback*>(ShelfBlock(UI::kRegionPlaybackBlock));
+  ASSERT_NE(replay, nullptr);
+  const int64_t from = static_cast<UI::TimePanel*>(replay->Pack().FindView(UI::kRpStartTimeId))->GetTime().seconds;
+  ClickView(replay, UI::kRpPlayId);
+  // Ships of the period's first hour stand in the target store.
+  ASSERT_TRUE(TickUntil([&] {
+    std::lock_guard<std::mutex> lock(ShipStore::Instance().mutex);
+    for (const auto& ship : ShipStore::Instance().Ships())
+      if (ship->pos_time >= from && ship->pos_time < from + 3600) return true;
+    return false;
+  })) << ShownToast();
+  Paint();
+  Picture("program_demo_region_replay");
+  ClosePanel(replay);
+  ASSERT_TRUE(TickUntil([] { return RegionReplay::Instance().IsReplayStopped(); }));
+
+  ClickEntry("区域统计");
+  auto* statistics = dynamic_cast<UI::BkRegionSta*>(ShelfBlock(UI::kRegionStatisticsBlock));
+  ASSERT_NE(statistics, nullptr);
+  ClickView(statistics, UI::kStaQueryId);
+  ASSERT_TRUE(TickUntil([&] { return statistics->IsQuerying(); }));
+  ASSERT_TRUE(TickUntil([&] { return !statistics->IsQuerying(); }));
+  size_t ships = 0;
+  for (const SStatResult& page : statistics->Pages()) ships += page.items.size();
+  EXPECT_GT(ships, 0u) << "ships came into the fairway in the period";
+  Paint();
+  Picture("program_demo_region_statistics");
+}
+
+}  // namespace
+}  // namespace Vantir::ProgramTest
