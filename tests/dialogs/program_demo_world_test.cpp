@@ -4,7 +4,9 @@
 // the history tools find data on their first use with the period they offer by default.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <ctime>
 #include <map>
 #include <set>
@@ -82,13 +84,27 @@ class DemoWorldWindowTest : public ProgramWindowTest {
     GetMercator().Forward(Demo::kHarbourLon + 0.03, Demo::kHarbourLat, &x, &y);
     MainChart().CenterOn(x, y, false);
     MainChart().SetScaleDenominator(40000);
+    // The replays step on a clock the test moves, so that they go on however loaded the machine is.
+    RegionReplay::Instance().SetStepClock([this] { return replayMs.load(); });
     Tick();
     Paint();
   }
   void TearDown() override {
     ProgramWindowTest::TearDown();
+    RegionReplay::Instance().StopReplay();
+    RegionReplay::Instance().SetStepClock(nullptr);
     SetNetClockForTesting(nullptr);
     demo.reset();
+  }
+
+  // Ticks, letting the replay take one step per tick, until `done` holds.
+  bool ReplayUntil(const std::function<bool()>& done) {
+    return TickUntilWith(
+        [this] {
+          replayMs += 1000;
+          RegionReplay::Instance().ClockAdvanced();
+        },
+        done);
   }
 
   UI::ToolbarItem* FeedStatusItem() {
@@ -133,6 +149,7 @@ class DemoWorldWindowTest : public ProgramWindowTest {
   }
 
   std::unique_ptr<Demo::DemoServices> demo;
+  std::atomic<int64_t> replayMs{0};
 };
 
 TEST_F(DemoWorldWindowTest, StatusBarSaysWhileTheAisServerIsGoneAndTheShipsMoveAgainWhenItIsBack) {
@@ -189,18 +206,18 @@ TEST_F(DemoWorldWindowTest, HistoryToolsFindDataOnTheirFirstUseWithTheDefaultPer
   ClosePanel(playback);
   ASSERT_TRUE(TickUntil([] { return FeedState() == NetCliState::Active; })) << "the live feed is resumed";
 
-  // The fairway, for the region tools.
-  SelectArea(1);
+  // The anchorage, where ships lie at any hour, for the region replay.
+  SelectArea(2);
   ClickEntry("区域回放");
   auto* replay = dynamic_cast<UI::BkRegionPlayback*>(ShelfBlock(UI::kRegionPlaybackBlock));
   ASSERT_NE(replay, nullptr);
   const int64_t from = static_cast<UI::TimePanel*>(replay->Pack().FindView(UI::kRpStartTimeId))->GetTime().seconds;
   ClickView(replay, UI::kRpPlayId);
-  // Ships of the period's first hour stand in the target store.
-  ASSERT_TRUE(TickUntil([&] {
+  // Ships of the period's first minute stand in the target store.
+  ASSERT_TRUE(ReplayUntil([&] {
     std::lock_guard<std::mutex> lock(ShipStore::Instance().mutex);
     for (const auto& ship : ShipStore::Instance().Ships())
-      if (ship->pos_time >= from && ship->pos_time < from + 3600) return true;
+      if (ship->pos_time >= from && ship->pos_time < from + 60) return true;
     return false;
   })) << ShownToast();
   Paint();
@@ -208,6 +225,8 @@ TEST_F(DemoWorldWindowTest, HistoryToolsFindDataOnTheirFirstUseWithTheDefaultPer
   ClosePanel(replay);
   ASSERT_TRUE(TickUntil([] { return RegionReplay::Instance().IsReplayStopped(); }));
 
+  // Ships that came into the fairway, for the region statistics.
+  SelectArea(1);
   ClickEntry("区域统计");
   auto* statistics = dynamic_cast<UI::BkRegionSta*>(ShelfBlock(UI::kRegionStatisticsBlock));
   ASSERT_NE(statistics, nullptr);
