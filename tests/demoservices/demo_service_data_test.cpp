@@ -501,6 +501,9 @@ TEST_F(DemoServiceData, ABadRequestGetsA400AndTheServiceGoesOn) {
       {"not a number", PackReplayRequest(121, 30, std::nan(""), 31, now - 600, now), 400},
       {"endless period", PackReplayRequest(121, 30, 122, 31, now - 600, INFINITY), 400},
       {"the whole globe", PackReplayRequest(-180, -90, 180, 90, now - 60, now), 200},
+      {"the whole globe for an hour", PackReplayRequest(-180, -90, 180, 90, now - 3600, now), 200},
+      {"the whole globe for a day", PackReplayRequest(-180, -90, 180, 90, now - 86400, now), 400},
+      {"a period that ends before it starts", PackReplayRequest(121, 30, 122, 31, now, now - 1e300), 200},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

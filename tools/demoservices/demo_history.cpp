@@ -57,12 +57,13 @@ bool Number(const Test::PackedValue& v, double* out) {
   return true;
 }
 
-// A replay box on the globe, in degrees, and a period of finite times; anything else is refused
-// before the corners are turned into millionths of a degree.
+// A replay box on the globe, in degrees, and a period of finite times no longer than a replay
+// block may be; anything else is refused before the corners are turned into millionths of a degree
+// and before any record is made.
 bool ValidReplayRequest(const double b[6]) {
   const auto within = [](double v, double limit) { return v >= -limit && v <= limit; };
   return within(b[0], 180) && within(b[1], 90) && within(b[2], 180) && within(b[3], 90) && std::isfinite(b[4]) &&
-         std::isfinite(b[5]);
+         std::isfinite(b[5]) && b[5] - b[4] <= DemoHistory::kMaxReplaySeconds;
 }
 
 // Shapes of the request arrays; false for anything else.

@@ -41,6 +41,10 @@ class DemoHistory {
   static constexpr int kCheckpointSeconds = 1800;
   // Checkpoints older than this are forgotten while the live traffic runs on.
   static constexpr int kKeptHours = 48;
+  // The longest period one "/replay" request may ask for. The program asks for blocks of ten
+  // seconds per step of its replay speed (at most 640 s); a longer period is refused, so that one
+  // request cannot have the service make every record of the globe over the whole history.
+  static constexpr int kMaxReplaySeconds = 3600;
 
   // Takes `traffic` (fresh, standing on a whole step) as the state at `now` − `hours` and runs it
   // to `now` (Unix seconds), keeping checkpoints; afterwards the traffic stands at `now` and the
@@ -100,7 +104,7 @@ class DemoHistory {
 
 // The history service's replies for the HTTP server: POST of kTrackPath, "/replay", "/ships" and
 // "/sstat" with MessagePack bodies. `handled` is false for any other path. A body that is not the
-// request's array gets status 400.
+// request's array, and a replay period longer than kMaxReplaySeconds, get status 400.
 Test::FixtureReply AnswerHistory(const DemoHistory& history, const Test::FixtureRequest& request, bool* handled);
 
 // True when (lon, lat) lies inside the polygon of longitude, latitude pairs (even-odd rule).
