@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
 
 #include "render/ruler.h"
 #include "tests/dialogs/chrome_fixture.h"
@@ -88,7 +89,8 @@ TEST_F(SideShelfTest, PictureOfTheChrome) {
   window.RemoveView(kStatusBarId, true);
   AddStatusBar(window, [](int32_t item, uiWindow&, std::string* caption) {
     static const char* texts[] = {"距本船：方位 45.0°, 距离 1.20 nm, 时间 00:12:30", "纬度:30°12.345'N",
-                                  "经度:122°05.678'E", "当前比例尺 1:25000"};
+                                  "经度:122°05.678'E", "当前比例尺 1:25000", "船位服务未连接"};
+    if (item < 0 || size_t(item) >= std::size(texts)) return false;
     *caption = texts[item];
     return true;
   });
