@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -127,7 +128,8 @@ class SymbolRenderer {
   // Strokes the parts of the polyline inside the clip rectangle with the canvas's stroke settings.
   void DrawClippedPolyline(const PointI* points, int32_t n);
   // Strokes the polyline with an on/off pattern whose phase is measured from the first point along
-  // the whole polyline, so that clipping and vertices do not move the dashes.
+  // the whole polyline, so that clipping and vertices do not move the dashes; all dashes as one
+  // path, stroked once.
   void DrawDashedPolyline(const PointI* points, int32_t n, int32_t on, int32_t off);
   void DrawPolyline(const PointI* points, int32_t n, LinePattern pattern, float width, Color colour);
   // A solid line with cap (1 flat, 2 square, else round) and join (1 miter, 2 bevel, else round);
@@ -181,7 +183,6 @@ class SymbolRenderer {
     float offsetX = 0;
     float offsetY = 0;
   };
-  struct DashState;
 
   const SymbolSprite* LineSymbolSprite(int32_t lineStyleIndex, int32_t pieceIndex, uint16_t angle);
   void WalkComplexLine(const PointI* points, int32_t n);
@@ -195,7 +196,6 @@ class SymbolRenderer {
   void FlushStrokerPiece();
   void StrokeRunWidth(const PointI* points, int32_t n, const PointI* first, const PointI* last, float width,
                       Color colour, int32_t cap, int32_t join, int32_t offset);
-  void DashSegmentRun(DashState& st, const PointI* points, int32_t i, PointI end);
 
   bool bound_ = false;
   Canvas* canvas_ = nullptr;
@@ -216,6 +216,14 @@ class SymbolRenderer {
   std::unique_ptr<SpriteCache> patternSprites_;
   uint64_t spriteRenders_ = 0;
 };
+
+// One dash of a dashed polyline: `count` points of the polyline from `points` on, the first of them
+// replaced by `first` and the last by `last` (where the dash starts and ends).
+using DashSink = std::function<void(const PointI* points, int32_t count, PointI first, PointI last)>;
+// The dashes that SymbolRenderer::DrawDashedPolyline strokes for an on/off pattern and a clip
+// rectangle, handed one by one to `dash` in order along the polyline. Nothing for fewer than 2
+// points or a pattern without both a dash and a gap.
+void ForEachDash(const PointI* points, int32_t n, int32_t on, int32_t off, const RectI& clip, const DashSink& dash);
 
 // The process-wide painter of the chart drawing passes (render thread), created on first use.
 SymbolRenderer& GetSymbolRenderer();
