@@ -9,7 +9,7 @@ namespace {
 
 constexpr int32_t kCandidateCount = 8;
 
-bool Overlaps(const RectI& a, const RectI& b) {
+bool BoxesOverlap(const RectI& a, const RectI& b) {
   return a.left < b.right && a.right > b.left && a.top < b.bottom && a.bottom > b.top;
 }
 
@@ -35,13 +35,58 @@ LabelCandidate LabelCandidateBox(int32_t k, int32_t offset, int32_t x, int32_t y
   }
 }
 
-bool ChooseLabelPlace(const std::vector<RectI>& placed, const RectI& screen, int32_t offset, PointI ship,
-                      int32_t width, int32_t height, LabelCandidate* chosen) {
+void PlacedLabels::Reset(const RectI& screen) {
+  screen_ = screen;
+  boxes_.clear();
+  const int64_t columns = std::clamp<int64_t>((screen.Width() + kCell - 1) / kCell, 1, 1024);
+  const int64_t rows = std::clamp<int64_t>((screen.Height() + kCell - 1) / kCell, 1, 1024);
+  if (columns != columns_ || rows != rows_) {
+    columns_ = int32_t(columns);
+    rows_ = int32_t(rows);
+    cells_.assign(size_t(columns_) * size_t(rows_), {});
+  }
+  for (std::vector<uint32_t>& cell : cells_) cell.clear();
+}
+
+void PlacedLabels::CellsOf(const RectI& box, int32_t* c0, int32_t* r0, int32_t* c1, int32_t* r1) const {
+  auto cell = [](int64_t offset, int32_t count) {
+    return int32_t(std::clamp<int64_t>(offset < 0 ? -1 : offset / kCell, 0, count - 1));
+  };
+  *c0 = cell(int64_t{box.left} - screen_.left, columns_);
+  *c1 = cell(int64_t{box.right} - screen_.left, columns_);
+  *r0 = cell(int64_t{box.top} - screen_.top, rows_);
+  *r1 = cell(int64_t{box.bottom} - screen_.top, rows_);
+}
+
+void PlacedLabels::Add(const RectI& box) {
+  if (cells_.empty()) Reset(screen_);
+  const uint32_t index = uint32_t(boxes_.size());
+  boxes_.push_back(box);
+  int32_t c0, r0, c1, r1;
+  CellsOf(box, &c0, &r0, &c1, &r1);
+  for (int32_t r = r0; r <= r1; ++r)
+    for (int32_t c = c0; c <= c1; ++c) cells_[size_t(r) * size_t(columns_) + size_t(c)].push_back(index);
+}
+
+bool PlacedLabels::Overlaps(const RectI& box) const {
+  if (boxes_.empty()) return false;
+  int32_t c0, r0, c1, r1;
+  CellsOf(box, &c0, &r0, &c1, &r1);
+  for (int32_t r = r0; r <= r1; ++r) {
+    for (int32_t c = c0; c <= c1; ++c) {
+      for (uint32_t i : cells_[size_t(r) * size_t(columns_) + size_t(c)])
+        if (BoxesOverlap(box, boxes_[i])) return true;
+    }
+  }
+  return false;
+}
+
+bool ChooseLabelPlace(const PlacedLabels& placed, const RectI& screen, int32_t offset, PointI ship, int32_t width,
+                      int32_t height, LabelCandidate* chosen) {
   bool anyFree = false;
   for (int32_t k = 0; k < kCandidateCount; ++k) {
     const LabelCandidate c = LabelCandidateBox(k, offset, ship.x, ship.y, width, height);
-    const bool free = std::none_of(placed.begin(), placed.end(), [&](const RectI& p) { return Overlaps(c.box, p); });
-    if (!free) continue;
+    if (placed.Overlaps(c.box)) continue;
     *chosen = c;
     anyFree = true;
     if (Inside(c.box, screen)) return true;

@@ -273,7 +273,7 @@ void ShipLayer::DrawLabels(Canvas& canvas, const ShipLayerFrame& frame) {
   textDrawer_.halo = true;
   textDrawer_.SetColor(frame.labelText);
   textDrawer_.haloColor = frame.labelHalo;
-  placed_.clear();
+  placed_.Reset(frame.screen);
   for (const Label& label : labels_) {
     if (Interrupted()) break;
     const RectF measured = textDrawer_.MeasureText(0, 0, label.text, kJustifyStart, kJustifyStart, 0, 0);
@@ -282,12 +282,12 @@ void ShipLayer::DrawLabels(Canvas& canvas, const ShipLayerFrame& frame) {
     LabelCandidate place;
     if (!ChooseLabelPlace(placed_, frame.screen, offset, label.at, width, height, &place)) continue;
     textDrawer_.DrawText(float(place.box.left), float(place.box.top), label.text, kJustifyStart, kJustifyStart, 0, 0);
-    placed_.push_back(place.box);
+    placed_.Add(place.box);
     const PointI leader[2] = {label.at, place.anchor};
     painter_.DrawPolylineEx(leader, 2, frame.lineWidth, frame.base, Canvas::kCapFlat, Canvas::kJoinRound);
   }
   textDrawer_.UnbindCanvas();
-  placed_.clear();
+  placed_.Reset(frame.screen);
 }
 
 void ShipLayer::DrawSelectionMark(const RectI& box, const ShipLayerFrame& frame) {

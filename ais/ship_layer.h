@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "ais/ship_label_places.h"
 #include "foundation/value_types.h"
 #include "render/chart_text_drawer.h"
 #include "render/polygon_clipper.h"
@@ -74,7 +75,7 @@ class ShipLayer : public TrackingLayer {
   PolygonClipper clipper_;
   ChartTextDrawer textDrawer_;
   std::vector<Label> labels_;  // one draw's labels
-  std::vector<RectI> placed_;  // one draw's placed label boxes
+  PlacedLabels placed_;        // one draw's placed label boxes
   std::vector<Dot> dots_;      // one draw's compact positions in view
 };
 

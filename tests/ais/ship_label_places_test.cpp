@@ -1,6 +1,7 @@
 // Label candidates round a ship and the choice among them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "ais/ship_label_places.h"
@@ -61,11 +62,52 @@ TEST(ChooseLabelPlaceTest, FirstFreeInsideElseLastFree) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const bool found = ChooseLabelPlace(c.placed, screen, 10, c.ship, 30, 12, &chosen);
+    PlacedLabels placed;
+    placed.Reset(screen);
+    for (const RectI& box : c.placed) placed.Add(box);
+    const bool found = ChooseLabelPlace(placed, screen, 10, c.ship, 30, 12, &chosen);
     ASSERT_EQ(found, c.found);
     if (!found) continue;
     EXPECT_TRUE(Same(chosen.box, LabelCandidateBox(c.expectedK, 10, c.ship.x, c.ship.y, 30, 12).box));
   }
+}
+
+// The grid of placed boxes answers as a look at every box would, for boxes anywhere: across cell
+// borders, partly or wholly off the screen, touching without overlapping.
+TEST(PlacedLabelsTest, FindsEveryOverlapAsAFullSearchWould) {
+  const RectI screen{0, 0, 640, 480};
+  PlacedLabels placed;
+  placed.Reset(screen);
+  std::vector<RectI> all;
+  uint32_t seed = 12345;
+  auto next = [&seed](int32_t lo, int32_t hi) {
+    seed = seed * 1103515245u + 12345u;
+    return lo + int32_t((seed >> 8) % uint32_t(hi - lo));
+  };
+  for (int i = 0; i < 300; ++i) {
+    const int32_t x = next(-200, 840), y = next(-150, 630), w = next(1, 120), h = next(1, 30);
+    const RectI box{x, y, x + w, y + h};
+    all.push_back(box);
+    placed.Add(box);
+  }
+  EXPECT_EQ(placed.Count(), all.size());
+  auto overlaps = [](const RectI& a, const RectI& b) {
+    return a.left < b.right && a.right > b.left && a.top < b.bottom && a.bottom > b.top;
+  };
+  int hits = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const int32_t x = next(-300, 940), y = next(-200, 680), w = next(1, 150), h = next(1, 40);
+    const RectI query{x, y, x + w, y + h};
+    const bool expected = std::any_of(all.begin(), all.end(), [&](const RectI& b) { return overlaps(query, b); });
+    ASSERT_EQ(placed.Overlaps(query), expected) << x << "," << y << " " << w << "x" << h;
+    hits += expected;
+  }
+  EXPECT_GT(hits, 300);
+  EXPECT_LT(hits, 2900);
+  // Reset forgets every box.
+  placed.Reset(screen);
+  EXPECT_FALSE(placed.Overlaps(all[0]));
+  EXPECT_EQ(placed.Count(), 0u);
 }
 
 }  // namespace
