@@ -533,6 +533,26 @@ void Canvas::EndPath(DrawMode mode) {
   pathActive_ = figureOpen_ = false;
 }
 
+// ---- direct pixel writes ----
+
+bool Canvas::BeginPixelWrites(PixelWrites* out) {
+  if (!cr_ || !targetSurface_ || state_.clipDepth != 0 || !(state_.transform == Matrix2D::Identity())) return false;
+  if (cairo_surface_get_type(targetSurface_) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(targetSurface_) != CAIRO_FORMAT_ARGB32) {
+    return false;
+  }
+  cairo_surface_flush(targetSurface_);
+  out->data = cairo_image_surface_get_data(targetSurface_);
+  out->stride = cairo_image_surface_get_stride(targetSurface_);
+  out->width = cairo_image_surface_get_width(targetSurface_);
+  out->height = cairo_image_surface_get_height(targetSurface_);
+  return out->data != nullptr;
+}
+
+void Canvas::EndPixelWrites() {
+  if (targetSurface_) cairo_surface_mark_dirty(targetSurface_);
+}
+
 // ---- images ----
 
 void Canvas::DrawImage(Image* image, const RectF& dest, const RectI& source, float opacity) {

@@ -183,6 +183,19 @@ class Canvas {
   // outside the image. An empty destination takes the source's size.
   void DrawImage(Image* image, const RectF& dest, const RectI& source, float opacity);
 
+  // ---- direct pixel writes ----
+  // The target's pixels (premultiplied BGRA rows of `stride` bytes) for drawing that composites
+  // many small pre-drawn marks itself, as the ship layer does. Only while drawing coordinates are
+  // the target's pixels: false on an unbound canvas and while a transform other than the identity
+  // or a clip is in force. Drawing already done through the canvas is finished first; drawing
+  // through the canvas again waits for EndPixelWrites, which tells Cairo the pixels changed.
+  struct PixelWrites {
+    uint8_t* data = nullptr;
+    int32_t stride = 0, width = 0, height = 0;
+  };
+  bool BeginPixelWrites(PixelWrites* out);
+  void EndPixelWrites();
+
   // ---- text ----
   // Two families are the same font when equal, or when one is empty and the other "Consolas".
   void SetFont(const std::string& family, float size, FontStyle style);

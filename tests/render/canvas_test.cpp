@@ -481,5 +481,44 @@ TEST(CanvasBinding, WindowTargetResizes) {
   EXPECT_TRUE(canvas.HasTarget());
 }
 
+// Direct pixel writes: drawing done through the canvas is in the pixels handed out, the pixels
+// written are what the canvas draws over afterwards, and no pixels are handed out while a clip or
+// a transform would make drawing coordinates other than the pixels.
+TEST_F(CanvasTest, PixelWritesSeeAndKeepTheCanvasPicture) {
+  canvas.SetFillColor(kRed);
+  canvas.DrawRect(RectF{10, 10, 20, 20}, Canvas::DrawMode::kFill);
+  Canvas::PixelWrites pixels;
+  ASSERT_TRUE(canvas.BeginPixelWrites(&pixels));
+  EXPECT_EQ(pixels.width, 100);
+  EXPECT_EQ(pixels.height, 100);
+  uint8_t* red = pixels.data + 15 * pixels.stride + 15 * 4;
+  EXPECT_EQ(red[2], 255);  // B, G, R, A
+  EXPECT_EQ(red[0], 0);
+  uint8_t* written = pixels.data + 50 * pixels.stride + 50 * 4;
+  const uint8_t blue[4] = {255, 0, 0, 255};
+  std::memcpy(written, blue, 4);
+  canvas.EndPixelWrites();
+  // A translucent green square drawn over the written pixel blends with it.
+  canvas.SetFillColor(Color{0, 255, 0, 128});
+  canvas.DrawRect(RectF{45, 45, 55, 55}, Canvas::DrawMode::kFill);
+  const Color mixed = At(50, 50);
+  EXPECT_NEAR(mixed.b, 127, 2);
+  EXPECT_NEAR(mixed.g, 128, 2);
+  EXPECT_EQ(mixed.r, 0);
+
+  canvas.Save();
+  canvas.PushClipRect(RectF{0, 0, 50, 50});
+  EXPECT_FALSE(canvas.BeginPixelWrites(&pixels));
+  canvas.Restore();
+  canvas.Save();
+  canvas.Translate(3, 0);
+  EXPECT_FALSE(canvas.BeginPixelWrites(&pixels));
+  canvas.Restore();
+  EXPECT_TRUE(canvas.BeginPixelWrites(&pixels));
+  canvas.EndPixelWrites();
+  Canvas unbound;
+  EXPECT_FALSE(unbound.BeginPixelWrites(&pixels));
+}
+
 }  // namespace
 }  // namespace Vantir
