@@ -1,16 +1,15 @@
-// The ship layer: band choice, the per-ship walks of the symbol and hull bands, labels and the
-// selection mark.
+// The ship layer: band choice, the walks of the symbol and hull bands over runs of copied ships,
+// labels and the selection mark.
 #include "ais/ship_layer.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 #include "ais/course_vector.h"
 #include "ais/ship_drawing.h"
 #include "ais/ship_geometry.h"
-#include "ais/ship_label_places.h"
-#include "ais/ship_layer_frame.h"
 #include "ais/ship_settings.h"
 #include "ais/ship_store.h"
 #include "ais/shoreline_cache.h"
@@ -25,9 +24,9 @@ namespace Vantir {
 namespace {
 
 constexpr size_t kMaxLabels = 1000;
-constexpr uint16_t kMaxSpeed = 52576;          // mm/s; above: not available
-constexpr uint16_t kMaxCourse = 35990;         // 0.01 deg; above: not available
-constexpr uint16_t kHeadingLineSpeed = 257;    // mm/s; a heading line only above this
+constexpr uint16_t kMaxSpeed = 52576;        // mm/s; above: not available
+constexpr uint16_t kMaxCourse = 35990;       // 0.01 deg; above: not available
+constexpr uint16_t kHeadingLineSpeed = 257;  // mm/s; a heading line only above this
 constexpr int16_t kMaxRateOfTurn = 1200;
 
 bool InsideQuery(double x, double y, const RectD& q) {
@@ -45,6 +44,13 @@ bool WhollyOutside(const RectI& box, const RectI& screen) {
 
 bool AllZero(const RectI& r) { return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0; }
 
+RectI Moved(const RectI& r, PointI by) { return RectI{r.left + by.x, r.top + by.y, r.right + by.x, r.bottom + by.y}; }
+
+PointI Rounded(double x, double y) {
+  return PointI{RoundToInt32(std::clamp(x, -2147483647.0, 2147483647.0)),
+                RoundToInt32(std::clamp(y, -2147483647.0, 2147483647.0))};
+}
+
 }  // namespace
 
 // The values of one ship, copied under the store's mutex.
@@ -60,8 +66,8 @@ struct ShipLayer::ShipCopy {
   int16_t rateOfTurn = 0;
   uint16_t length = 0, width = 0, left = 0, trail = 0;
   double latitude = 0;
-  std::vector<PointI> track;  // screen points
-  std::string label;
+  uint32_t trackFirst = 0, trackCount = 0;  // screen points in trackPoints_
+  char label[sizeof(ShipRecord::name)] = {};
 };
 
 // The hull band's switches, read once per draw.
@@ -86,6 +92,7 @@ void ShipLayer::Draw(Canvas& canvas, Chart&, const Viewport& viewport) {
   ShorelineCache::Instance().Refresh();
   painter_.SyncSettings();
   painter_.UpdateDashLengths();
+  marks_.Stamps().BeginFrame();
   ShipLayerFrame frame;
   TakeShipLayerFrame(viewport, painter_.CurrentPalette(), &frame);
   if (frame.denominator > kShipDotsScale) {
@@ -95,77 +102,94 @@ void ShipLayer::Draw(Canvas& canvas, Chart&, const Viewport& viewport) {
   painter_.BindCanvas(&canvas);
   painter_.SetClipRect(frame.screen);
   clipper_.SetClipWindow(frame.screen);
+  marks_.Begin(frame.screen);
   const RectD query = ShipQueryRect(viewport, frame.screen, ChartProjection());
   const RectI selected = frame.denominator > kShipHullsScale ? DrawSymbols(viewport, frame, query)
-                                                             : DrawHulls(canvas, viewport, frame, query);
+                                                             : DrawHulls(viewport, frame, query);
+  marks_.End();
   DrawSelectionMark(selected, frame);
   painter_.UnbindCanvas();
 }
 
-ShipLayer::CopyResult ShipLayer::CopyShip(size_t index, const RectD& query, const HullFlags* hull,
-                                          const Viewport& viewport, ShipCopy* out) {
-  std::lock_guard<std::mutex> lock(store_.mutex);
-  const auto& ships = store_.Ships();
-  if (index >= ships.size()) return CopyResult::kEnd;
-  const ShipRecord& ship = *ships[index];
-  if (!InsideQuery(ship.x, ship.y, query)) return CopyResult::kOutside;
-  out->mmsi = int32_t(ship.mmsi);
-  out->selected = out->mmsi == store_.Focused();
-  out->type = ship.ship_type;
-  out->x = ship.x;
-  out->y = ship.y;
-  out->hdg = ship.hdg;
-  out->cog = ship.cog;
-  out->posTime = ship.pos_time;
-  if (hull == nullptr) return CopyResult::kCopied;
-  out->speed = ship.sog <= kMaxSpeed ? ship.sog : 0;
-  out->rateOfTurn = ship.rot >= -kMaxRateOfTurn && ship.rot <= kMaxRateOfTurn ? ship.rot : 0;
-  out->length = ship.length;
-  out->width = ship.width;
-  out->left = ship.left;
-  out->trail = ship.trail;
-  out->latitude = ship.lat / 1e6;
-  out->track.clear();
-  if (hull->pastTrack && ship.track) {
-    for (size_t i = 0; i < ship.track->Size(); ++i) {
-      PointI p;
-      viewport.MapToScreen((*ship.track)[i].x, (*ship.track)[i].y, &p.x, &p.y);
-      out->track.push_back(p);
+size_t ShipLayer::CopyShips(size_t next, const RectD& query, const HullFlags* hull, const Viewport& viewport,
+                            const ShipLayerFrame& frame) {
+  copies_.clear();
+  trackPoints_.clear();
+  size_t end = 0;
+  {
+    std::lock_guard<std::mutex> lock(store_.mutex);
+    const auto& ships = store_.Ships();
+    end = std::min(ships.size(), next + kShipsPerHold);
+    for (size_t i = next; i < end; ++i) {
+      const ShipRecord& ship = *ships[i];
+      if (!InsideQuery(ship.x, ship.y, query)) continue;
+      ShipCopy& out = copies_.emplace_back();
+      out.mmsi = int32_t(ship.mmsi);
+      out.selected = out.mmsi == store_.Focused();
+      out.type = ship.ship_type;
+      out.x = ship.x;
+      out.y = ship.y;
+      out.hdg = ship.hdg;
+      out.cog = ship.cog;
+      out.posTime = ship.pos_time;
+      if (hull == nullptr) continue;
+      out.speed = ship.sog <= kMaxSpeed ? ship.sog : 0;
+      out.rateOfTurn = ship.rot >= -kMaxRateOfTurn && ship.rot <= kMaxRateOfTurn ? ship.rot : 0;
+      out.length = ship.length;
+      out.width = ship.width;
+      out.left = ship.left;
+      out.trail = ship.trail;
+      out.latitude = ship.lat / 1e6;
+      out.trackFirst = uint32_t(trackPoints_.size());
+      if (hull->pastTrack && ship.track) {
+        for (size_t k = 0; k < ship.track->Size(); ++k) {
+          PointI p;
+          viewport.MapToScreen((*ship.track)[k].x, (*ship.track)[k].y, &p.x, &p.y);
+          trackPoints_.push_back(p);
+        }
+      }
+      out.trackCount = uint32_t(trackPoints_.size()) - out.trackFirst;
+      if (hull->labelsAndDots && hull->labelType == 1) std::memcpy(out.label, ship.name, sizeof out.label);
+      if (hull->labelsAndDots && hull->labelType == 2) std::memcpy(out.label, ship.call_sign, sizeof ship.call_sign);
+      out.label[sizeof out.label - 1] = 0;
     }
+    if (end >= ships.size()) end = kWalkDone;
   }
-  out->label.clear();
-  if (hull->labelsAndDots) {
-    if (hull->labelType == 1) out->label = ship.GetName();
-    if (hull->labelType == 2) out->label = ship.call_sign;
+  // Colours are looked up after the store's mutex is released.
+  colours_.resize(copies_.size());
+  for (size_t k = 0; k < copies_.size(); ++k) {
+    colours_[k].type = copies_[k].type;
+    colours_[k].mmsi = copies_[k].mmsi;
   }
-  return CopyResult::kCopied;
+  ShipColours(frame, colours_.data(), colours_.size());
+  return end;
 }
 
 RectI ShipLayer::DrawSymbols(const Viewport& viewport, const ShipLayerFrame& frame, const RectD& query) {
   RectI selectedBox;
-  ShipCopy ship;
-  for (size_t i = 0;; ++i) {
-    if (Interrupted()) break;
-    const CopyResult copied = CopyShip(i, query, nullptr, viewport, &ship);
-    if (copied == CopyResult::kEnd) break;
-    if (copied == CopyResult::kOutside) continue;
-    Color colour;
-    if (!ShipColour(frame, ship.type, ship.mmsi, &colour)) continue;
-    double sx, sy;
-    viewport.MapToScreenD(ship.x, ship.y, &sx, &sy);
-    const double u = ShipScreenAngle(ship.hdg, ship.cog, viewport.rotation);
-    PointI outline[4];
-    RectI box;
-    ShipSymbolOutline(outline, &box, sx, sy, u, 1, frame.pixelSizeMm);
-    const ShipBodyPaint paint{colour, ShipFadeAlpha(ship.posTime, frame.now, frame.fadePeriod), frame.lineWidth};
-    DrawShipBody(painter_, outline, 4, box, paint, frame.screen, clipper_);
-    if (ship.selected) selectedBox = box;
+  for (size_t next = 0; next != kWalkDone;) {
+    next = CopyShips(next, query, nullptr, viewport, frame);
+    for (size_t k = 0; k < copies_.size(); ++k) {
+      if (Interrupted()) return selectedBox;
+      const ShipCopy& ship = copies_[k];
+      if (!colours_[k].shown) continue;
+      double sx, sy;
+      viewport.MapToScreenD(ship.x, ship.y, &sx, &sy);
+      const double u = ShipScreenAngle(ship.hdg, ship.cog, viewport.rotation);
+      PointI outline[4];
+      RectI box;
+      ShipSymbolOutline(outline, &box, 0, 0, u, 1, frame.pixelSizeMm);
+      const PointI at = Rounded(sx, sy);
+      box = Moved(box, at);
+      marks_.Body(outline, 4, at, box, colours_[k].colour, ShipFadeAlpha(ship.posTime, frame.now, frame.fadePeriod),
+                  frame.lineWidth);
+      if (ship.selected) selectedBox = box;
+    }
   }
   return selectedBox;
 }
 
-RectI ShipLayer::DrawHulls(Canvas& canvas, const Viewport& viewport, const ShipLayerFrame& frame,
-                           const RectD& query) {
+RectI ShipLayer::DrawHulls(const Viewport& viewport, const ShipLayerFrame& frame, const RectD& query) {
   const ShipSettings& settings = ShipSettings::Instance();
   HullFlags flags;
   flags.headLine = settings.headLine.load();
@@ -176,79 +200,92 @@ RectI ShipLayer::DrawHulls(Canvas& canvas, const Viewport& viewport, const ShipL
   flags.labelsAndDots = frame.denominator < kShipLabelsScale;
   labels_.clear();
   RectI selectedBox;
-  ShipCopy ship;
-  for (size_t i = 0;; ++i) {
-    if (Interrupted()) break;
-    const CopyResult copied = CopyShip(i, query, &flags, viewport, &ship);
-    if (copied == CopyResult::kEnd) break;
-    if (copied == CopyResult::kOutside) continue;
-    DrawHullShip(canvas, viewport, frame, flags, ship, &selectedBox);
+  bool interrupted = false;
+  for (size_t next = 0; next != kWalkDone && !interrupted;) {
+    next = CopyShips(next, query, &flags, viewport, frame);
+    for (size_t k = 0; k < copies_.size(); ++k) {
+      if (Interrupted()) {
+        interrupted = true;
+        break;
+      }
+      if (!colours_[k].shown) continue;
+      DrawHullShip(viewport, frame, flags, copies_[k], &selectedBox);
+    }
   }
-  if (flags.labelType != 0 && !labels_.empty()) DrawLabels(canvas, frame);
+  if (flags.labelType != 0 && !labels_.empty()) DrawLabels(frame);
   labels_.clear();
   return selectedBox;
 }
 
-void ShipLayer::DrawHullShip(Canvas& canvas, const Viewport& viewport, const ShipLayerFrame& frame,
-                             const HullFlags& flags, const ShipCopy& ship, RectI* selectedBox) {
-  Color colour;
-  if (!ShipColour(frame, ship.type, ship.mmsi, &colour)) return;
+void ShipLayer::DrawHullShip(const Viewport& viewport, const ShipLayerFrame& frame, const HullFlags& flags,
+                             const ShipCopy& ship, RectI* selectedBox) {
+  const Color colour = colours_[size_t(&ship - copies_.data())].colour;
   double sx, sy;
   viewport.MapToScreenD(ship.x, ship.y, &sx, &sy);
   const double u = ShipScreenAngle(ship.hdg, ship.cog, viewport.rotation);
   const HullPlacement hull = PlaceHull(ship.length, ship.width, ship.left, ship.trail, ship.latitude,
                                        ChartProjection(), viewport.scale, frame.pixelSizeMm, sx, sy, u);
+  // The outline round (0, 0), moved to the ship's rounded point.
   PointI outline[8];
   RectI box;
   int32_t count = 4;
   if (hull.drawHull) {
-    ShipHullOutline(outline, &box, hull.lengthPx, hull.widthPx, hull.x, hull.y, u);
+    ShipHullOutline(outline, &box, hull.lengthPx, hull.widthPx, 0, 0, u);
     count = 8;
   } else {
-    ShipSymbolOutline(outline, &box, hull.x, hull.y, u, 1, frame.pixelSizeMm);
+    ShipSymbolOutline(outline, &box, 0, 0, u, 1, frame.pixelSizeMm);
   }
+  const PointI at = Rounded(hull.x, hull.y);
+  box = Moved(box, at);
   if (!WhollyOutside(box, frame.screen)) {
-    const ShipBodyPaint paint{colour, ShipFadeAlpha(ship.posTime, frame.now, frame.fadePeriod), frame.lineWidth};
-    DrawShipBody(painter_, outline, count, box, paint, frame.screen, clipper_);
+    marks_.Body(outline, count, at, box, colour, ShipFadeAlpha(ship.posTime, frame.now, frame.fadePeriod),
+                frame.lineWidth);
   }
   if (ship.selected) *selectedBox = box;
-  DrawMotionLines(canvas, viewport, frame, flags, ship, PointD{hull.x, hull.y}, u, hull.drawHull ? hull.lengthPx : 0,
-                  colour);
-  if (flags.labelsAndDots && flags.labelType != 0 && !ship.label.empty() && labels_.size() < kMaxLabels) {
-    labels_.push_back(Label{PointI{RoundToInt32(hull.x), RoundToInt32(hull.y)}, ship.label});
+  DrawTrack(frame, flags, ship);
+  DrawMotionLines(viewport, frame, flags, ship, PointD{hull.x, hull.y}, u, hull.drawHull ? hull.lengthPx : 0);
+  if (flags.labelsAndDots && flags.labelType != 0 && ship.label[0] != 0 && labels_.size() < kMaxLabels) {
+    labels_.push_back(Label{at, ship.label});
   }
 }
 
-// Past track, heading line with its turn indicator, and course vector of one ship at its (moved)
-// screen point `at`.
-void ShipLayer::DrawMotionLines(Canvas& canvas, const Viewport& viewport, const ShipLayerFrame& frame,
-                                const HullFlags& flags, const ShipCopy& ship, PointD at, double u,
-                                double hullLengthPx, Color colour) {
+// The past track in the track colour with, closer than 1:100,000, a dot in the ship's colour at
+// each of its points on the screen.
+void ShipLayer::DrawTrack(const ShipLayerFrame& frame, const HullFlags& flags, const ShipCopy& ship) {
+  if (ship.trackCount == 0) return;
+  const Color colour = colours_[size_t(&ship - copies_.data())].colour;
+  const PointI* track = trackPoints_.data() + ship.trackFirst;
+  const int32_t n = int32_t(ship.trackCount);
+  const float w = frame.lineWidth;
+  marks_.Line(track, n, frame.track, w, Canvas::kCapFlat, Canvas::kJoinRound);
+  if (!flags.labelsAndDots) return;
+  trackDots_.clear();
+  for (int32_t i = 0; i < n; ++i) {
+    if (InsideScreen(track[i], frame.screen)) trackDots_.push_back(track[i]);
+  }
+  marks_.Dots(trackDots_.data(), int32_t(trackDots_.size()), w, colour);
+}
+
+// Heading line with its turn indicator, and course vector of one ship at its (moved) screen point
+// `at`.
+void ShipLayer::DrawMotionLines(const Viewport& viewport, const ShipLayerFrame& frame, const HullFlags& flags,
+                                const ShipCopy& ship, PointD at, double u, double hullLengthPx) {
+  if (ship.speed == 0) return;
+  const Color colour = colours_[size_t(&ship - copies_.data())].colour;
   const float w = frame.lineWidth;
   const double p = frame.pixelSizeMm;
-  if (!ship.track.empty()) {
-    painter_.DrawPolylineEx(ship.track.data(), int32_t(ship.track.size()), w, frame.track, Canvas::kCapFlat,
-                            Canvas::kJoinRound);
-    if (flags.labelsAndDots) {
-      canvas.SetFillColor(colour);
-      for (const PointI& t : ship.track) {
-        if (InsideScreen(t, frame.screen)) canvas.DrawEllipse(RectF{t.x - w, t.y - w, t.x + w, t.y + w}, Canvas::DrawMode::kFill);
-      }
-    }
-  }
-  if (ship.speed == 0) return;
-  const PointI p0{RoundToInt32(at.x), RoundToInt32(at.y)};
+  const PointI p0 = Rounded(at.x, at.y);
   if (flags.headLine && ship.speed > kHeadingLineSpeed) {
     const double len = 10 / p + hullLengthPx;
     const PointI line[2] = {p0, {p0.x + RoundToInt32(std::cos(u) * len), p0.y + RoundToInt32(-std::sin(u) * len)}};
-    painter_.DrawPolylineEx(line, 2, w, colour, Canvas::kCapFlat, Canvas::kJoinRound);
+    marks_.Line(line, 2, colour, w, Canvas::kCapFlat, Canvas::kJoinRound);
     if (ship.rateOfTurn != 0) {
       // The turn indicator points to the side the ship turns to.
       const double d = 2 / p;
       const int32_t side = ship.rateOfTurn > 0 ? 1 : -1;
       const PointI turn[2] = {line[1], {line[1].x + side * RoundToInt32(std::sin(u) * d),
                                         line[1].y + side * RoundToInt32(std::cos(u) * d)}};
-      painter_.DrawPolylineEx(turn, 2, w, colour, Canvas::kCapFlat, Canvas::kJoinRound);
+      marks_.Line(turn, 2, colour, w, Canvas::kCapFlat, Canvas::kJoinRound);
     }
   }
   if (!flags.vecLine) return;
@@ -258,36 +295,30 @@ void ShipLayer::DrawMotionLines(Canvas& canvas, const Viewport& viewport, const 
   if (!CourseVectorEnd(viewport, ChartProjection(), ChartEllipsoid(), at.x, at.y, course, distance, &ex, &ey)) {
     return;  // a line over a pole has no end to draw to
   }
-  const PointI vector[2] = {p0, {RoundToInt32(ex), RoundToInt32(ey)}};
-  canvas.SetStrokeWidth(w);
-  canvas.SetStrokeColor(colour);
-  painter_.DrawDashedPolyline(vector, 2, painter_.DashLength(), painter_.DashGap());
-  if (ship.selected) DrawCourseArrow(painter_, viewport, ex, ey, course, w, colour);
+  marks_.DashedLine(p0, Rounded(ex, ey), colour, w);
+  if (ship.selected) marks_.OnCanvas([&] { DrawCourseArrow(painter_, viewport, ex, ey, course, w, colour); });
 }
 
-void ShipLayer::DrawLabels(Canvas& canvas, const ShipLayerFrame& frame) {
+void ShipLayer::DrawLabels(const ShipLayerFrame& frame) {
   const int32_t offset = RoundToInt32(8 / frame.pixelSizeMm);
-  textDrawer_.BindCanvas(&canvas);
-  textDrawer_.SetPixelSizeMm(frame.pixelSizeMm);
-  textDrawer_.SetFont("", std::max(1.0f, 10 * DisplaySettings::Instance().GetFontScale()), false, false);
-  textDrawer_.halo = true;
-  textDrawer_.SetColor(frame.labelText);
-  textDrawer_.haloColor = frame.labelHalo;
+  LabelLook look;
+  look.points = std::max(1.0f, 10 * DisplaySettings::Instance().GetFontScale());
+  look.pixelSizeMm = frame.pixelSizeMm;
+  look.text = frame.labelText;
+  look.halo = frame.labelHalo;
   placed_.Reset(frame.screen);
+  marks_.Begin(frame.screen);
   for (const Label& label : labels_) {
     if (Interrupted()) break;
-    const RectF measured = textDrawer_.MeasureText(0, 0, label.text, kJustifyStart, kJustifyStart, 0, 0);
-    const int32_t width = RoundToInt32(measured.right) - RoundToInt32(measured.left);
-    const int32_t height = RoundToInt32(measured.bottom) - RoundToInt32(measured.top);
+    const PointI size = marks_.MeasureLabel(label.text, look);
     LabelCandidate place;
-    if (!ChooseLabelPlace(placed_, frame.screen, offset, label.at, width, height, &place)) continue;
-    textDrawer_.DrawText(float(place.box.left), float(place.box.top), label.text, kJustifyStart, kJustifyStart, 0, 0);
+    if (!ChooseLabelPlace(placed_, frame.screen, offset, label.at, size.x, size.y, &place)) continue;
+    marks_.Label(label.text, look, PointI{place.box.left, place.box.top});
     placed_.Add(place.box);
     const PointI leader[2] = {label.at, place.anchor};
-    painter_.DrawPolylineEx(leader, 2, frame.lineWidth, frame.base, Canvas::kCapFlat, Canvas::kJoinRound);
+    marks_.Line(leader, 2, frame.base, frame.lineWidth, Canvas::kCapFlat, Canvas::kJoinRound);
   }
-  textDrawer_.UnbindCanvas();
-  placed_.Reset(frame.screen);
+  marks_.End();
 }
 
 void ShipLayer::DrawSelectionMark(const RectI& box, const ShipLayerFrame& frame) {
@@ -300,41 +331,53 @@ void ShipLayer::DrawSelectionMark(const RectI& box, const ShipLayerFrame& frame)
                      frame.lineWidth);
 }
 
-void ShipLayer::DrawShipPositions(Canvas& canvas, const Viewport& viewport, const ShipLayerFrame& frame) {
-  // The dots in view are collected under the store's mutex and drawn after it is released, so the
-  // feeds wait only for the walk, not for the drawing.
+size_t ShipLayer::CopyPositions(size_t next, const Viewport& viewport, const ShipLayerFrame& frame,
+                                bool* haveSelected, PointI* selected) {
   dots_.clear();
-  bool haveSelected = false;
-  PointI selected;
+  size_t end = 0;
   {
     std::lock_guard<std::mutex> lock(store_.mutex);
     const int32_t focused = store_.Focused();
-    for (const auto& position : store_.Positions()) {
+    const auto& positions = store_.Positions();
+    end = std::min(positions.size(), next + kShipsPerHold);
+    for (size_t i = next; i < end; ++i) {
+      const ShipPosition& position = *positions[i];
       double sx, sy;
-      viewport.MapToScreenD(position->x, position->y, &sx, &sy);
-      const PointI at{RoundToInt32(std::clamp(sx, -2147483647.0, 2147483647.0)),
-                      RoundToInt32(std::clamp(sy, -2147483647.0, 2147483647.0))};
+      viewport.MapToScreenD(position.x, position.y, &sx, &sy);
+      const PointI at = Rounded(sx, sy);
       if (!InsideScreen(at, frame.screen)) continue;
-      if (!haveSelected && position->mmsi == focused) {
-        haveSelected = true;
-        selected = at;
+      if (!*haveSelected && position.mmsi == focused) {
+        *haveSelected = true;
+        *selected = at;
       }
-      dots_.push_back(Dot{at, position->mmsi});
+      dots_.push_back(Dot{at, position.mmsi});
     }
+    if (end >= positions.size()) end = kWalkDone;
   }
+  colours_.resize(dots_.size());
+  for (size_t k = 0; k < dots_.size(); ++k) colours_[k].mmsi = dots_[k].mmsi;
+  PositionColours(frame, Color::WithAlpha(frame.base, 208), colours_.data(), colours_.size());
+  return end;
+}
+
+void ShipLayer::DrawShipPositions(Canvas& canvas, const Viewport& viewport, const ShipLayerFrame& frame) {
   painter_.BindCanvas(&canvas);
   painter_.SetClipRect(frame.screen);
-  const Color dotColour = Color::WithAlpha(frame.base, 208);
+  marks_.Begin(frame.screen);
   const float r = 1 / frame.pixelSizeMm;
-  bool interrupted = false;
-  for (const Dot& dot : dots_) {
-    if (Interrupted()) {
-      interrupted = true;
-      break;
+  bool haveSelected = false, interrupted = false;
+  PointI selected;
+  for (size_t next = 0; next != kWalkDone && !interrupted;) {
+    next = CopyPositions(next, viewport, frame, &haveSelected, &selected);
+    for (size_t k = 0; k < dots_.size(); ++k) {
+      if (Interrupted()) {
+        interrupted = true;
+        break;
+      }
+      marks_.Dot(dots_[k].at, r, colours_[k].colour);
     }
-    canvas.SetFillColor(PositionColour(frame, dot.mmsi, dotColour));
-    canvas.DrawEllipse(RectF{dot.at.x - r, dot.at.y - r, dot.at.x + r, dot.at.y + r}, Canvas::DrawMode::kFill);
   }
+  marks_.End();
   if (haveSelected && !interrupted) {
     const int32_t h = RoundToInt32(3.2f / frame.pixelSizeMm), arm = RoundToInt32(1.8f / frame.pixelSizeMm);
     DrawCornerBrackets(painter_, RectI{selected.x - h, selected.y - h, selected.x + h, selected.y + h}, arm,

@@ -6,10 +6,12 @@
 // the focused target gets corner brackets. Aids to navigation are not drawn here. Each draw first
 // brings the shoreline cache of the own ship's chart cell up to date.
 //
-// A frame layer: the chart view's render thread calls Draw, and the layer's own painter, clipper
-// and text drawer belong to that thread. The store's mutex is taken once per ship, only while the
-// ship's values are copied, so the feeds are never held up for a frame (the dots band holds it for
-// its walk over the positions, but not while it draws them). Long walks stop when the render thread is asked to pause.
+// A frame layer: the chart view's render thread calls Draw, and the layer's own painter, clipper,
+// text drawer and marks belong to that thread. The marks a frame repeats (bodies, lines, dashes,
+// dots, labels) are kept as stamps from frame to frame and painted by a few threads at once, each a
+// band of the screen (ShipMarkPainter). The store's mutex is taken
+// once for each run of ships, only while their values are copied, so the feeds wait at most for one
+// run's copy, never for drawing. Long walks stop when the render thread is asked to pause.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +20,9 @@
 #include <vector>
 
 #include "ais/ship_label_places.h"
+#include "ais/ship_layer_frame.h"
+#include "ais/ship_mark_painter.h"
 #include "foundation/value_types.h"
-#include "render/chart_text_drawer.h"
 #include "render/polygon_clipper.h"
 #include "render/symbol_renderer.h"
 #include "render/tracking_layer.h"
@@ -27,10 +30,12 @@
 namespace Vantir {
 
 class ShipStore;
-struct ShipLayerFrame;
 
 class ShipLayer : public TrackingLayer {
  public:
+  // Ships copied under one hold of the store's mutex.
+  static constexpr size_t kShipsPerHold = 256;
+
   // Draws the ships of `store`, which must outlive the layer. `interrupted` tells the walks to stop
   // early; it is the render thread's interrupt test unless a test passes its own.
   explicit ShipLayer(ShipStore& store, std::function<bool()> interrupted = {});
@@ -40,6 +45,13 @@ class ShipLayer : public TrackingLayer {
 
   // The dots band alone (what Draw does beyond 1:1,000,000).
   void DrawShipPositions(Canvas& canvas, const Viewport& viewport, const ShipLayerFrame& frame);
+
+  // The marks kept from frame to frame.
+  ShipStamps& Stamps() { return marks_.Stamps(); }
+  // How many threads paint the marks of a frame, each a horizontal band of the screen; half the
+  // processors (at most 4) unless set. 1 paints everything on the drawing thread.
+  void SetPaintBands(int32_t bands) { marks_.SetBands(bands); }
+  int32_t PaintBands() const { return marks_.Bands(); }
 
  private:
   struct ShipCopy;
@@ -52,31 +64,41 @@ class ShipLayer : public TrackingLayer {
     PointI at;
     int32_t mmsi;
   };
+  // Where a walk over the store stands: the next index, or done.
+  static constexpr size_t kWalkDone = SIZE_MAX;
 
   bool Interrupted() const;
-  // Copies the values of ships[index] under the store's mutex. kEnd past the end of the list,
-  // kOutside when the ship lies outside `query`.
-  enum class CopyResult { kCopied, kOutside, kEnd };
-  CopyResult CopyShip(size_t index, const RectD& query, const HullFlags* hull, const Viewport& viewport,
-                      ShipCopy* out);
+  // Copies the ships from index `next` on (at most kShipsPerHold indices) that lie in `query` into
+  // copies_, under the store's mutex, and colours them. Returns the index to go on from.
+  size_t CopyShips(size_t next, const RectD& query, const HullFlags* hull, const Viewport& viewport,
+                   const ShipLayerFrame& frame);
+  // The same for compact positions inside the screen, into dots_ and dotColours_; the first
+  // focused one is noted in `selected`.
+  size_t CopyPositions(size_t next, const Viewport& viewport, const ShipLayerFrame& frame, bool* haveSelected,
+                       PointI* selected);
   // The walks; each returns the box of the focused ship's body (all zero when it was not met).
   RectI DrawSymbols(const Viewport& viewport, const ShipLayerFrame& frame, const RectD& query);
-  RectI DrawHulls(Canvas& canvas, const Viewport& viewport, const ShipLayerFrame& frame, const RectD& query);
-  void DrawHullShip(Canvas& canvas, const Viewport& viewport, const ShipLayerFrame& frame, const HullFlags& flags,
+  RectI DrawHulls(const Viewport& viewport, const ShipLayerFrame& frame, const RectD& query);
+  void DrawHullShip(const Viewport& viewport, const ShipLayerFrame& frame, const HullFlags& flags,
                     const ShipCopy& ship, RectI* selectedBox);
-  void DrawMotionLines(Canvas& canvas, const Viewport& viewport, const ShipLayerFrame& frame, const HullFlags& flags,
-                       const ShipCopy& ship, PointD at, double u, double hullLengthPx, Color colour);
-  void DrawLabels(Canvas& canvas, const ShipLayerFrame& frame);
+  void DrawTrack(const ShipLayerFrame& frame, const HullFlags& flags, const ShipCopy& ship);
+  void DrawMotionLines(const Viewport& viewport, const ShipLayerFrame& frame, const HullFlags& flags,
+                       const ShipCopy& ship, PointD at, double u, double hullLengthPx);
+  void DrawLabels(const ShipLayerFrame& frame);
   void DrawSelectionMark(const RectI& box, const ShipLayerFrame& frame);
 
   ShipStore& store_;
   std::function<bool()> interrupted_;
   SymbolRenderer painter_;
   PolygonClipper clipper_;
-  ChartTextDrawer textDrawer_;
-  std::vector<Label> labels_;  // one draw's labels
-  PlacedLabels placed_;        // one draw's placed label boxes
-  std::vector<Dot> dots_;      // one draw's compact positions in view
+  ShipMarkPainter marks_{painter_, clipper_};
+  std::vector<ShipCopy> copies_;            // one run of ships
+  std::vector<ShipColourItem> colours_;     // their colours
+  std::vector<PointI> trackPoints_;         // their tracks on the screen
+  std::vector<PointI> trackDots_;           // one track's points inside the screen
+  std::vector<Dot> dots_;                   // one run of compact positions in view
+  std::vector<Label> labels_;               // one draw's labels
+  PlacedLabels placed_;                     // one draw's placed label boxes
 };
 
 }  // namespace Vantir

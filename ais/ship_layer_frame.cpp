@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <vector>
 
 #include "ais/ship_colour_tables.h"
 #include "ais/ship_settings.h"
@@ -110,6 +111,57 @@ Color PositionColour(const ShipLayerFrame& frame, int32_t mmsi, Color fallback) 
   Color colour = fallback;
   if (!PlanColour(frame, mmsi, &colour)) LookupShipColour(mmsi, &colour);
   return colour;
+}
+
+namespace {
+
+// Colours from the group-colour table, else the rule-colour table, for the items still `open`
+// (each table's mutex taken once); an item found in a table is no longer open.
+void TableColours(ShipColourItem* items, size_t count, std::vector<uint8_t>& open) {
+  {
+    std::lock_guard<std::mutex> lock(GroupColourMutex());
+    if (const ShipColourTable* groups = GroupColourTable()) {
+      for (size_t i = 0; i < count; ++i) {
+        if (!open[i]) continue;
+        const auto found = groups->find(items[i].mmsi);
+        if (found == groups->end()) continue;
+        items[i].colour = found->second;
+        open[i] = 0;
+      }
+    }
+  }
+  std::lock_guard<std::mutex> lock(RuleColourMutex());
+  if (const ShipColourTable* rules = RuleColourTable()) {
+    for (size_t i = 0; i < count; ++i) {
+      if (!open[i]) continue;
+      const auto found = rules->find(items[i].mmsi);
+      if (found != rules->end()) items[i].colour = found->second;
+    }
+  }
+}
+
+}  // namespace
+
+void ShipColours(const ShipLayerFrame& frame, ShipColourItem* items, size_t count) {
+  std::vector<uint8_t> open(count, 0);
+  for (size_t i = 0; i < count; ++i) {
+    ShipColourItem& item = items[i];
+    const ShipTypePaint& type = frame.typePaint[item.type];
+    item.shown = !type.hidden;
+    item.colour = type.coloured ? type.colour : frame.base;
+    open[i] = item.shown && !PlanColour(frame, item.mmsi, &item.colour);
+  }
+  TableColours(items, count, open);
+}
+
+void PositionColours(const ShipLayerFrame& frame, Color fallback, ShipColourItem* items, size_t count) {
+  std::vector<uint8_t> open(count, 0);
+  for (size_t i = 0; i < count; ++i) {
+    items[i].shown = true;
+    items[i].colour = fallback;
+    open[i] = !PlanColour(frame, items[i].mmsi, &items[i].colour);
+  }
+  TableColours(items, count, open);
 }
 
 uint8_t ShipFadeAlpha(int64_t posTime, int64_t now, int32_t fadePeriod) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <unordered_set>
 
@@ -59,6 +60,20 @@ Color BaseShipColour(uint8_t paletteId);
 bool ShipColour(const ShipLayerFrame& frame, uint8_t shipType, int32_t mmsi, Color* colour);
 // A compact position's dot colour: pilot plan, ship group, alert rule, else `fallback`.
 Color PositionColour(const ShipLayerFrame& frame, int32_t mmsi, Color fallback);
+
+// One ship of a run coloured at once: its type and MMSI in, its colour out; `shown` false for a
+// hidden type (the ship is not drawn).
+struct ShipColourItem {
+  uint8_t type = 0;
+  int32_t mmsi = 0;
+  Color colour;
+  bool shown = true;
+};
+// ShipColour for each item, with the group-colour and rule-colour mutexes taken once for the run
+// instead of once per ship.
+void ShipColours(const ShipLayerFrame& frame, ShipColourItem* items, size_t count);
+// PositionColour for each item (its type is not used), the same way.
+void PositionColours(const ShipLayerFrame& frame, Color fallback, ShipColourItem* items, size_t count);
 
 // Fill alpha for a ship last reported at `posTime`: full (160) for an unknown or future time, fading
 // linearly to 0 over `fadePeriod` seconds.

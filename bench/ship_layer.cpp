@@ -174,7 +174,20 @@ struct Frame {
   ~Frame() { canvas.EndDraw(); }
 };
 
-void DrawShips(benchmark::State& state, double n, Extras extras = {}) {
+// One timed draw, apart from the warming one so that an instruction count can be taken of it alone
+// (valgrind --tool=callgrind --toggle-collect='*TimedDraw*').
+[[gnu::noinline]] void TimedDraw(ShipLayer& layer, Canvas& canvas, Chart& chart, const Viewport& view) {
+  layer.Draw(canvas, chart, view);
+}
+
+// Cold: the layer's kept marks are dropped before every draw, as after a change of scale.
+enum class Marks { kKept, kCold };
+// One core: the drawing thread paints every mark (the CPU time column is its time). Bands: the
+// program's threads paint bands of the screen at once (read the wall time).
+enum class Cores { kOne, kBands };
+
+void DrawShips(benchmark::State& state, double n, Extras extras = {}, Marks marks = Marks::kKept,
+               Cores cores = Cores::kOne) {
   EnsureLibrary();
   ApplyExtras(extras);
   TargetReplayClock().running = true;
@@ -189,15 +202,25 @@ void DrawShips(benchmark::State& state, double n, Extras extras = {}) {
   Frame frame;
   Chart chart;
   ShipLayer layer(ShipStore::Instance(), [] { return false; });
+  if (cores == Cores::kOne) layer.SetPaintBands(1);
   layer.Draw(frame.canvas, chart, view);  // warm the painter and the fonts
+  const uint64_t rendersBefore = layer.Stamps().Renders();
   {
     FeedThread feed;
-    for (auto _ : state) layer.Draw(frame.canvas, chart, view);
+    for (auto _ : state) {
+      if (marks == Marks::kCold) layer.Stamps().Clear();
+      TimedDraw(layer, frame.canvas, chart, view);
+    }
     state.counters["feed_wait_max_us"] = feed.LongestWaitUs();
     state.counters["feed_wait_mean_us"] = feed.MeanWaitUs();
     state.counters["feed_waits_over_50us"] = double(feed.WaitsOver50Us());
   }
   state.counters["ships"] = count;
+  state.counters["bands"] = layer.PaintBands();
+  state.counters["kept_marks"] = double(layer.Stamps().Count());
+  state.counters["marks_made_per_draw"] =
+      double(layer.Stamps().Renders() - rendersBefore) / double(std::max<int64_t>(1, state.iterations()));
+  state.counters["kept_kb"] = double(layer.Stamps().Bytes()) / 1024;
   ShipStore::Instance().Clear();
   TargetReplayClock().running = false;
 }
@@ -371,6 +394,12 @@ void BM_ShipLayerHullsBodiesOnly(benchmark::State& state) {
   DrawShips(state, kHullsScale, Extras{.labels = false, .vectors = false, .headLines = false, .tracks = false});
 }
 
+void BM_ShipLayerTrianglesCold(benchmark::State& state) { DrawShips(state, kTrianglesScale, {}, Marks::kCold); }
+void BM_ShipLayerHullsCold(benchmark::State& state) { DrawShips(state, kHullsScale, {}, Marks::kCold); }
+void BM_ShipLayerHullsBands(benchmark::State& state) {
+  DrawShips(state, kHullsScale, {}, Marks::kKept, Cores::kBands);
+}
+
 void ShipCounts(benchmark::internal::Benchmark* b) {
   for (int n : {1000, 2000, 5000, 20000, 50000}) b->Arg(n);
   b->Unit(benchmark::kMillisecond);
@@ -385,5 +414,8 @@ BENCHMARK(BM_CairoReferenceHulls)->Apply(ShipCounts);
 BENCHMARK(BM_ShipLayerHullsNoLabels)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShipLayerHullsNoVectors)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShipLayerHullsBodiesOnly)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShipLayerTrianglesCold)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShipLayerHullsCold)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShipLayerHullsBands)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -3,7 +3,9 @@
 // brackets, and that a ship is hit where it is drawn. Pictures go to <tmp>/corvane_ship_pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -517,6 +519,61 @@ TEST_F(ShipLayerTest, HarbourSceneInEachBand) {
   ShipSettings::Instance().vecPeriod = 360;
   std::lock_guard<std::mutex> lock(ShipTypeStylesMutex());
   ShipTypeStyles().clear();
+}
+
+// A crowd of ships in each band: the store's mutex is free whenever a ship is being drawn (the
+// layer copies runs of ships under it and draws after letting go), and painting the marks in bands
+// on several threads gives the picture one thread gives, pixel for pixel.
+TEST_F(ShipLayerTest, ShipsAreDrawnWithTheStoreFreeAndInBandsAlike) {
+  const struct Band {
+    double n;
+    bool positions;
+  } bands[] = {{2000000, true}, {200000, false}, {30000, false}};
+  for (const Band& band : bands) {
+    SCOPED_TRACE(band.n);
+    TargetTest::Reset();
+    TargetReplayClock().running = true;
+    const Viewport view = ViewAt(band.n);
+    for (int i = 0; i < 700; ++i) {
+      const double x = (i * 37) % 420 - 10, y = (i * 53) % 320 - 10;
+      ShipRecord& ship = AddShipAt(view, uint32_t(500 + i), x, y);
+      AddPositionAt(view, 500 + i, x, y);
+      ship.hdg = uint16_t((i * 4700) % 36000);
+      ship.cog = ship.hdg;
+      ship.sog = uint16_t(500 + i * 7);
+      ship.length = uint16_t(600 + i % 40 * 60);
+      ship.width = uint16_t(ship.length / 6);
+      std::snprintf(ship.name, sizeof ship.name, "CROWD %d", i);
+    }
+    int drawnFree = 0, drawnHeld = 0;
+    ShipLayer layer(ShipStore::Instance(), [&] {
+      if (store.mutex.try_lock()) {
+        store.mutex.unlock();
+        ++drawnFree;
+      } else {
+        ++drawnHeld;
+      }
+      return false;
+    });
+    layer.SetPaintBands(1);
+    Clear();
+    layer.Draw(canvas_, chart_, view);
+    EXPECT_EQ(drawnHeld, 0);
+    EXPECT_GT(drawnFree, 500);  // the ships in view
+    std::vector<uint8_t> one;
+    {
+      ImageLock lock;
+      ASSERT_TRUE(lock.Lock(&image_));
+      one.assign(lock.data, lock.data + lock.size);
+    }
+    layer.SetPaintBands(3);
+    Clear();
+    layer.Draw(canvas_, chart_, view);
+    ImageLock lock;
+    ASSERT_TRUE(lock.Lock(&image_));
+    EXPECT_EQ(std::memcmp(one.data(), lock.data, one.size()), 0);
+    EXPECT_NE(std::count(one.begin(), one.end(), uint8_t(255)), std::ptrdiff_t(one.size()));
+  }
 }
 
 }  // namespace

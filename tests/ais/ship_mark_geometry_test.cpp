@@ -1,12 +1,15 @@
 // Where each mark of the ship layer lands, probed pixel by pixel against the geometry it is drawn
 // from: the dot of a compact position, the triangle and the hull with their fill and outline, the
 // heading line with its turn indicator, the dashes of a course vector and their phase, and a label
-// in its candidate box with its halo and leader line. Positions hold to within one pixel.
+// in its candidate box with its halo and leader line. Positions hold to within one pixel, whether
+// the marks are composited from stamps or (on a canvas that gives no pixels: a clip is set) drawn
+// through the painter.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <string>
 
 #include "ais/ship_geometry.h"
 #include "ais/ship_layer.h"
@@ -28,9 +31,21 @@ constexpr Color kWhite{255, 255, 255, 255};
 
 bool Inked(Color c) { return !(c == kWhite); }
 
-class ShipMarkGeometryTest : public ShipPictureTest {
+// The parameter: draw through the painter (true) rather than from stamps.
+class ShipMarkGeometryTest : public ShipPictureTest, public testing::WithParamInterface<bool> {
  protected:
-  void DrawAt(const Viewport& view) { layer_.Draw(canvas_, chart_, view); }
+  void DrawAt(const Viewport& view) {
+    if (!GetParam()) {
+      layer_.Draw(canvas_, chart_, view);
+      return;
+    }
+    canvas_.Save();
+    canvas_.PushClipRect(RectF{0, 0, float(kWidth), float(kHeight)}, Canvas::ClipEdges::kAliased);
+    layer_.Draw(canvas_, chart_, view);
+    canvas_.Restore();
+  }
+  // A picture's name for this path.
+  std::string Named(const std::string& name) const { return GetParam() ? name + "_painter" : name; }
 
   // The smallest box (edges inclusive) of the pixels in the region that satisfy `test`; all -1 when
   // there are none.
@@ -63,12 +78,12 @@ class ShipMarkGeometryTest : public ShipPictureTest {
 };
 
 // A 1 mm disc of the base colour at 208/255 round the rounded point of each compact position.
-TEST_F(ShipMarkGeometryTest, DotsAreOneMillimetreDiscsAtTheirPoints) {
+TEST_P(ShipMarkGeometryTest, DotsAreOneMillimetreDiscsAtTheirPoints) {
   const Viewport view = ViewAt(2000000);
   const double points[][2] = {{100, 100}, {200.3, 149.7}, {301.4, 201.2}};
   for (int i = 0; i < 3; ++i) AddPositionAt(view, 70 + i, points[i][0], points[i][1]);
   DrawAt(view);
-  Save("geometry_dots");
+  Save(Named("geometry_dots"));
   const double r = 1 / GetPixelSizeMm();
   for (const auto& p : points) {
     SCOPED_TRACE(testing::Message() << p[0] << "," << p[1]);
@@ -83,7 +98,7 @@ TEST_F(ShipMarkGeometryTest, DotsAreOneMillimetreDiscsAtTheirPoints) {
 
 // The triangle: 3 mm long along the heading, its fill of 160/255 inside, its outline in the full
 // colour, and its ink within a pixel of the outline's box grown by the fill's 2 px edge.
-TEST_F(ShipMarkGeometryTest, TrianglesPointAlongTheirHeading) {
+TEST_P(ShipMarkGeometryTest, TrianglesPointAlongTheirHeading) {
   const Viewport view = ViewAt(200000);
   const float p = GetPixelSizeMm();
   for (uint16_t hdg : {uint16_t(0), uint16_t(9000), uint16_t(13500), uint16_t(25000)}) {
@@ -93,7 +108,7 @@ TEST_F(ShipMarkGeometryTest, TrianglesPointAlongTheirHeading) {
     AddShipAt(view, 80, 200, 150).hdg = hdg;
     Clear();
     DrawAt(view);
-    if (hdg == 13500) Save("geometry_triangle");
+    if (hdg == 13500) Save(Named("geometry_triangle"));
     const double u = ShipScreenAngle(hdg, 0, 0);
     PointI outline[4];
     RectI box;
@@ -112,7 +127,7 @@ TEST_F(ShipMarkGeometryTest, TrianglesPointAlongTheirHeading) {
 
 // A hull of 300 m by 50 m reported from near its stern is drawn about its centre, ahead of the
 // reported point, within a pixel of its outline.
-TEST_F(ShipMarkGeometryTest, HullsSitAtTheirCentre) {
+TEST_P(ShipMarkGeometryTest, HullsSitAtTheirCentre) {
   const Viewport view = ViewAt(20000);
   const float p = GetPixelSizeMm();
   for (uint16_t hdg : {uint16_t(3000), uint16_t(20000)}) {
@@ -128,7 +143,7 @@ TEST_F(ShipMarkGeometryTest, HullsSitAtTheirCentre) {
     const double lat = ship.lat / 1e6;
     Clear();
     DrawAt(view);
-    if (hdg == 3000) Save("geometry_hull");
+    if (hdg == 3000) Save(Named("geometry_hull"));
     const double u = ShipScreenAngle(hdg, 0, 0);
     const HullPlacement hull =
         PlaceHull(3000, 500, 250, 500, lat, ChartProjection(), view.scale, p, 200, 150, u);
@@ -147,7 +162,7 @@ TEST_F(ShipMarkGeometryTest, HullsSitAtTheirCentre) {
 
 // The heading line runs 10 mm from the ship's point along the heading, the turn indicator 2 mm on
 // from its end to the side of the turn; neither reaches further.
-TEST_F(ShipMarkGeometryTest, HeadingLineAndTurnIndicatorEndWhereTheyShould) {
+TEST_P(ShipMarkGeometryTest, HeadingLineAndTurnIndicatorEndWhereTheyShould) {
   ShipSettings::Instance().vecLine = false;
   const Viewport view = ViewAt(20000);
   const double p = GetPixelSizeMm();
@@ -161,7 +176,7 @@ TEST_F(ShipMarkGeometryTest, HeadingLineAndTurnIndicatorEndWhereTheyShould) {
     ship.rot = 600;
     Clear();
     DrawAt(view);
-    if (hdg == 6000) Save("geometry_heading_line");
+    if (hdg == 6000) Save(Named("geometry_heading_line"));
     const double u = ShipScreenAngle(hdg, 0, 0), len = 10 / p, d = 2 / p;
     const PointI p1{200 + RoundToInt32(std::cos(u) * len), 150 + RoundToInt32(-std::sin(u) * len)};
     const PointI p2{p1.x + RoundToInt32(std::sin(u) * d), p1.y + RoundToInt32(std::cos(u) * d)};
@@ -183,7 +198,7 @@ TEST_F(ShipMarkGeometryTest, HeadingLineAndTurnIndicatorEndWhereTheyShould) {
 
 // The dashes of a course vector start at the ship's point and repeat every dash + gap pixels along
 // it, horizontally and diagonally; the last one ends at the vector's end.
-TEST_F(ShipMarkGeometryTest, CourseVectorDashesKeepTheirPhase) {
+TEST_P(ShipMarkGeometryTest, CourseVectorDashesKeepTheirPhase) {
   ShipSettings& s = ShipSettings::Instance();
   s.headLine = false;
   s.vecPeriod = 180;
@@ -204,7 +219,7 @@ TEST_F(ShipMarkGeometryTest, CourseVectorDashesKeepTheirPhase) {
     const PointI end = ScreenOf(view, endLon, endLat);
     Clear();
     DrawAt(view);
-    if (cog == 13500) Save("geometry_course_vector");
+    if (cog == 13500) Save(Named("geometry_course_vector"));
     const double dx = end.x - 60, dy = end.y - 60, length = std::hypot(dx, dy);
     int checked = 0;
     for (double t = 12; t < length - 2; t += 0.5) {
@@ -231,12 +246,12 @@ TEST_F(ShipMarkGeometryTest, CourseVectorDashesKeepTheirPhase) {
 // A label takes its first candidate box above and to the right: its text in the label colour inside
 // the box, its halo no more than a halo step outside it, and a leader line from the ship to the
 // box's anchor.
-TEST_F(ShipMarkGeometryTest, LabelsFillTheirCandidateBox) {
+TEST_P(ShipMarkGeometryTest, LabelsFillTheirCandidateBox) {
   const Viewport view = ViewAt(20000);
   const float p = GetPixelSizeMm();
   std::snprintf(AddShipAt(view, 84, 150, 180).name, 21, "WIDE NAME 42");
   DrawAt(view);
-  Save("geometry_label");
+  Save(Named("geometry_label"));
   ChartTextDrawer measure;
   measure.BindCanvas(&canvas_);
   measure.SetPixelSizeMm(p);
@@ -266,6 +281,9 @@ TEST_F(ShipMarkGeometryTest, LabelsFillTheirCandidateBox) {
   const int mx = (150 + place.anchor.x) / 2, my = (180 + place.anchor.y) / 2;
   EXPECT_TRUE(AnyIn(mx - 1, my - 1, mx + 1, my + 1, [](Color c) { return TintOf(c, kBase, 0.4); }));
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, ShipMarkGeometryTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Painter" : "Stamps"; });
 
 }  // namespace
 }  // namespace Vantir

@@ -1,0 +1,206 @@
+// The ship layer's marks, from stamps or through the painter.
+#include "ais/ship_mark_painter.h"
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+#include "ais/ship_drawing.h"
+#include "render/symbol_renderer.h"
+
+namespace Vantir {
+
+namespace {
+
+// Stamps recorded before the bands paint them: a few hundred ships' marks.
+constexpr size_t kRecordedStamps = 8192;
+
+}  // namespace
+
+ShipMarkPainter::ShipMarkPainter(SymbolRenderer& painter, PolygonClipper& clipper)
+    : painter_(painter), clipper_(clipper), bands_(std::make_unique<BandPainter>(DefaultBands())) {}
+
+int32_t ShipMarkPainter::DefaultBands() {
+  return std::clamp(int32_t(std::thread::hardware_concurrency() / 2), 1, 4);
+}
+
+void ShipMarkPainter::SetBands(int32_t bands) {
+  if (bands != bands_->Bands()) bands_ = std::make_unique<BandPainter>(bands);
+}
+
+void ShipMarkPainter::Put(const PixelStamp& stamp, PointI at, Color colour, const uint8_t* alphas) {
+  if (bands_->Bands() == 1) {
+    stamp.PaintPlanes(target_, at.x, at.y, colour, alphas);
+    return;
+  }
+  bands_->AddPlanes(&stamp, at.x, at.y, colour, alphas);
+  if (bands_->Recorded() >= kRecordedStamps) Flush();
+}
+
+void ShipMarkPainter::PutLayers(const PixelStamp& stamp, PointI at, const Color* colours) {
+  if (bands_->Bands() == 1) {
+    stamp.PaintLayers(target_, at.x, at.y, colours);
+    return;
+  }
+  bands_->AddLayers(&stamp, at.x, at.y, colours);
+  if (bands_->Recorded() >= kRecordedStamps) Flush();
+}
+
+void ShipMarkPainter::Flush() {
+  if (writing_) bands_->Paint(target_);
+}
+
+void ShipMarkPainter::Begin(const RectI& screen) {
+  End();
+  canvas_ = painter_.BoundCanvas();
+  screen_ = screen;
+  Resume();
+}
+
+void ShipMarkPainter::End() {
+  Suspend();
+  canvas_ = nullptr;
+}
+
+void ShipMarkPainter::Suspend() {
+  Flush();
+  if (writing_ && canvas_ != nullptr) canvas_->EndPixelWrites();
+  writing_ = false;
+}
+
+void ShipMarkPainter::Resume() {
+  Canvas::PixelWrites pixels;
+  if (canvas_ == nullptr || !canvas_->BeginPixelWrites(&pixels)) return;
+  writing_ = true;
+  target_.data = pixels.data;
+  target_.stride = pixels.stride;
+  target_.clip = RectI{std::max(0, screen_.left), std::max(0, screen_.top), std::min(pixels.width, screen_.right),
+                       std::min(pixels.height, screen_.bottom)};
+}
+
+void ShipMarkPainter::Body(const PointI* outline, int32_t count, PointI anchor, const RectI& box, Color colour,
+                           uint8_t fillAlpha, float lineWidth) {
+  if (writing_) {
+    if (const PixelStamp* stamp = stamps_.Body(outline, count, lineWidth)) {
+      const uint8_t alphas[3] = {fillAlpha, fillAlpha, colour.a};
+      Put(*stamp, anchor, colour, alphas);
+      return;
+    }
+  }
+  std::vector<PointI> placed(outline, outline + count);
+  for (PointI& p : placed) p = PointI{p.x + anchor.x, p.y + anchor.y};
+  OnCanvas([&] {
+    DrawShipBody(painter_, placed.data(), count, box, ShipBodyPaint{colour, fillAlpha, lineWidth}, screen_, clipper_);
+  });
+}
+
+void ShipMarkPainter::Stretch(const PointI* points, int32_t n, Color colour, float width, int32_t cap,
+                              int32_t join) {
+  if (writing_) {
+    if (const PixelStamp* stamp = stamps_.Polyline(points, n, width, cap, join)) {
+      Put(*stamp, points[0], colour, &colour.a);
+      return;
+    }
+  }
+  OnCanvas([&] { painter_.DrawPolylineEx(points, n, width, colour, cap, join); });
+}
+
+void ShipMarkPainter::Line(const PointI* points, int32_t n, Color colour, float width, int32_t cap, int32_t join) {
+  if (points == nullptr || n < 2) return;
+  if (!writing_ || n == 2 || ShipStamps::WithinReach(points, n)) {
+    Stretch(points, n, colour, width, cap, join);
+    return;
+  }
+  for (int32_t start = 0; start + 1 < n;) {
+    int32_t end = start + 1;
+    while (end + 1 < n && ShipStamps::WithinReach(points + start, end + 2 - start)) ++end;
+    Stretch(points + start, end + 1 - start, colour, width, cap, join);
+    if (end + 1 < n && join == Canvas::kJoinRound) Dot(points[end], width / 2, colour);
+    start = end;
+  }
+}
+
+void ShipMarkPainter::DashedLine(PointI from, PointI to, Color colour, float width) {
+  const PointI line[2] = {from, to};
+  if (!writing_) {
+    canvas_->SetStrokeWidth(width);
+    canvas_->SetStrokeColor(colour);
+    canvas_->SetLineCap(Canvas::kCapFlat);
+    canvas_->SetLineJoin(Canvas::kJoinRound);
+    painter_.DrawDashedPolyline(line, 2, painter_.DashLength(), painter_.DashGap());
+    return;
+  }
+  ForEachDash(line, 2, painter_.DashLength(), painter_.DashGap(), screen_,
+              [&](const PointI*, int32_t, PointI first, PointI last) {
+                const PointI dash[2] = {first, last};
+                Line(dash, 2, colour, width, Canvas::kCapFlat, Canvas::kJoinRound);
+              });
+}
+
+void ShipMarkPainter::Dot(PointI at, float radius, Color colour) {
+  if (writing_) {
+    if (const PixelStamp* stamp = stamps_.Disc(radius)) {
+      Put(*stamp, at, colour, &colour.a);
+      return;
+    }
+  }
+  OnCanvas([&] {
+    canvas_->SetFillColor(colour);
+    canvas_->DrawEllipse(RectF{at.x - radius, at.y - radius, at.x + radius, at.y + radius}, Canvas::DrawMode::kFill);
+  });
+}
+
+void ShipMarkPainter::SetTextLook(const LabelLook& look) {
+  textDrawer_.BindCanvas(canvas_);
+  textDrawer_.SetPixelSizeMm(look.pixelSizeMm);
+  textDrawer_.SetFont("", look.points, false, false);
+  textDrawer_.halo = true;
+  textDrawer_.SetColor(look.text);
+  textDrawer_.haloColor = look.halo;
+}
+
+void ShipMarkPainter::Dots(const PointI* centres, int32_t n, float radius, Color colour) {
+  if (centres == nullptr || n < 1) return;
+  if (writing_) {
+    if (const PixelStamp* stamp = stamps_.Discs(centres, n, radius)) {
+      Put(*stamp, centres[0], colour, &colour.a);
+      return;
+    }
+  }
+  for (int32_t i = 0; i < n; ++i) Dot(centres[i], radius, colour);
+}
+
+PointI ShipMarkPainter::MeasureLabel(std::string_view text, const LabelLook& look) {
+  PointI size;
+  if (writing_) {
+    stamps_.Label(text, look, &size);
+    return size;
+  }
+  if (canvas_ == nullptr) return size;
+  SetTextLook(look);
+  const RectF measured = textDrawer_.MeasureText(0, 0, text, kJustifyStart, kJustifyStart, 0, 0);
+  textDrawer_.UnbindCanvas();
+  return PointI{RoundToInt32(measured.right) - RoundToInt32(measured.left),
+                RoundToInt32(measured.bottom) - RoundToInt32(measured.top)};
+}
+
+void ShipMarkPainter::Label(std::string_view text, const LabelLook& look, PointI at) {
+  if (writing_) {
+    PointI size;
+    if (const PixelStamp* stamp = stamps_.Label(text, look, &size)) {
+      Color colours[2];
+      colours[kLabelHalo] = look.halo;
+      colours[kLabelText] = look.text;
+      PutLayers(*stamp, at, colours);
+      return;
+    }
+  }
+  if (canvas_ == nullptr) return;
+  OnCanvas([&] {
+    SetTextLook(look);
+    textDrawer_.DrawText(float(at.x), float(at.y), text, kJustifyStart, kJustifyStart, 0, 0);
+    textDrawer_.UnbindCanvas();
+  });
+}
+
+}  // namespace Vantir

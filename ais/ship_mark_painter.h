@@ -1,0 +1,105 @@
+// Draws the marks of the ship layer on a frame's canvas: bodies, lines, dashed course vectors, dots
+// and labels. Each mark is composited from its stamp (ShipStamps) straight into the canvas's pixels
+// when the canvas allows that, and drawn through the S-52 painter otherwise, or when the mark is too
+// large to keep as a stamp. Either way the picture is the one the painter draws, within a pixel.
+//
+// Stamps may be painted by several threads at once, the screen split into horizontal bands
+// (BandPainter): they are then recorded as the marks come and painted a few thousand at a time, and
+// before anything is drawn on the canvas directly.
+//
+// One per ship layer, on its drawing thread. Begin binds it to the painter's canvas for one draw;
+// End gives the pixels back to the canvas. In between, drawing on the canvas directly goes through
+// OnCanvas.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "ais/ship_stamps.h"
+#include "foundation/value_types.h"
+#include "render/band_painter.h"
+#include "render/canvas.h"
+#include "render/chart_text_drawer.h"
+
+namespace Vantir {
+
+class PolygonClipper;
+class SymbolRenderer;
+
+class ShipMarkPainter {
+ public:
+  // Draws with `painter` (bound to the frame's canvas during a draw); `clipper` clips bodies that
+  // cross the screen's edge when they are drawn through the painter. Neither is owned.
+  ShipMarkPainter(SymbolRenderer& painter, PolygonClipper& clipper);
+  ~ShipMarkPainter() { End(); }
+  ShipMarkPainter(const ShipMarkPainter&) = delete;
+  ShipMarkPainter& operator=(const ShipMarkPainter&) = delete;
+
+  // Starts drawing on the painter's canvas within `screen`; on a canvas that gives no pixels
+  // (Canvas::BeginPixelWrites) everything goes through the painter.
+  void Begin(const RectI& screen);
+  void End();
+
+  // A body whose outline points are given relative to `anchor`; `box` is its bounding box on the
+  // screen. Filled with `colour` at `fillAlpha` with a 2-pixel edge of the fill, outlined in
+  // `colour` `lineWidth` wide.
+  void Body(const PointI* outline, int32_t count, PointI anchor, const RectI& box, Color colour, uint8_t fillAlpha,
+            float lineWidth);
+  // A solid polyline (screen points), `width` wide, with cap and join (Canvas constants). A long one
+  // goes as stretches that each fit a stamp, a round join drawn as a dot where two stretches meet.
+  void Line(const PointI* points, int32_t n, Color colour, float width, int32_t cap, int32_t join);
+  // A dashed segment from `from` to `to` with the painter's dash and gap, its phase from `from`.
+  void DashedLine(PointI from, PointI to, Color colour, float width);
+  // A filled disc of `radius` round `at`.
+  void Dot(PointI at, float radius, Color colour);
+  // Filled discs of `radius` round each of `centres`, one after the other.
+  void Dots(const PointI* centres, int32_t n, float radius, Color colour);
+
+  // The measured width (x) and height (y) of a label text, as placement rounds them.
+  PointI MeasureLabel(std::string_view text, const LabelLook& look);
+  // The label text with its halo, its measured box's top-left corner at `at`.
+  void Label(std::string_view text, const LabelLook& look, PointI at);
+
+  // Runs `draw` while the canvas is free to draw on (pixel writes suspended).
+  template <class Draw>
+  void OnCanvas(Draw draw) {
+    Suspend();
+    draw();
+    Resume();
+  }
+
+  ShipStamps& Stamps() { return stamps_; }
+  // Paints stamps in `bands` horizontal bands at once (1: on the drawing thread alone). Not during
+  // a draw.
+  void SetBands(int32_t bands);
+  int32_t Bands() const { return bands_->Bands(); }
+  // The bands a layer paints in by default: half the processors, at least 1 and at most 4.
+  static int32_t DefaultBands();
+  // Whether the marks of this draw go into the pixels directly.
+  bool Stamping() const { return writing_; }
+
+ private:
+  void Suspend();
+  void Resume();
+  // One stretch of a line, from a stamp or through the painter.
+  void Stretch(const PointI* points, int32_t n, Color colour, float width, int32_t cap, int32_t join);
+  void SetTextLook(const LabelLook& look);
+  // Paints a stamp now or records it for the bands.
+  void Put(const PixelStamp& stamp, PointI at, Color colour, const uint8_t* alphas);
+  void PutLayers(const PixelStamp& stamp, PointI at, const Color* colours);
+  // Paints what the bands have recorded.
+  void Flush();
+
+  SymbolRenderer& painter_;
+  PolygonClipper& clipper_;
+  ShipStamps stamps_;
+  std::unique_ptr<BandPainter> bands_;
+  ChartTextDrawer textDrawer_;  // labels drawn on the canvas
+  Canvas* canvas_ = nullptr;
+  RectI screen_;
+  bool writing_ = false;
+  StampTarget target_;
+};
+
+}  // namespace Vantir

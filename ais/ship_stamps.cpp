@@ -1,0 +1,327 @@
+// The ship layer's stamps: keys, the least-recently-used store and the rasterising of each mark.
+#include "ais/ship_stamps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "render/clipped_segment.h"
+
+namespace Vantir {
+
+namespace {
+
+constexpr Color kInk{255, 255, 255, 255};
+
+enum class Kind : char { kDisc = 'd', kDiscs = 'D', kPolyline = 'p', kBody = 'b', kLabel = 'l' };
+
+// A 64-bit hash of a key, eight bytes at a time (keys are a few dozen bytes of coordinates).
+size_t HashKey(std::string_view key) {
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ key.size();
+  size_t i = 0;
+  for (; i + 8 <= key.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, key.data() + i, 8);
+    h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+  }
+  uint64_t rest = 0;
+  std::memcpy(&rest, key.data() + i, key.size() - i);
+  h = (h ^ rest) * 0xC4CEB9FE1A85EC53ull;
+  return size_t(h ^ (h >> 29));
+}
+
+// The box, relative to the anchor, that holds a mark drawn round `points` reaching `margin`
+// pixels beyond them; false when it is larger than a stamp may be.
+bool MarkBox(const PointI* points, int32_t n, int32_t margin, RectI* box) {
+  int64_t left = 0, top = 0, right = 0, bottom = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    left = std::min<int64_t>(left, points[i].x);
+    right = std::max<int64_t>(right, points[i].x);
+    top = std::min<int64_t>(top, points[i].y);
+    bottom = std::max<int64_t>(bottom, points[i].y);
+  }
+  const int64_t reach = ShipStamps::kMaxReach;
+  if (left < -reach || top < -reach || right > reach || bottom > reach) return false;
+  *box = RectI{int32_t(left) - margin, int32_t(top) - margin, int32_t(right) + margin + 1, int32_t(bottom) + margin + 1};
+  return true;
+}
+
+// Pixels a stroke of `width` may ink beyond its points: half the width and a pixel of smoothing.
+int32_t StrokeMargin(float width) { return int32_t(std::ceil(std::max(width, 2.0f) / 2)) + 2; }
+
+// Strokes points (relative to the anchor, moved by dx, dy) as the painter strokes a run.
+void StrokeRun(Canvas& canvas, const PointI* points, int32_t n, float dx, float dy) {
+  if (n == 2) {
+    canvas.DrawLine(points[0].x + dx, points[0].y + dy, points[1].x + dx, points[1].y + dy);
+    return;
+  }
+  canvas.MoveTo(points[0].x + dx, points[0].y + dy);
+  for (int32_t i = 1; i < n; ++i) canvas.LineTo(points[i].x + dx, points[i].y + dy);
+  if (SamePoint(points[0], points[n - 1])) canvas.ClosePath();
+  canvas.EndPath(Canvas::DrawMode::kStroke);
+}
+
+// The closed outline as one path (the painter's body fill draws it so).
+void OutlinePath(Canvas& canvas, const PointI* outline, int32_t count, float dx, float dy) {
+  canvas.MoveTo(outline[0].x + dx, outline[0].y + dy);
+  for (int32_t i = 1; i < count; ++i) canvas.LineTo(outline[i].x + dx, outline[i].y + dy);
+  canvas.ClosePath();
+}
+
+}  // namespace
+
+void ShipStamps::BeginFrame() {
+  ++frame_;
+  frameBytes_ = 0;
+}
+
+ShipStamps::Entry* ShipStamps::Find() {
+  keyHash_ = HashKey(key_);
+  EntryMap::iterator found = entries_.end();
+  for (size_t i = 0; i < recentCount_; ++i) {
+    if (recentHash_[i] == keyHash_ && recent_[i]->second.key == key_) {
+      found = recent_[i];
+      break;
+    }
+  }
+  if (found == entries_.end()) {
+    found = entries_.find(keyHash_);
+    if (found == entries_.end() || found->second.key != key_) return nullptr;
+    recent_[recentNext_] = found;
+    recentHash_[recentNext_] = keyHash_;
+    recentNext_ = (recentNext_ + 1) % kRecent;
+    recentCount_ = std::min(recentCount_ + 1, kRecent);
+  }
+  Entry& entry = found->second;
+  if (entry.lastFrame != frame_) {
+    entry.lastFrame = frame_;
+    frameBytes_ += entry.bytes;
+  }
+  return &entry;
+}
+
+ShipStamps::Entry* ShipStamps::Keep(PixelStamp stamp, PointI size) {
+  ++renders_;
+  const size_t bytes = stamp.Bytes() + key_.size() + 96;  // with the map's node and key
+  const auto [at, added] = entries_.try_emplace(keyHash_);
+  // Another key of the same hash keeps its place (its stamp may be waiting to be painted): this
+  // mark is not kept.
+  if (!added) return nullptr;
+  at->second = Entry{key_, std::move(stamp), size, frame_, bytes};
+  bytes_ += bytes;
+  frameBytes_ += bytes;
+  // The new entry belongs to this frame: eviction leaves it (and its iterator) alone.
+  if (bytes_ > budget_) Evict();
+  return &at->second;
+}
+
+const PixelStamp* ShipStamps::Kept(Entry* entry) { return entry ? &entry->stamp : nullptr; }
+
+void ShipStamps::Evict() {
+  std::vector<std::pair<uint64_t, EntryMap::iterator>> unused;
+  for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+    if (it->second.lastFrame != frame_) unused.push_back({it->second.lastFrame, it});
+  }
+  std::sort(unused.begin(), unused.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  const size_t target = budget_ - budget_ / 4;
+  for (const auto& [frame, it] : unused) {
+    if (bytes_ <= target) break;
+    bytes_ -= std::min(bytes_, it->second.bytes);
+    entries_.erase(it);
+  }
+  recentCount_ = recentNext_ = 0;
+}
+
+void ShipStamps::Clear() {
+  entries_.clear();
+  bytes_ = frameBytes_ = 0;
+  recentCount_ = recentNext_ = 0;
+}
+
+bool ShipStamps::Scratch(int32_t width, int32_t height) {
+  const int32_t w = std::max(width, scratch_.Width()), h = std::max(height, scratch_.Height());
+  if (w != scratch_.Width() || h != scratch_.Height() || !scratchCanvas_.HasTarget()) {
+    if (!scratch_.Create(w, h, ImageBase::kBgraPremultiplied) || !scratchCanvas_.BindImage(&scratch_)) return false;
+  }
+  ClearScratch(width, height);
+  return true;
+}
+
+void ShipStamps::ClearScratch(int32_t width, int32_t height) {
+  ImageLock lock;
+  if (!lock.Lock(&scratch_)) return;
+  for (int32_t y = 0; y < height; ++y) std::memset(lock.data + int64_t(y) * lock.stride, 0, size_t(width) * 4);
+}
+
+void ShipStamps::TakeAlpha(int32_t width, int32_t height, int32_t plane, int32_t channels) {
+  ImageLock lock;
+  if (!lock.Lock(&scratch_)) return;
+  for (int32_t y = 0; y < height; ++y) {
+    const uint8_t* row = lock.data + int64_t(y) * lock.stride;
+    uint8_t* out = planes_.data() + (size_t(y) * size_t(width)) * size_t(channels) + size_t(plane);
+    for (int32_t x = 0; x < width; ++x) out[size_t(x) * size_t(channels)] = row[x * 4 + 3];
+  }
+}
+
+const PixelStamp* ShipStamps::Disc(float radius) {
+  key_.assign(1, char(Kind::kDisc));
+  AppendKey(&radius, sizeof radius);
+  if (Entry* hit = Find()) return &hit->stamp;
+  if (!(radius > 0) || radius > kMaxReach || !MayKeep()) return nullptr;
+  const int32_t m = int32_t(std::ceil(radius)) + 2;
+  const RectI box{-m, -m, m + 1, m + 1};
+  const int32_t w = int32_t(box.Width()), h = int32_t(box.Height());
+  if (!Scratch(w, h)) return nullptr;
+  scratchCanvas_.SetFillColor(kInk);
+  const float c = float(m);
+  scratchCanvas_.DrawEllipse(RectF{c - radius, c - radius, c + radius, c + radius}, Canvas::DrawMode::kFill);
+  planes_.assign(size_t(w) * size_t(h), 0);
+  TakeAlpha(w, h, 0, 1);
+  return Kept(Keep(PixelStamp::FromPlanes(box, 1, planes_.data(), size_t(w)), PointI{}));
+}
+
+bool ShipStamps::WithinReach(const PointI* points, int32_t n) {
+  for (int32_t i = 1; i < n; ++i) {
+    if (std::abs(int64_t{points[i].x} - points[0].x) > kMaxReach || std::abs(int64_t{points[i].y} - points[0].y) > kMaxReach) {
+      return false;
+    }
+  }
+  return true;
+}
+
+const PixelStamp* ShipStamps::Discs(const PointI* centres, int32_t n, float radius) {
+  if (centres == nullptr || n < 1) return nullptr;
+  if (n == 1) return Disc(radius);
+  key_.assign(1, char(Kind::kDiscs));
+  AppendKey(&radius, sizeof radius);
+  for (int32_t i = 1; i < n; ++i) {
+    const int32_t d[2] = {centres[i].x - centres[0].x, centres[i].y - centres[0].y};
+    AppendKey(d, sizeof d);
+  }
+  if (Entry* hit = Find()) return &hit->stamp;
+  if (!MayKeep() || !(radius > 0) || radius > kMaxReach || !WithinReach(centres, n)) return nullptr;
+  std::vector<PointI> relative(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) relative[size_t(i)] = PointI{centres[i].x - centres[0].x, centres[i].y - centres[0].y};
+  RectI box;
+  MarkBox(relative.data(), n, int32_t(std::ceil(radius)) + 2, &box);
+  const int32_t w = int32_t(box.Width()), h = int32_t(box.Height());
+  if (!Scratch(w, h)) return nullptr;
+  scratchCanvas_.SetFillColor(kInk);
+  for (const PointI& c : relative) {
+    const float x = float(c.x - box.left), y = float(c.y - box.top);
+    scratchCanvas_.DrawEllipse(RectF{x - radius, y - radius, x + radius, y + radius}, Canvas::DrawMode::kFill);
+  }
+  planes_.assign(size_t(w) * size_t(h), 0);
+  TakeAlpha(w, h, 0, 1);
+  return Kept(Keep(PixelStamp::FromPlanes(box, 1, planes_.data(), size_t(w)), PointI{}));
+}
+
+const PixelStamp* ShipStamps::Polyline(const PointI* points, int32_t n, float width, int32_t cap, int32_t join) {
+  if (points == nullptr || n < 2) return nullptr;
+  key_.assign(1, char(Kind::kPolyline));
+  AppendKey(&width, sizeof width);
+  const int8_t style[2] = {int8_t(cap), int8_t(join)};
+  AppendKey(style, sizeof style);
+  for (int32_t i = 1; i < n; ++i) {
+    const int32_t d[2] = {points[i].x - points[0].x, points[i].y - points[0].y};
+    AppendKey(d, sizeof d);
+  }
+  if (Entry* hit = Find()) return &hit->stamp;
+  if (!MayKeep()) return nullptr;
+  std::vector<PointI> relative(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) relative[size_t(i)] = PointI{points[i].x - points[0].x, points[i].y - points[0].y};
+  RectI box;
+  if (!(width > 0) || width > kMaxReach || !MarkBox(relative.data(), n, StrokeMargin(width), &box)) return nullptr;
+  const int32_t w = int32_t(box.Width()), h = int32_t(box.Height());
+  if (!Scratch(w, h)) return nullptr;
+  scratchCanvas_.SetStrokeWidth(width);
+  scratchCanvas_.SetStrokeColor(kInk);
+  scratchCanvas_.SetLineCap(cap);
+  scratchCanvas_.SetLineJoin(join);
+  StrokeRun(scratchCanvas_, relative.data(), n, float(-box.left), float(-box.top));
+  planes_.assign(size_t(w) * size_t(h), 0);
+  TakeAlpha(w, h, 0, 1);
+  return Kept(Keep(PixelStamp::FromPlanes(box, 1, planes_.data(), size_t(w)), PointI{}));
+}
+
+const PixelStamp* ShipStamps::Body(const PointI* outline, int32_t count, float lineWidth) {
+  if (outline == nullptr || count < 3) return nullptr;
+  key_.assign(1, char(Kind::kBody));
+  AppendKey(&lineWidth, sizeof lineWidth);
+  AppendKey(outline, sizeof(PointI) * size_t(count));
+  if (Entry* hit = Find()) return &hit->stamp;
+  RectI box;
+  if (!MayKeep() || !(lineWidth > 0) || lineWidth > kMaxReach || !MarkBox(outline, count, StrokeMargin(lineWidth), &box)) {
+    return nullptr;
+  }
+  const int32_t w = int32_t(box.Width()), h = int32_t(box.Height());
+  const float dx = float(-box.left), dy = float(-box.top);
+  planes_.assign(size_t(w) * size_t(h) * 3, 0);
+  // The fill, its 2-pixel edge and the outline, each alone in the colour's full strength.
+  if (!Scratch(w, h)) return nullptr;
+  scratchCanvas_.SetFillColor(kInk);
+  OutlinePath(scratchCanvas_, outline, count, dx, dy);
+  scratchCanvas_.EndPath(Canvas::DrawMode::kFill);
+  TakeAlpha(w, h, 0, 3);
+  ClearScratch(w, h);
+  scratchCanvas_.SetStrokeWidth(2.0f);
+  scratchCanvas_.SetStrokeColor(kInk);
+  scratchCanvas_.SetLineCap(Canvas::kCapFlat);
+  scratchCanvas_.SetLineJoin(Canvas::kJoinRound);
+  OutlinePath(scratchCanvas_, outline, count, dx, dy);
+  scratchCanvas_.EndPath(Canvas::DrawMode::kStroke);
+  TakeAlpha(w, h, 1, 3);
+  ClearScratch(w, h);
+  scratchCanvas_.SetStrokeWidth(lineWidth);
+  scratchCanvas_.SetLineCap(Canvas::kCapRound);
+  scratchCanvas_.SetLineJoin(Canvas::kJoinRound);
+  StrokeRun(scratchCanvas_, outline, count, dx, dy);
+  TakeAlpha(w, h, 2, 3);
+  return Kept(Keep(PixelStamp::FromPlanes(box, 3, planes_.data(), size_t(w) * 3), PointI{}));
+}
+
+const PixelStamp* ShipStamps::Label(std::string_view text, const LabelLook& look, PointI* size) {
+  *size = PointI{};
+  if (text.empty()) return nullptr;
+  key_.assign(1, char(Kind::kLabel));
+  AppendKey(&look.points, sizeof look.points);
+  AppendKey(&look.pixelSizeMm, sizeof look.pixelSizeMm);
+  key_.append(text);
+  if (Entry* hit = Find()) {
+    *size = hit->size;
+    return &hit->stamp;
+  }
+  if (!Scratch(1, 1)) return nullptr;
+  labelDrawer_.BindCanvas(&scratchCanvas_);
+  labelDrawer_.SetPixelSizeMm(look.pixelSizeMm);
+  labelDrawer_.SetFont("", look.points, false, false);
+  const RectF measured = labelDrawer_.MeasureText(0, 0, text, kJustifyStart, kJustifyStart, 0, 0);
+  *size = PointI{RoundToInt32(measured.right) - RoundToInt32(measured.left),
+                 RoundToInt32(measured.bottom) - RoundToInt32(measured.top)};
+  // Room round the measured box for the halo and for ink beyond the box (accents, descenders).
+  const int32_t pad = std::max(size->y, 4) + int32_t(std::ceil(0.2 / look.pixelSizeMm));
+  const int32_t w = size->x + 2 * pad, h = size->y + 2 * pad;
+  if (size->x < 0 || size->y < 0 || w > 2 * kMaxReach || h > 2 * kMaxReach || !MayKeep() || !Scratch(w, h)) {
+    labelDrawer_.UnbindCanvas();
+    return nullptr;
+  }
+  planes_.assign(size_t(w) * size_t(h) * 2, 0);
+  // The halo copies alone (the text invisible), then the text alone; a grown scratch is a new
+  // picture, so the drawer binds again for the font.
+  labelDrawer_.BindCanvas(&scratchCanvas_);
+  labelDrawer_.halo = true;
+  labelDrawer_.haloColor = kInk;
+  labelDrawer_.SetColor(Color{0, 0, 0, 0});
+  labelDrawer_.DrawText(float(pad), float(pad), text, kJustifyStart, kJustifyStart, 0, 0);
+  TakeAlpha(w, h, kLabelHalo, 2);
+  ClearScratch(w, h);
+  labelDrawer_.halo = false;
+  labelDrawer_.SetColor(kInk);
+  labelDrawer_.DrawText(float(pad), float(pad), text, kJustifyStart, kJustifyStart, 0, 0);
+  TakeAlpha(w, h, kLabelText, 2);
+  labelDrawer_.UnbindCanvas();
+  return Kept(Keep(PixelStamp::FromPlanes(RectI{-pad, -pad, w - pad, h - pad}, 2, planes_.data(), size_t(w) * 2), *size));
+}
+
+}  // namespace Vantir

@@ -1,0 +1,137 @@
+// The ship layer's stamps: the marks it draws over and over (dots, bodies of ships, heading lines,
+// dashes, track lines, labels) rasterised once with the canvas exactly as the layer would draw them,
+// kept within a byte budget (the least recently used go first), and handed out to be composited at
+// whole pixels (PixelStamp). Marks differ only by where they stand, so each is keyed by its shape
+// relative to its anchor: a heading line by its end's offset, a body by its outline's offsets, a
+// label by its text and look.
+//
+// Owned by one ship layer and used on its drawing thread only. A returned stamp stays valid until
+// the next BeginFrame or Clear: the stamps a frame uses are never dropped within it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "foundation/value_types.h"
+#include "render/canvas.h"
+#include "render/chart_text_drawer.h"
+#include "render/image.h"
+#include "render/pixel_stamp.h"
+
+namespace Vantir {
+
+// How labels look: the text drawer's font and colours.
+struct LabelLook {
+  float points = 10;         // font size in points
+  float pixelSizeMm = 0.2f;  // of the screen
+  Color text, halo;
+};
+
+// The planes of a label stamp, painted in this order.
+enum LabelPlane : int32_t { kLabelHalo = 0, kLabelText = 1 };
+
+class ShipStamps {
+ public:
+  // Marks reaching further than this from their anchor, or wider or taller than twice it, are not
+  // kept: the caller draws them on the canvas.
+  static constexpr int32_t kMaxReach = 320;
+  static constexpr size_t kDefaultBudget = size_t(24) << 20;
+
+  explicit ShipStamps(size_t budget = kDefaultBudget) : budget_(budget) {}
+  ShipStamps(const ShipStamps&) = delete;
+  ShipStamps& operator=(const ShipStamps&) = delete;
+
+  // Starts a frame. Stamps not used in the current frame make room for new ones first; when the
+  // stamps one frame uses fill the budget, the marks beyond it are not kept (null: the caller draws
+  // them on the canvas) instead of pushing out what the same frame needs again.
+  void BeginFrame();
+
+  // Whether a mark round `points` (n of them) stays within kMaxReach of the first, as a kept mark
+  // must.
+  static bool WithinReach(const PointI* points, int32_t n);
+
+  // A filled disc of `radius` pixels round the anchor.
+  const PixelStamp* Disc(float radius);
+  // Filled discs of `radius` round each of `centres`, drawn one after the other; anchored at the
+  // first centre. Null when they reach too far.
+  const PixelStamp* Discs(const PointI* centres, int32_t n, float radius);
+  // The polyline stroked `width` wide with `cap` and `join` (Canvas constants) as the painter
+  // strokes it: a closed figure when its last point equals its first. Anchored at points[0]. Null
+  // for fewer than 2 points or a line too large to keep.
+  const PixelStamp* Polyline(const PointI* points, int32_t n, float width, int32_t cap, int32_t join);
+  // A ship body: the closed ring `outline` (its last point repeats its first; points relative to
+  // the anchor) filled with a 2-pixel edge of the fill, then outlined `lineWidth` wide with round
+  // caps and joins. Three planes: fill, fill edge, outline. Null when too large or under 3 points.
+  const PixelStamp* Body(const PointI* outline, int32_t count, float lineWidth);
+  // `text` as a chart text drawer draws it with its halo, as two planes (LabelPlane: the four halo
+  // copies, then the text) anchored at the point the drawer is given as the text's top-left corner;
+  // the colours of `look` are the painter's to apply. `size` receives the width and height of the
+  // text's measured box, rounded as label placement rounds them. Null for an empty text or one too
+  // large to keep (`size` is then measured all the same when it can be).
+  const PixelStamp* Label(std::string_view text, const LabelLook& look, PointI* size);
+
+  // Forgets every stamp.
+  void Clear();
+  size_t Bytes() const { return bytes_; }
+  size_t Count() const { return entries_.size(); }
+  // Stamps rasterised so far (a measure of misses).
+  uint64_t Renders() const { return renders_; }
+
+ private:
+  struct Entry {
+    std::string key;
+    PixelStamp stamp;
+    PointI size;            // labels: the measured box
+    uint64_t lastFrame = 0;  // the frame that used it last
+    size_t bytes = 0;
+  };
+  // Entries by the hash of their key; the key itself is compared on a hit, so that two keys of one
+  // hash cost a stamp made again, never a wrong one.
+  using EntryMap = std::unordered_map<size_t, Entry>;
+  // A few entries used last, looked at before the map: a course vector's dashes and a frame's
+  // dots come one after the other with the same key.
+  static constexpr size_t kRecent = 4;
+
+  // The entry for key_, marked used in this frame; null when there is none.
+  Entry* Find();
+  // Whether a mark not kept yet may be made in this frame.
+  bool MayKeep() const { return frameBytes_ < budget_; }
+  // Keeps `stamp` under key_ and makes room within the budget; the entry, or null when another key
+  // of the same hash holds the place.
+  Entry* Keep(PixelStamp stamp, PointI size);
+  static const PixelStamp* Kept(Entry* entry);
+  // Drops the entries not used in this frame, the longest unused first, until the stamps take a
+  // quarter less than the budget.
+  void Evict();
+  // A white transparent scratch picture of at least width x height with a canvas bound to it;
+  // false when it cannot be made.
+  bool Scratch(int32_t width, int32_t height);
+  // The scratch's first width x height pixels cleared to transparent.
+  void ClearScratch(int32_t width, int32_t height);
+  // Copies the alpha of the scratch's first width x height pixels into channel `plane` of
+  // planes_ (`channels` bytes per pixel).
+  void TakeAlpha(int32_t width, int32_t height, int32_t plane, int32_t channels);
+  void AppendKey(const void* bytes, size_t size) { key_.append(static_cast<const char*>(bytes), size); }
+
+  size_t budget_;
+  size_t bytes_ = 0;
+  uint64_t renders_ = 0;
+  uint64_t frame_ = 1;
+  size_t frameBytes_ = 0;  // of the entries this frame used
+  EntryMap entries_;
+  EntryMap::iterator recent_[kRecent];
+  size_t recentHash_[kRecent] = {};
+  size_t recentCount_ = 0, recentNext_ = 0;
+  std::string key_;              // the key being looked up
+  size_t keyHash_ = 0;           // and its hash (set by Find)
+  std::vector<uint8_t> planes_;  // a stamp's pixels while it is made
+  Image scratch_;
+  Canvas scratchCanvas_;
+  ChartTextDrawer labelDrawer_;
+};
+
+}  // namespace Vantir

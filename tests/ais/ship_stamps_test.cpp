@@ -1,0 +1,172 @@
+// The ship layer's stamps: a mark is rasterised once and found again by its shape wherever it
+// stands, as the canvas draws it; the budget drops what the current frame does not use, and a frame
+// whose marks alone fill it gets no more stamps instead of pushing out its own.
+#include "ais/ship_stamps.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "presentation/presentation_library.h"
+#include "render/canvas.h"
+#include "render/chart_text_drawer.h"
+#include "render/image.h"
+
+namespace Vantir {
+namespace {
+
+// Whether the stamp covers the point (relative to its anchor) in plane `plane`.
+bool Covers(const PixelStamp& stamp, int32_t x, int32_t y, int32_t plane = 0) {
+  uint8_t bytes[PixelStamp::kMaxPlanes];
+  return stamp.CoverageAt(x, y, bytes) && bytes[plane] > 100;
+}
+
+TEST(ShipStampsTest, OneStampPerShapeWhereverItStands) {
+  ShipStamps stamps;
+  stamps.BeginFrame();
+  const PointI a[2] = {{100, 100}, {130, 100}}, b[2] = {{-40, 7}, {-10, 7}}, c[2] = {{0, 0}, {30, 5}};
+  const PixelStamp* first = stamps.Polyline(a, 2, 2.0f, Canvas::kCapFlat, Canvas::kJoinRound);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(stamps.Polyline(b, 2, 2.0f, Canvas::kCapFlat, Canvas::kJoinRound), first);
+  EXPECT_EQ(stamps.Renders(), 1u);
+  // Another end, width, cap or join is another mark.
+  EXPECT_NE(stamps.Polyline(c, 2, 2.0f, Canvas::kCapFlat, Canvas::kJoinRound), first);
+  EXPECT_NE(stamps.Polyline(a, 2, 1.0f, Canvas::kCapFlat, Canvas::kJoinRound), first);
+  EXPECT_NE(stamps.Polyline(a, 2, 2.0f, Canvas::kCapRound, Canvas::kJoinRound), first);
+  EXPECT_EQ(stamps.Renders(), 4u);
+  // The line runs 2 px wide from its anchor to the end's offset, not beyond (flat caps).
+  EXPECT_TRUE(Covers(*first, 0, -1));
+  EXPECT_TRUE(Covers(*first, 15, 0));
+  EXPECT_TRUE(Covers(*first, 29, -1));
+  EXPECT_FALSE(Covers(*first, 30, 0));
+  EXPECT_FALSE(Covers(*first, -1, 0));
+  EXPECT_FALSE(Covers(*first, 15, 1));
+  // Too far from the anchor to keep, or no line at all.
+  const PointI far[2] = {{0, 0}, {ShipStamps::kMaxReach + 1, 0}};
+  EXPECT_EQ(stamps.Polyline(far, 2, 1.0f, Canvas::kCapFlat, Canvas::kJoinRound), nullptr);
+  EXPECT_EQ(stamps.Polyline(a, 1, 1.0f, Canvas::kCapFlat, Canvas::kJoinRound), nullptr);
+}
+
+// A body's three planes: the fill inside, the 2-pixel edge of the fill across the outline, and the
+// outline itself.
+TEST(ShipStampsTest, BodyHasFillEdgeAndOutline) {
+  ShipStamps stamps;
+  stamps.BeginFrame();
+  const PointI square[5] = {{-10, -10}, {10, -10}, {10, 10}, {-10, 10}, {-10, -10}};
+  const PixelStamp* body = stamps.Body(square, 5, 1.0f);
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(body->Planes(), 3);
+  EXPECT_TRUE(Covers(*body, 0, 0, 0));    // fill
+  EXPECT_FALSE(Covers(*body, 0, 0, 1));   // no edge in the middle
+  EXPECT_FALSE(Covers(*body, 0, 0, 2));   // no outline in the middle
+  EXPECT_TRUE(Covers(*body, 10, 0, 1));   // edge on the side, on both sides of it
+  EXPECT_TRUE(Covers(*body, 9, 0, 1));
+  EXPECT_TRUE(Covers(*body, 10, 0, 2));   // outline on the side
+  EXPECT_FALSE(Covers(*body, 12, 0, 0));
+  EXPECT_FALSE(Covers(*body, 12, 0, 1));
+  EXPECT_EQ(stamps.Body(square, 5, 1.0f), body);
+  EXPECT_EQ(stamps.Body(square, 2, 1.0f), nullptr);
+}
+
+// Discs round their anchor, and runs of discs round their centres.
+TEST(ShipStampsTest, DiscsRoundTheirCentres) {
+  ShipStamps stamps;
+  stamps.BeginFrame();
+  const PixelStamp* disc = stamps.Disc(5.0f);
+  ASSERT_NE(disc, nullptr);
+  EXPECT_TRUE(Covers(*disc, 0, 0));
+  EXPECT_TRUE(Covers(*disc, 3, -3));
+  EXPECT_FALSE(Covers(*disc, 5, 5));
+  const PointI centres[3] = {{50, 50}, {60, 50}, {50, 70}};
+  const PixelStamp* run = stamps.Discs(centres, 3, 2.0f);
+  ASSERT_NE(run, nullptr);
+  EXPECT_TRUE(Covers(*run, 0, 0));
+  EXPECT_TRUE(Covers(*run, 10, 0));
+  EXPECT_TRUE(Covers(*run, 0, 20));
+  EXPECT_FALSE(Covers(*run, 5, 10));
+  EXPECT_EQ(stamps.Discs(centres, 1, 5.0f), disc);
+}
+
+// A label's measured size is the text drawer's, and its two planes hold the halo round the text.
+TEST(ShipStampsTest, LabelsMeasureAsTheTextDrawerDoes) {
+  Image image;
+  ASSERT_TRUE(image.Create(200, 100, 1));
+  Canvas canvas;
+  ASSERT_TRUE(canvas.BindImage(&image));
+  ChartTextDrawer drawer;
+  drawer.BindCanvas(&canvas);
+  drawer.SetPixelSizeMm(0.2f);
+  drawer.SetFont("", 10, false, false);
+  const RectF measured = drawer.MeasureText(0, 0, "OCEAN STAR 7", kJustifyStart, kJustifyStart, 0, 0);
+  ShipStamps stamps;
+  stamps.BeginFrame();
+  LabelLook look;
+  look.points = 10;
+  look.pixelSizeMm = 0.2f;
+  PointI size;
+  const PixelStamp* label = stamps.Label("OCEAN STAR 7", look, &size);
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(size.x, RoundToInt32(measured.right) - RoundToInt32(measured.left));
+  EXPECT_EQ(size.y, RoundToInt32(measured.bottom) - RoundToInt32(measured.top));
+  EXPECT_EQ(label->Planes(), 2);
+  // Some text, all of it inside the measured box, and more halo than text round it.
+  int text = 0, halo = 0;
+  for (int32_t y = label->Box().top; y < label->Box().bottom; ++y) {
+    for (int32_t x = label->Box().left; x < label->Box().right; ++x) {
+      halo += Covers(*label, x, y, kLabelHalo);
+      if (!Covers(*label, x, y, kLabelText)) continue;
+      ++text;
+      EXPECT_GE(x, 0);
+      EXPECT_LT(x, size.x);
+      EXPECT_GE(y, 0);
+      EXPECT_LT(y, size.y);
+    }
+  }
+  EXPECT_GT(text, 50);
+  EXPECT_GT(halo, text);
+  PointI again;
+  EXPECT_EQ(stamps.Label("OCEAN STAR 7", look, &again), label);
+  EXPECT_EQ(again.x, size.x);
+  EXPECT_EQ(stamps.Label("", look, &again), nullptr);
+}
+
+// The budget: what the current frame uses stays (its stamps may still be waiting to be painted);
+// what it has not used goes first; a frame whose marks alone fill the budget gets no more.
+TEST(ShipStampsTest, TheBudgetSparesTheCurrentFrame) {
+  const size_t budget = 64 * 1024;
+  ShipStamps stamps(budget);
+  auto line = [](int32_t dx) {
+    static PointI points[2];
+    points[0] = PointI{0, 0};
+    points[1] = PointI{dx, 40};
+    return points;
+  };
+  stamps.BeginFrame();
+  const PixelStamp* kept = stamps.Polyline(line(1), 2, 1.0f, Canvas::kCapFlat, Canvas::kJoinRound);
+  ASSERT_NE(kept, nullptr);
+  int32_t made = 1;
+  while (stamps.Polyline(line(made + 1), 2, 1.0f, Canvas::kCapFlat, Canvas::kJoinRound) != nullptr) ++made;
+  EXPECT_GT(made, 10);
+  EXPECT_LT(made, 300);
+  // Within the frame the first stamp is still there and still found.
+  EXPECT_EQ(stamps.Polyline(line(1), 2, 1.0f, Canvas::kCapFlat, Canvas::kJoinRound), kept);
+  const uint64_t renders = stamps.Renders();
+
+  // The next frame uses only the first stamp and makes new ones: the unused ones make room.
+  stamps.BeginFrame();
+  EXPECT_EQ(stamps.Polyline(line(1), 2, 1.0f, Canvas::kCapFlat, Canvas::kJoinRound), kept);
+  for (int32_t dx = 1000; dx < 1000 + made / 2; ++dx) {
+    PointI points[2] = {{0, 0}, {dx % 300, -40}};
+    ASSERT_NE(stamps.Polyline(points, 2, 1.0f, Canvas::kCapFlat, Canvas::kJoinRound), nullptr) << dx;
+  }
+  EXPECT_LE(stamps.Bytes(), budget + budget / 4);
+  EXPECT_EQ(stamps.Polyline(line(1), 2, 1.0f, Canvas::kCapFlat, Canvas::kJoinRound), kept);
+  EXPECT_GT(stamps.Renders(), renders);
+  stamps.Clear();
+  EXPECT_EQ(stamps.Count(), 0u);
+  EXPECT_EQ(stamps.Bytes(), 0u);
+}
+
+}  // namespace
+}  // namespace Vantir
