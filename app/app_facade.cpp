@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <mutex>
+#include <string>
 
 #include "ais/own_ship.h"
 #include "ais/ship_settings.h"
@@ -19,6 +20,7 @@
 #include "net/wifi_client.h"
 #include "render/chart.h"
 #include "render/display_units.h"
+#include "ui/ui_toast.h"
 #include "ui/ui_window.h"
 
 namespace Vantir {
@@ -27,7 +29,23 @@ namespace {
 struct ToastTarget {
   std::mutex mutex;
   uiWindow* root = nullptr;
+  std::string pending;  // waiting for a main window
 };
+
+constexpr int64_t kStandardToastMs = 3000;
+
+// The standard look; the caller holds the target's mutex and has a window.
+void ShowToastOn(uiWindow* root, const std::string& text, bool keepsItsTime) {
+  uiToastSpec spec;
+  spec.text = text;
+  spec.fontSize = 5.0f;
+  spec.textColor = Color{250, 250, 250, 255};
+  spec.backColor = Color{48, 48, 48, 208};
+  spec.xAnchor = PointAnchor(0.5f, LayoutRef(0, 0.5f));
+  spec.yAnchor = PointAnchor(1.0f, LayoutRef(0, 1.0f), LayoutLength::Mm(-8.0f));
+  spec.keepsItsTime = keepsItsTime;
+  root->ShowToast(spec, kStandardToastMs);
+}
 
 ToastTarget& Toasts() {
   static ToastTarget target;
@@ -129,16 +147,33 @@ std::string DegreesMinutes(int32_t v, double limit, const char* positive, const 
 // ---- toasts ----
 
 void SetToastWindow(uiWindow* root) {
-  std::lock_guard<std::mutex> lock(Toasts().mutex);
-  Toasts().root = root;
+  ToastTarget& toasts = Toasts();
+  std::lock_guard<std::mutex> lock(toasts.mutex);
+  toasts.root = root;
+  if (root && !toasts.pending.empty()) {
+    ShowToastOn(root, toasts.pending, true);
+    toasts.pending.clear();
+  }
 }
 
 void ShowStandardToast(const std::string& text) {
   std::lock_guard<std::mutex> lock(Toasts().mutex);
-  if (!Toasts().root) return;
-  Toasts().root->ShowToast(text, 5.0f, Color{250, 250, 250, 255}, Color{48, 48, 48, 208},
-                           PointAnchor(0.5f, LayoutRef(0, 0.5f)),
-                           PointAnchor(1.0f, LayoutRef(0, 1.0f), LayoutLength::Mm(-8.0f)), 3000);
+  if (Toasts().root) ShowToastOn(Toasts().root, text, false);
+}
+
+void ShowFaultToast(const std::string& text) {
+  ToastTarget& toasts = Toasts();
+  std::lock_guard<std::mutex> lock(toasts.mutex);
+  if (toasts.root) {
+    ShowToastOn(toasts.root, text, true);
+  } else {
+    toasts.pending = text;
+  }
+}
+
+void DropPendingToast() {
+  std::lock_guard<std::mutex> lock(Toasts().mutex);
+  Toasts().pending.clear();
 }
 
 // ---- feeds ----

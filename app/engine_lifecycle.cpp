@@ -16,6 +16,7 @@
 #include "ais/target_feeds.h"
 #include "app/app_config.h"
 #include "app/app_facade.h"
+#include "app/chart_file_reports.h"
 #include "app/engine_tick.h"
 #include "chartdata/cell_catalog.h"
 #include "chartdata/chart_data_hooks.h"
@@ -192,9 +193,12 @@ bool StartEngine(const std::string& appName, const std::string& baseFolder, bool
   DisplaySettings::Instance().SetSymbolScaleHook([](float scale) { GetSymbolRenderer().SetSymbolScale(scale); });
   if (!GetSymbolRenderer().SyncSettings()) return fail();
 
+  // A catalogue or cell that is missing or damaged is named to the operator once (the toast waits
+  // for the main window).
+  InstallChartFileReports();
   CellCatalog& catalog = CellCatalog::Instance();
   catalog.SetDataFolder(GetDataFolder());
-  catalog.Load();  // no catalogue yet: the chart is empty until charts arrive
+  catalog.Load();
   InstallChartDataEnvironment();
   RegisterChartDataHooks();
   if (startRenderThread) RenderThread::Start();
@@ -205,6 +209,7 @@ bool StartEngine(const std::string& appName, const std::string& baseFolder, bool
 void StopEngine() {
   Engine().engineStarted = false;
   StopRenderThreadAndTasks();
+  RemoveChartFileReports();
   TileCache::Instance().Clear();
   CellCatalog::Instance().Reset();
   StyleRecordPool::Instance().Clear();

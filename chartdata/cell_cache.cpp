@@ -8,7 +8,9 @@
 
 #include "chartdata/cell_catalog.h"
 #include "chartdata/cell_file.h"
+#include "chartdata/chart_file_problems.h"
 #include "foundation/byte_cursor.h"
+#include "foundation/file_system.h"
 
 namespace Vantir {
 
@@ -106,11 +108,18 @@ VTCFile* CellCache::OpenCell(const std::string& name) {
     }
     return found->second.get();
   }
-  auto cell = std::make_unique<VTCFile>();
-  if (!IsPlainChartName(name) || !cell->Open(dataFolder_ + name + ".vtc")) {
+  if (!IsPlainChartName(name)) {
     cells_[name] = nullptr;
     return nullptr;
   }
+  auto cell = std::make_unique<VTCFile>();
+  const std::string path = dataFolder_ + name + ".vtc";
+  if (!cell->Open(path)) {
+    cells_[name] = nullptr;
+    ReportChartFileProblem(path, FileExists(path) ? ChartFileFault::kDamaged : ChartFileFault::kMissing);
+    return nullptr;
+  }
+  ClearChartFileProblem(path);
   ApplyScaleMinimums(scaleMinimums_, *projection_, cell.get());
   cell->LoadFeatureLinks(tables_);  // a cell without usable links simply suppresses nothing
   if (useList_.size() >= kMaxOpenCells) {

@@ -10,8 +10,10 @@
 
 #include "chartdata/cell_cache.h"
 #include "chartdata/cell_file.h"
+#include "chartdata/chart_file_problems.h"
 #include "foundation/app_folder.h"
 #include "foundation/byte_cursor.h"
+#include "foundation/file_system.h"
 
 namespace Vantir {
 
@@ -120,8 +122,19 @@ void CellCatalog::Reset() {
 }
 
 bool CellCatalog::Load() {
+  const std::string path = dataFolder_ + "cells.cat";
+  if (!ReadCatalogue(path)) {
+    // Without the catalogue the chart shows sea only: the operator is told which file is at fault.
+    ReportChartFileProblem(path, FileExists(path) ? ChartFileFault::kDamaged : ChartFileFault::kMissing);
+    return false;
+  }
+  ClearChartFileProblem(path);
+  return true;
+}
+
+bool CellCatalog::ReadCatalogue(const std::string& path) {
   Reset();
-  FILE* f = std::fopen((dataFolder_ + "cells.cat").c_str(), "rb");
+  FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
   auto fail = [&] {
     std::fclose(f);

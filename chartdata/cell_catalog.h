@@ -70,6 +70,8 @@ class CellCatalog {
   // The manager on the application's data folder, created on first use.
   static CellCatalog& Instance();
 
+  // Reads "cells.cat" of the data folder. A catalogue that is missing or damaged leaves the manager
+  // empty, returns false and is reported once (chart_file_problems.h).
   bool Load();
   void Reset();
   void BuildIndex();
@@ -98,6 +100,7 @@ class CellCatalog {
   void SetDataFolder(const std::string& folder);
 
  private:
+  bool ReadCatalogue(const std::string& path);
   void SetEllipsoid(uint8_t kind);
   void Fill(CellQuadNode* node, std::vector<CellEntry*>& list, double minWidth, double minHeight, int depth);
   void Query(const CellQuadNode* node, const RectD& r, const Viewport* view, float pixelSizeMm,

@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "chartdata/cell_catalog.h"
+#include "chartdata/chart_file_problems.h"
+#include "foundation/file_system.h"
 
 namespace Vantir {
 
@@ -22,11 +24,18 @@ DataSource* SourceCache::OpenSource(const std::string& name) {
     }
     return found->second.get();
   }
-  auto source = std::make_unique<DataSource>();
-  if (!IsPlainChartName(name) || !source->Open(dataFolder_ + name + ".vtd")) {
+  if (!IsPlainChartName(name)) {
     sources_[name] = nullptr;
     return nullptr;
   }
+  auto source = std::make_unique<DataSource>();
+  const std::string path = dataFolder_ + name + ".vtd";
+  if (!source->Open(path)) {
+    sources_[name] = nullptr;
+    ReportChartFileProblem(path, FileExists(path) ? ChartFileFault::kDamaged : ChartFileFault::kMissing);
+    return nullptr;
+  }
+  ClearChartFileProblem(path);
   if (useList_.size() >= kMaxOpenSources) {
     const std::string oldest = useList_.front();
     useList_.erase(useList_.begin());

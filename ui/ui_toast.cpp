@@ -53,6 +53,12 @@ uiToast::uiToast() : uiAutoHide(kToastId) {
 
 void uiToast::RequestShow(const uiToastSpec& spec, uint32_t durationMs) {
   std::lock_guard<std::mutex> lock(mutex_);
+  if (spec.keepsItsTime) {
+    keptPending_ = spec;
+    keptDuration_ = durationMs;
+    keptRequest_.store(true);
+    return;
+  }
   pending_ = spec;
   pendingDuration_ = durationMs;
   request_.store(kShow);
@@ -60,24 +66,52 @@ void uiToast::RequestShow(const uiToastSpec& spec, uint32_t durationMs) {
 
 void uiToast::RequestHide() { request_.store(kHide); }
 
-void uiToast::Update(uiPack* rootPack) {
-  // Take the request first: a request written while this step runs stays for the next tick, and
-  // the spec it goes with is only read under the mutex.
-  const int32_t request = request_.exchange(kNone);
-  if (request == kNone || !rootPack) return;
+bool uiToast::HoldsOffOthers() const {
+  const uiWindow* w = GetWindow();
+  return w && visibility == kShown && shown_.keepsItsTime && duration > 0 &&
+         (w->NowNs() - shownAtNs) / 1000000 < static_cast<int64_t>(duration);
+}
+
+uiToast* uiToast::ToastOf(uiPack* rootPack, bool create) {
   auto* toast = static_cast<uiToast*>(rootPack->FindView(kToastId));
+  if (toast || !create) return toast;
+  toast = new uiToast;
+  toast->visibility = kCollapsed;
+  if (!rootPack->AddView(toast)) {
+    delete toast;
+    return nullptr;
+  }
+  return toast;
+}
+
+void uiToast::Update(uiPack* rootPack) {
+  if (!rootPack) return;
+  // Take each request first: a request written while this step runs stays for the next tick, and
+  // the spec it goes with is only read under the mutex.
+  if (keptRequest_.exchange(false)) {
+    if (uiToast* toast = ToastOf(rootPack, true)) {
+      uiToastSpec spec;
+      uint32_t durationMs = 0;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        spec = keptPending_;
+        durationMs = keptDuration_;
+      }
+      toast->Present(spec, durationMs);
+    }
+    return;  // an ordinary request stays asked: it waits behind this one
+  }
+  uiToast* toast = ToastOf(rootPack, false);
+  // A show asked while a toast that keeps its time is up stays asked until that one is done.
+  if (toast && request_.load() == kShow && toast->HoldsOffOthers()) return;
+  const int32_t request = request_.exchange(kNone);
+  if (request == kNone) return;
   if (request == kHide) {
     if (toast) toast->Hide();
     return;
   }
-  if (!toast) {
-    toast = new uiToast;
-    toast->visibility = kCollapsed;
-    if (!rootPack->AddView(toast)) {
-      delete toast;
-      return;
-    }
-  }
+  toast = ToastOf(rootPack, true);
+  if (!toast) return;
   uiToastSpec spec;
   uint32_t durationMs = 0;
   {

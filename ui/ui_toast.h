@@ -46,6 +46,9 @@ struct uiToastSpec {
   // Defaults: the toast's centre at the root's centre; its bottom 12 mm above the root's bottom.
   PointAnchor xAnchor{0.5f, LayoutRef(0, 0.5f)};
   PointAnchor yAnchor{1.0f, LayoutRef(0, 1.0f), LayoutLength::Mm(-12.0f)};
+  // A toast that must be read (a fault found at start-up): a later show waits until this one has
+  // been on screen for its whole duration instead of replacing it. A hide still hides it.
+  bool keepsItsTime = false;
 };
 
 class uiToast : public uiAutoHide {
@@ -60,7 +63,8 @@ class uiToast : public uiAutoHide {
   void RequestHide();
 
   // The tick step on the request holder: carries out the last request on the toast of the pack
-  // (created on the first show). UI thread.
+  // (created on the first show); a show waits while a toast that keeps its time is still due.
+  // UI thread.
   void Update(uiPack* rootPack);
 
   const uiToastSpec& ShownSpec() const { return shown_; }
@@ -68,7 +72,11 @@ class uiToast : public uiAutoHide {
   float TextHeight() const { return textHeight_; }
 
  private:
+  // The toast of the pack, created (collapsed) on the first show; null when it cannot be added.
+  static uiToast* ToastOf(uiPack* rootPack, bool create);
   void Present(const uiToastSpec& spec, uint32_t durationMs);
+  // True while this toast is on screen, keeps its time and has not reached its duration.
+  bool HoldsOffOthers() const;
   void DrawToast(Canvas* canvas);
 
   uiToastSpec shown_;
@@ -77,6 +85,11 @@ class uiToast : public uiAutoHide {
   std::atomic<int32_t> request_{kNone};
   uiToastSpec pending_;
   uint32_t pendingDuration_ = 0;
+  // A toast that keeps its time waits in a slot of its own: an ordinary request made in the same
+  // tick neither replaces it nor is lost (it waits behind it).
+  std::atomic<bool> keptRequest_{false};
+  uiToastSpec keptPending_;
+  uint32_t keptDuration_ = 0;
 };
 
 }  // namespace Vantir

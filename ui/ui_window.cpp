@@ -326,6 +326,11 @@ void uiWindow::ShowToastText(const std::string& text, int64_t durationMs) {
   toastRequest_.RequestShow(spec, static_cast<uint32_t>(std::min<int64_t>(durationMs, UINT32_MAX)));
 }
 
+void uiWindow::ShowToast(const uiToastSpec& spec, int64_t durationMs) {
+  if (durationMs < 0) return;
+  toastRequest_.RequestShow(spec, static_cast<uint32_t>(std::min<int64_t>(durationMs, UINT32_MAX)));
+}
+
 void uiWindow::HideToast() { toastRequest_.RequestHide(); }
 
 }  // namespace Vantir

@@ -67,6 +67,8 @@ class uiWindow : public uiPack {
   void ShowToast(const std::string& text, float fontSizeMm, Color textColor, Color backColor,
                  const PointAnchor& xAnchor, const PointAnchor& yAnchor, int64_t durationMs);
   void ShowToastText(const std::string& text, int64_t durationMs);
+  // The toast of a whole spec (for one that keeps its time, uiToastSpec::keepsItsTime).
+  void ShowToast(const uiToastSpec& spec, int64_t durationMs);
   void HideToast();
 
   // ---- modal and modeless forms (form_stack.cpp) ----

@@ -44,6 +44,8 @@
 #include "render/chart.h"
 #include "services/json_features.h"
 #include "tests/support/base_folder_test.h"
+#include "tests/support/cell_writer.h"
+#include "tests/support/le_bytes.h"
 #include "tests/support/services_fixture.h"
 #include "tests/support/xvfb_display.h"
 #include "tests/ui/picture_writer.h"
@@ -85,6 +87,9 @@ class ProgramWindowTest : public AppTest::BaseFolderTest {
                   {"ChartCenterY", "31.25"}});
     BeforeStart();
     if (HasFatalFailure()) return;
+    const std::string data = AppFolder() + "data/";
+    std::filesystem::create_directories(data);
+    PrepareDataFolder(data);
     std::string error;
     ASSERT_TRUE(xvfb_.Start(&error, kScreenWidth, kScreenHeight)) << error;
 
@@ -118,6 +123,12 @@ class ProgramWindowTest : public AppTest::BaseFolderTest {
   // Runs after the configuration store has its keys and before the engine starts: a derived
   // fixture adds keys, data files or peers that the start-up must find.
   virtual void BeforeStart() {}
+
+  // Fills the data folder before the engine starts. By default it holds an empty chart catalogue:
+  // an installation without charts, whose chart shows sea only and says nothing about it.
+  virtual void PrepareDataFolder(const std::string& folder) {
+    ASSERT_TRUE(TestSupport::WriteFileBytes(folder + "cells.cat", TestSupport::CellCatalogBytes({})));
+  }
 
   // The registries the program parts fill, emptied so that each test registers them afresh.
   static void ClearRegistries() {

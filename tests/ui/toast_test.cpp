@@ -1,6 +1,6 @@
 // Toasts: the first show creates the overlay at the bottom centre with its padding, a second show
-// restarts the time, the duration collapses it, hide and negative durations, the font size at
-// another scale, and requests from many threads at once.
+// restarts the time, the duration collapses it, a toast that keeps its time holds later ones back,
+// hide and negative durations, the font size at another scale, and requests from many threads.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -54,6 +54,52 @@ TEST_F(ToastTest, SecondShowRestartsTheTimeAndTheDurationCollapsesIt) {
   EXPECT_EQ(t->visibility, uiView::kCollapsed);
   EXPECT_FLOAT_EQ(t->Frame().Width(), 0);
   EXPECT_TRUE(window.TakeDirtyFlag());
+}
+
+// A toast that keeps its time (a fault the operator must read) is not cut short by the toasts asked
+// after it: the latest of them waits and shows when its time is over. A hide still hides it.
+TEST_F(ToastTest, AToastThatKeepsItsTimeMakesLaterOnesWait) {
+  uiToastSpec notice;
+  notice.text = "cells.cat";
+  notice.keepsItsTime = true;
+  window.ShowToast(notice, 3000);
+  Tick();
+  uiToast* t = ToastOf(window);
+  ASSERT_NE(t, nullptr);
+  window.ShowToastText("one", 3000);
+  Tick(1000);
+  window.ShowToastText("two", 3000);
+  Tick(1990);  // 2990 ms after the notice came
+  EXPECT_EQ(t->ShownSpec().text, "cells.cat");
+  EXPECT_EQ(t->visibility, uiView::kShown);
+  Tick(10);
+  EXPECT_EQ(t->ShownSpec().text, "two");
+  EXPECT_EQ(t->visibility, uiView::kShown);
+  Tick(2990);
+  EXPECT_EQ(t->visibility, uiView::kShown);  // the waiting toast gets its own whole time
+  Tick(10);
+  EXPECT_EQ(t->visibility, uiView::kCollapsed);
+
+  // A notice asked in the same tick as an ordinary toast, before or after it, comes first.
+  window.ShowToastText("five", 3000);
+  window.ShowToast(notice, 3000);
+  window.ShowToastText("six", 3000);
+  Tick();
+  EXPECT_EQ(t->ShownSpec().text, "cells.cat");
+  Tick(3000);
+  EXPECT_EQ(t->ShownSpec().text, "six");
+
+  window.ShowToast(notice, 3000);
+  Tick();
+  window.HideToast();
+  Tick();
+  EXPECT_EQ(t->visibility, uiView::kCollapsed);
+  // An ordinary toast is replaced at once, as before.
+  window.ShowToastText("three", 3000);
+  Tick();
+  window.ShowToastText("four", 3000);
+  Tick();
+  EXPECT_EQ(t->ShownSpec().text, "four");
 }
 
 TEST_F(ToastTest, HideNegativeDurationAndZeroDuration) {
