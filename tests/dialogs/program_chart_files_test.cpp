@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "app/screenshot.h"
@@ -50,6 +51,17 @@ class ChartFilesTest : public ProgramWindowTest {
   void LetTheToastGo(const std::string& text) {
     Tick(3000);
     ASSERT_TRUE(TickUntil([&] { return ShownToast() != text; }));
+  }
+  // Ticks until `done`, counting each time `text` comes on screen on the way (a wait for the
+  // render thread takes many ticks, in which a toast can come and go).
+  bool TickUntilCounting(const std::string& text, int* shows, const std::function<bool()>& done) {
+    std::string last;
+    return TickUntil([&] {
+      const std::string now = ShownToast();
+      if (now == text && last != text) ++*shows;
+      last = now;
+      return done();
+    });
   }
   // A few ticks in which the toast does not come back.
   void ExpectNoToast(const std::string& text) {
@@ -128,9 +140,9 @@ TEST_F(DamagedCellTest, IsNamedOnceAndTheRestOfTheChartIsDrawn) {
   const PointD centre = TestSupport::DemoHarbourPoint(0, 0);
   MainChart().CenterOn(centre.x, centre.y, false);
   MainChart().SetScaleDenominator(10000);
-  ASSERT_TRUE(TickUntil([] { return MainChartFrameComplete(); }));
   const std::string toast = std::string("海图文件 ") + kDamagedCell + " 已损坏，未能显示";
-  ASSERT_TRUE(TickUntil([&] { return ShownToast() == toast; })) << ShownToast();
+  int shows = 0;
+  ASSERT_TRUE(TickUntilCounting(toast, &shows, [&] { return MainChartFrameComplete() && shows > 0; }));
 
   // The island comes from the approach and overview cells.
   Paint();
@@ -145,8 +157,10 @@ TEST_F(DamagedCellTest, IsNamedOnceAndTheRestOfTheChartIsDrawn) {
   LetTheToastGo(toast);
   PostToRenderThread([] { CellCatalog::Instance().CloseCellCache(); }, {});
   MainChart().Invalidate(false);
-  ASSERT_TRUE(TickUntil([] { return MainChartFrameComplete(); }));
+  shows = 0;
+  ASSERT_TRUE(TickUntilCounting(toast, &shows, [] { return MainChartFrameComplete(); }));
   ExpectNoToast(toast);
+  EXPECT_EQ(shows, 0);
   const std::string said = Said();
   EXPECT_EQ(Occurrences(said, dataFolder + kDamagedCell), 1) << said;
   EXPECT_EQ(Occurrences(said, "cells.cat"), 0) << said;  // the catalogue itself is sound

@@ -145,7 +145,8 @@ TEST_F(ProgramWindowTest, ChartCopiedIntoTheDataFolderIsDrawnWithoutARestartAndG
                                           TestSupport::kDemoApproachCell + std::string(".vtc"),
                                           TestSupport::kDemoHarbourCell + std::string(".vtc"), "cells.cat"};
   for (const std::string& file : files)
-    std::filesystem::copy_file(TestSupport::DemoChartFolder() + file, data + file);
+    std::filesystem::copy_file(TestSupport::DemoChartFolder() + file, data + file,
+                               std::filesystem::copy_options::overwrite_existing);  // the empty catalogue
   ASSERT_TRUE(TickUntil([&] { return shows(true); }));
   Picture("program_chart_copied_in");
 
