@@ -89,16 +89,7 @@ void uiToast::Update(uiPack* rootPack) {
   // Take each request first: a request written while this step runs stays for the next tick, and
   // the spec it goes with is only read under the mutex.
   if (keptRequest_.exchange(false)) {
-    if (uiToast* toast = ToastOf(rootPack, true)) {
-      uiToastSpec spec;
-      uint32_t durationMs = 0;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        spec = keptPending_;
-        durationMs = keptDuration_;
-      }
-      toast->Present(spec, durationMs);
-    }
+    if (uiToast* toast = ToastOf(rootPack, true)) PresentAsked(toast, keptPending_, keptDuration_);
     return;  // an ordinary request stays asked: it waits behind this one
   }
   uiToast* toast = ToastOf(rootPack, false);
@@ -111,13 +102,16 @@ void uiToast::Update(uiPack* rootPack) {
     return;
   }
   toast = ToastOf(rootPack, true);
-  if (!toast) return;
+  if (toast) PresentAsked(toast, pending_, pendingDuration_);
+}
+
+void uiToast::PresentAsked(uiToast* toast, const uiToastSpec& asked, const uint32_t& askedDuration) {
   uiToastSpec spec;
   uint32_t durationMs = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    spec = pending_;
-    durationMs = pendingDuration_;
+    spec = asked;
+    durationMs = askedDuration;
   }
   toast->Present(spec, durationMs);
 }

@@ -75,6 +75,9 @@ class uiToast : public uiAutoHide {
   // The toast of the pack, created (collapsed) on the first show; null when it cannot be added.
   static uiToast* ToastOf(uiPack* rootPack, bool create);
   void Present(const uiToastSpec& spec, uint32_t durationMs);
+  // Presents on `toast` a spec and duration of this request holder (one of its two slots), copied
+  // under the mutex.
+  void PresentAsked(uiToast* toast, const uiToastSpec& asked, const uint32_t& askedDuration);
   // True while this toast is on screen, keeps its time and has not reached its duration.
   bool HoldsOffOthers() const;
   void DrawToast(Canvas* canvas);
