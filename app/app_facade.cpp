@@ -20,7 +20,7 @@
 #include "net/wifi_client.h"
 #include "render/chart.h"
 #include "render/display_units.h"
-#include "ui/ui_toast.h"
+#include "ui/standard_toast.h"
 #include "ui/ui_window.h"
 
 namespace Vantir {
@@ -32,17 +32,9 @@ struct ToastTarget {
   std::string pending;  // waiting for a main window
 };
 
-constexpr int64_t kStandardToastMs = 3000;
-
-// The standard look; the caller holds the target's mutex and has a window.
+// The standard toast; the caller holds the target's mutex and has a window.
 void ShowToastOn(uiWindow* root, const std::string& text, bool keepsItsTime) {
-  uiToastSpec spec;
-  spec.text = text;
-  spec.fontSize = 5.0f;
-  spec.textColor = Color{250, 250, 250, 255};
-  spec.backColor = Color{48, 48, 48, 208};
-  spec.xAnchor = PointAnchor(0.5f, LayoutRef(0, 0.5f));
-  spec.yAnchor = PointAnchor(1.0f, LayoutRef(0, 1.0f), LayoutLength::Mm(-8.0f));
+  uiToastSpec spec = StandardToastSpec(text);
   spec.keepsItsTime = keepsItsTime;
   root->ShowToast(spec, kStandardToastMs);
 }

@@ -11,11 +11,19 @@ constexpr float kFontMm = 5.0f;
 constexpr float kBottomGapMm = 8.0f;
 }  // namespace
 
+uiToastSpec StandardToastSpec(const std::string& text) {
+  uiToastSpec spec;
+  spec.text = text;
+  spec.fontSize = kFontMm;
+  spec.textColor = ChromeColor::toastText;
+  spec.backColor = ChromeColor::toastBack;
+  spec.xAnchor = PointAnchor(0.5f, LayoutRef(0, 0.5f));
+  spec.yAnchor = PointAnchor(1.0f, LayoutRef(0, 1.0f), LayoutLength::Mm(-kBottomGapMm));
+  return spec;
+}
+
 void ShowStandardToast(uiWindow* window, const std::string& text) {
-  if (!window) return;
-  window->ShowToast(text, kFontMm, ChromeColor::toastText, ChromeColor::toastBack,
-                    PointAnchor(0.5f, LayoutRef(0, 0.5f)),
-                    PointAnchor(1.0f, LayoutRef(0, 1.0f), LayoutLength::Mm(-kBottomGapMm)), kStandardToastMs);
+  if (window) window->ShowToast(StandardToastSpec(text), kStandardToastMs);
 }
 
 void ShowStandardToast(uiView* view, const std::string& text) {

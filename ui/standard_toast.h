@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "ui/ui_toast.h"
+
 namespace Vantir {
 
 class uiWindow;
@@ -12,6 +14,8 @@ class uiView;
 
 inline constexpr int64_t kStandardToastMs = 3000;
 
+// The standard look and place for `text` (it does not keep its time).
+uiToastSpec StandardToastSpec(const std::string& text);
 // Nothing when the window is null.
 void ShowStandardToast(uiWindow* window, const std::string& text);
 // On the window of the view; nothing when the view is in no window.

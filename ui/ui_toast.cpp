@@ -68,8 +68,9 @@ void uiToast::RequestHide() { request_.store(kHide); }
 
 bool uiToast::HoldsOffOthers() const {
   const uiWindow* w = GetWindow();
-  return w && visibility == kShown && shown_.keepsItsTime && duration > 0 &&
-         (w->NowNs() - shownAtNs) / 1000000 < static_cast<int64_t>(duration);
+  if (!w || visibility != kShown || !shown_.keepsItsTime) return false;
+  return unpaintedDuration_ > 0 ||
+         (duration > 0 && (w->NowNs() - shownAtNs) / 1000000 < static_cast<int64_t>(duration));
 }
 
 uiToast* uiToast::ToastOf(uiPack* rootPack, bool create) {
@@ -136,12 +137,20 @@ void uiToast::Present(const uiToastSpec& spec, uint32_t durationMs) {
     pack->Layout();
     if (pack->Window()) pack->Window()->Invalidate();
   }
-  duration = durationMs;
   uiWindow* w = GetWindow();
   shownAtNs = w ? w->NowNs() : 0;
+  // A toast that must be read counts its time from when it is first painted: at start-up the
+  // window's first frame can come seconds after the toast was asked for.
+  duration = spec.keepsItsTime ? 0 : durationMs;
+  unpaintedDuration_ = spec.keepsItsTime ? durationMs : 0;
 }
 
 void uiToast::DrawToast(Canvas* canvas) {
+  if (unpaintedDuration_ > 0) {
+    duration = unpaintedDuration_;
+    unpaintedDuration_ = 0;
+    if (uiWindow* w = GetWindow()) shownAtNs = w->NowNs();
+  }
   const RectF& f = Frame();
   canvas->SetFillColor(shown_.backColor);
   canvas->DrawRect(f, Canvas::DrawMode::kFill);

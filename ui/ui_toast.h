@@ -46,8 +46,9 @@ struct uiToastSpec {
   // Defaults: the toast's centre at the root's centre; its bottom 12 mm above the root's bottom.
   PointAnchor xAnchor{0.5f, LayoutRef(0, 0.5f)};
   PointAnchor yAnchor{1.0f, LayoutRef(0, 1.0f), LayoutLength::Mm(-12.0f)};
-  // A toast that must be read (a fault found at start-up): a later show waits until this one has
-  // been on screen for its whole duration instead of replacing it. A hide still hides it.
+  // A toast that must be read (a fault found at start-up): its time runs from when it is first
+  // painted, and a later show waits until it has been on screen for its whole duration instead of
+  // replacing it. A hide still hides it.
   bool keepsItsTime = false;
 };
 
@@ -83,6 +84,8 @@ class uiToast : public uiAutoHide {
   void DrawToast(Canvas* canvas);
 
   uiToastSpec shown_;
+  // The duration of a toast that keeps its time, until its first paint starts it (0 after).
+  uint32_t unpaintedDuration_ = 0;
   float textWidth_ = 0, textHeight_ = 0;
   std::mutex mutex_;
   std::atomic<int32_t> request_{kNone};

@@ -308,7 +308,6 @@ void uiWindow::PostDelayed(std::function<void()> call, int64_t delayMs) {
 
 void uiWindow::ShowToast(const std::string& text, float fontSizeMm, Color textColor, Color backColor,
                          const PointAnchor& xAnchor, const PointAnchor& yAnchor, int64_t durationMs) {
-  if (durationMs < 0) return;
   uiToastSpec spec;
   spec.text = text;
   spec.fontSize = fontSizeMm;
@@ -316,14 +315,13 @@ void uiWindow::ShowToast(const std::string& text, float fontSizeMm, Color textCo
   spec.backColor = backColor;
   spec.xAnchor = xAnchor;
   spec.yAnchor = yAnchor;
-  toastRequest_.RequestShow(spec, static_cast<uint32_t>(std::min<int64_t>(durationMs, UINT32_MAX)));
+  ShowToast(spec, durationMs);
 }
 
 void uiWindow::ShowToastText(const std::string& text, int64_t durationMs) {
-  if (durationMs < 0) return;
   uiToastSpec spec;
   spec.text = text;
-  toastRequest_.RequestShow(spec, static_cast<uint32_t>(std::min<int64_t>(durationMs, UINT32_MAX)));
+  ShowToast(spec, durationMs);
 }
 
 void uiWindow::ShowToast(const uiToastSpec& spec, int64_t durationMs) {

@@ -49,6 +49,7 @@ class ChartFilesTest : public ProgramWindowTest {
   }
   // Ticks past the toast's 3 s; toasts that waited behind it may show then.
   void LetTheToastGo(const std::string& text) {
+    Paint();  // its time runs from its first paint
     Tick(3000);
     ASSERT_TRUE(TickUntil([&] { return ShownToast() != text; }));
   }

@@ -57,8 +57,10 @@ TEST_F(ToastTest, SecondShowRestartsTheTimeAndTheDurationCollapsesIt) {
 }
 
 // A toast that keeps its time (a fault the operator must read) is not cut short by the toasts asked
-// after it: the latest of them waits and shows when its time is over. A hide still hides it.
+// after it: its time runs from its first paint (a start-up can take seconds to paint the first
+// frame), and the latest of the toasts asked meanwhile shows when it is over. A hide still hides it.
 TEST_F(ToastTest, AToastThatKeepsItsTimeMakesLaterOnesWait) {
+  CanvasImage img(800, 600);
   uiToastSpec notice;
   notice.text = "cells.cat";
   notice.keepsItsTime = true;
@@ -67,9 +69,12 @@ TEST_F(ToastTest, AToastThatKeepsItsTimeMakesLaterOnesWait) {
   uiToast* t = ToastOf(window);
   ASSERT_NE(t, nullptr);
   window.ShowToastText("one", 3000);
-  Tick(1000);
+  Tick(5000);  // not painted yet: its time has not begun
+  EXPECT_EQ(t->ShownSpec().text, "cells.cat");
+  EXPECT_EQ(t->visibility, uiView::kShown);
+  window.Paint(&img.canvas);
   window.ShowToastText("two", 3000);
-  Tick(1990);  // 2990 ms after the notice came
+  Tick(2990);
   EXPECT_EQ(t->ShownSpec().text, "cells.cat");
   EXPECT_EQ(t->visibility, uiView::kShown);
   Tick(10);
@@ -86,6 +91,7 @@ TEST_F(ToastTest, AToastThatKeepsItsTimeMakesLaterOnesWait) {
   window.ShowToastText("six", 3000);
   Tick();
   EXPECT_EQ(t->ShownSpec().text, "cells.cat");
+  window.Paint(&img.canvas);
   Tick(3000);
   EXPECT_EQ(t->ShownSpec().text, "six");
 
