@@ -369,9 +369,9 @@ void RegionReplay::ClockAdvanced() {
   goCv_.notify_all();
 }
 
-void RegionReplay::PauseBetweenSteps(int ms) {
+void RegionReplay::PauseBetweenSteps(int64_t untilMs) {
   std::unique_lock<std::mutex> lock(goMutex_);
-  WaitUntilClock(lock, ClockMs() + ms, [this] { return stopRequested_.load(); });
+  WaitUntilClock(lock, untilMs, [this] { return stopRequested_.load(); });
 }
 
 void RegionReplay::ReplayThreadMain() {
@@ -413,8 +413,11 @@ void RegionReplay::ReplayThreadMain() {
       std::lock_guard<std::mutex> lock(callbackMutex_);
       onSecond = onSecond_;
     }
+    // The step is timed from the moment its second was applied: a listener that hears of the second
+    // and moves the clock at once has moved it within this step, not before the next one.
+    const int64_t stepStartMs = ClockMs();
     if (onSecond) onSecond(second);
-    PauseBetweenSteps(StepMilliseconds());
+    PauseBetweenSteps(stepStartMs + StepMilliseconds());
     // A seek or a new period while the step ran moved the clock already.
     int64_t expected = second;
     current_.compare_exchange_strong(expected, second + 1);

@@ -149,8 +149,8 @@ class RegionReplay {
   void PostBlockRequest(const ReplayArea& area, int64_t start, int64_t end);
   // Waits for the next step: go set, stop requested, or a retry of a missing block.
   void WaitForGo();
-  // Waits `ms` on the step clock; a stop ends the wait.
-  void PauseBetweenSteps(int ms);
+  // Waits until the step clock reaches `untilMs`; a stop ends the wait.
+  void PauseBetweenSteps(int64_t untilMs);
   // The step clock now, in milliseconds.
   int64_t ClockMs() const;
   // Waits on the go condition (goMutex_ held through `lock`) until `done` holds or the step clock
