@@ -1,11 +1,18 @@
 // Chart frames of the demo harbour at 1920 x 1080 with the frame renderer: the first complete frame
 // from a cold tile cache, a frame after a pan of 100 pixels (mostly cached tiles), and a repaint on
-// the user-interface thread from the shown picture; at harbour, approach and overview scales.
+// the user-interface thread from the shown picture; at harbour, approach and overview scales. The
+// frame after a pan once more with the ship layer over 20,000 ships of the demo world's traffic
+// model (its last three minutes as tracks), as `corvane-demo-services --ships 20000` serves them.
 // Frames are drawn on the benchmark's thread, the work the render thread does for one frame.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <memory>
+#include <mutex>
 #include <vector>
 
+#include "ais/ship_layer.h"
+#include "ais/ship_store.h"
 #include "chartdata/cell_catalog.h"
 #include "chartdata/mercator.h"
 #include "render/canvas.h"
@@ -18,6 +25,7 @@
 #include "render/tile_cache.h"
 #include "render/tile_plan.h"
 #include "tests/support/demo_chart.h"
+#include "tools/demoservices/demo_traffic.h"
 
 namespace Vantir {
 namespace {
@@ -28,7 +36,8 @@ constexpr double kHarbourLon = 124.5, kHarbourLat = 29.0;
 // The chart engine on the demo harbour and one active view of it.
 class DemoFrame {
  public:
-  explicit DemoFrame(double scale) {
+  // With `ships`, the ship layer draws over the chart.
+  explicit DemoFrame(double scale, bool ships = false) {
     static const bool engine = [] {
       if (!TestSupport::EnsureChartEngine()) return false;
       SmallBlockPool::Start();
@@ -43,6 +52,10 @@ class DemoFrame {
     chart.SetSize(kWidth, kHeight);
     chart.SetScaleDenominator(scale);
     chart.CenterOn(x, y, false);
+    if (ships) {
+      shipLayer = std::make_shared<ShipLayer>(ShipStore::Instance(), [] { return false; });
+      chart.LayerList().Add(shipLayer);
+    }
     chart.SetActive(true);
   }
   ~DemoFrame() {
@@ -52,6 +65,7 @@ class DemoFrame {
   bool Render() { return chart.Renderer()->RenderFrame(missing, tilePlane, plan); }
 
   bool ok = false;
+  std::shared_ptr<ShipLayer> shipLayer;
   Chart chart;
   std::vector<uint64_t> missing;
   RenderPlane tilePlane;
@@ -83,6 +97,75 @@ void BM_FrameAfterPan100(benchmark::State& state) {
   }
 }
 
+// The demo world's traffic of `count` ships in the target store, as the AIS client leaves it: three
+// minutes of reports ten seconds apart (the tracks), then the ships as they are now.
+void FillStoreWithDemoTraffic(int count) {
+  Demo::DemoTraffic traffic(20261212, count);
+  ShipStore& store = ShipStore::Instance();
+  store.Clear();
+  std::lock_guard<std::mutex> lock(store.mutex);
+  constexpr int64_t kStart = 1800000000;
+  for (int step = 0; step <= 18; ++step) {
+    const int64_t time = kStart + step * 10;
+    for (const Demo::DemoShip& demo : traffic.Ships()) {
+      ShipRecord* ship = store.FindOrAddShip(uint32_t(demo.mmsi));
+      const Demo::ReportedMotion m = traffic.Reported(demo);
+      ship->UpdatePosition(false, time, m.lon, m.lat, ChartProjection(), m.hdg, m.sog, m.cog, time * 1000);
+      ship->rot = m.rot;
+      ship->length = demo.length;
+      ship->width = demo.width;
+      ship->left = demo.left;
+      ship->trail = demo.trail;
+      ship->ship_type = demo.shipType;
+      std::snprintf(ship->name, sizeof ship->name, "%s", demo.name.c_str());
+    }
+    traffic.Step(10);
+  }
+}
+
+size_t ShipsInView(const Chart& chart) {
+  const Viewport view = chart.ViewportRef();
+  ShipStore& store = ShipStore::Instance();
+  std::lock_guard<std::mutex> lock(store.mutex);
+  size_t inside = 0;
+  for (const auto& ship : store.Ships()) {
+    double sx, sy;
+    view.MapToScreenD(ship->x, ship->y, &sx, &sy);
+    inside += sx >= 0 && sx < kWidth && sy >= 0 && sy < kHeight;
+  }
+  return inside;
+}
+
+// One timed frame, apart from the first so that an instruction count can be taken of it alone
+// (valgrind --tool=callgrind --toggle-collect='*TimedFrame*').
+[[gnu::noinline]] bool TimedFrame(DemoFrame& frame) { return frame.Render(); }
+
+void BM_FrameAfterPan100WithShips(benchmark::State& state) {
+  FillStoreWithDemoTraffic(20000);
+  DemoFrame frame(static_cast<double>(state.range(0)), true);
+  if (!frame.ok) return state.SkipWithError("demo harbour not available");
+  frame.Render();
+  double step = 100;
+  for (int warm = 0; warm < 2; ++warm) {
+    frame.chart.PanBy(step, 0);
+    step = -step;
+    frame.Render();
+  }
+  const uint64_t made = frame.shipLayer->Stamps().Renders();
+  for (auto _ : state) {
+    frame.chart.PanBy(step, 0);
+    step = -step;
+    TimedFrame(frame);
+  }
+  state.counters["marks_made_per_frame"] =
+      double(frame.shipLayer->Stamps().Renders() - made) / double(std::max<int64_t>(1, state.iterations()));
+  state.counters["kept_kb"] = double(frame.shipLayer->Stamps().Bytes()) / 1024;
+  state.counters["ships"] = static_cast<double>(ShipStore::Instance().Ships().size());
+  state.counters["paint_bands"] = frame.shipLayer->PaintBands();
+  state.counters["ships_in_view"] = static_cast<double>(ShipsInView(frame.chart));
+  ShipStore::Instance().Clear();
+}
+
 void BM_RepaintFromFrontPlane(benchmark::State& state) {
   DemoFrame frame(static_cast<double>(state.range(0)));
   if (!frame.ok) return state.SkipWithError("demo harbour not available");
@@ -96,6 +179,8 @@ void BM_RepaintFromFrontPlane(benchmark::State& state) {
 // Harbour, approach and overview scales.
 BENCHMARK(BM_FirstFrameColdCache)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameAfterPan100)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
+// The ship layer paints in bands on threads of its own: read the wall time.
+BENCHMARK(BM_FrameAfterPan100WithShips)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RepaintFromFrontPlane)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,22 +2,37 @@
 # Installs what is missing, builds the optimised program and starts it.
 #
 #   bash scripts/run.sh                   the demo world: demo services on loopback and the program
+#   bash scripts/run.sh --ships N         the demo world with N simulated ships (1 to 100000) instead
+#                                         of its few hundred
 #   bash scripts/run.sh --screenshot FILE the same under a virtual X server (1920x1080); the program
 #                                         writes FILE (PNG) once the chart and ships are shown, then quits
 #   CORVANE_BASE=DIR bash scripts/run.sh  the program on that base folder, without demo services
+# --ships and --screenshot may be given together, in either order.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
+usage() {
+  echo "usage: bash scripts/run.sh [--ships N] [--screenshot FILE]" >&2
+  exit 2
+}
 screenshot=""
-if [ "${1:-}" = "--screenshot" ]; then
-  if [ -z "${2:-}" ]; then
-    echo "usage: bash scripts/run.sh [--screenshot FILE]" >&2
-    exit 2
-  fi
-  screenshot=$(realpath -m "$2")
-  shift 2
-fi
+ships=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --screenshot)
+      [ -n "${2:-}" ] || usage
+      screenshot=$(realpath -m "$2")
+      shift 2
+      ;;
+    --ships)
+      [[ "${2:-}" =~ ^[0-9]+$ ]] || usage
+      ships=(--ships "$2")
+      shift 2
+      ;;
+    *) break ;;
+  esac
+done
 
 bash scripts/setup.sh
 build=build/release
@@ -46,7 +61,7 @@ if [ -z "${CORVANE_BASE:-}" ]; then
   ready="$CORVANE_BASE/services.ready"
   rm -f "$ready"
   "$build/tools/demoservices/corvane-demo-services" --base "$CORVANE_BASE" --charts "$root/resources/charts" \
-    --ready-file "$ready" >"$CORVANE_BASE/services.log" 2>&1 &
+    --ready-file "$ready" "${ships[@]}" >"$CORVANE_BASE/services.log" 2>&1 &
   services_pid=$!
   for _ in $(seq 1 300); do
     [ -f "$ready" ] && break

@@ -34,24 +34,11 @@ double Turn(double from, double to) {
   return std::fabs(d);
 }
 
-TEST(DemoTraffic, ShipsStayInDeepWaterAtPlausibleSpeedsForAnHour) {
-  DemoTraffic traffic(7);
+// Every ship of the traffic, stepped `steps` times 10 s, stays in deep water at a plausible speed,
+// heading with its course, within its anchorage, berth or fishing ground.
+void ExpectSaneTraffic(DemoTraffic& traffic, int steps) {
   const auto& ships = traffic.Ships();
-  ASSERT_GE(ships.size(), 200u);
-  std::set<int32_t> mmsis;
-  int classB = 0;
-  for (const DemoShip& s : ships) {
-    mmsis.insert(s.mmsi);
-    classB += s.classB;
-    EXPECT_FALSE(s.name.empty());
-    EXPECT_GT(s.length, 0);
-    EXPECT_GT(s.width, 0);
-  }
-  EXPECT_EQ(mmsis.size(), ships.size()) << "MMSIs are unique";
-  EXPECT_GT(classB, 10);
-  EXPECT_LT(classB, int(ships.size()) / 2);
-
-  for (int step = 0; step < 360; ++step) {
+  for (int step = 0; step < steps; ++step) {
     traffic.Step(10);
     for (const DemoShip& s : ships) {
       ASSERT_FALSE(InIslandShallows(s.x, s.y)) << s.name << " at " << s.x << ", " << s.y;
@@ -77,6 +64,66 @@ TEST(DemoTraffic, ShipsStayInDeepWaterAtPlausibleSpeedsForAnHour) {
       }
     }
   }
+}
+
+TEST(DemoTraffic, ShipsStayInDeepWaterAtPlausibleSpeedsForAnHour) {
+  DemoTraffic traffic(7);
+  const auto& ships = traffic.Ships();
+  ASSERT_EQ(ships.size(), size_t(kDefaultShipCount));
+  std::set<int32_t> mmsis;
+  int classB = 0;
+  for (const DemoShip& s : ships) {
+    mmsis.insert(s.mmsi);
+    classB += s.classB;
+    EXPECT_FALSE(s.name.empty());
+    EXPECT_GT(s.length, 0);
+    EXPECT_GT(s.width, 0);
+  }
+  EXPECT_EQ(mmsis.size(), ships.size()) << "MMSIs are unique";
+  EXPECT_GT(classB, 10);
+  EXPECT_LT(classB, int(ships.size()) / 2);
+  ExpectSaneTraffic(traffic, 360);
+}
+
+// The fleet for a ship count: the default fleet for the default count, every count met exactly,
+// and above the default the anchorage and the berths keep what they hold.
+TEST(DemoTraffic, FleetSharesTheShipsOutOverTheTrafficModel) {
+  const DemoFleet standard = FleetOf(kDefaultShipCount);
+  const int defaultRoutes[6] = {30, 40, 40, 35, 35, 30};
+  for (int r = 0; r < 6; ++r) EXPECT_EQ(standard.routes[r], defaultRoutes[r]) << r;
+  EXPECT_EQ(standard.anchored, 20);
+  EXPECT_EQ(standard.moored, 6);
+  EXPECT_EQ(standard.fishing, 40);
+  for (int total : {1, 2, 9, 100, 275, 277, 1000, 5000, 20000, kMaxShipCount}) {
+    SCOPED_TRACE(total);
+    const DemoFleet fleet = FleetOf(total);
+    EXPECT_EQ(fleet.Total(), total);
+    EXPECT_LE(fleet.moored, 6);
+    if (total > kDefaultShipCount) {
+      EXPECT_EQ(fleet.anchored, 20);
+      EXPECT_EQ(fleet.moored, 6);
+      EXPECT_GE(fleet.fishing, standard.fishing);
+      for (int r = 0; r < 6; ++r) EXPECT_GE(fleet.routes[r], standard.routes[r]) << r;
+    }
+    if (total >= 1000) {
+      // Every route and the fishing ground take their part of the added ships.
+      EXPECT_GT(fleet.fishing, standard.fishing * total / kDefaultShipCount * 9 / 10);
+      for (int r = 0; r < 6; ++r) EXPECT_GT(fleet.routes[r], standard.routes[r] * total / kDefaultShipCount * 9 / 10) << r;
+    }
+  }
+  EXPECT_EQ(FleetOf(0).Total(), 1);
+  EXPECT_EQ(FleetOf(kMaxShipCount + 1).Total(), kMaxShipCount);
+}
+
+// Thousands of ships: as many as asked for, all with their own MMSI, and the crowded routes keep
+// to deep water.
+TEST(DemoTraffic, ThousandsOfShipsStaySane) {
+  DemoTraffic traffic(7, 3000);
+  ASSERT_EQ(traffic.Ships().size(), 3000u);
+  std::set<int32_t> mmsis;
+  for (const DemoShip& s : traffic.Ships()) mmsis.insert(s.mmsi);
+  EXPECT_EQ(mmsis.size(), 3000u);
+  ExpectSaneTraffic(traffic, 60);
 }
 
 TEST(DemoTraffic, MovesAsItsSpeedSaysAndRepeatsForASeed) {

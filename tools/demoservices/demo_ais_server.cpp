@@ -58,8 +58,8 @@ std::string Lower(std::string s) {
 
 }  // namespace
 
-DemoAisServer::DemoAisServer(uint32_t seed)
-    : traffic_(seed), server_([this] {
+DemoAisServer::DemoAisServer(uint32_t seed, int shipCount)
+    : traffic_(seed, shipCount), server_([this] {
         return [this](std::vector<uint8_t>& received, std::vector<uint8_t>& replies) { return Consume(received, replies); };
       }) {}
 

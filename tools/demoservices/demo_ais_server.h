@@ -20,7 +20,8 @@ namespace Vantir::Demo {
 
 class DemoAisServer {
  public:
-  explicit DemoAisServer(uint32_t seed);
+  // Serves the traffic of `shipCount` ships (DemoTraffic).
+  explicit DemoAisServer(uint32_t seed, int shipCount = kDefaultShipCount);
   ~DemoAisServer();
 
   // Listens on 127.0.0.1 at `wanted` (0: a free port) and starts the traffic clock; false when

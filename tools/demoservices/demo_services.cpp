@@ -12,8 +12,8 @@
 
 namespace Vantir::Demo {
 
-DemoServices::DemoServices(uint32_t seed, int64_t startTime, int historyHours)
-    : seed_(seed), startTime_(startTime), historyHours_(historyHours), ais_(seed) {}
+DemoServices::DemoServices(uint32_t seed, int64_t startTime, int historyHours, int shipCount)
+    : seed_(seed), startTime_(startTime), historyHours_(historyHours), ais_(seed, shipCount) {}
 
 DemoServices::~DemoServices() { Stop(); }
 

@@ -24,8 +24,8 @@ namespace Vantir::Demo {
 class DemoServices {
  public:
   // `startTime`: Unix seconds at which the live traffic begins; the history reaches `historyHours`
-  // back from it.
-  DemoServices(uint32_t seed, int64_t startTime, int historyHours);
+  // back from it. `shipCount` ships are simulated (DemoTraffic).
+  DemoServices(uint32_t seed, int64_t startTime, int historyHours, int shipCount = kDefaultShipCount);
   ~DemoServices();
 
   // Serves the road-map and satellite tiles of the land of the charts in `chartsFolder` on the web

@@ -103,7 +103,61 @@ void DemoRoute::At(double s, double* x, double* y, double* bearing) const {
   *bearing = BearingOf(xs[j] - xs[i], ys[j] - ys[i]);
 }
 
-DemoTraffic::DemoTraffic(uint32_t seed) {
+namespace {
+
+constexpr DemoFleet kDefaultFleet{{30, 40, 40, 35, 35, 30}, 20, 6, 40};
+
+// Shares `total` out in proportion to `weights` by largest remainders: exact for the weights' own
+// total.
+std::vector<int> Apportion(int total, const std::vector<int>& weights) {
+  int sum = 0;
+  for (int w : weights) sum += w;
+  std::vector<int> shares(weights.size());
+  std::vector<std::pair<int64_t, size_t>> remainders;
+  int given = 0;
+  for (size_t i = 0; i < weights.size(); ++i) {
+    const int64_t exact = int64_t(total) * weights[i];
+    shares[i] = int(exact / sum);
+    given += shares[i];
+    remainders.push_back({exact % sum, i});
+  }
+  std::stable_sort(remainders.begin(), remainders.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (size_t k = 0; given < total; ++k, ++given) ++shares[remainders[k % remainders.size()].second];
+  return shares;
+}
+
+}  // namespace
+
+int DemoFleet::Total() const {
+  int total = anchored + moored + fishing;
+  for (int r : routes) total += r;
+  return total;
+}
+
+DemoFleet FleetOf(int total) {
+  total = std::clamp(total, 1, kMaxShipCount);
+  const DemoFleet& d = kDefaultFleet;
+  DemoFleet fleet;
+  if (total <= d.Total()) {
+    const std::vector<int> shares = Apportion(total, {d.routes[0], d.routes[1], d.routes[2], d.routes[3], d.routes[4],
+                                                      d.routes[5], d.anchored, d.moored, d.fishing});
+    for (int r = 0; r < 6; ++r) fleet.routes[r] = shares[size_t(r)];
+    fleet.anchored = shares[6];
+    fleet.moored = shares[7];
+    fleet.fishing = shares[8];
+    return fleet;
+  }
+  fleet.anchored = d.anchored;
+  fleet.moored = d.moored;
+  const std::vector<int> shares = Apportion(total - d.anchored - d.moored, {d.routes[0], d.routes[1], d.routes[2],
+                                                                            d.routes[3], d.routes[4], d.routes[5],
+                                                                            d.fishing});
+  for (int r = 0; r < 6; ++r) fleet.routes[r] = shares[size_t(r)];
+  fleet.fishing = shares[6];
+  return fleet;
+}
+
+DemoTraffic::DemoTraffic(uint32_t seed, int shipCount) {
   mercator_.Forward(kHarbourLon, kHarbourLat, &originX_, &originY_);
   double north = 0, unused = 0;
   mercator_.Forward(kHarbourLon, kHarbourLat + 0.01, &unused, &north);
@@ -117,16 +171,17 @@ DemoTraffic::DemoTraffic(uint32_t seed) {
   routes_.push_back(Lane(38000, 21000, -38000, 21000, 800));
   routes_.push_back(Lane(34000, -26000, -4000, 16000, 800));
 
+  // Routes with more ships than the default fleet's spread them across the lane (the fairway stays
+  // within its buoys), so that a crowded route is traffic rather than one line of hulls.
+  const DemoFleet fleet = FleetOf(shipCount);
+  const bool crowded = fleet.Total() > kDefaultFleet.Total();
+  const double lateral[6] = {50, 300, 300, 350, 350, 350};
+  const double knots[6][2] = {{8, 14}, {6, 12}, {7, 13}, {10, 18}, {10, 18}, {9, 16}};
   uint32_t rng = seed ? seed : 0x2545F491u;
-  AddRouteShips(0, 30, 8, 14, rng);
-  AddRouteShips(1, 40, 6, 12, rng);
-  AddRouteShips(2, 40, 7, 13, rng);
-  AddRouteShips(3, 35, 10, 18, rng);
-  AddRouteShips(4, 35, 10, 18, rng);
-  AddRouteShips(5, 30, 9, 16, rng);
-  AddAnchored(20, rng);
-  AddMoored(rng);
-  AddFishing(40, rng);
+  for (int r = 0; r < 6; ++r) AddRouteShips(r, fleet.routes[r], knots[r][0], knots[r][1], crowded ? lateral[r] : 0, rng);
+  AddAnchored(fleet.anchored, rng);
+  AddMoored(fleet.moored, rng);
+  AddFishing(fleet.fishing, rng);
   Settle();
 }
 
@@ -176,7 +231,8 @@ void DemoTraffic::Identify(DemoShip& ship, uint32_t& rng) {
   ship.phase = Uniform(rng, 0, 2 * kPi);
 }
 
-void DemoTraffic::AddRouteShips(int route, int count, double minKnots, double maxKnots, uint32_t& rng) {
+void DemoTraffic::AddRouteShips(int route, int count, double minKnots, double maxKnots, double lateral,
+                                uint32_t& rng) {
   const double length = routes_[size_t(route)].Length();
   for (int i = 0; i < count; ++i) {
     DemoShip ship;
@@ -184,6 +240,7 @@ void DemoTraffic::AddRouteShips(int route, int count, double minKnots, double ma
     ship.route = route;
     ship.along = length * (i + Uniform(rng, 0.1, 0.6)) / count;
     ship.speedKnots = Uniform(rng, minKnots, maxKnots);
+    if (lateral > 0) ship.lateral = Uniform(rng, -lateral, lateral);
     ship.naviStat = 0;
     Identify(ship, rng);
     ships_.push_back(ship);
@@ -204,11 +261,12 @@ void DemoTraffic::AddAnchored(int count, uint32_t& rng) {
   }
 }
 
-void DemoTraffic::AddMoored(uint32_t& rng) {
+void DemoTraffic::AddMoored(int count, uint32_t& rng) {
   // Alongside the inner sides of both piers, bows towards the shore.
   const double berths[][3] = {{1050, 150, 270}, {1160, 150, 270}, {1270, 150, 270},
                               {1050, -150, 270}, {1160, -150, 270}, {1270, -150, 270}};
   for (const auto& b : berths) {
+    if (count-- <= 0) break;
     DemoShip ship;
     ship.behaviour = Behaviour::kMoored;
     ship.anchorX = b[0];
@@ -285,6 +343,8 @@ void DemoTraffic::StepRoute(DemoShip& ship, double seconds, double clock) const 
   double bearing = 0;
   const double oldCourse = ship.course;
   route.At(ship.along, &ship.x, &ship.y, &bearing);
+  ship.x += ship.lateral * metresToPlane_ * std::cos(bearing * kPi / 180);
+  ship.y -= ship.lateral * metresToPlane_ * std::sin(bearing * kPi / 180);
   ship.course = bearing;
   // The bow points a little off the track, as set and leeway make it.
   ship.heading = Wrap360(bearing + 2.0 * std::sin(ship.phase + clock / 300));

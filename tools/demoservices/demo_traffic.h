@@ -1,9 +1,10 @@
-// Simulated ship traffic of the demo harbour: a few hundred ships that run the fairway in and out,
-// circle the island, cross the sea lanes, fish to the south-west, lie at anchor in the anchorage and
-// alongside the piers. Deterministic for a seed; positions advance with Step. The model moves in
-// whole steps of kStepSeconds, so where a ship stands depends only on the seed and the clock, not on
-// how the clock was advanced: the history service runs the same steps again to answer for any past
-// second. Used by the demo services process, which serves the traffic over the AIS server protocol.
+// Simulated ship traffic of the demo harbour: a few hundred ships (or as many as asked for) that run
+// the fairway in and out, circle the island, cross the sea lanes, fish to the south-west, lie at anchor
+// in the anchorage and alongside the piers. Deterministic for a seed and a ship count; positions
+// advance with Step. The model moves in whole steps of kStepSeconds, so where a ship stands depends
+// only on the seed and the clock, not on how the clock was advanced: the history service runs the
+// same steps again to answer for any past second. Used by the demo services process, which serves the
+// traffic over the AIS server protocol.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +44,7 @@ struct DemoShip {
   double rateOfTurn = 0;     // degrees per minute, positive to starboard
   double anchorX = 0, anchorY = 0;  // anchor or berth (kAnchored, kMoored) or fishing ground centre
   double phase = 0;          // per-ship phase of swinging at anchor and of fishing turns
+  double lateral = 0;        // metres to starboard of its route's line (kRoute, crowded routes)
 };
 
 // What a step changes of a ship; the rest of DemoShip stays as the ship was made.
@@ -70,12 +72,29 @@ struct ReportedMotion {
   int16_t rot = 0;
 };
 
+// The ships of the demo world unless asked for another number.
+inline constexpr int kDefaultShipCount = 276;
+// The most ships the demo world simulates (MMSIs stay unique far beyond).
+inline constexpr int kMaxShipCount = 100000;
+
+// How many ships each part of the traffic model takes.
+struct DemoFleet {
+  int routes[6] = {};  // fairway, inner ring, outer ring and the three sea lanes
+  int anchored = 0, moored = 0, fishing = 0;
+  int Total() const;
+};
+// The fleet of `total` ships (1..kMaxShipCount): the default fleet for kDefaultShipCount; below
+// it every part in proportion; above it the anchorage and the berths keep theirs (they hold no
+// more) and the routes and the fishing ground share the rest in proportion.
+DemoFleet FleetOf(int total);
+
 class DemoTraffic {
  public:
   // Seconds of one whole step of the model.
   static constexpr int kStepSeconds = 10;
 
-  explicit DemoTraffic(uint32_t seed);
+  // `shipCount` is clamped into 1..kMaxShipCount.
+  explicit DemoTraffic(uint32_t seed, int shipCount = kDefaultShipCount);
 
   // Advances the clock by `seconds`: the model takes the whole steps that the new clock has
   // passed, and the ships stand where a part step from the last whole one takes them.
@@ -101,9 +120,10 @@ class DemoTraffic {
   static uint16_t SpeedMmPerSecond(const DemoShip& ship);
 
  private:
-  void AddRouteShips(int route, int count, double minKnots, double maxKnots, uint32_t& rng);
+  // `lateral`: ships spread up to that many metres to either side of the route's line.
+  void AddRouteShips(int route, int count, double minKnots, double maxKnots, double lateral, uint32_t& rng);
   void AddAnchored(int count, uint32_t& rng);
-  void AddMoored(uint32_t& rng);
+  void AddMoored(int count, uint32_t& rng);
   void AddFishing(int count, uint32_t& rng);
   void Identify(DemoShip& ship, uint32_t& rng);
   // The first whole step: every ship placed at clock 0.

@@ -9,11 +9,15 @@
 // again where they are free (kept in the folder's "services.ports"), writes the ports it took to a
 // ready file, and runs until SIGTERM or SIGINT, or until the process that started it ends.
 //
-//   corvane-demo-services --base DIR --charts DIR [--ready-file FILE] [--seed N]
+//   corvane-demo-services --base DIR --charts DIR [--ready-file FILE] [--seed N] [--ships N]
+//
+// --ships simulates N ships (1 to 100,000) with the same traffic model instead of the few hundred of
+// the demo world: the routes and the fishing ground take the added ships.
 #include <signal.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -28,7 +32,18 @@ namespace {
 struct Options {
   std::string base, charts, readyFile;
   uint32_t seed = 20261212;
+  int ships = Vantir::Demo::kDefaultShipCount;
 };
+
+// A whole number of ships within the traffic model's range, nothing else.
+bool ParseShipCount(const char* text, int* ships) {
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text, &end, 10);
+  if (errno != 0 || end == text || *end != 0 || value < 1 || value > Vantir::Demo::kMaxShipCount) return false;
+  *ships = int(value);
+  return true;
+}
 
 bool ParseOptions(int argc, char** argv, Options* o) {
   for (int i = 1; i < argc; ++i) {
@@ -40,7 +55,9 @@ bool ParseOptions(int argc, char** argv, Options* o) {
     else if (arg == "--charts") o->charts = value;
     else if (arg == "--ready-file") o->readyFile = value;
     else if (arg == "--seed") o->seed = uint32_t(std::strtoul(value, nullptr, 10));
-    else return false;
+    else if (arg == "--ships") {
+      if (!ParseShipCount(value, &o->ships)) return false;
+    } else return false;
   }
   return !o->base.empty() && !o->charts.empty();
 }
@@ -51,7 +68,9 @@ int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, &options)) {
     std::fprintf(stderr,
-                 "usage: corvane-demo-services --base DIR --charts DIR [--ready-file FILE] [--seed N]\n");
+                 "usage: corvane-demo-services --base DIR --charts DIR [--ready-file FILE] [--seed N] [--ships N]\n"
+                 "       (--ships: 1 to %d ships)\n",
+                 Vantir::Demo::kMaxShipCount);
     return 2;
   }
   // Every thread inherits the blocked signals; the main thread waits for them below.
@@ -67,7 +86,7 @@ int main(int argc, char** argv) {
   // (yesterday 15:00 to today 08:00 in the morning, today 08:00 to 15:00 from noon) finds data.
   const int64_t now = int64_t(std::time(nullptr));
   const int historyHours = Vantir::Demo::HoursSinceYesterdayAfternoon(now);
-  Vantir::Demo::DemoServices services(options.seed, now, historyHours);
+  Vantir::Demo::DemoServices services(options.seed, now, historyHours, options.ships);
   // The ports of the last run again where they are free, so that a program that is still running
   // finds the services where it left them.
   const std::string portsFile = options.base + "/" + Vantir::Demo::kDemoPortsFile;
