@@ -18,6 +18,7 @@ usage() {
 }
 screenshot=""
 ships=()
+wait_tenths=300
 while [ $# -gt 0 ]; do
   case "$1" in
     --screenshot)
@@ -26,8 +27,11 @@ while [ $# -gt 0 ]; do
       shift 2
       ;;
     --ships)
-      [[ "${2:-}" =~ ^[0-9]+$ ]] || usage
+      [[ "${2:-}" =~ ^[0-9]{1,6}$ ]] || usage
       ships=(--ships "$2")
+      # The services run the traffic model through the history before they are ready: about half a
+      # second for each thousand ships on top of the usual few.
+      wait_tenths=$((300 + 10#$2 / 100))
       shift 2
       ;;
     *) break ;;
@@ -63,7 +67,7 @@ if [ -z "${CORVANE_BASE:-}" ]; then
   "$build/tools/demoservices/corvane-demo-services" --base "$CORVANE_BASE" --charts "$root/resources/charts" \
     --ready-file "$ready" "${ships[@]}" >"$CORVANE_BASE/services.log" 2>&1 &
   services_pid=$!
-  for _ in $(seq 1 300); do
+  for _ in $(seq 1 "$wait_tenths"); do
     [ -f "$ready" ] && break
     if ! kill -0 "$services_pid" 2>/dev/null; then
       echo "run.sh: the demo services did not start:" >&2
@@ -73,7 +77,7 @@ if [ -z "${CORVANE_BASE:-}" ]; then
     sleep 0.1
   done
   if [ ! -f "$ready" ]; then
-    echo "run.sh: the demo services did not report ready within 30 s (see $CORVANE_BASE/services.log)" >&2
+    echo "run.sh: the demo services did not report ready within $((wait_tenths / 10)) s (see $CORVANE_BASE/services.log)" >&2
     exit 1
   fi
   echo "run.sh: demo world in $CORVANE_BASE ($(tr '\n' ' ' <"$ready"))"
