@@ -48,10 +48,7 @@ struct FileStamp {
   int64_t modifiedNs = 0;
   int64_t changedNs = 0;
 
-  bool operator==(const FileStamp& o) const {
-    return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
-           modifiedNs == o.modifiedNs && changedNs == o.changedNs;
-  }
+  bool operator==(const FileStamp&) const = default;
 };
 
 FileStamp StampOf(const std::string& path) {
