@@ -11,10 +11,15 @@
 #include <mutex>
 #include <vector>
 
+#include "ais/ais_store_sink.h"
 #include "ais/ship_layer.h"
+#include "ais/ship_settings.h"
 #include "ais/ship_store.h"
+#include "ais/ship_upkeep.h"
 #include "chartdata/cell_catalog.h"
 #include "chartdata/mercator.h"
+#include "net/ais_protocol.h"
+#include "net/ais_session.h"
 #include "render/canvas.h"
 #include "render/chart.h"
 #include "render/chart_projection.h"
@@ -25,6 +30,7 @@
 #include "render/tile_cache.h"
 #include "render/tile_plan.h"
 #include "tests/support/demo_chart.h"
+#include "tools/demoservices/demo_ais_server.h"
 #include "tools/demoservices/demo_traffic.h"
 
 namespace Vantir {
@@ -136,6 +142,17 @@ size_t ShipsInView(const Chart& chart) {
   return inside;
 }
 
+// What the ship layer did in the timed frames: marks rasterised per frame (`made` before them), the
+// memory its stamps keep, the ships and those in view, the paint bands.
+void ShipFrameCounters(benchmark::State& state, DemoFrame& frame, uint64_t made) {
+  state.counters["marks_made_per_frame"] =
+      double(frame.shipLayer->Stamps().Renders() - made) / double(std::max<int64_t>(1, state.iterations()));
+  state.counters["kept_kb"] = double(frame.shipLayer->Stamps().Bytes()) / 1024;
+  state.counters["ships"] = static_cast<double>(ShipStore::Instance().Ships().size());
+  state.counters["paint_bands"] = frame.shipLayer->PaintBands();
+  state.counters["ships_in_view"] = static_cast<double>(ShipsInView(frame.chart));
+}
+
 // One timed frame, apart from the first so that an instruction count can be taken of it alone
 // (valgrind --tool=callgrind --toggle-collect='*TimedFrame*').
 [[gnu::noinline]] bool TimedFrame(DemoFrame& frame) { return frame.Render(); }
@@ -157,13 +174,96 @@ void BM_FrameAfterPan100WithShips(benchmark::State& state) {
     step = -step;
     TimedFrame(frame);
   }
-  state.counters["marks_made_per_frame"] =
-      double(frame.shipLayer->Stamps().Renders() - made) / double(std::max<int64_t>(1, state.iterations()));
-  state.counters["kept_kb"] = double(frame.shipLayer->Stamps().Bytes()) / 1024;
-  state.counters["ships"] = static_cast<double>(ShipStore::Instance().Ships().size());
-  state.counters["paint_bands"] = frame.shipLayer->PaintBands();
-  state.counters["ships_in_view"] = static_cast<double>(ShipsInView(frame.chart));
+  ShipFrameCounters(state, frame, made);
   ShipStore::Instance().Clear();
+}
+
+// The demo world's traffic reaching the target store as it reaches the running program: the demo
+// AIS server's records reply for the whole world, decoded and applied by the store's sink once per
+// request period, and the upkeep's pass cutting the tracks to the program's track length.
+class MovingDemoTraffic {
+ public:
+  explicit MovingDemoTraffic(int count) : server_(20261212, count), sink_(ShipStore::Instance()), upkeep_(ShipStore::Instance()) {
+    sink_.projection = ChartProjection();
+    upkeep_.SetClocks([this] { return now_; }, [this] { return now_; });
+    ShipStore::Instance().Clear();
+    AisDegreeBounds world;
+    world.west = -180;
+    world.south = -90;
+    world.east = 180;
+    world.north = 90;
+    AppendRegionFrame(request_, kAisFrameRecords, world, AisSyncGroups{});
+  }
+  ~MovingDemoTraffic() { ShipStore::Instance().Clear(); }
+
+  // Moves the world on by `seconds` and applies its reply; false when the reply does not decode.
+  bool Step(int64_t seconds) {
+    server_.Advance(double(seconds));
+    now_ += seconds;
+    const std::vector<uint8_t> payload(request_.begin() + kAisFrameHeaderSize, request_.end());
+    const std::vector<uint8_t> frame = server_.Answer(kAisFrameRecords, payload);
+    if (frame.size() < size_t(kAisFrameHeaderSize)) return false;
+    AisRecordsReply reply;
+    if (DecodeAisRecordsReply(frame.data() + kAisFrameHeaderSize, frame.size() - kAisFrameHeaderSize, scratch_,
+                              &reply) != AisRecordsDecode::kOk) {
+      return false;
+    }
+    sink_.ApplyRecords(reply, now_);
+    upkeep_.RunPass();
+    return true;
+  }
+
+ private:
+  Demo::DemoAisServer server_;
+  ShipStoreAisSink sink_;
+  ShipUpkeep upkeep_;
+  int64_t now_ = 1800000000;
+  std::vector<uint8_t> request_, scratch_;
+};
+
+// The frame after a pan while 20,000 ships move: before each frame the world moves on by the
+// program's request period at this scale, every ship in view with it (tracks grow at the head and
+// lose their tail), then the view pans 100 pixels. Only the frame is timed.
+void BM_FrameAfterPan100WithMovingShips(benchmark::State& state) {
+  const double scale = static_cast<double>(state.range(0));
+  const int64_t period = AisSession::RegionPeriod(scale);
+  MovingDemoTraffic traffic(20000);
+  // Tracks as long as the program keeps them.
+  const int64_t warmSteps = ShipSettings::Instance().trackRecordTime.load() / period + 2;
+  for (int64_t step = 0; step < warmSteps; ++step) {
+    if (!traffic.Step(period)) return state.SkipWithError("demo reply did not decode");
+  }
+  DemoFrame frame(scale, true);
+  if (!frame.ok) return state.SkipWithError("demo harbour not available");
+  frame.Render();
+  double step = 100;
+  for (int warm = 0; warm < 2; ++warm) {
+    traffic.Step(period);
+    frame.chart.PanBy(step, 0);
+    step = -step;
+    frame.Render();
+  }
+  const uint64_t made = frame.shipLayer->Stamps().Renders();
+  for (auto _ : state) {
+    state.PauseTiming();
+    traffic.Step(period);
+    state.ResumeTiming();
+    frame.chart.PanBy(step, 0);
+    step = -step;
+    TimedFrame(frame);
+  }
+  ShipFrameCounters(state, frame, made);
+  size_t points = 0, tracks = 0;
+  {
+    std::lock_guard<std::mutex> lock(ShipStore::Instance().mutex);
+    for (const auto& ship : ShipStore::Instance().Ships()) {
+      if (ship->track) {
+        points += ship->track->Size();
+        ++tracks;
+      }
+    }
+  }
+  state.counters["track_points"] = double(points) / double(std::max<size_t>(1, tracks));
 }
 
 void BM_RepaintFromFrontPlane(benchmark::State& state) {
@@ -181,6 +281,7 @@ BENCHMARK(BM_FirstFrameColdCache)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(ben
 BENCHMARK(BM_FrameAfterPan100)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
 // The ship layer paints in bands on threads of its own: read the wall time.
 BENCHMARK(BM_FrameAfterPan100WithShips)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FrameAfterPan100WithMovingShips)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RepaintFromFrontPlane)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
