@@ -8,8 +8,8 @@
 //
 // A frame layer: the chart view's render thread calls Draw, and the layer's own painter, clipper,
 // text drawer and marks belong to that thread. The marks a frame repeats (bodies, lines, dashes,
-// dots, labels) are kept as stamps from frame to frame and painted by a few threads at once, each a
-// band of the screen (ShipMarkPainter). The store's mutex is taken
+// dots, labels) are kept as stamps from frame to frame, and may be painted by a few threads at once,
+// each a band of the screen (ShipMarkPainter). The store's mutex is taken
 // once for each run of ships, only while their values are copied, so the feeds wait at most for one
 // run's copy, never for drawing. Long walks stop when the render thread is asked to pause.
 #pragma once
@@ -48,8 +48,8 @@ class ShipLayer : public TrackingLayer {
 
   // The marks kept from frame to frame.
   ShipStamps& Stamps() { return marks_.Stamps(); }
-  // How many threads paint the marks of a frame, each a horizontal band of the screen; half the
-  // processors (at most 4) unless set. 1 paints everything on the drawing thread.
+  // How many threads paint the marks of a frame, each a horizontal band of the screen; one (the
+  // drawing thread) unless set.
   void SetPaintBands(int32_t bands) { marks_.SetBands(bands); }
   int32_t PaintBands() const { return marks_.Bands(); }
 

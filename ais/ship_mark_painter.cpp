@@ -2,10 +2,10 @@
 #include "ais/ship_mark_painter.h"
 
 #include <algorithm>
-#include <thread>
 #include <vector>
 
 #include "ais/ship_drawing.h"
+#include "render/clipped_segment.h"
 #include "render/symbol_renderer.h"
 
 namespace Vantir {
@@ -21,7 +21,10 @@ ShipMarkPainter::ShipMarkPainter(SymbolRenderer& painter, PolygonClipper& clippe
     : painter_(painter), clipper_(clipper), bands_(std::make_unique<BandPainter>(DefaultBands())) {}
 
 int32_t ShipMarkPainter::DefaultBands() {
-  return std::clamp(int32_t(std::thread::hardware_concurrency() / 2), 1, 4);
+  // The drawing thread alone: with thousands of small marks a frame, recording each for the bands
+  // and waiting for them costs it more than painting them itself (the frame after a pan over 5,000
+  // ships with tracks took 35 ms in four bands and 30 ms in one).
+  return 1;
 }
 
 void ShipMarkPainter::SetBands(int32_t bands) {
@@ -107,6 +110,10 @@ void ShipMarkPainter::Stretch(const PointI* points, int32_t n, Color colour, flo
 
 void ShipMarkPainter::Line(const PointI* points, int32_t n, Color colour, float width, int32_t cap, int32_t join) {
   if (points == nullptr || n < 2) return;
+  if (writing_ && n > 2 && colour.a == 255 && join == Canvas::kJoinRound) {
+    Segments(points, n, colour, width, cap);
+    return;
+  }
   if (!writing_ || n == 2 || ShipStamps::WithinReach(points, n)) {
     Stretch(points, n, colour, width, cap, join);
     return;
@@ -118,6 +125,38 @@ void ShipMarkPainter::Line(const PointI* points, int32_t n, Color colour, float 
     if (end + 1 < n && join == Canvas::kJoinRound) Dot(points[end], width / 2, colour);
     start = end;
   }
+}
+
+// A line stroked with round joins is its segments with a disc of half the width at each point
+// where two of them meet. An opaque colour laid twice where they overlap is the colour once, so the
+// segments go one by one, each from a stamp its offset keys (shared by every line with a segment of
+// that offset): a line that grows at one end and loses the other costs no new stamp.
+void ShipMarkPainter::Segments(const PointI* points, int32_t n, Color colour, float width, int32_t cap) {
+  const int32_t margin = int32_t(width) + 2;
+  bool joined = false;  // whether a segment ended at the last distinct point
+  int32_t last = 0;
+  for (int32_t i = 1; i < n; ++i) {
+    const PointI from = points[last], to = points[i];
+    if (SamePoint(from, to)) continue;  // a point repeated adds neither segment nor join
+    last = i;
+    const bool roundStart = joined;
+    joined = true;
+    const RectI box{std::min(from.x, to.x) - margin, std::min(from.y, to.y) - margin,
+                    std::max(from.x, to.x) + margin + 1, std::max(from.y, to.y) + margin + 1};
+    if (box.left >= screen_.right || box.right <= screen_.left || box.top >= screen_.bottom ||
+        box.bottom <= screen_.top) {
+      continue;
+    }
+    if (const PixelStamp* stamp = stamps_.Segment(PointI{to.x - from.x, to.y - from.y}, width, cap, roundStart)) {
+      Put(*stamp, from, colour, &colour.a);
+      continue;
+    }
+    const PointI line[2] = {from, to};
+    OnCanvas([&] { painter_.DrawPolylineEx(line, 2, width, colour, cap, Canvas::kJoinRound); });
+    if (roundStart) Dot(from, width / 2, colour);
+  }
+  // A closed line joins its last segment to its first as well.
+  if (joined && last != 0 && SamePoint(points[0], points[n - 1])) Dot(points[0], width / 2, colour);
 }
 
 void ShipMarkPainter::DashedLine(PointI from, PointI to, Color colour, float width) {
@@ -161,6 +200,14 @@ void ShipMarkPainter::SetTextLook(const LabelLook& look) {
 
 void ShipMarkPainter::Dots(const PointI* centres, int32_t n, float radius, Color colour) {
   if (centres == nullptr || n < 1) return;
+  // Opaque discs one by one give what they give drawn together, and share one stamp; a disc on the
+  // point of the one before it adds nothing.
+  if (writing_ && colour.a == 255) {
+    for (int32_t i = 0; i < n; ++i) {
+      if (i == 0 || !SamePoint(centres[i], centres[i - 1])) Dot(centres[i], radius, colour);
+    }
+    return;
+  }
   if (writing_) {
     if (const PixelStamp* stamp = stamps_.Discs(centres, n, radius)) {
       Put(*stamp, centres[0], colour, &colour.a);

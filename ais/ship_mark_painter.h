@@ -46,14 +46,16 @@ class ShipMarkPainter {
   // `colour` `lineWidth` wide.
   void Body(const PointI* outline, int32_t count, PointI anchor, const RectI& box, Color colour, uint8_t fillAlpha,
             float lineWidth);
-  // A solid polyline (screen points), `width` wide, with cap and join (Canvas constants). A long one
-  // goes as stretches that each fit a stamp, a round join drawn as a dot where two stretches meet.
+  // A solid polyline (screen points), `width` wide, with cap and join (Canvas constants). An opaque
+  // one with round joins goes segment by segment, the joins with them; another long one as
+  // stretches that each fit a stamp, a round join drawn as a dot where two stretches meet.
   void Line(const PointI* points, int32_t n, Color colour, float width, int32_t cap, int32_t join);
   // A dashed segment from `from` to `to` with the painter's dash and gap, its phase from `from`.
   void DashedLine(PointI from, PointI to, Color colour, float width);
   // A filled disc of `radius` round `at`.
   void Dot(PointI at, float radius, Color colour);
-  // Filled discs of `radius` round each of `centres`, one after the other.
+  // Filled discs of `radius` round each of `centres`, one after the other (an opaque colour disc by
+  // disc, a translucent one as one stamp, so that where discs overlap it does not darken).
   void Dots(const PointI* centres, int32_t n, float radius, Color colour);
 
   // The measured width (x) and height (y) of a label text, as placement rounds them.
@@ -74,7 +76,7 @@ class ShipMarkPainter {
   // a draw.
   void SetBands(int32_t bands);
   int32_t Bands() const { return bands_->Bands(); }
-  // The bands a layer paints in by default: half the processors, at least 1 and at most 4.
+  // The bands a layer paints in by default: one.
   static int32_t DefaultBands();
   // Whether the marks of this draw go into the pixels directly.
   bool Stamping() const { return writing_; }
@@ -84,6 +86,8 @@ class ShipMarkPainter {
   void Resume();
   // One stretch of a line, from a stamp or through the painter.
   void Stretch(const PointI* points, int32_t n, Color colour, float width, int32_t cap, int32_t join);
+  // An opaque polyline with round joins (Line), segment by segment.
+  void Segments(const PointI* points, int32_t n, Color colour, float width, int32_t cap);
   void SetTextLook(const LabelLook& look);
   // Paints a stamp now or records it for the bands.
   void Put(const PixelStamp& stamp, PointI at, Color colour, const uint8_t* alphas);

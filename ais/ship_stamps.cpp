@@ -13,7 +13,7 @@ namespace {
 
 constexpr Color kInk{255, 255, 255, 255};
 
-enum class Kind : char { kDisc = 'd', kDiscs = 'D', kPolyline = 'p', kBody = 'b', kLabel = 'l' };
+enum class Kind : char { kDisc = 'd', kDiscs = 'D', kSegment = 's', kPolyline = 'p', kBody = 'b', kLabel = 'l' };
 
 // A 64-bit hash of a key, eight bytes at a time (keys are a few dozen bytes of coordinates).
 size_t HashKey(std::string_view key) {
@@ -76,24 +76,7 @@ void ShipStamps::BeginFrame() {
   frameBytes_ = 0;
 }
 
-ShipStamps::Entry* ShipStamps::Find() {
-  keyHash_ = HashKey(key_);
-  EntryMap::iterator found = entries_.end();
-  for (size_t i = 0; i < recentCount_; ++i) {
-    if (recentHash_[i] == keyHash_ && recent_[i]->second.key == key_) {
-      found = recent_[i];
-      break;
-    }
-  }
-  if (found == entries_.end()) {
-    found = entries_.find(keyHash_);
-    if (found == entries_.end() || found->second.key != key_) return nullptr;
-    recent_[recentNext_] = found;
-    recentHash_[recentNext_] = keyHash_;
-    recentNext_ = (recentNext_ + 1) % kRecent;
-    recentCount_ = std::min(recentCount_ + 1, kRecent);
-  }
-  Entry& entry = found->second;
+ShipStamps::Entry* ShipStamps::Use(Entry& entry) {
   if (entry.lastFrame != frame_) {
     entry.lastFrame = frame_;
     frameBytes_ += entry.bytes;
@@ -101,42 +84,111 @@ ShipStamps::Entry* ShipStamps::Find() {
   return &entry;
 }
 
-ShipStamps::Entry* ShipStamps::Keep(PixelStamp stamp, PointI size) {
+ShipStamps::Entry* ShipStamps::Find() {
+  keyHash_ = HashKey(key_);
+  const auto found = byHash_.find(keyHash_);
+  if (found == byHash_.end()) return nullptr;
+  Entry& entry = pool_[found->second];
+  return entry.key == key_ ? Use(entry) : nullptr;
+}
+
+ShipStamps::Entry* ShipStamps::Find(const StampKey& key) {
+  const uint32_t index = fixed_.Find(key);
+  return index == StampIndex::kNone ? nullptr : Use(pool_[index]);
+}
+
+uint32_t ShipStamps::NewEntry() {
   ++renders_;
-  const size_t bytes = stamp.Bytes() + key_.size() + 96;  // with the map's node and key
-  const auto [at, added] = entries_.try_emplace(keyHash_);
-  // Another key of the same hash keeps its place (its stamp may be waiting to be painted): this
-  // mark is not kept.
-  if (!added) return nullptr;
-  at->second = Entry{key_, std::move(stamp), size, frame_, bytes};
-  bytes_ += bytes;
-  frameBytes_ += bytes;
-  // The new entry belongs to this frame: eviction leaves it (and its iterator) alone.
+  if (free_.empty()) {
+    pool_.emplace_back();
+    return uint32_t(pool_.size() - 1);
+  }
+  const uint32_t index = free_.back();
+  free_.pop_back();
+  return index;
+}
+
+ShipStamps::Entry* ShipStamps::Added(uint32_t index) {
+  Entry& entry = pool_[index];
+  entry.live = true;
+  entry.lastFrame = frame_;
+  ++count_;
+  bytes_ += entry.bytes;
+  frameBytes_ += entry.bytes;
+  // The new entry belongs to this frame: eviction leaves it alone.
   if (bytes_ > budget_) Evict();
-  return &at->second;
+  return &entry;
+}
+
+ShipStamps::Entry* ShipStamps::Keep(PixelStamp stamp, PointI size) {
+  if (byHash_.count(keyHash_) != 0) {
+    // Another key of the same hash keeps its place (its stamp may be waiting to be painted): this
+    // mark is not kept.
+    ++renders_;
+    return nullptr;
+  }
+  const uint32_t index = NewEntry();
+  Entry& entry = pool_[index];
+  entry.bytes = stamp.Bytes() + key_.size() + sizeof(Entry) + 48;  // with the map's node
+  entry.stamp = std::move(stamp);
+  entry.size = size;
+  entry.fixed = false;
+  entry.key = key_;
+  entry.hash = keyHash_;
+  byHash_.emplace(keyHash_, index);
+  return Added(index);
+}
+
+ShipStamps::Entry* ShipStamps::Keep(const StampKey& key, PixelStamp stamp) {
+  const uint32_t index = NewEntry();
+  Entry& entry = pool_[index];
+  entry.bytes = stamp.Bytes() + sizeof(Entry) + 2 * sizeof(StampKey);  // with the index's slots
+  entry.stamp = std::move(stamp);
+  entry.size = PointI{};
+  entry.fixed = true;
+  entry.fixedKey = key;
+  entry.key.clear();
+  fixed_.Insert(key, index);
+  return Added(index);
+}
+
+void ShipStamps::Drop(uint32_t index) {
+  Entry& entry = pool_[index];
+  if (entry.fixed) {
+    fixed_.Erase(entry.fixedKey);
+  } else {
+    byHash_.erase(entry.hash);
+  }
+  bytes_ -= std::min(bytes_, entry.bytes);
+  --count_;
+  entry = Entry{};
+  free_.push_back(index);
 }
 
 const PixelStamp* ShipStamps::Kept(Entry* entry) { return entry ? &entry->stamp : nullptr; }
 
 void ShipStamps::Evict() {
-  std::vector<std::pair<uint64_t, EntryMap::iterator>> unused;
-  for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-    if (it->second.lastFrame != frame_) unused.push_back({it->second.lastFrame, it});
+  std::vector<std::pair<uint64_t, uint32_t>> unused;
+  for (size_t i = 0; i < pool_.size(); ++i) {
+    if (pool_[i].live && pool_[i].lastFrame != frame_) unused.push_back({pool_[i].lastFrame, uint32_t(i)});
   }
-  std::sort(unused.begin(), unused.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::sort(unused.begin(), unused.end());
   const size_t target = budget_ - budget_ / 4;
-  for (const auto& [frame, it] : unused) {
+  for (const auto& [frame, index] : unused) {
     if (bytes_ <= target) break;
-    bytes_ -= std::min(bytes_, it->second.bytes);
-    entries_.erase(it);
+    Drop(index);
   }
-  recentCount_ = recentNext_ = 0;
 }
 
 void ShipStamps::Clear() {
-  entries_.clear();
+  *near_ = NearSegments{};
+  discFrame_ = 0;
+  pool_.clear();
+  free_.clear();
+  fixed_.Clear();
+  byHash_.clear();
+  count_ = 0;
   bytes_ = frameBytes_ = 0;
-  recentCount_ = recentNext_ = 0;
 }
 
 bool ShipStamps::Scratch(int32_t width, int32_t height) {
@@ -165,9 +217,19 @@ void ShipStamps::TakeAlpha(int32_t width, int32_t height, int32_t plane, int32_t
 }
 
 const PixelStamp* ShipStamps::Disc(float radius) {
-  key_.assign(1, char(Kind::kDisc));
-  AppendKey(&radius, sizeof radius);
-  if (Entry* hit = Find()) return &hit->stamp;
+  if (discFrame_ == frame_ && discRadius_ == radius) return disc_;
+  const PixelStamp* disc = MakeDisc(radius);
+  if (disc != nullptr) {
+    discFrame_ = frame_;
+    discRadius_ = radius;
+    disc_ = disc;
+  }
+  return disc;
+}
+
+const PixelStamp* ShipStamps::MakeDisc(float radius) {
+  const StampKey key(uint8_t(Kind::kDisc), 0, 0, 0, 0, radius);
+  if (Entry* hit = Find(key)) return &hit->stamp;
   if (!(radius > 0) || radius > kMaxReach || !MayKeep()) return nullptr;
   const int32_t m = int32_t(std::ceil(radius)) + 2;
   const RectI box{-m, -m, m + 1, m + 1};
@@ -178,7 +240,7 @@ const PixelStamp* ShipStamps::Disc(float radius) {
   scratchCanvas_.DrawEllipse(RectF{c - radius, c - radius, c + radius, c + radius}, Canvas::DrawMode::kFill);
   planes_.assign(size_t(w) * size_t(h), 0);
   TakeAlpha(w, h, 0, 1);
-  return Kept(Keep(PixelStamp::FromPlanes(box, 1, planes_.data(), size_t(w)), PointI{}));
+  return Kept(Keep(key, PixelStamp::FromPlanes(box, 1, planes_.data(), size_t(w))));
 }
 
 bool ShipStamps::WithinReach(const PointI* points, int32_t n) {
@@ -217,8 +279,56 @@ const PixelStamp* ShipStamps::Discs(const PointI* centres, int32_t n, float radi
   return Kept(Keep(PixelStamp::FromPlanes(box, 1, planes_.data(), size_t(w)), PointI{}));
 }
 
+const PixelStamp** ShipStamps::NearSegment(PointI to, float width, int32_t cap, bool roundStart) {
+  if (to.x < -kNearReach || to.x > kNearReach || to.y < -kNearReach || to.y > kNearReach) return nullptr;
+  NearSegments& near = *near_;
+  if (near.frame != frame_ || near.width != width || near.cap != cap) {
+    near = NearSegments{};
+    near.frame = frame_;
+    near.width = width;
+    near.cap = cap;
+  }
+  return &near.stamps[roundStart ? 1 : 0][(to.y + kNearReach) * kNearSide + to.x + kNearReach];
+}
+
+const PixelStamp* ShipStamps::Segment(PointI to, float width, int32_t cap, bool roundStart) {
+  const PixelStamp** near = NearSegment(to, width, cap, roundStart);
+  if (near != nullptr && *near != nullptr) return *near;
+  const PixelStamp* stamp = MakeSegment(to, width, cap, roundStart);
+  if (near != nullptr) *near = stamp;
+  return stamp;
+}
+
+const PixelStamp* ShipStamps::MakeSegment(PointI to, float width, int32_t cap, bool roundStart) {
+  StampKey key(uint8_t(Kind::kSegment), uint8_t(cap), 0, roundStart ? 1 : 0, 2, width);
+  if (!key.Add(to.x) || !key.Add(to.y)) return nullptr;
+  if (Entry* hit = Find(key)) return &hit->stamp;
+  const PointI line[2] = {PointI{0, 0}, to};
+  RectI box;
+  if (!MayKeep() || !(width > 0) || width > kMaxReach || !MarkBox(line, 2, StrokeMargin(width), &box)) return nullptr;
+  const int32_t w = int32_t(box.Width()), h = int32_t(box.Height());
+  if (!Scratch(w, h)) return nullptr;
+  const float dx = float(-box.left), dy = float(-box.top);
+  scratchCanvas_.SetStrokeWidth(width);
+  scratchCanvas_.SetStrokeColor(kInk);
+  scratchCanvas_.SetLineCap(cap);
+  scratchCanvas_.SetLineJoin(Canvas::kJoinRound);
+  StrokeRun(scratchCanvas_, line, 2, dx, dy);
+  if (roundStart) {
+    const float r = width / 2;
+    scratchCanvas_.SetFillColor(kInk);
+    scratchCanvas_.DrawEllipse(RectF{dx - r, dy - r, dx + r, dy + r}, Canvas::DrawMode::kFill);
+  }
+  planes_.assign(size_t(w) * size_t(h), 0);
+  TakeAlpha(w, h, 0, 1);
+  return Kept(Keep(key, PixelStamp::FromPlanes(box, 1, planes_.data(), size_t(w))));
+}
+
 const PixelStamp* ShipStamps::Polyline(const PointI* points, int32_t n, float width, int32_t cap, int32_t join) {
   if (points == nullptr || n < 2) return nullptr;
+  if (n == 2) {
+    return Segment(PointI{points[1].x - points[0].x, points[1].y - points[0].y}, width, cap, false);
+  }
   key_.assign(1, char(Kind::kPolyline));
   AppendKey(&width, sizeof width);
   const int8_t style[2] = {int8_t(cap), int8_t(join)};
@@ -247,10 +357,18 @@ const PixelStamp* ShipStamps::Polyline(const PointI* points, int32_t n, float wi
 
 const PixelStamp* ShipStamps::Body(const PointI* outline, int32_t count, float lineWidth) {
   if (outline == nullptr || count < 3) return nullptr;
-  key_.assign(1, char(Kind::kBody));
-  AppendKey(&lineWidth, sizeof lineWidth);
-  AppendKey(outline, sizeof(PointI) * size_t(count));
-  if (Entry* hit = Find()) return &hit->stamp;
+  // Up to eight points go by a fixed key; larger outlines by a key of bytes.
+  StampKey key(uint8_t(Kind::kBody), 0, 0, 0, uint8_t(std::min(count, 255)), lineWidth);
+  bool fixed = 2 * count <= StampKey::kMaxCoordinates;
+  for (int32_t i = 0; fixed && i < count; ++i) fixed = key.Add(outline[i].x) && key.Add(outline[i].y);
+  if (fixed) {
+    if (Entry* hit = Find(key)) return &hit->stamp;
+  } else {
+    key_.assign(1, char(Kind::kBody));
+    AppendKey(&lineWidth, sizeof lineWidth);
+    AppendKey(outline, sizeof(PointI) * size_t(count));
+    if (Entry* hit = Find()) return &hit->stamp;
+  }
   RectI box;
   if (!MayKeep() || !(lineWidth > 0) || lineWidth > kMaxReach || !MarkBox(outline, count, StrokeMargin(lineWidth), &box)) {
     return nullptr;
@@ -278,7 +396,8 @@ const PixelStamp* ShipStamps::Body(const PointI* outline, int32_t count, float l
   scratchCanvas_.SetLineJoin(Canvas::kJoinRound);
   StrokeRun(scratchCanvas_, outline, count, dx, dy);
   TakeAlpha(w, h, 2, 3);
-  return Kept(Keep(PixelStamp::FromPlanes(box, 3, planes_.data(), size_t(w) * 3), PointI{}));
+  PixelStamp stamp = PixelStamp::FromPlanes(box, 3, planes_.data(), size_t(w) * 3);
+  return Kept(fixed ? Keep(key, std::move(stamp)) : Keep(std::move(stamp), PointI{}));
 }
 
 const PixelStamp* ShipStamps::Label(std::string_view text, const LabelLook& look, PointI* size) {

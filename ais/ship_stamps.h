@@ -3,7 +3,8 @@
 // kept within a byte budget (the least recently used go first), and handed out to be composited at
 // whole pixels (PixelStamp). Marks differ only by where they stand, so each is keyed by its shape
 // relative to its anchor: a heading line by its end's offset, a body by its outline's offsets, a
-// label by its text and look.
+// label by its text and look. The fixed-size marks (discs, two-point lines, bodies) are found by
+// keys packed into integers (StampIndex), the others by keys built as bytes.
 //
 // Owned by one ship layer and used on its drawing thread only. A returned stamp stays valid until
 // the next BeginFrame or Clear: the stamps a frame uses are never dropped within it.
@@ -11,11 +12,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "ais/ship_stamp_index.h"
 #include "foundation/value_types.h"
 #include "render/canvas.h"
 #include "render/chart_text_drawer.h"
@@ -61,8 +65,13 @@ class ShipStamps {
   const PixelStamp* Discs(const PointI* centres, int32_t n, float radius);
   // The polyline stroked `width` wide with `cap` and `join` (Canvas constants) as the painter
   // strokes it: a closed figure when its last point equals its first. Anchored at points[0]. Null
-  // for fewer than 2 points or a line too large to keep.
+  // for fewer than 2 points or a line too large to keep. Two points are a Segment.
   const PixelStamp* Polyline(const PointI* points, int32_t n, float width, int32_t cap, int32_t join);
+  // The straight line from the anchor to `to` (relative to it) stroked `width` wide with `cap`, and
+  // with `roundStart` a disc of half the width round the anchor as well: a stretch of a polyline
+  // with round joins, after its first, carrying the join where it starts. Null when it reaches too
+  // far.
+  const PixelStamp* Segment(PointI to, float width, int32_t cap, bool roundStart);
   // A ship body: the closed ring `outline` (its last point repeats its first; points relative to
   // the anchor) filled with a 2-pixel edge of the fill, then outlined `lineWidth` wide with round
   // caps and joins. Three planes: fill, fill edge, outline. Null when too large or under 3 points.
@@ -77,32 +86,42 @@ class ShipStamps {
   // Forgets every stamp.
   void Clear();
   size_t Bytes() const { return bytes_; }
-  size_t Count() const { return entries_.size(); }
+  size_t Count() const { return count_; }
   // Stamps rasterised so far (a measure of misses).
   uint64_t Renders() const { return renders_; }
 
  private:
+  // Kept stamps, found by the index of fixed-size marks or by the hash of a key built as bytes.
+  // Entries stay where they are until dropped, so that a stamp found in a frame stays valid in it.
   struct Entry {
-    std::string key;
     PixelStamp stamp;
-    PointI size;            // labels: the measured box
+    PointI size;             // labels: the measured box
     uint64_t lastFrame = 0;  // the frame that used it last
     size_t bytes = 0;
+    bool live = false;
+    bool fixed = false;  // found by fixedKey, else by key and hash
+    StampKey fixedKey;
+    std::string key;
+    size_t hash = 0;
   };
-  // Entries by the hash of their key; the key itself is compared on a hit, so that two keys of one
-  // hash cost a stamp made again, never a wrong one.
-  using EntryMap = std::unordered_map<size_t, Entry>;
-  // A few entries used last, looked at before the map: a course vector's dashes and a frame's
-  // dots come one after the other with the same key.
-  static constexpr size_t kRecent = 4;
 
   // The entry for key_, marked used in this frame; null when there is none.
   Entry* Find();
+  // The entry of a fixed-size mark, marked used in this frame; null when there is none.
+  Entry* Find(const StampKey& key);
+  // Marks `entry` used in this frame.
+  Entry* Use(Entry& entry);
   // Whether a mark not kept yet may be made in this frame.
   bool MayKeep() const { return frameBytes_ < budget_; }
   // Keeps `stamp` under key_ and makes room within the budget; the entry, or null when another key
   // of the same hash holds the place.
   Entry* Keep(PixelStamp stamp, PointI size);
+  // Keeps `stamp` under a fixed-size mark's key.
+  Entry* Keep(const StampKey& key, PixelStamp stamp);
+  // A free entry of the pool, counted in the budget once filled.
+  uint32_t NewEntry();
+  Entry* Added(uint32_t index);
+  void Drop(uint32_t index);
   static const PixelStamp* Kept(Entry* entry);
   // Drops the entries not used in this frame, the longest unused first, until the stamps take a
   // quarter less than the budget.
@@ -117,15 +136,34 @@ class ShipStamps {
   void TakeAlpha(int32_t width, int32_t height, int32_t plane, int32_t channels);
   void AppendKey(const void* bytes, size_t size) { key_.append(static_cast<const char*>(bytes), size); }
 
+  // The segments of short offsets and the disc found in this frame, looked up directly: a track's
+  // segments and dots come by the thousand with a few dozen shapes. Valid for one frame, one width
+  // and one cap (the stamps a frame used are not dropped within it).
+  static constexpr int32_t kNearReach = 24, kNearSide = 2 * kNearReach + 1;
+  struct NearSegments {
+    uint64_t frame = 0;
+    float width = 0;
+    int32_t cap = 0;
+    const PixelStamp* stamps[2][kNearSide * kNearSide] = {};
+  };
+  const PixelStamp** NearSegment(PointI to, float width, int32_t cap, bool roundStart);
+  const PixelStamp* MakeSegment(PointI to, float width, int32_t cap, bool roundStart);
+  const PixelStamp* MakeDisc(float radius);
+
   size_t budget_;
   size_t bytes_ = 0;
+  std::unique_ptr<NearSegments> near_ = std::make_unique<NearSegments>();
+  uint64_t discFrame_ = 0;
+  float discRadius_ = 0;
+  const PixelStamp* disc_ = nullptr;
   uint64_t renders_ = 0;
   uint64_t frame_ = 1;
   size_t frameBytes_ = 0;  // of the entries this frame used
-  EntryMap entries_;
-  EntryMap::iterator recent_[kRecent];
-  size_t recentHash_[kRecent] = {};
-  size_t recentCount_ = 0, recentNext_ = 0;
+  std::deque<Entry> pool_;
+  std::vector<uint32_t> free_;  // entries of the pool not in use
+  size_t count_ = 0;
+  StampIndex fixed_;
+  std::unordered_map<size_t, uint32_t> byHash_;
   std::string key_;              // the key being looked up
   size_t keyHash_ = 0;           // and its hash (set by Find)
   std::vector<uint8_t> planes_;  // a stamp's pixels while it is made

@@ -2,6 +2,11 @@
 #include "render/band_painter.h"
 
 #include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Vantir {
 
@@ -18,33 +23,71 @@ BandPainter::~BandPainter() {
   for (std::thread& worker : workers_) worker.join();
 }
 
+namespace {
+
+int32_t ClampedRow(int64_t row) { return int32_t(std::clamp<int64_t>(row, INT32_MIN, INT32_MAX)); }
+
+}  // namespace
+
+void BandPainter::Record(const Command& command) {
+  if (recorded_ == capacity_) {
+    const size_t capacity = std::max<size_t>(4096, capacity_ * 2);
+    std::unique_ptr<Command[]> grown(new Command[capacity]);
+    if (recorded_ != 0) std::memcpy(static_cast<void*>(grown.get()), commands_.get(), recorded_ * sizeof(Command));
+    commands_ = std::move(grown);
+    capacity_ = capacity;
+  }
+  Command* to = commands_.get() + recorded_++;
+#if defined(__SSE2__)
+  // Streamed: the line goes to memory without being fetched from the band threads' caches first.
+  __m128i halves[2];
+  std::memcpy(halves, &command, sizeof command);
+  _mm_stream_si128(reinterpret_cast<__m128i*>(to), halves[0]);
+  _mm_stream_si128(reinterpret_cast<__m128i*>(to) + 1, halves[1]);
+#else
+  *to = command;
+#endif
+}
+
 void BandPainter::AddPlanes(const PixelStamp* stamp, int32_t x, int32_t y, Color colour, const uint8_t* alphas) {
-  Command c{stamp, x, y, {colour, colour, colour}, {}, false};
+  const RectI& box = stamp->Box();
+  Command c{stamp, x, y, ClampedRow(int64_t{y} + box.top), ClampedRow(int64_t{y} + box.bottom), colour, {}, false};
   for (int32_t k = 0; k < stamp->Planes(); ++k) c.alphas[k] = alphas[k];
-  commands_.push_back(c);
+  Record(c);
 }
 
 void BandPainter::AddLayers(const PixelStamp* stamp, int32_t x, int32_t y, const Color* colours) {
-  Command c{stamp, x, y, {}, {}, true};
-  for (int32_t k = 0; k < stamp->Planes(); ++k) c.colours[k] = colours[k];
-  commands_.push_back(c);
+  const RectI& box = stamp->Box();
+  Command c{stamp, x, y, ClampedRow(int64_t{y} + box.top), ClampedRow(int64_t{y} + box.bottom), {}, {}, true};
+  const uint32_t first = uint32_t(layerColours_.size());
+  c.colour = Color{uint8_t(first), uint8_t(first >> 8), uint8_t(first >> 16), uint8_t(first >> 24)};
+  layerColours_.insert(layerColours_.end(), colours, colours + stamp->Planes());
+  Record(c);
 }
 
 void BandPainter::PaintBand(int32_t band) {
   StampTarget target = target_;
   target.clip = bandClips_[size_t(band)];
   if (target.clip.top >= target.clip.bottom) return;
-  for (const Command& c : commands_) {
+  const Command* commands = commands_.get();
+  for (size_t i = 0; i < recorded_; ++i) {
+    const Command& c = commands[i];
+    if (c.bottom <= target.clip.top || c.top >= target.clip.bottom) continue;
     if (c.layers) {
-      c.stamp->PaintLayers(target, c.x, c.y, c.colours);
+      const uint32_t first = uint32_t(c.colour.r) | uint32_t(c.colour.g) << 8 | uint32_t(c.colour.b) << 16 |
+                             uint32_t(c.colour.a) << 24;
+      c.stamp->PaintLayers(target, c.x, c.y, layerColours_.data() + first);
     } else {
-      c.stamp->PaintPlanes(target, c.x, c.y, c.colours[0], c.alphas);
+      c.stamp->PaintPlanes(target, c.x, c.y, c.colour, c.alphas);
     }
   }
 }
 
 void BandPainter::Paint(const StampTarget& target) {
-  if (commands_.empty()) return;
+  if (recorded_ == 0) return;
+#if defined(__SSE2__)
+  _mm_sfence();  // the streamed records reach memory before the band threads are told to read them
+#endif
   target_ = target;
   const int32_t height = std::max(0, target.clip.bottom - target.clip.top);
   bandClips_.resize(size_t(bands_));
@@ -67,7 +110,8 @@ void BandPainter::Paint(const StampTarget& target) {
     std::unique_lock<std::mutex> lock(mutex_);
     done_.wait(lock, [this] { return pending_ == 0; });
   }
-  commands_.clear();
+  recorded_ = 0;
+  layerColours_.clear();
 }
 
 void BandPainter::Work(int32_t band) {
