@@ -48,8 +48,8 @@ class ShipLayer : public TrackingLayer {
 
   // The marks kept from frame to frame.
   ShipStamps& Stamps() { return marks_.Stamps(); }
-  // How many threads paint the marks of a frame, each a horizontal band of the screen; one (the
-  // drawing thread) unless set.
+  // How many threads paint the marks of a frame, each a horizontal band of the screen (two unless
+  // set). 1 paints everything on the drawing thread.
   void SetPaintBands(int32_t bands) { marks_.SetBands(bands); }
   int32_t PaintBands() const { return marks_.Bands(); }
 

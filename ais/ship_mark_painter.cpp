@@ -2,6 +2,7 @@
 #include "ais/ship_mark_painter.h"
 
 #include <algorithm>
+#include <thread>
 #include <vector>
 
 #include "ais/ship_drawing.h"
@@ -13,7 +14,7 @@ namespace Vantir {
 namespace {
 
 // Stamps recorded before the bands paint them: a few hundred ships' marks.
-constexpr size_t kRecordedStamps = 8192;
+constexpr size_t kRecordedStamps = 16384;
 
 }  // namespace
 
@@ -21,10 +22,10 @@ ShipMarkPainter::ShipMarkPainter(SymbolRenderer& painter, PolygonClipper& clippe
     : painter_(painter), clipper_(clipper), bands_(std::make_unique<BandPainter>(DefaultBands())) {}
 
 int32_t ShipMarkPainter::DefaultBands() {
-  // The drawing thread alone: with thousands of small marks a frame, recording each for the bands
-  // and waiting for them costs it more than painting them itself (the frame after a pan over 5,000
-  // ships with tracks took 35 ms in four bands and 30 ms in one).
-  return 1;
+  // Two threads paint while the drawing thread records the next run. Every band reads every record,
+  // so more bands cost more than they paint: the frame after a pan over 5,000 moving ships with
+  // tracks took about 46 ms painted on the drawing thread, 41 ms in two bands and 44-56 ms in four.
+  return std::clamp(int32_t(std::thread::hardware_concurrency() / 2), 1, 2);
 }
 
 void ShipMarkPainter::SetBands(int32_t bands) {
@@ -37,7 +38,7 @@ void ShipMarkPainter::Put(const PixelStamp& stamp, PointI at, Color colour, cons
     return;
   }
   bands_->AddPlanes(&stamp, at.x, at.y, colour, alphas);
-  if (bands_->Recorded() >= kRecordedStamps) Flush();
+  if (bands_->Recorded() >= kRecordedStamps && writing_) bands_->Submit(target_);
 }
 
 void ShipMarkPainter::PutLayers(const PixelStamp& stamp, PointI at, const Color* colours) {
@@ -46,7 +47,7 @@ void ShipMarkPainter::PutLayers(const PixelStamp& stamp, PointI at, const Color*
     return;
   }
   bands_->AddLayers(&stamp, at.x, at.y, colours);
-  if (bands_->Recorded() >= kRecordedStamps) Flush();
+  if (bands_->Recorded() >= kRecordedStamps && writing_) bands_->Submit(target_);
 }
 
 void ShipMarkPainter::Flush() {

@@ -4,8 +4,8 @@
 // large to keep as a stamp. Either way the picture is the one the painter draws, within a pixel.
 //
 // Stamps may be painted by several threads at once, the screen split into horizontal bands
-// (BandPainter): they are then recorded as the marks come and painted a few thousand at a time, and
-// before anything is drawn on the canvas directly.
+// (BandPainter): they are then recorded as the marks come and painted some thousands at a time while
+// the next are recorded, and all of them before anything is drawn on the canvas directly.
 //
 // One per ship layer, on its drawing thread. Begin binds it to the painter's canvas for one draw;
 // End gives the pixels back to the canvas. In between, drawing on the canvas directly goes through
@@ -76,7 +76,7 @@ class ShipMarkPainter {
   // a draw.
   void SetBands(int32_t bands);
   int32_t Bands() const { return bands_->Bands(); }
-  // The bands a layer paints in by default: one.
+  // The bands a layer paints in by default: two (one where there are fewer than four processors).
   static int32_t DefaultBands();
   // Whether the marks of this draw go into the pixels directly.
   bool Stamping() const { return writing_; }
@@ -92,7 +92,7 @@ class ShipMarkPainter {
   // Paints a stamp now or records it for the bands.
   void Put(const PixelStamp& stamp, PointI at, Color colour, const uint8_t* alphas);
   void PutLayers(const PixelStamp& stamp, PointI at, const Color* colours);
-  // Paints what the bands have recorded.
+  // Paints what the bands have recorded and waits until it is painted.
   void Flush();
 
   SymbolRenderer& painter_;

@@ -3,9 +3,12 @@
 // rows, at the same time as the others. Bands share no pixel, so the picture is the one painting
 // the stamps one after the other would give.
 //
-// Owned by one drawing thread, which records, calls Paint and paints the first band itself; the
-// band painter's own threads paint the others and wait between runs. Recorded stamps must stay
-// alive and unchanged until Paint returns.
+// Owned by one drawing thread, which records and hands runs of records to the band painter's own
+// threads, one per band: Submit starts painting a run and returns, so that the drawing thread
+// records the next run meanwhile (into a second buffer); Finish waits for the run; Paint does both.
+// With one band everything is painted on the drawing thread at Submit. Recorded stamps must stay
+// alive and unchanged until their run is finished, and the target's pixels untouched by anyone
+// else meanwhile.
 //
 // The records are written past the drawing thread's cache: the band threads read every one of them,
 // and a write to a line they hold would otherwise wait for it to be taken back from them, record by
@@ -39,15 +42,23 @@ class BandPainter {
   void AddPlanes(const PixelStamp* stamp, int32_t x, int32_t y, Color colour, const uint8_t* alphas);
   // Records a stamp painted plane by plane in colours[k] (PixelStamp::PaintLayers).
   void AddLayers(const PixelStamp* stamp, int32_t x, int32_t y, const Color* colours);
-  size_t Recorded() const { return recorded_; }
-  // Paints what was recorded into the target, band by band, and forgets it.
-  void Paint(const StampTarget& target);
+  size_t Recorded() const { return buffers_[recording_].recorded; }
+  // Starts painting what was recorded into the target, band by band, after the run before it is
+  // finished, and forgets it: the next records go to the other buffer.
+  void Submit(const StampTarget& target);
+  // Waits until the run submitted last is painted.
+  void Finish();
+  // Submit and Finish.
+  void Paint(const StampTarget& target) {
+    Submit(target);
+    Finish();
+  }
 
   int32_t Bands() const { return bands_; }
 
  private:
-  // One record, 32 bytes. A stamp painted in layers has its colours in layerColours_ from `colour`
-  // (as an index) on.
+  // One record, 32 bytes. A stamp painted in layers has its colours in its buffer's layerColours,
+  // from `colour` (as an index) on.
   struct alignas(32) Command {
     const PixelStamp* stamp;
     int32_t x, y;
@@ -59,14 +70,22 @@ class BandPainter {
     bool layers;
   };
   static_assert(sizeof(Command) == 32);
+  // Records and the colours of the layered ones, one run's worth.
+  struct Buffer {
+    std::unique_ptr<Command[]> commands;
+    size_t recorded = 0, capacity = 0;
+    std::vector<Color> layerColours;
+  };
   void Record(const Command& command);
+  // Paints band `band` of the buffer painting_ (the whole clip when there is one band).
   void PaintBand(int32_t band);
   void Work(int32_t band);
 
   int32_t bands_;
-  std::unique_ptr<Command[]> commands_;
-  size_t recorded_ = 0, capacity_ = 0;
-  std::vector<Color> layerColours_;
+  Buffer buffers_[2];
+  int32_t recording_ = 0;              // the buffer records go to
+  const Buffer* painting_ = nullptr;   // the buffer of the run being painted
+  bool inFlight_ = false;              // a run was submitted and not finished
   // One run: the target split into bands, painted by the threads.
   StampTarget target_;
   std::vector<RectI> bandClips_;

@@ -179,8 +179,8 @@ TEST(PixelStampTest, PaintsOnlyWithinTheClip) {
   }
 }
 
-// Many stamps, overlapping each other and the bands' borders, painted by one thread and by three:
-// the same picture, pixel for pixel.
+// Many stamps, overlapping each other and the bands' borders, painted by one thread, by three, and
+// by two in runs submitted while the next run is recorded: the same picture, pixel for pixel.
 TEST(BandPainterTest, BandsPaintWhatOneThreadPaints) {
   std::mt19937 random(5);
   std::vector<PixelStamp> stamps;
@@ -190,27 +190,32 @@ TEST(BandPainterTest, BandsPaintWhatOneThreadPaints) {
         Planes(w, h, 2, [&](int x, int y, int k) { return uint8_t((x * 31 + y * 17 + k * 90 + i) % 256); });
     stamps.push_back(PixelStamp::FromPlanes(RectI{-w / 2, -h / 2, w - w / 2, h - h / 2}, 2, planes.data(), size_t(w) * 2));
   }
-  Picture one(120, 90, Color{255, 255, 255, 255}), three(120, 90, Color{255, 255, 255, 255});
-  BandPainter single(1), banded(3);
+  Picture one(120, 90, Color{255, 255, 255, 255}), three(120, 90, Color{255, 255, 255, 255}),
+      inRuns(120, 90, Color{255, 255, 255, 255});
+  BandPainter single(1), banded(3), runs(2);
   for (int i = 0; i < 400; ++i) {
     const PixelStamp& stamp = stamps[random() % stamps.size()];
     const int x = int(random() % 140) - 10, y = int(random() % 110) - 10;
     const Color colours[2] = {Color{uint8_t(random()), uint8_t(random()), uint8_t(random()), 255},
                               Color{uint8_t(random()), 40, 90, uint8_t(random())}};
     const uint8_t alphas[2] = {uint8_t(random()), 255};
-    if (i % 2) {
-      single.AddLayers(&stamp, x, y, colours);
-      banded.AddLayers(&stamp, x, y, colours);
-    } else {
-      single.AddPlanes(&stamp, x, y, colours[0], alphas);
-      banded.AddPlanes(&stamp, x, y, colours[0], alphas);
+    for (BandPainter* painter : {&single, &banded, &runs}) {
+      if (i % 2) {
+        painter->AddLayers(&stamp, x, y, colours);
+      } else {
+        painter->AddPlanes(&stamp, x, y, colours[0], alphas);
+      }
     }
+    if (i % 37 == 36) runs.Submit(inRuns.Target());
   }
   EXPECT_EQ(banded.Recorded(), 400u);
   single.Paint(one.Target());
   banded.Paint(three.Target());
+  runs.Paint(inRuns.Target());
   EXPECT_EQ(banded.Recorded(), 0u);
+  EXPECT_EQ(runs.Recorded(), 0u);
   EXPECT_EQ(std::memcmp(one.pixels.data(), three.pixels.data(), one.pixels.size()), 0);
+  EXPECT_EQ(std::memcmp(one.pixels.data(), inRuns.pixels.data(), one.pixels.size()), 0);
 }
 
 }  // namespace
