@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "ais/track_coding.h"
+
 namespace Vantir {
 
 struct Mercator;
@@ -28,32 +30,62 @@ bool IsValidPositionE6(int32_t lon, int32_t lat);
 // -90 <= lat <= 90 and -180 <= lon <= 180 degrees; NaN fails.
 bool IsValidLonLat(double lon, double lat);
 
-struct TrackPoint {
-  int64_t time = 0;  // Unix seconds
-  double x = 0, y = 0;
-  uint16_t hdg = 0, sog = 0, cog = 0;
-  int64_t ms = 0;  // Unix milliseconds
-};
-
-// The past track of one ship, oldest first. Capacity grows in steps of 4 points and shrinks only when
-// more than 4 points of it would stay unused.
+// The past track of one ship, oldest first. The points are kept coded (track_coding.h): time,
+// motion values and milliseconds exactly, x and y to the nearest centimetre (a position beyond
+// about 1.1e13 m, or not finite, exactly). The track reserves room in steps of 4 points and gives
+// it back only when more than 4 points of it would stay unused.
+//
+// Not thread-safe; the owner's mutex guards it. Reading by index walks the coded points from a
+// cursor that each thread keeps for the track it read last, so reading a track in order costs one
+// step per point; reading it backwards starts again from the first point each time.
 class TrackPoints {
  public:
+  TrackPoints() = default;
+  TrackPoints(const TrackPoints& other);
+  TrackPoints& operator=(const TrackPoints& other);
+  ~TrackPoints() = default;
+
   void Append(int64_t time, double x, double y);
   void AppendFull(int64_t time, double x, double y, uint16_t hdg, uint16_t sog, uint16_t cog, int64_t ms);
   // Drops the head of the track older than `keep` seconds before `now` (or later than now).
   void TrimByAge(int64_t now, int32_t keep);
 
-  size_t Size() const { return points_.size(); }
-  bool Empty() const { return points_.empty(); }
-  size_t Capacity() const { return points_.capacity(); }
-  const TrackPoint& operator[](size_t i) const { return points_[i]; }
-  const TrackPoint& Back() const { return points_.back(); }
+  size_t Size() const { return count_; }
+  bool Empty() const { return count_ == 0; }
+  // How many points the track has reserved room for.
+  size_t Capacity() const { return reservedPoints_; }
+  // The points by value; `i` must be below Size().
+  TrackPoint operator[](size_t i) const;
+  TrackPoint Back() const;
+  // The bytes the coded points take, and those held for them.
+  size_t CodedBytes() const { return size_; }
+  size_t HeldBytes() const { return byteCapacity_; }
 
  private:
-  // True when the last point already sits at (x, y) within 1e-6 m (its times are then refreshed).
-  bool GrowOrRefresh(int64_t time, double x, double y, int64_t ms, bool setMs);
-  std::vector<TrackPoint> points_;
+  void Add(const TrackPoint& point, bool refreshMs);
+  // The average coded size of a point so far (a guess before the first).
+  size_t BytesPerPoint() const;
+  // The state and byte offset after the first `points` points.
+  void WalkTo(uint32_t points, TrackCoding::State* state, uint32_t* offset) const;
+  // Reserves room as each fourth point is added, and refreshes an unmoved last point; true when
+  // it was refreshed.
+  bool ReserveOrRefresh(const TrackPoint& point, bool refreshMs);
+  void RefreshLast(int64_t time, int64_t ms, bool refreshMs);
+  void Write(const TrackPoint& point);
+  void EnsureBytes(size_t bytes);
+  void Release();
+  void Touch();
+
+  std::unique_ptr<uint8_t[]> bytes_;
+  uint32_t size_ = 0;          // coded bytes in use
+  uint32_t byteCapacity_ = 0;  // bytes held
+  uint32_t count_ = 0;
+  uint32_t reservedPoints_ = 0;
+  uint64_t stamp_ = 0;       // changes with every change of the points; read cursors check it
+  TrackCoding::State tail_;  // the state after the last point
+  double lastX_ = 0, lastY_ = 0;  // the last point's position as appended, for the unmoved test
+
+  friend struct TrackReadCursor;
 };
 
 struct ShipPosition;

@@ -1,54 +1,224 @@
-// Past tracks: growth in steps of 4 points, refresh of an unmoved last point, trimming by age.
+// Past tracks: the coded points, room reserved in steps of 4 points, refresh of an unmoved last
+// point, trimming by age, and reading by index through a cursor kept per thread.
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "ais/ship_record.h"
+#include "ais/track_coding.h"
 
 namespace Vantir {
 
-bool TrackPoints::GrowOrRefresh(int64_t time, double x, double y, int64_t ms, bool setMs) {
-  if (points_.empty()) {
-    points_.reserve(4);
-    return false;
-  }
-  if (points_.size() % 4 == 0) points_.reserve(points_.size() + 4);
-  TrackPoint& last = points_.back();
-  if (std::fabs(last.x - x) <= 1e-6 && std::fabs(last.y - y) <= 1e-6) {
-    last.time = time;
-    if (setMs) last.ms = ms;
-    return true;
-  }
-  return false;
+namespace {
+
+// Every change of any track takes a new stamp; stamps are never reused, so a cursor can never
+// take a changed track, or a new one at the same address, for the one it read.
+std::atomic<uint64_t> lastStamp{0};
+
+// Room guessed for each point before a track holds any: the first point is coded whole.
+constexpr size_t kFirstPointBytes = 16;
+
+// A point's age lies within 0..keep seconds (computed without overflow for any two times).
+bool WithinAge(int64_t time, int64_t now, int32_t keep) {
+  return time <= now && uint64_t(now) - uint64_t(time) <= uint64_t(keep);
 }
 
-void TrackPoints::Append(int64_t time, double x, double y) {
-  if (GrowOrRefresh(time, x, y, 0, false)) return;
-  points_.push_back(TrackPoint{time, x, y, 0, 0, 0, 0});
+}  // namespace
+
+// Where this thread last read a track: how many of its points were decoded, the last of them, and
+// the bytes and coding state after it.
+struct TrackReadCursor {
+  const TrackPoints* track = nullptr;
+  uint64_t stamp = 0;
+  uint32_t decoded = 0;
+  uint32_t offset = 0;
+  TrackCoding::State state;
+  TrackPoint point;
+
+  static TrackReadCursor& ForThisThread() {
+    thread_local TrackReadCursor cursor;
+    return cursor;
+  }
+
+  TrackPoint Seek(const TrackPoints& t, size_t i) {
+    if (track != &t || stamp != t.stamp_ || decoded > i + 1) {
+      track = &t;
+      stamp = t.stamp_;
+      decoded = 0;
+      offset = 0;
+      state = TrackCoding::State();
+    }
+    if (decoded == i + 1) return point;
+    // Decoded in locals and stored once: the caller reads the point back at once.
+    TrackCoding::State s = state;
+    TrackPoint p;
+    uint32_t at = offset, n = decoded;
+    while (n <= i) {
+      at += uint32_t(TrackCoding::Decode(t.bytes_.get() + at, &s, &p));
+      ++n;
+    }
+    state = s;
+    point = p;
+    offset = at;
+    decoded = n;
+    return p;
+  }
+};
+
+TrackPoints::TrackPoints(const TrackPoints& other) { *this = other; }
+
+TrackPoints& TrackPoints::operator=(const TrackPoints& other) {
+  if (this == &other) return *this;
+  bytes_.reset(other.byteCapacity_ ? new uint8_t[other.byteCapacity_] : nullptr);
+  if (other.size_) std::memcpy(bytes_.get(), other.bytes_.get(), other.size_);
+  size_ = other.size_;
+  byteCapacity_ = other.byteCapacity_;
+  count_ = other.count_;
+  reservedPoints_ = other.reservedPoints_;
+  tail_ = other.tail_;
+  lastX_ = other.lastX_;
+  lastY_ = other.lastY_;
+  Touch();
+  return *this;
 }
+
+void TrackPoints::Touch() { stamp_ = lastStamp.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+void TrackPoints::Append(int64_t time, double x, double y) { Add(TrackPoint{time, x, y, 0, 0, 0, 0}, false); }
 
 void TrackPoints::AppendFull(int64_t time, double x, double y, uint16_t hdg, uint16_t sog, uint16_t cog, int64_t ms) {
-  if (GrowOrRefresh(time, x, y, ms, true)) return;
-  points_.push_back(TrackPoint{time, x, y, hdg, sog, cog, ms});
+  Add(TrackPoint{time, x, y, hdg, sog, cog, ms}, true);
+}
+
+void TrackPoints::Add(const TrackPoint& point, bool refreshMs) {
+  if (ReserveOrRefresh(point, refreshMs)) return;
+  Write(point);
+}
+
+size_t TrackPoints::BytesPerPoint() const { return count_ ? (size_ + count_ - 1) / count_ : kFirstPointBytes; }
+
+bool TrackPoints::ReserveOrRefresh(const TrackPoint& point, bool refreshMs) {
+  if (count_ % 4 == 0) {
+    reservedPoints_ = std::max(reservedPoints_, count_ + 4);
+    EnsureBytes(size_ + (reservedPoints_ - count_) * BytesPerPoint());
+  }
+  if (count_ == 0 || std::fabs(lastX_ - point.x) > 1e-6 || std::fabs(lastY_ - point.y) > 1e-6) return false;
+  RefreshLast(point.time, point.ms, refreshMs);
+  return true;
+}
+
+void TrackPoints::WalkTo(uint32_t points, TrackCoding::State* state, uint32_t* offset) const {
+  *state = TrackCoding::State();
+  *offset = 0;
+  TrackPoint point;
+  for (uint32_t i = 0; i < points; ++i) *offset += uint32_t(TrackCoding::Decode(bytes_.get() + *offset, state, &point));
+}
+
+void TrackPoints::RefreshLast(int64_t time, int64_t ms, bool refreshMs) {
+  TrackCoding::State before;
+  uint32_t offset = 0;
+  WalkTo(count_ - 1, &before, &offset);
+  TrackPoint last = Back();
+  last.time = time;
+  if (refreshMs) last.ms = ms;
+  // Coded again from the position as it was appended, which codes as before.
+  last.x = lastX_;
+  last.y = lastY_;
+  size_ = offset;
+  tail_ = before;
+  --count_;
+  Write(last);
+}
+
+void TrackPoints::Write(const TrackPoint& point) {
+  // After a trim has cut the room to the count, the next point reserves up to a multiple of 4.
+  if (count_ == reservedPoints_) reservedPoints_ = (count_ + 4) & ~3u;
+  uint8_t coded[TrackCoding::kMaxPointBytes];
+  TrackCoding::State next;
+  const size_t n = TrackCoding::Encode(tail_, point, coded, &next);
+  if (size_ + n > byteCapacity_) {
+    const size_t spare = reservedPoints_ > count_ + 1 ? reservedPoints_ - count_ - 1 : 0;
+    EnsureBytes(size_ + n + spare * std::max(BytesPerPoint(), n));
+  }
+  std::memcpy(bytes_.get() + size_, coded, n);
+  size_ += uint32_t(n);
+  tail_ = next;
+  lastX_ = point.x;
+  lastY_ = point.y;
+  ++count_;
+  Touch();
+}
+
+void TrackPoints::EnsureBytes(size_t bytes) {
+  if (bytes <= byteCapacity_) return;
+  std::unique_ptr<uint8_t[]> grown(new uint8_t[bytes]);
+  if (size_) std::memcpy(grown.get(), bytes_.get(), size_);
+  bytes_ = std::move(grown);
+  byteCapacity_ = uint32_t(bytes);
+}
+
+void TrackPoints::Release() {
+  bytes_.reset();
+  size_ = byteCapacity_ = count_ = reservedPoints_ = 0;
+  tail_ = TrackCoding::State();
+  Touch();
 }
 
 void TrackPoints::TrimByAge(int64_t now, int32_t keep) {
-  if (points_.empty()) return;
+  if (count_ == 0) return;
   if (keep <= 0) {
-    std::vector<TrackPoint>().swap(points_);
+    Release();
     return;
   }
-  size_t first = 0;
-  while (first < points_.size()) {
-    const int64_t age = now - points_[first].time;
-    if (age >= 0 && age <= keep) break;
-    ++first;
+  // The first point young enough to stay; the points before it go.
+  TrackCoding::State state;
+  uint32_t offset = 0;
+  TrackPoint point;
+  uint32_t first = 0;
+  for (; first < count_; ++first) {
+    TrackCoding::State after = state;
+    const uint32_t pointBytes = uint32_t(TrackCoding::Decode(bytes_.get() + offset, &after, &point));
+    if (WithinAge(point.time, now, keep)) break;
+    offset += pointBytes;
+    state = after;
   }
   if (first == 0) return;
-  points_.erase(points_.begin(), points_.begin() + long(first));
-  if (points_.empty()) {
-    std::vector<TrackPoint>().swap(points_);
-  } else if (points_.size() + 4 < points_.capacity()) {
-    std::vector<TrackPoint>(points_.begin(), points_.end()).swap(points_);
+  if (first == count_) {
+    Release();
+    return;
   }
+  // The points that stay are coded again from a fresh start (a decoded position codes as before).
+  std::vector<uint8_t> recoded;
+  recoded.reserve(size_ - offset + 2 * TrackCoding::kMaxPointBytes);
+  TrackCoding::State read = state, written;
+  uint8_t coded[TrackCoding::kMaxPointBytes];
+  for (uint32_t i = first; i < count_; ++i) {
+    offset += uint32_t(TrackCoding::Decode(bytes_.get() + offset, &read, &point));
+    const size_t n = TrackCoding::Encode(written, point, coded, &written);
+    recoded.insert(recoded.end(), coded, coded + n);
+  }
+  count_ -= first;
+  if (count_ + 4 < reservedPoints_) reservedPoints_ = count_;
+  const size_t held = recoded.size() + (reservedPoints_ - count_) * ((recoded.size() + count_ - 1) / count_);
+  bytes_.reset(new uint8_t[held]);
+  std::memcpy(bytes_.get(), recoded.data(), recoded.size());
+  size_ = uint32_t(recoded.size());
+  byteCapacity_ = uint32_t(held);
+  tail_ = written;
+  Touch();
+}
+
+TrackPoint TrackPoints::operator[](size_t i) const { return TrackReadCursor::ForThisThread().Seek(*this, i); }
+
+TrackPoint TrackPoints::Back() const {
+  TrackPoint last = TrackCoding::PointOf(tail_);
+  if (!tail_.anchored) {  // the last position was kept raw
+    last.x = lastX_;
+    last.y = lastY_;
+  }
+  return last;
 }
 
 }  // namespace Vantir

@@ -21,7 +21,14 @@ using TestSupport::WireShip;
 // Requests are a few dozen bytes; a region request with many known cells stays far below this.
 constexpr int32_t kMaxRequestPayload = 1 << 20;
 
-WireShip ToWire(const DemoTraffic& traffic, const DemoShip& ship) {
+std::string Lower(std::string s) {
+  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+WireShip ServerRecordOf(const DemoTraffic& traffic, const DemoShip& ship) {
   WireShip w;
   w.mmsi = ship.mmsi;
   w.dynamicFlag = 1;
@@ -50,13 +57,6 @@ WireShip ToWire(const DemoTraffic& traffic, const DemoShip& ship) {
   w.destination = ship.destination;
   return w;
 }
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-}  // namespace
 
 DemoAisServer::DemoAisServer(uint32_t seed, int shipCount)
     : traffic_(seed, shipCount), server_([this] {
@@ -135,7 +135,7 @@ std::vector<uint8_t> DemoAisServer::Answer(int16_t type, const std::vector<uint8
       if (!in.I16(bounds.west) || !in.I16(bounds.south) || !in.I16(bounds.east) || !in.I16(bounds.north)) return {};
       std::vector<WireShip> ships;
       for (const DemoShip& ship : traffic_.Ships()) {
-        WireShip w = ToWire(traffic_, ship);
+        WireShip w = ServerRecordOf(traffic_, ship);
         if (bounds.Contains(AisCellKey(w.lon, w.lat))) ships.push_back(std::move(w));
       }
       if (type == kAisFrameRecords) {
@@ -152,7 +152,7 @@ std::vector<uint8_t> DemoAisServer::Answer(int16_t type, const std::vector<uint8
       if (!in.I32(mmsi)) return {};
       for (const DemoShip& ship : traffic_.Ships()) {
         if (ship.mmsi != mmsi) continue;
-        const WireShip w = ToWire(traffic_, ship);
+        const WireShip w = ServerRecordOf(traffic_, ship);
         return TestSupport::AisFrame(kAisFrameSelected, TestSupport::SelectedPayload(now, mmsi, &w));
       }
       return TestSupport::AisFrame(kAisFrameSelected, TestSupport::SelectedPayload(now, kAisNoMmsi, nullptr));

@@ -13,10 +13,14 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/ais_server_writer.h"
 #include "tools/demoservices/demo_stream_server.h"
 #include "tools/demoservices/demo_traffic.h"
 
 namespace Vantir::Demo {
+
+// The full record the server sends of one ship as it stands now.
+TestSupport::WireShip ServerRecordOf(const DemoTraffic& traffic, const DemoShip& ship);
 
 class DemoAisServer {
  public:

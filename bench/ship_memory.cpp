@@ -1,0 +1,128 @@
+// The memory the target store holds per ship once its tracks are full: the demo world's traffic of
+// N ships applied the way the AIS client applies it at approach scale (a compressed full-record
+// reply decoded and applied every 4 s), with the upkeep cutting the tracks to the program's
+// default track length, for longer than that length. Reports the heap in use per ship and what
+// the tracks take of it; the slope between the two ship counts is the cost of one more ship.
+//
+//   bash scripts/bench.sh ship_memory
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "ais/ais_store_sink.h"
+#include "ais/ship_settings.h"
+#include "ais/ship_store.h"
+#include "ais/ship_upkeep.h"
+#include "net/ais_protocol.h"
+#include "tests/support/ais_server_writer.h"
+#include "tools/demoservices/demo_ais_server.h"
+
+namespace {
+
+using namespace Vantir;
+
+// The program's default of "Other.TrackRecordTime", seconds.
+constexpr int32_t kTrackSeconds = 360;
+// A region request goes out once more than 3 s have passed, counted in whole seconds.
+constexpr int kRequestSeconds = 4;
+// Ships per reply frame.
+constexpr size_t kPerReply = 5000;
+
+size_t HeapInUse() {
+  malloc_trim(0);
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+// One request's worth of replies: every ship as it stands now.
+std::vector<std::vector<uint8_t>> Replies(const Demo::DemoTraffic& traffic, int64_t frameTime) {
+  std::vector<std::vector<uint8_t>> replies;
+  std::vector<TestSupport::WireShip> ships;
+  for (const Demo::DemoShip& ship : traffic.Ships()) {
+    ships.push_back(Demo::ServerRecordOf(traffic, ship));
+    if (ships.size() == kPerReply) {
+      replies.push_back(TestSupport::RecordsPayload(TestSupport::RecordsBlock(frameTime, ships, {})));
+      ships.clear();
+    }
+  }
+  if (!ships.empty()) replies.push_back(TestSupport::RecordsPayload(TestSupport::RecordsBlock(frameTime, ships, {})));
+  return replies;
+}
+
+void BM_StoreMemoryPerShip(benchmark::State& state) {
+  const int count = int(state.range(0));
+  ShipStore& store = ShipStore::Instance();
+  ShipSettings::Instance().trackRecordTime = kTrackSeconds;
+  for (auto _ : state) {
+    store.Clear();
+    const size_t before = HeapInUse();
+    Demo::DemoTraffic traffic(20261212, count);
+    int64_t now = 1800000000;
+    ShipStoreAisSink sink(store);
+    ShipUpkeep upkeep(store);
+    upkeep.SetClocks([&] { return now; }, [&] { return now; });
+    std::vector<uint8_t> scratch;
+    AisRecordsReply reply;
+    for (int elapsed = 0; elapsed <= kTrackSeconds + 40; elapsed += kRequestSeconds) {
+      for (const auto& payload : Replies(traffic, now)) {
+        if (DecodeAisRecordsReply(payload.data(), payload.size(), scratch, &reply) != AisRecordsDecode::kOk) std::abort();
+        sink.ApplyRecords(reply, now);
+      }
+      upkeep.RunPass();
+      traffic.Step(kRequestSeconds);
+      now += kRequestSeconds;
+    }
+    // Only the store is left: the traffic model and the reply buffers are let go first.
+    reply = AisRecordsReply();
+    std::vector<uint8_t>().swap(scratch);
+    traffic = Demo::DemoTraffic(20261212, 1);
+    const size_t held = HeapInUse() - before;
+
+    size_t points = 0, trackBytes = 0, tracks = 0;
+    {
+      std::lock_guard<std::mutex> lock(store.mutex);
+      for (const auto& ship : store.Ships()) {
+        if (!ship->track) continue;
+        ++tracks;
+        points += ship->track->Size();
+        trackBytes += sizeof(TrackPoints) + ship->track->HeldBytes();
+      }
+    }
+    state.counters["bytes_per_ship"] = double(held) / count;
+    state.counters["track_bytes_per_ship"] = double(trackBytes) / count;
+    state.counters["points_per_track"] = tracks ? double(points) / double(tracks) : 0;
+    state.counters["tracked_share"] = double(tracks) / count;
+  }
+  store.Clear();
+}
+BENCHMARK(BM_StoreMemoryPerShip)->Arg(10000)->Arg(20000)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+// Reading every point of 2,000 full tracks by index, x then y of each, as the ship layer turns a
+// track into screen points: the price of keeping the points coded.
+void BM_ReadFullTracks(benchmark::State& state) {
+  constexpr int kTracks = 2000;
+  constexpr int kPoints = kTrackSeconds / kRequestSeconds;
+  std::vector<TrackPoints> tracks(kTracks);
+  for (int t = 0; t < kTracks; ++t) {
+    double x = 13860000 + t * 50.0, y = 3360000 - t * 30.0;
+    for (int k = 0; k < kPoints; ++k) {
+      x += 20.8 + (k % 3) * 0.11;
+      y += 12.4 - (k % 5) * 0.07;
+      tracks[size_t(t)].AppendFull(1800000000 + k * kRequestSeconds, x, y, 9000, 5200, 8990,
+                                   1800000000000LL + k * 4000 + (k * 389) % 1000);
+    }
+  }
+  double sum = 0;
+  for (auto _ : state) {
+    for (const TrackPoints& track : tracks)
+      for (size_t k = 0; k < track.Size(); ++k) sum += track[k].x + track[k].y;
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * kTracks * kPoints);
+}
+BENCHMARK(BM_ReadFullTracks)->Unit(benchmark::kMicrosecond);

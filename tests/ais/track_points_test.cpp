@@ -1,0 +1,202 @@
+// Past tracks kept coded: every point reads back as appended (x and y within half a centimetre,
+// exact where they lie beyond the centimetre range), in any reading order and after refreshes and
+// trims; and a track of live traffic takes a few bytes per point.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "ais/ship_record.h"
+
+namespace Vantir {
+namespace {
+
+constexpr double kHalfCentimetre = 0.005;
+
+bool Codable(double v) { return std::fabs(v) <= 1.1e13; }
+
+// Checks every point of `track` against `expected`, reading in order, backwards and once more in
+// order, so that the reading cursor is started, restarted and reused.
+void ExpectPoints(const TrackPoints& track, const std::vector<TrackPoint>& expected, const std::string& what) {
+  ASSERT_EQ(track.Size(), expected.size()) << what;
+  const auto check = [&](size_t i) {
+    const TrackPoint got = track[i];
+    const TrackPoint& want = expected[i];
+    const std::string where = what + " point " + std::to_string(i);
+    EXPECT_EQ(got.time, want.time) << where;
+    EXPECT_EQ(got.ms, want.ms) << where;
+    EXPECT_EQ(got.hdg, want.hdg) << where;
+    EXPECT_EQ(got.sog, want.sog) << where;
+    EXPECT_EQ(got.cog, want.cog) << where;
+    if (Codable(want.x) && Codable(want.y)) {
+      EXPECT_NEAR(got.x, want.x, kHalfCentimetre) << where;
+      EXPECT_NEAR(got.y, want.y, kHalfCentimetre) << where;
+    } else {
+      EXPECT_EQ(got.x, want.x) << where;
+      EXPECT_EQ(got.y, want.y) << where;
+    }
+  };
+  for (size_t i = 0; i < expected.size(); ++i) check(i);
+  for (size_t i = expected.size(); i-- > 0;) check(i);
+  for (size_t i = 0; i < expected.size(); ++i) check(i);
+  if (!expected.empty()) {
+    const TrackPoint back = track.Back(), last = track[expected.size() - 1];
+    EXPECT_EQ(back.time, last.time) << what;
+    EXPECT_EQ(back.ms, last.ms) << what;
+    EXPECT_EQ(back.x, last.x) << what;
+    EXPECT_EQ(back.y, last.y) << what;
+  }
+}
+
+TrackPoints Filled(const std::vector<TrackPoint>& points) {
+  TrackPoints track;
+  for (const TrackPoint& p : points) track.AppendFull(p.time, p.x, p.y, p.hdg, p.sog, p.cog, p.ms);
+  return track;
+}
+
+constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+struct Case {
+  std::string name;
+  std::vector<TrackPoint> points;  // every two in a row lie more than 1e-6 m apart
+};
+
+std::vector<Case> Cases() {
+  std::vector<Case> cases;
+  // A ship in a port lane: steps of 3 and 4 s, milliseconds off the whole second, motion that changes.
+  Case lane{"port lane", {}};
+  for (int i = 0; i < 60; ++i)
+    lane.points.push_back(TrackPoint{1765500000 + i * 7 / 2, 13862000.123 + i * 17.31, 3361000.877 - i * 9.06,
+                                     uint16_t(9000 + (i % 3)), uint16_t(5100 + i), uint16_t(8990 - i),
+                                     1765500000000 + i * 3500 + (i * 7919) % 1000});
+  cases.push_back(lane);
+  // Near the pole the projected metres are large and a ship's steps long.
+  cases.push_back({"high latitude",
+                   {{1765500000, -20037508.34, 31000000.25, 35999, 52576, 35999, 1765500000001},
+                    {1765500004, -20037400.01, 31000420.98, 0, 52577, 36000, 1765500004999},
+                    {1765500008, 20037508.34, -31000000.25, 35900, 0, 1, 1765500008500}}});
+  // Times and milliseconds far apart, backwards, at the ends of their range and unrelated.
+  cases.push_back({"times far apart",
+                   {{0, 1, 1, 1, 1, 1, 0},
+                    {kMax, 2, 2, 65535, 65535, 65535, kMin},
+                    {kMin, 3, 3, 0, 0, 0, kMax},
+                    {-86400, 4, 4, 1, 1, 1, 123},
+                    {4102444800, 5, 5, 2, 2, 2, -999},
+                    {4102444801, 6, 6, 2, 2, 2, 4102444801001}}});
+  // Positions beyond the centimetre range are kept as they are, and the track goes on after them.
+  cases.push_back({"beyond the coded range",
+                   {{100, 1e12, -1e12, 0, 0, 0, 0},
+                    {101, -1e12, 1e12, 0, 0, 0, 0},
+                    {102, 3e13, 5, 0, 0, 0, 0},
+                    {103, 7, -kInf, 0, 0, 0, 0},
+                    {104, 1.7e308, 1.7e308, 0, 0, 0, 0},
+                    {105, 123.456, 654.321, 0, 0, 0, 0},
+                    {106, 123.466, 654.331, 0, 0, 0, 0}}});
+  return cases;
+}
+
+TEST(TrackPointsCodingTest, PointsReadBackAsAppended) {
+  for (const Case& c : Cases()) {
+    const TrackPoints track = Filled(c.points);
+    ExpectPoints(track, c.points, c.name);
+    // A copy reads the same, and reading it does not disturb reading the original.
+    const TrackPoints copy = track;
+    ExpectPoints(copy, c.points, c.name + " (copy)");
+    EXPECT_EQ(track[0].time, c.points[0].time);
+    EXPECT_EQ(copy[c.points.size() - 1].time, c.points.back().time);
+  }
+}
+
+TEST(TrackPointsCodingTest, PositionOnlyPointsHaveNoMotionValues) {
+  TrackPoints track;
+  track.Append(10, 100.25, 200.5);
+  track.Append(20, 150.75, 180.125);
+  ExpectPoints(track, {{10, 100.25, 200.5, 0, 0, 0, 0}, {20, 150.75, 180.125, 0, 0, 0, 0}}, "position only");
+}
+
+TEST(TrackPointsCodingTest, RefreshOfAnUnmovedLastPointKeepsTheRest) {
+  for (const Case& c : Cases()) {
+    std::vector<TrackPoint> points = c.points;
+    TrackPoints track = Filled(points);
+    // The last point is met again within 1e-6 m: its time and milliseconds change, nothing else.
+    TrackPoint& last = points.back();
+    track.AppendFull(last.time + 1000000, last.x + 4e-7, last.y - 4e-7, 1, 2, 3, 42);
+    last.time += 1000000;
+    last.ms = 42;
+    ExpectPoints(track, points, c.name + " refreshed");
+    // The position-only form refreshes the time alone.
+    track.Append(last.time + 5, last.x, last.y);
+    last.time += 5;
+    ExpectPoints(track, points, c.name + " refreshed again");
+    // Then the track goes on from the refreshed point.
+    const TrackPoint next{last.time + 3, 11.5, 12.5, 7, 8, 9, 77};
+    points.push_back(next);
+    track.AppendFull(next.time, next.x, next.y, next.hdg, next.sog, next.cog, next.ms);
+    ExpectPoints(track, points, c.name + " continued");
+  }
+}
+
+TEST(TrackPointsCodingTest, TrimmingKeepsTheYoungPointsAsAppended) {
+  std::vector<TrackPoint> points;
+  for (int i = 0; i < 40; ++i)
+    points.push_back(TrackPoint{1000 + i * 10, -3500000.5 + i * 61.37, 19500000.25 + i * (i % 5) * 3.3,
+                                uint16_t(i), uint16_t(2 * i), uint16_t(3 * i), 1000000 + i * 10017});
+  TrackPoints track = Filled(points);
+  // Ages 0..390 at now 1390; keep 95 s: the points of times 1300..1390 stay.
+  track.TrimByAge(1390, 95);
+  ExpectPoints(track, std::vector<TrackPoint>(points.begin() + 30, points.end()), "trimmed");
+  EXPECT_EQ(track.Capacity(), 10u);  // 40 reserved, 10 kept: shrunk to the count
+  // Appending after the trim codes against the new head.
+  points.push_back(TrackPoint{1400, 0.01, -0.01, 1, 1, 1, 1400123});
+  track.AppendFull(1400, 0.01, -0.01, 1, 1, 1, 1400123);
+  ExpectPoints(track, std::vector<TrackPoint>(points.begin() + 30, points.end()), "trimmed and appended");
+  // A trim that leaves one point, then one that drops it.
+  track.TrimByAge(1400, 5);
+  ExpectPoints(track, {points.back()}, "one left");
+  track.TrimByAge(1406, 5);
+  EXPECT_TRUE(track.Empty());
+  EXPECT_EQ(track.HeldBytes(), 0u);
+}
+
+TEST(TrackPointsCodingTest, ReadingTwoTracksInTurnReadsEachRight) {
+  const std::vector<Case> cases = Cases();
+  const TrackPoints a = Filled(cases[0].points), b = Filled(cases[1].points);
+  for (size_t i = 0; i < cases[0].points.size(); ++i) {
+    EXPECT_EQ(a[i].ms, cases[0].points[i].ms) << i;
+    const size_t j = i % cases[1].points.size();
+    EXPECT_EQ(b[j].ms, cases[1].points[j].ms) << i;
+  }
+  // A track changed after it was read is read afresh.
+  TrackPoints c = Filled(cases[0].points);
+  EXPECT_EQ(c[5].time, cases[0].points[5].time);
+  c.TrimByAge(cases[0].points[10].time, 1000000);  // nothing is old enough: unchanged
+  c.TrimByAge(cases[0].points[59].time, int32_t(cases[0].points[59].time - cases[0].points[8].time));
+  EXPECT_EQ(c[5].time, cases[0].points[13].time);
+}
+
+// A ship of the live picture reports every 3 to 4 s at a steady 6 m/s with small wander: its track
+// of six minutes must stay within 10 bytes a point, where it took 40.
+TEST(TrackPointsCodingTest, LiveTrafficTakesAFewBytesAPoint) {
+  TrackPoints track;
+  int64_t time = 1765500000;
+  double x = 13862000.0, y = 3361000.0;
+  for (int i = 0; i < 100; ++i) {
+    const int step = 3 + (i % 2);
+    time += step;
+    x += step * 5.2 + std::sin(i) * 0.4;
+    y += step * 3.1 + std::cos(i) * 0.4;
+    track.AppendFull(time, x, y, uint16_t(5900 + i % 4), 6000, uint16_t(5880 + i % 7),
+                     time * 1000 + 2000 + (i * 389) % 1000);
+  }
+  ASSERT_EQ(track.Size(), 100u);
+  EXPECT_LE(track.CodedBytes(), 100u * 10);
+  EXPECT_LE(track.HeldBytes(), track.CodedBytes() + 4 * 10);
+}
+
+}  // namespace
+}  // namespace Vantir
