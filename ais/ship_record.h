@@ -35,9 +35,8 @@ bool IsValidLonLat(double lon, double lat);
 // about 1.1e13 m, or not finite, exactly). The track reserves room in steps of 4 points and gives
 // it back only when more than 4 points of it would stay unused.
 //
-// Not thread-safe; the owner's mutex guards it. Reading by index walks the coded points from a
-// cursor that each thread keeps for the track it read last, so reading a track in order costs one
-// step per point; reading it backwards starts again from the first point each time.
+// Not thread-safe; the owner's mutex guards it. Reading by index decodes the whole track once into
+// a buffer of the reading thread, which holds the points of the one track it read last.
 class TrackPoints {
  public:
   TrackPoints() = default;
@@ -55,7 +54,10 @@ class TrackPoints {
   // How many points the track has reserved room for.
   size_t Capacity() const { return reservedPoints_; }
   // The points by value; `i` must be below Size().
-  TrackPoint operator[](size_t i) const;
+  TrackPoint operator[](size_t i) const {
+    if (readView_.track == this && readView_.stamp == stamp_) return readView_.points[i];
+    return ReadAfterDecoding(i);
+  }
   TrackPoint Back() const;
   // The bytes the coded points take, and those held for them.
   size_t CodedBytes() const { return size_; }
@@ -85,7 +87,17 @@ class TrackPoints {
   TrackCoding::State tail_;  // the state after the last point
   double lastX_ = 0, lastY_ = 0;  // the last point's position as appended, for the unmoved test
 
-  friend struct TrackReadCursor;
+  // The track this thread read last and its points, decoded whole on the first read of it: the ship
+  // layer reads each point of a track in turn, x and y apart, and a point by index is then one
+  // look-up. Stamps are never reused, so a changed track, or another at the same address, is
+  // never taken for the one decoded.
+  struct ReadView {
+    const TrackPoints* track = nullptr;
+    uint64_t stamp = 0;
+    const TrackPoint* points = nullptr;
+  };
+  static constinit thread_local ReadView readView_;
+  TrackPoint ReadAfterDecoding(size_t i) const;
 };
 
 struct ShipPosition;

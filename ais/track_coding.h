@@ -79,7 +79,7 @@ TrackPoint PointOf(const State& state);
 
 // Reads the point at `data` coded against `*state`, advances `*state` past it and returns the
 // bytes read. The bytes must be ones Encode wrote. Inline: reading a track decodes every point.
-inline size_t Decode(const uint8_t* data, State* state, TrackPoint* point) {
+[[gnu::always_inline]] inline size_t Decode(const uint8_t* data, State* state, TrackPoint* point) {
   using namespace Coded;
   const State& previous = *state;
   size_t at = 0;

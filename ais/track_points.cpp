@@ -27,45 +27,7 @@ bool WithinAge(int64_t time, int64_t now, int32_t keep) {
 
 }  // namespace
 
-// Where this thread last read a track: how many of its points were decoded, the last of them, and
-// the bytes and coding state after it.
-struct TrackReadCursor {
-  const TrackPoints* track = nullptr;
-  uint64_t stamp = 0;
-  uint32_t decoded = 0;
-  uint32_t offset = 0;
-  TrackCoding::State state;
-  TrackPoint point;
-
-  static TrackReadCursor& ForThisThread() {
-    thread_local TrackReadCursor cursor;
-    return cursor;
-  }
-
-  TrackPoint Seek(const TrackPoints& t, size_t i) {
-    if (track != &t || stamp != t.stamp_ || decoded > i + 1) {
-      track = &t;
-      stamp = t.stamp_;
-      decoded = 0;
-      offset = 0;
-      state = TrackCoding::State();
-    }
-    if (decoded == i + 1) return point;
-    // Decoded in locals and stored once: the caller reads the point back at once.
-    TrackCoding::State s = state;
-    TrackPoint p;
-    uint32_t at = offset, n = decoded;
-    while (n <= i) {
-      at += uint32_t(TrackCoding::Decode(t.bytes_.get() + at, &s, &p));
-      ++n;
-    }
-    state = s;
-    point = p;
-    offset = at;
-    decoded = n;
-    return p;
-  }
-};
+constinit thread_local TrackPoints::ReadView TrackPoints::readView_;
 
 TrackPoints::TrackPoints(const TrackPoints& other) { *this = other; }
 
@@ -189,28 +151,46 @@ void TrackPoints::TrimByAge(int64_t now, int32_t keep) {
     Release();
     return;
   }
-  // The points that stay are coded again from a fresh start (a decoded position codes as before).
-  std::vector<uint8_t> recoded;
-  recoded.reserve(size_ - offset + 2 * TrackCoding::kMaxPointBytes);
-  TrackCoding::State read = state, written;
-  uint8_t coded[TrackCoding::kMaxPointBytes];
-  for (uint32_t i = first; i < count_; ++i) {
-    offset += uint32_t(TrackCoding::Decode(bytes_.get() + offset, &read, &point));
-    const size_t n = TrackCoding::Encode(written, point, coded, &written);
-    recoded.insert(recoded.end(), coded, coded + n);
+  // The points that stay now start afresh. Only the first two of them code differently from a
+  // fresh start (the second is predicted from the first); from the third on the state each point
+  // is coded against is the same as before, so their bytes move as they are.
+  uint8_t head[2 * TrackCoding::kMaxPointBytes];
+  size_t headBytes = 0;
+  TrackCoding::State written;
+  const uint32_t kept = count_ - first;
+  for (uint32_t i = 0; i < 2 && i < kept; ++i) {
+    offset += uint32_t(TrackCoding::Decode(bytes_.get() + offset, &state, &point));
+    headBytes += TrackCoding::Encode(written, point, head + headBytes, &written);
   }
-  count_ -= first;
-  if (count_ + 4 < reservedPoints_) reservedPoints_ = count_;
-  const size_t held = recoded.size() + (reservedPoints_ - count_) * ((recoded.size() + count_ - 1) / count_);
-  bytes_.reset(new uint8_t[held]);
-  std::memcpy(bytes_.get(), recoded.data(), recoded.size());
-  size_ = uint32_t(recoded.size());
-  byteCapacity_ = uint32_t(held);
-  tail_ = written;
+  const size_t restBytes = size_ - offset;
+  const size_t newSize = headBytes + restBytes;
+  count_ = kept;
+  const bool shrink = count_ + 4 < reservedPoints_;
+  if (shrink) reservedPoints_ = count_;
+  if (shrink || newSize > byteCapacity_) {
+    const size_t held = newSize + (reservedPoints_ - count_) * ((newSize + count_ - 1) / count_);
+    std::unique_ptr<uint8_t[]> moved(new uint8_t[held]);
+    std::memcpy(moved.get() + headBytes, bytes_.get() + offset, restBytes);
+    bytes_ = std::move(moved);
+    byteCapacity_ = uint32_t(held);
+  } else {
+    std::memmove(bytes_.get() + headBytes, bytes_.get() + offset, restBytes);
+  }
+  std::memcpy(bytes_.get(), head, headBytes);
+  size_ = uint32_t(newSize);
+  if (kept <= 2) tail_ = written;
   Touch();
 }
 
-TrackPoint TrackPoints::operator[](size_t i) const { return TrackReadCursor::ForThisThread().Seek(*this, i); }
+TrackPoint TrackPoints::ReadAfterDecoding(size_t i) const {
+  thread_local std::vector<TrackPoint> decoded;  // the points readView_ shows
+  decoded.resize(count_);
+  TrackCoding::State state;
+  const uint8_t* bytes = bytes_.get();
+  for (TrackPoint& p : decoded) bytes += TrackCoding::Decode(bytes, &state, &p);
+  readView_ = ReadView{this, stamp_, decoded.data()};
+  return decoded[i];
+}
 
 TrackPoint TrackPoints::Back() const {
   TrackPoint last = TrackCoding::PointOf(tail_);

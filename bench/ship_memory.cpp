@@ -102,27 +102,50 @@ BENCHMARK(BM_StoreMemoryPerShip)->Arg(10000)->Arg(20000)->Iterations(1)->Unit(be
 
 }  // namespace
 
-// Reading every point of 2,000 full tracks by index, x then y of each, as the ship layer turns a
-// track into screen points: the price of keeping the points coded.
-void BM_ReadFullTracks(benchmark::State& state) {
-  constexpr int kTracks = 2000;
-  constexpr int kPoints = kTrackSeconds / kRequestSeconds;
-  std::vector<TrackPoints> tracks(kTracks);
+// 2,000 full tracks of a ship under way at the program's track length, and the same points as
+// plain arrays (how the tracks were kept before they were coded), for reference.
+constexpr int kTracks = 2000;
+constexpr int kPointsPerTrack = kTrackSeconds / kRequestSeconds;
+
+std::vector<std::vector<TrackPoint>> PlainTracks() {
+  std::vector<std::vector<TrackPoint>> tracks(kTracks);
   for (int t = 0; t < kTracks; ++t) {
     double x = 13860000 + t * 50.0, y = 3360000 - t * 30.0;
-    for (int k = 0; k < kPoints; ++k) {
+    for (int k = 0; k < kPointsPerTrack; ++k) {
       x += 20.8 + (k % 3) * 0.11;
       y += 12.4 - (k % 5) * 0.07;
-      tracks[size_t(t)].AppendFull(1800000000 + k * kRequestSeconds, x, y, 9000, 5200, 8990,
-                                   1800000000000LL + k * 4000 + (k * 389) % 1000);
+      const int64_t time = 1800000000 + k * kRequestSeconds;
+      tracks[size_t(t)].push_back(TrackPoint{time, x, y, 9000, 5200, 8990, time * 1000 + (k * 389) % 1000});
     }
   }
+  return tracks;
+}
+
+// Reading every point by index, x then y of each, as the ship layer turns a track into screen
+// points: the price of keeping the points coded.
+void BM_ReadFullTracks(benchmark::State& state) {
+  std::vector<TrackPoints> tracks(kTracks);
+  const auto plain = PlainTracks();
+  for (size_t t = 0; t < plain.size(); ++t)
+    for (const TrackPoint& p : plain[t]) tracks[t].AppendFull(p.time, p.x, p.y, p.hdg, p.sog, p.cog, p.ms);
   double sum = 0;
   for (auto _ : state) {
     for (const TrackPoints& track : tracks)
       for (size_t k = 0; k < track.Size(); ++k) sum += track[k].x + track[k].y;
     benchmark::DoNotOptimize(sum);
   }
-  state.SetItemsProcessed(state.iterations() * kTracks * kPoints);
+  state.SetItemsProcessed(state.iterations() * kTracks * kPointsPerTrack);
 }
 BENCHMARK(BM_ReadFullTracks)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadPlainArrays(benchmark::State& state) {
+  const auto plain = PlainTracks();
+  double sum = 0;
+  for (auto _ : state) {
+    for (const auto& track : plain)
+      for (size_t k = 0; k < track.size(); ++k) sum += track[k].x + track[k].y;
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * kTracks * kPointsPerTrack);
+}
+BENCHMARK(BM_ReadPlainArrays)->Unit(benchmark::kMicrosecond);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ais/ship_record.h"
@@ -163,6 +164,31 @@ TEST(TrackPointsCodingTest, TrimmingKeepsTheYoungPointsAsAppended) {
   EXPECT_EQ(track.HeldBytes(), 0u);
 }
 
+// The track of a ship under way in steady state: each new point is followed by a trim of the oldest,
+// so the head is cut again and again, with raw positions and long steps passing through the head.
+TEST(TrackPointsCodingTest, RollingTrackStaysRightAsItsHeadIsCut) {
+  std::vector<TrackPoint> points;
+  TrackPoints track;
+  size_t head = 0;
+  for (int i = 0; i < 300; ++i) {
+    const int64_t time = 5000 + i * 4 + 1000 * (i / 50);  // a long step every 50 points
+    const bool far = i % 37 == 5 || i % 37 == 6;
+    const TrackPoint p{time, far ? 1e15 + i : 13862000.0 + i * 20.17, far ? -2e15 : 3361000.0 - i * 11.03,
+                       uint16_t(9000 + i % 3), uint16_t(5000), uint16_t(8990 + i % 2), time * 1000 + (i * 613) % 1000};
+    points.push_back(p);
+    track.AppendFull(p.time, p.x, p.y, p.hdg, p.sog, p.cog, p.ms);
+    // Keep the last 30 points' worth of seconds.
+    if (i == 0) continue;
+    const int64_t keep = time - points[i >= 29 ? size_t(i - 29) : 0].time;
+    track.TrimByAge(time, int32_t(keep));
+    while (time - points[head].time > keep) ++head;
+    ASSERT_NO_FATAL_FAILURE(ExpectPoints(track, std::vector<TrackPoint>(points.begin() + long(head), points.end()),
+                                         "round " + std::to_string(i)));
+    EXPECT_GE(track.Capacity(), track.Size());
+  }
+  EXPECT_LE(track.HeldBytes(), track.CodedBytes() + 4 * 40u);
+}
+
 TEST(TrackPointsCodingTest, ReadingTwoTracksInTurnReadsEachRight) {
   const std::vector<Case> cases = Cases();
   const TrackPoints a = Filled(cases[0].points), b = Filled(cases[1].points);
@@ -177,6 +203,22 @@ TEST(TrackPointsCodingTest, ReadingTwoTracksInTurnReadsEachRight) {
   c.TrimByAge(cases[0].points[10].time, 1000000);  // nothing is old enough: unchanged
   c.TrimByAge(cases[0].points[59].time, int32_t(cases[0].points[59].time - cases[0].points[8].time));
   EXPECT_EQ(c[5].time, cases[0].points[13].time);
+}
+
+// Each thread reads through its own decoded copy: a change made on another thread is seen by a
+// thread that read the track before it.
+TEST(TrackPointsCodingTest, ChangesFromAnotherThreadAreSeen) {
+  const std::vector<TrackPoint> points = Cases()[0].points;
+  TrackPoints track = Filled(std::vector<TrackPoint>(points.begin(), points.begin() + 10));
+  EXPECT_EQ(track[9].time, points[9].time);
+  std::thread([&] {
+    EXPECT_EQ(track[3].ms, points[3].ms);
+    track.AppendFull(points[10].time, points[10].x, points[10].y, points[10].hdg, points[10].sog, points[10].cog,
+                     points[10].ms);
+  }).join();
+  ASSERT_EQ(track.Size(), 11u);
+  EXPECT_EQ(track[10].time, points[10].time);
+  EXPECT_EQ(track[10].ms, points[10].ms);
 }
 
 // A ship of the live picture reports every 3 to 4 s at a steady 6 m/s with small wander: its track
