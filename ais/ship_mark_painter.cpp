@@ -220,10 +220,7 @@ void ShipMarkPainter::Dots(const PointI* centres, int32_t n, float radius, Color
 
 PointI ShipMarkPainter::MeasureLabel(std::string_view text, const LabelLook& look) {
   PointI size;
-  if (writing_) {
-    stamps_.Label(text, look, &size);
-    return size;
-  }
+  if (writing_) return stamps_.LabelSize(text, look);
   if (canvas_ == nullptr) return size;
   SetTextLook(look);
   const RectF measured = textDrawer_.MeasureText(0, 0, text, kJustifyStart, kJustifyStart, 0, 0);

@@ -98,7 +98,6 @@ ShipStamps::Entry* ShipStamps::Find(const StampKey& key) {
 }
 
 uint32_t ShipStamps::NewEntry() {
-  ++renders_;
   if (free_.empty()) {
     pool_.emplace_back();
     return uint32_t(pool_.size() - 1);
@@ -127,6 +126,7 @@ ShipStamps::Entry* ShipStamps::Keep(PixelStamp stamp, PointI size) {
     ++renders_;
     return nullptr;
   }
+  ++renders_;
   const uint32_t index = NewEntry();
   Entry& entry = pool_[index];
   entry.bytes = stamp.Bytes() + key_.size() + sizeof(Entry) + 48;  // with the map's node
@@ -139,7 +139,22 @@ ShipStamps::Entry* ShipStamps::Keep(PixelStamp stamp, PointI size) {
   return Added(index);
 }
 
+void ShipStamps::KeepMeasured(PointI size) {
+  if (byHash_.count(keyHash_) != 0) return;
+  const uint32_t index = NewEntry();
+  Entry& entry = pool_[index];
+  entry.bytes = key_.size() + sizeof(Entry) + 48;
+  entry.size = size;
+  entry.fixed = false;
+  entry.measured = true;
+  entry.key = key_;
+  entry.hash = keyHash_;
+  byHash_.emplace(keyHash_, index);
+  Added(index);
+}
+
 ShipStamps::Entry* ShipStamps::Keep(const StampKey& key, PixelStamp stamp) {
+  ++renders_;
   const uint32_t index = NewEntry();
   Entry& entry = pool_[index];
   entry.bytes = stamp.Bytes() + sizeof(Entry) + 2 * sizeof(StampKey);  // with the index's slots
@@ -400,35 +415,61 @@ const PixelStamp* ShipStamps::Body(const PointI* outline, int32_t count, float l
   return Kept(fixed ? Keep(key, std::move(stamp)) : Keep(std::move(stamp), PointI{}));
 }
 
-const PixelStamp* ShipStamps::Label(std::string_view text, const LabelLook& look, PointI* size) {
-  *size = PointI{};
-  if (text.empty()) return nullptr;
+void ShipStamps::LabelKey(std::string_view text, const LabelLook& look) {
   key_.assign(1, char(Kind::kLabel));
   AppendKey(&look.points, sizeof look.points);
   AppendKey(&look.pixelSizeMm, sizeof look.pixelSizeMm);
   key_.append(text);
-  if (Entry* hit = Find()) {
-    *size = hit->size;
-    return &hit->stamp;
-  }
-  if (!Scratch(1, 1)) return nullptr;
+}
+
+bool ShipStamps::MeasureLabel(std::string_view text, const LabelLook& look, PointI* size) {
+  if (!Scratch(1, 1)) return false;
   labelDrawer_.BindCanvas(&scratchCanvas_);
   labelDrawer_.SetPixelSizeMm(look.pixelSizeMm);
   labelDrawer_.SetFont("", look.points, false, false);
   const RectF measured = labelDrawer_.MeasureText(0, 0, text, kJustifyStart, kJustifyStart, 0, 0);
+  labelDrawer_.UnbindCanvas();
   *size = PointI{RoundToInt32(measured.right) - RoundToInt32(measured.left),
                  RoundToInt32(measured.bottom) - RoundToInt32(measured.top)};
+  return true;
+}
+
+PointI ShipStamps::LabelSize(std::string_view text, const LabelLook& look) {
+  PointI size;
+  if (text.empty()) return size;
+  LabelKey(text, look);
+  if (Entry* hit = Find()) return hit->size;
+  if (!MeasureLabel(text, look, &size)) return size;
+  if (MayKeep()) KeepMeasured(size);
+  return size;
+}
+
+const PixelStamp* ShipStamps::Label(std::string_view text, const LabelLook& look, PointI* size) {
+  *size = PointI{};
+  if (text.empty()) return nullptr;
+  LabelKey(text, look);
+  Entry* measuredOnly = Find();
+  if (measuredOnly != nullptr && !measuredOnly->measured) {
+    *size = measuredOnly->size;
+    return &measuredOnly->stamp;
+  }
+  if (measuredOnly != nullptr) {
+    *size = measuredOnly->size;
+  } else if (!MeasureLabel(text, look, size)) {
+    return nullptr;
+  }
   // Room round the measured box for the halo and for ink beyond the box (accents, descenders).
   const int32_t pad = std::max(size->y, 4) + int32_t(std::ceil(0.2 / look.pixelSizeMm));
   const int32_t w = size->x + 2 * pad, h = size->y + 2 * pad;
   if (size->x < 0 || size->y < 0 || w > 2 * kMaxReach || h > 2 * kMaxReach || !MayKeep() || !Scratch(w, h)) {
-    labelDrawer_.UnbindCanvas();
     return nullptr;
   }
   planes_.assign(size_t(w) * size_t(h) * 2, 0);
   // The halo copies alone (the text invisible), then the text alone; a grown scratch is a new
   // picture, so the drawer binds again for the font.
   labelDrawer_.BindCanvas(&scratchCanvas_);
+  labelDrawer_.SetPixelSizeMm(look.pixelSizeMm);
+  labelDrawer_.SetFont("", look.points, false, false);
   labelDrawer_.halo = true;
   labelDrawer_.haloColor = kInk;
   labelDrawer_.SetColor(Color{0, 0, 0, 0});
@@ -440,7 +481,18 @@ const PixelStamp* ShipStamps::Label(std::string_view text, const LabelLook& look
   labelDrawer_.DrawText(float(pad), float(pad), text, kJustifyStart, kJustifyStart, 0, 0);
   TakeAlpha(w, h, kLabelText, 2);
   labelDrawer_.UnbindCanvas();
-  return Kept(Keep(PixelStamp::FromPlanes(RectI{-pad, -pad, w - pad, h - pad}, 2, planes_.data(), size_t(w) * 2), *size));
+  PixelStamp stamp = PixelStamp::FromPlanes(RectI{-pad, -pad, w - pad, h - pad}, 2, planes_.data(), size_t(w) * 2);
+  if (measuredOnly == nullptr) return Kept(Keep(std::move(stamp), *size));
+  // The measured entry takes its stamp (it is in this frame's use already).
+  ++renders_;
+  const size_t bytes = stamp.Bytes() + key_.size() + sizeof(Entry) + 48;
+  bytes_ += bytes - measuredOnly->bytes;
+  frameBytes_ += bytes - measuredOnly->bytes;
+  measuredOnly->bytes = bytes;
+  measuredOnly->stamp = std::move(stamp);
+  measuredOnly->measured = false;
+  if (bytes_ > budget_) Evict();
+  return &measuredOnly->stamp;
 }
 
 }  // namespace Vantir

@@ -82,6 +82,10 @@ class ShipStamps {
   // text's measured box, rounded as label placement rounds them. Null for an empty text or one too
   // large to keep (`size` is then measured all the same when it can be).
   const PixelStamp* Label(std::string_view text, const LabelLook& look, PointI* size);
+  // The width and height Label gives `size` for `text`, without rasterising a label not kept yet:
+  // the size is kept, and the label rasterised when Label draws it (labels that find no place are
+  // measured only).
+  PointI LabelSize(std::string_view text, const LabelLook& look);
 
   // Forgets every stamp.
   void Clear();
@@ -99,7 +103,8 @@ class ShipStamps {
     uint64_t lastFrame = 0;  // the frame that used it last
     size_t bytes = 0;
     bool live = false;
-    bool fixed = false;  // found by fixedKey, else by key and hash
+    bool fixed = false;     // found by fixedKey, else by key and hash
+    bool measured = false;  // a label measured and not rasterised yet: only `size` holds
     StampKey fixedKey;
     std::string key;
     size_t hash = 0;
@@ -116,6 +121,12 @@ class ShipStamps {
   // Keeps `stamp` under key_ and makes room within the budget; the entry, or null when another key
   // of the same hash holds the place.
   Entry* Keep(PixelStamp stamp, PointI size);
+  // Keeps a label's measured size under key_, without a stamp.
+  void KeepMeasured(PointI size);
+  // key_ for a label.
+  void LabelKey(std::string_view text, const LabelLook& look);
+  // The label's size measured by the text drawer; false when there is no scratch to measure on.
+  bool MeasureLabel(std::string_view text, const LabelLook& look, PointI* size);
   // Keeps `stamp` under a fixed-size mark's key.
   Entry* Keep(const StampKey& key, PixelStamp stamp);
   // A free entry of the pool, counted in the budget once filled.

@@ -88,6 +88,14 @@ TEST(ShipStampsTest, DiscsRoundTheirCentres) {
   EXPECT_EQ(stamps.Discs(centres, 1, 5.0f), disc);
 }
 
+// Labels of 10 points on a screen of 0.2 mm pixels.
+LabelLook TenPoints() {
+  LabelLook look;
+  look.points = 10;
+  look.pixelSizeMm = 0.2f;
+  return look;
+}
+
 // A label's measured size is the text drawer's, and its two planes hold the halo round the text.
 TEST(ShipStampsTest, LabelsMeasureAsTheTextDrawerDoes) {
   Image image;
@@ -101,9 +109,7 @@ TEST(ShipStampsTest, LabelsMeasureAsTheTextDrawerDoes) {
   const RectF measured = drawer.MeasureText(0, 0, "OCEAN STAR 7", kJustifyStart, kJustifyStart, 0, 0);
   ShipStamps stamps;
   stamps.BeginFrame();
-  LabelLook look;
-  look.points = 10;
-  look.pixelSizeMm = 0.2f;
+  const LabelLook look = TenPoints();
   PointI size;
   const PixelStamp* label = stamps.Label("OCEAN STAR 7", look, &size);
   ASSERT_NE(label, nullptr);
@@ -129,6 +135,34 @@ TEST(ShipStampsTest, LabelsMeasureAsTheTextDrawerDoes) {
   EXPECT_EQ(stamps.Label("OCEAN STAR 7", look, &again), label);
   EXPECT_EQ(again.x, size.x);
   EXPECT_EQ(stamps.Label("", look, &again), nullptr);
+}
+
+// Measuring a label rasterises nothing: the size is kept, and the label is rasterised once, when
+// it is drawn, with the size it was measured at.
+TEST(ShipStampsTest, LabelsAreMeasuredWithoutBeingRasterised) {
+  ShipStamps stamps;
+  stamps.BeginFrame();
+  const LabelLook look = TenPoints();
+  PointI drawnSize;
+  const PixelStamp* reference = stamps.Label("SEA BREEZE", look, &drawnSize);
+  ASSERT_NE(reference, nullptr);
+  const uint64_t renders = stamps.Renders();
+  const PointI size = stamps.LabelSize("NORTH WIND", look);
+  EXPECT_GT(size.x, 20);
+  EXPECT_GT(size.y, 5);
+  EXPECT_EQ(stamps.LabelSize("NORTH WIND", look).x, size.x);
+  EXPECT_EQ(stamps.Renders(), renders);
+  EXPECT_EQ(stamps.LabelSize("SEA BREEZE", look).x, drawnSize.x);  // a drawn label's size
+  PointI again;
+  const PixelStamp* label = stamps.Label("NORTH WIND", look, &again);
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(stamps.Renders(), renders + 1);
+  EXPECT_EQ(again.x, size.x);
+  EXPECT_EQ(again.y, size.y);
+  EXPECT_EQ(label->Planes(), 2);
+  EXPECT_EQ(stamps.Label("NORTH WIND", look, &again), label);
+  EXPECT_EQ(stamps.Renders(), renders + 1);
+  EXPECT_EQ(stamps.LabelSize("", look).x, 0);
 }
 
 // The budget: what the current frame uses stays (its stamps may still be waiting to be painted);
