@@ -1,13 +1,13 @@
 // The index of the ship layer's fixed-size marks (discs, two-point lines, bodies of at most eight
 // points): each mark's shape packed into four 64-bit words, and an open-addressing table from those
-// keys to entry numbers, probed linearly. Finding a mark costs a hash of 32 bytes and a compare,
+// keys to entry numbers (OpenTable). Finding a mark costs a hash of 32 bytes and a compare,
 // where a key built as a string would cost an allocation-free but byte-by-byte build, hash and
 // compare per mark.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <vector>
+
+#include "foundation/open_table.h"
 
 namespace Vantir {
 
@@ -28,32 +28,12 @@ struct StampKey {
   int32_t coordinates = 0;
 };
 
-class StampIndex {
- public:
-  static constexpr uint32_t kNone = UINT32_MAX;
-
-  // The value kept under `key`, or kNone.
-  uint32_t Find(const StampKey& key) const;
-  // Keeps `value` (not kNone) under `key`, which must not be kept yet.
-  void Insert(const StampKey& key, uint32_t value);
-  // Forgets `key` if it is kept.
-  void Erase(const StampKey& key);
-  void Clear();
-  size_t Size() const { return size_; }
-
- private:
-  struct Slot {
-    StampKey key;
-    uint32_t value = kNone;
-  };
-  static uint64_t Hash(const StampKey& key);
-  // The slot holding `key`, or the empty slot that ends its probe.
-  size_t SlotOf(const StampKey& key) const;
-  // Doubles the table (16 slots at first) and places every key again.
-  void Grow();
-
-  std::vector<Slot> slots_;
-  size_t size_ = 0;
+// A key's hash: its four words mixed.
+struct StampKeyHash {
+  uint64_t operator()(const StampKey& key) const;
 };
+
+// Fixed-size marks by their packed keys, at most half full so that probes stay short.
+using StampIndex = OpenTable<StampKey, StampKeyHash, 50>;
 
 }  // namespace Vantir
