@@ -225,8 +225,7 @@ PointI ShipMarkPainter::MeasureLabel(std::string_view text, const LabelLook& loo
   SetTextLook(look);
   const RectF measured = textDrawer_.MeasureText(0, 0, text, kJustifyStart, kJustifyStart, 0, 0);
   textDrawer_.UnbindCanvas();
-  return PointI{RoundToInt32(measured.right) - RoundToInt32(measured.left),
-                RoundToInt32(measured.bottom) - RoundToInt32(measured.top)};
+  return RoundedLabelSize(measured);
 }
 
 void ShipMarkPainter::Label(std::string_view text, const LabelLook& look, PointI at) {

@@ -71,6 +71,11 @@ void OutlinePath(Canvas& canvas, const PointI* outline, int32_t count, float dx,
 
 }  // namespace
 
+PointI RoundedLabelSize(const RectF& measured) {
+  return PointI{RoundToInt32(measured.right) - RoundToInt32(measured.left),
+                RoundToInt32(measured.bottom) - RoundToInt32(measured.top)};
+}
+
 void ShipStamps::BeginFrame() {
   ++frame_;
   frameBytes_ = 0;
@@ -119,38 +124,31 @@ ShipStamps::Entry* ShipStamps::Added(uint32_t index) {
   return &entry;
 }
 
+size_t ShipStamps::KeyedBytes(size_t stampBytes) const { return stampBytes + key_.size() + sizeof(Entry) + 48; }
+
 ShipStamps::Entry* ShipStamps::Keep(PixelStamp stamp, PointI size) {
-  if (byHash_.count(keyHash_) != 0) {
-    // Another key of the same hash keeps its place (its stamp may be waiting to be painted): this
-    // mark is not kept.
-    ++renders_;
-    return nullptr;
-  }
   ++renders_;
+  const size_t bytes = KeyedBytes(stamp.Bytes());
+  return KeepByKey(std::move(stamp), size, bytes, false);
+}
+
+void ShipStamps::KeepMeasured(PointI size) { KeepByKey(PixelStamp(), size, KeyedBytes(0), true); }
+
+ShipStamps::Entry* ShipStamps::KeepByKey(PixelStamp stamp, PointI size, size_t bytes, bool measured) {
+  // Another key of the same hash keeps its place (its stamp may be waiting to be painted): this
+  // mark is not kept.
+  if (byHash_.count(keyHash_) != 0) return nullptr;
   const uint32_t index = NewEntry();
   Entry& entry = pool_[index];
-  entry.bytes = stamp.Bytes() + key_.size() + sizeof(Entry) + 48;  // with the map's node
+  entry.bytes = bytes;
   entry.stamp = std::move(stamp);
   entry.size = size;
   entry.fixed = false;
+  entry.measured = measured;
   entry.key = key_;
   entry.hash = keyHash_;
   byHash_.emplace(keyHash_, index);
   return Added(index);
-}
-
-void ShipStamps::KeepMeasured(PointI size) {
-  if (byHash_.count(keyHash_) != 0) return;
-  const uint32_t index = NewEntry();
-  Entry& entry = pool_[index];
-  entry.bytes = key_.size() + sizeof(Entry) + 48;
-  entry.size = size;
-  entry.fixed = false;
-  entry.measured = true;
-  entry.key = key_;
-  entry.hash = keyHash_;
-  byHash_.emplace(keyHash_, index);
-  Added(index);
 }
 
 ShipStamps::Entry* ShipStamps::Keep(const StampKey& key, PixelStamp stamp) {
@@ -231,6 +229,13 @@ void ShipStamps::TakeAlpha(int32_t width, int32_t height, int32_t plane, int32_t
   }
 }
 
+PixelStamp ShipStamps::ScratchStamp(const RectI& box) {
+  const int32_t w = int32_t(box.Width()), h = int32_t(box.Height());
+  planes_.assign(size_t(w) * size_t(h), 0);
+  TakeAlpha(w, h, 0, 1);
+  return PixelStamp::FromPlanes(box, 1, planes_.data(), size_t(w));
+}
+
 const PixelStamp* ShipStamps::Disc(float radius) {
   if (discFrame_ == frame_ && discRadius_ == radius) return disc_;
   const PixelStamp* disc = MakeDisc(radius);
@@ -253,9 +258,7 @@ const PixelStamp* ShipStamps::MakeDisc(float radius) {
   scratchCanvas_.SetFillColor(kInk);
   const float c = float(m);
   scratchCanvas_.DrawEllipse(RectF{c - radius, c - radius, c + radius, c + radius}, Canvas::DrawMode::kFill);
-  planes_.assign(size_t(w) * size_t(h), 0);
-  TakeAlpha(w, h, 0, 1);
-  return Kept(Keep(key, PixelStamp::FromPlanes(box, 1, planes_.data(), size_t(w))));
+  return Kept(Keep(key, ScratchStamp(box)));
 }
 
 bool ShipStamps::WithinReach(const PointI* points, int32_t n) {
@@ -289,9 +292,7 @@ const PixelStamp* ShipStamps::Discs(const PointI* centres, int32_t n, float radi
     const float x = float(c.x - box.left), y = float(c.y - box.top);
     scratchCanvas_.DrawEllipse(RectF{x - radius, y - radius, x + radius, y + radius}, Canvas::DrawMode::kFill);
   }
-  planes_.assign(size_t(w) * size_t(h), 0);
-  TakeAlpha(w, h, 0, 1);
-  return Kept(Keep(PixelStamp::FromPlanes(box, 1, planes_.data(), size_t(w)), PointI{}));
+  return Kept(Keep(ScratchStamp(box), PointI{}));
 }
 
 const PixelStamp** ShipStamps::NearSegment(PointI to, float width, int32_t cap, bool roundStart) {
@@ -334,9 +335,7 @@ const PixelStamp* ShipStamps::MakeSegment(PointI to, float width, int32_t cap, b
     scratchCanvas_.SetFillColor(kInk);
     scratchCanvas_.DrawEllipse(RectF{dx - r, dy - r, dx + r, dy + r}, Canvas::DrawMode::kFill);
   }
-  planes_.assign(size_t(w) * size_t(h), 0);
-  TakeAlpha(w, h, 0, 1);
-  return Kept(Keep(key, PixelStamp::FromPlanes(box, 1, planes_.data(), size_t(w))));
+  return Kept(Keep(key, ScratchStamp(box)));
 }
 
 const PixelStamp* ShipStamps::Polyline(const PointI* points, int32_t n, float width, int32_t cap, int32_t join) {
@@ -365,9 +364,7 @@ const PixelStamp* ShipStamps::Polyline(const PointI* points, int32_t n, float wi
   scratchCanvas_.SetLineCap(cap);
   scratchCanvas_.SetLineJoin(join);
   StrokeRun(scratchCanvas_, relative.data(), n, float(-box.left), float(-box.top));
-  planes_.assign(size_t(w) * size_t(h), 0);
-  TakeAlpha(w, h, 0, 1);
-  return Kept(Keep(PixelStamp::FromPlanes(box, 1, planes_.data(), size_t(w)), PointI{}));
+  return Kept(Keep(ScratchStamp(box), PointI{}));
 }
 
 const PixelStamp* ShipStamps::Body(const PointI* outline, int32_t count, float lineWidth) {
@@ -429,8 +426,7 @@ bool ShipStamps::MeasureLabel(std::string_view text, const LabelLook& look, Poin
   labelDrawer_.SetFont("", look.points, false, false);
   const RectF measured = labelDrawer_.MeasureText(0, 0, text, kJustifyStart, kJustifyStart, 0, 0);
   labelDrawer_.UnbindCanvas();
-  *size = PointI{RoundToInt32(measured.right) - RoundToInt32(measured.left),
-                 RoundToInt32(measured.bottom) - RoundToInt32(measured.top)};
+  *size = RoundedLabelSize(measured);
   return true;
 }
 
@@ -485,7 +481,7 @@ const PixelStamp* ShipStamps::Label(std::string_view text, const LabelLook& look
   if (measuredOnly == nullptr) return Kept(Keep(std::move(stamp), *size));
   // The measured entry takes its stamp (it is in this frame's use already).
   ++renders_;
-  const size_t bytes = stamp.Bytes() + key_.size() + sizeof(Entry) + 48;
+  const size_t bytes = KeyedBytes(stamp.Bytes());
   bytes_ += bytes - measuredOnly->bytes;
   frameBytes_ += bytes - measuredOnly->bytes;
   measuredOnly->bytes = bytes;

@@ -35,6 +35,9 @@ struct LabelLook {
   Color text, halo;
 };
 
+// The width and height of a label text's measured box, rounded as label placement rounds them.
+PointI RoundedLabelSize(const RectF& measured);
+
 // The planes of a label stamp, painted in this order.
 enum LabelPlane : int32_t { kLabelHalo = 0, kLabelText = 1 };
 
@@ -123,6 +126,10 @@ class ShipStamps {
   Entry* Keep(PixelStamp stamp, PointI size);
   // Keeps a label's measured size under key_, without a stamp.
   void KeepMeasured(PointI size);
+  // Keep and KeepMeasured: an entry under key_ counted as `bytes`.
+  Entry* KeepByKey(PixelStamp stamp, PointI size, size_t bytes, bool measured);
+  // What an entry under key_ counts in the budget with a stamp of `stampBytes`.
+  size_t KeyedBytes(size_t stampBytes) const;
   // key_ for a label.
   void LabelKey(std::string_view text, const LabelLook& look);
   // The label's size measured by the text drawer; false when there is no scratch to measure on.
@@ -145,6 +152,9 @@ class ShipStamps {
   // Copies the alpha of the scratch's first width x height pixels into channel `plane` of
   // planes_ (`channels` bytes per pixel).
   void TakeAlpha(int32_t width, int32_t height, int32_t plane, int32_t channels);
+  // A one-plane stamp of `box` (relative to the anchor) from the alpha of the scratch's first
+  // box-sized pixels.
+  PixelStamp ScratchStamp(const RectI& box);
   void AppendKey(const void* bytes, size_t size) { key_.append(static_cast<const char*>(bytes), size); }
 
   // The segments of short offsets and the disc found in this frame, looked up directly: a track's
