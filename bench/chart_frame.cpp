@@ -16,6 +16,7 @@
 #include "ais/ship_settings.h"
 #include "ais/ship_store.h"
 #include "ais/ship_upkeep.h"
+#include "app/app_config.h"
 #include "chartdata/cell_catalog.h"
 #include "chartdata/mercator.h"
 #include "net/ais_protocol.h"
@@ -228,7 +229,10 @@ void BM_FrameAfterPan100WithMovingShips(benchmark::State& state) {
   const double scale = static_cast<double>(state.range(0));
   const int64_t period = AisSession::RegionPeriod(scale);
   MovingDemoTraffic traffic(20000);
-  // Tracks as long as the program keeps them.
+  // Tracks as long as the program keeps them by default ("Other.TrackRecordTime"), not the store's
+  // own default: 120 points at a 3 s request period.
+  const int32_t keptBefore = ShipSettings::Instance().trackRecordTime.load();
+  ShipSettings::Instance().trackRecordTime = AppConfig().trackRecordTime;
   const int64_t warmSteps = ShipSettings::Instance().trackRecordTime.load() / period + 2;
   for (int64_t step = 0; step < warmSteps; ++step) {
     if (!traffic.Step(period)) return state.SkipWithError("demo reply did not decode");
@@ -264,6 +268,7 @@ void BM_FrameAfterPan100WithMovingShips(benchmark::State& state) {
     }
   }
   state.counters["track_points"] = double(points) / double(std::max<size_t>(1, tracks));
+  ShipSettings::Instance().trackRecordTime = keptBefore;
 }
 
 void BM_RepaintFromFrontPlane(benchmark::State& state) {

@@ -16,6 +16,7 @@
 #include "ais/ship_settings.h"
 #include "ais/ship_store.h"
 #include "ais/ship_upkeep.h"
+#include "app/app_config.h"
 #include "net/ais_protocol.h"
 #include "tests/support/ais_server_writer.h"
 #include "tools/demoservices/demo_ais_server.h"
@@ -25,7 +26,7 @@ namespace {
 using namespace Vantir;
 
 // The program's default of "Other.TrackRecordTime", seconds.
-constexpr int32_t kTrackSeconds = 360;
+const int32_t kTrackSeconds = AppConfig().trackRecordTime;
 // A region request goes out once more than 3 s have passed, counted in whole seconds.
 constexpr int kRequestSeconds = 4;
 // Ships per reply frame.
@@ -105,7 +106,7 @@ BENCHMARK(BM_StoreMemoryPerShip)->Arg(10000)->Arg(20000)->Iterations(1)->Unit(be
 // 2,000 full tracks of a ship under way at the program's track length, and the same points as
 // plain arrays (how the tracks were kept before they were coded), for reference.
 constexpr int kTracks = 2000;
-constexpr int kPointsPerTrack = kTrackSeconds / kRequestSeconds;
+const int kPointsPerTrack = kTrackSeconds / kRequestSeconds;
 
 std::vector<std::vector<TrackPoint>> PlainTracks() {
   std::vector<std::vector<TrackPoint>> tracks(kTracks);
