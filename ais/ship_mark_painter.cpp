@@ -16,6 +16,10 @@ namespace {
 // Stamps recorded before the bands paint them: a few hundred ships' marks.
 constexpr size_t kRecordedStamps = 16384;
 
+// How far beyond a segment's ends its stamp may ink: a segment whose box this far round it misses
+// the screen is left out.
+int32_t SegmentMargin(float width) { return int32_t(width) + 2; }
+
 }  // namespace
 
 ShipMarkPainter::ShipMarkPainter(SymbolRenderer& painter, PolygonClipper& clipper)
@@ -38,7 +42,11 @@ void ShipMarkPainter::Put(const PixelStamp& stamp, PointI at, Color colour, cons
     return;
   }
   bands_->AddPlanes(&stamp, at.x, at.y, colour, alphas);
-  if (bands_->Recorded() >= kRecordedStamps && writing_) bands_->Submit(target_);
+  SubmitWhenFull();
+}
+
+void ShipMarkPainter::SubmitWhenFull() {
+  if (bands_->Load() >= kRecordedStamps && writing_) bands_->Submit(target_);
 }
 
 void ShipMarkPainter::PutLayers(const PixelStamp& stamp, PointI at, const Color* colours) {
@@ -47,7 +55,7 @@ void ShipMarkPainter::PutLayers(const PixelStamp& stamp, PointI at, const Color*
     return;
   }
   bands_->AddLayers(&stamp, at.x, at.y, colours);
-  if (bands_->Recorded() >= kRecordedStamps && writing_) bands_->Submit(target_);
+  SubmitWhenFull();
 }
 
 void ShipMarkPainter::Flush() {
@@ -133,31 +141,52 @@ void ShipMarkPainter::Line(const PointI* points, int32_t n, Color colour, float 
 // segments go one by one, each from a stamp its offset keys (shared by every line with a segment of
 // that offset): a line that grows at one end and loses the other costs no new stamp.
 void ShipMarkPainter::Segments(const PointI* points, int32_t n, Color colour, float width, int32_t cap) {
-  const int32_t margin = int32_t(width) + 2;
-  bool joined = false;  // whether a segment ended at the last distinct point
-  int32_t last = 0;
-  for (int32_t i = 1; i < n; ++i) {
-    const PointI from = points[last], to = points[i];
-    if (SamePoint(from, to)) continue;  // a point repeated adds neither segment nor join
-    last = i;
-    const bool roundStart = joined;
-    joined = true;
-    const RectI box{std::min(from.x, to.x) - margin, std::min(from.y, to.y) - margin,
-                    std::max(from.x, to.x) + margin + 1, std::max(from.y, to.y) + margin + 1};
-    if (box.left >= screen_.right || box.right <= screen_.left || box.top >= screen_.bottom ||
-        box.bottom <= screen_.top) {
-      continue;
-    }
-    if (const PixelStamp* stamp = stamps_.Segment(PointI{to.x - from.x, to.y - from.y}, width, cap, roundStart)) {
-      Put(*stamp, from, colour, &colour.a);
-      continue;
-    }
-    const PointI line[2] = {from, to};
-    OnCanvas([&] { painter_.DrawPolylineEx(line, 2, width, colour, cap, Canvas::kJoinRound); });
-    if (roundStart) Dot(from, width / 2, colour);
+  const int32_t margin = SegmentMargin(width);
+  int32_t last = -1;
+  if (bands_->Bands() > 1) last = RecordSegments(points, n, colour, width, cap);
+  if (last < 0) {
+    last = ForEachJoinedSegment(points, n, margin, screen_, [&](PointI from, PointI to, bool roundStart) {
+      if (const PixelStamp* stamp = stamps_.Segment(PointI{to.x - from.x, to.y - from.y}, width, cap, roundStart)) {
+        Put(*stamp, from, colour, &colour.a);
+        return true;
+      }
+      const PointI line[2] = {from, to};
+      OnCanvas([&] { painter_.DrawPolylineEx(line, 2, width, colour, cap, Canvas::kJoinRound); });
+      if (roundStart) Dot(from, width / 2, colour);
+      return true;
+    });
   }
   // A closed line joins its last segment to its first as well.
-  if (joined && last != 0 && SamePoint(points[0], points[n - 1])) Dot(points[0], width / 2, colour);
+  if (last != 0 && SamePoint(points[0], points[n - 1])) Dot(points[0], width / 2, colour);
+}
+
+// The whole line as one record the bands expand, when every segment on the screen has its stamp
+// in this frame's table: those missing are made first, so that the bands find each one they read
+// filled. The index of the line's last distinct point, or -1 when some segment reaches beyond the
+// table or has no stamp (the line then goes segment by segment).
+int32_t ShipMarkPainter::RecordSegments(const PointI* points, int32_t n, Color colour, float width, int32_t cap) {
+  const SegmentStamps table = stamps_.SegmentTable(width, cap);
+  if (!table.Valid()) return -1;
+  int64_t top = INT64_MAX, bottom = INT64_MIN;
+  const int32_t last =
+      ForEachJoinedSegment(points, n, SegmentMargin(width), screen_, [&](PointI from, PointI to, bool roundStart) {
+        const PixelStamp* const* slot = table.Slot(from, to, roundStart);
+        if (slot == nullptr) return false;
+        const PixelStamp* stamp = *slot;
+        if (stamp == nullptr) stamp = stamps_.Segment(PointI{to.x - from.x, to.y - from.y}, width, cap, roundStart);
+        if (stamp == nullptr || stamp->Empty()) return false;
+        top = std::min<int64_t>(top, int64_t{from.y} + stamp->Box().top);
+        bottom = std::max<int64_t>(bottom, int64_t{from.y} + stamp->Box().bottom);
+        return true;
+      });
+  if (last < 0) return -1;
+  if (top < bottom) {
+    bands_->AddSegments(points, n, table, SegmentMargin(width), screen_, colour,
+                        int32_t(std::clamp<int64_t>(top, INT32_MIN, INT32_MAX)),
+                        int32_t(std::clamp<int64_t>(bottom, INT32_MIN, INT32_MAX)));
+    SubmitWhenFull();
+  }
+  return last;
 }
 
 void ShipMarkPainter::DashedLine(PointI from, PointI to, Color colour, float width) {
@@ -204,6 +233,13 @@ void ShipMarkPainter::Dots(const PointI* centres, int32_t n, float radius, Color
   // Opaque discs one by one give what they give drawn together, and share one stamp; a disc on the
   // point of the one before it adds nothing.
   if (writing_ && colour.a == 255) {
+    if (bands_->Bands() > 1) {
+      if (const PixelStamp* disc = stamps_.Disc(radius)) {
+        bands_->AddDiscs(disc, centres, n, colour);
+        SubmitWhenFull();
+        return;
+      }
+    }
     for (int32_t i = 0; i < n; ++i) {
       if (i == 0 || !SamePoint(centres[i], centres[i - 1])) Dot(centres[i], radius, colour);
     }

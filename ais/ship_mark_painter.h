@@ -5,7 +5,11 @@
 //
 // Stamps may be painted by several threads at once, the screen split into horizontal bands
 // (BandPainter): they are then recorded as the marks come and painted some thousands at a time while
-// the next are recorded, and all of them before anything is drawn on the canvas directly.
+// the next are recorded, and all of them before anything is drawn on the canvas directly. An opaque
+// track line with round joins and a row of opaque dots are recorded whole, one record each, and the
+// band threads expand them into their stamps: the line's from this frame's table of segment stamps,
+// every slot it needs filled by the drawing thread before the record is made (ShipStamps says why
+// the bands may read the table while the drawing thread fills other slots).
 //
 // One per ship layer, on its drawing thread. Begin binds it to the painter's canvas for one draw;
 // End gives the pixels back to the canvas. In between, drawing on the canvas directly goes through
@@ -88,10 +92,15 @@ class ShipMarkPainter {
   void Stretch(const PointI* points, int32_t n, Color colour, float width, int32_t cap, int32_t join);
   // An opaque polyline with round joins (Line), segment by segment.
   void Segments(const PointI* points, int32_t n, Color colour, float width, int32_t cap);
+  // The same line as one record the bands expand; the index of its last distinct point, or -1 when
+  // it has to go segment by segment.
+  int32_t RecordSegments(const PointI* points, int32_t n, Color colour, float width, int32_t cap);
   void SetTextLook(const LabelLook& look);
   // Paints a stamp now or records it for the bands.
   void Put(const PixelStamp& stamp, PointI at, Color colour, const uint8_t* alphas);
   void PutLayers(const PixelStamp& stamp, PointI at, const Color* colours);
+  // Hands what is recorded to the bands once it is a run's worth.
+  void SubmitWhenFull();
   // Paints what the bands have recorded and waits until it is painted.
   void Flush();
 

@@ -295,23 +295,40 @@ const PixelStamp* ShipStamps::Discs(const PointI* centres, int32_t n, float radi
   return Kept(Keep(ScratchStamp(box), PointI{}));
 }
 
-const PixelStamp** ShipStamps::NearSegment(PointI to, float width, int32_t cap, bool roundStart) {
-  if (to.x < -kNearReach || to.x > kNearReach || to.y < -kNearReach || to.y > kNearReach) return nullptr;
+ShipStamps::NearSegments* ShipStamps::Near(float width, int32_t cap) {
   NearSegments& near = *near_;
-  if (near.frame != frame_ || near.width != width || near.cap != cap) {
+  if (near.frame != frame_) {
     near = NearSegments{};
     near.frame = frame_;
     near.width = width;
     near.cap = cap;
   }
-  return &near.stamps[roundStart ? 1 : 0][(to.y + kNearReach) * kNearSide + to.x + kNearReach];
+  // Emptying the table within a frame could pull a stamp from under a band painting it.
+  return near.width == width && near.cap == cap ? &near : nullptr;
+}
+
+const PixelStamp** ShipStamps::NearSegment(PointI to, float width, int32_t cap, bool roundStart) {
+  if (to.x < -kNearReach || to.x > kNearReach || to.y < -kNearReach || to.y > kNearReach) return nullptr;
+  NearSegments* near = Near(width, cap);
+  if (near == nullptr) return nullptr;
+  return &near->stamps[roundStart ? 1 : 0][(to.y + kNearReach) * kNearSide + to.x + kNearReach];
+}
+
+SegmentStamps ShipStamps::SegmentTable(float width, int32_t cap) {
+  SegmentStamps table;
+  if (NearSegments* near = Near(width, cap)) {
+    table.first = near->stamps[0];
+    table.joined = near->stamps[1];
+    table.reach = kNearReach;
+  }
+  return table;
 }
 
 const PixelStamp* ShipStamps::Segment(PointI to, float width, int32_t cap, bool roundStart) {
   const PixelStamp** near = NearSegment(to, width, cap, roundStart);
   if (near != nullptr && *near != nullptr) return *near;
   const PixelStamp* stamp = MakeSegment(to, width, cap, roundStart);
-  if (near != nullptr) *near = stamp;
+  if (near != nullptr && stamp != nullptr) *near = stamp;
   return stamp;
 }
 

@@ -7,7 +7,11 @@
 // keys packed into integers (StampIndex), the others by keys built as bytes.
 //
 // Owned by one ship layer and used on its drawing thread only. A returned stamp stays valid until
-// the next BeginFrame or Clear: the stamps a frame uses are never dropped within it.
+// the next BeginFrame or Clear: the stamps a frame uses are never dropped within it. The table of
+// segment stamps (SegmentTable) may be read by band threads as well: within a frame its slots only
+// go from empty to a stamp (Segment fills one when it makes the stamp), so a slot found filled
+// stays so and may be read while the drawing thread fills others. BeginFrame and Clear, which empty
+// it, come only while no band reads it.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +26,7 @@
 #include "ais/ship_stamp_index.h"
 #include "foundation/value_types.h"
 #include "render/canvas.h"
+#include "render/band_painter.h"
 #include "render/chart_text_drawer.h"
 #include "render/image.h"
 #include "render/pixel_stamp.h"
@@ -75,6 +80,10 @@ class ShipStamps {
   // with round joins, after its first, carrying the join where it starts. Null when it reaches too
   // far.
   const PixelStamp* Segment(PointI to, float width, int32_t cap, bool roundStart);
+  // This frame's table of the segments Segment makes for `width` and `cap` (Segment fills a slot
+  // when it makes or finds a stamp of a short offset); an invalid table when this frame's table
+  // serves another width or cap.
+  SegmentStamps SegmentTable(float width, int32_t cap);
   // A ship body: the closed ring `outline` (its last point repeats its first; points relative to
   // the anchor) filled with a 2-pixel edge of the fill, then outlined `lineWidth` wide with round
   // caps and joins. Three planes: fill, fill edge, outline. Null when too large or under 3 points.
@@ -159,7 +168,8 @@ class ShipStamps {
 
   // The segments of short offsets and the disc found in this frame, looked up directly: a track's
   // segments and dots come by the thousand with a few dozen shapes. Valid for one frame, one width
-  // and one cap (the stamps a frame used are not dropped within it).
+  // and one cap (the stamps a frame used are not dropped within it): the first width and cap a
+  // frame asks for; segments of others go by the index.
   static constexpr int32_t kNearReach = 24, kNearSide = 2 * kNearReach + 1;
   struct NearSegments {
     uint64_t frame = 0;
@@ -167,6 +177,9 @@ class ShipStamps {
     int32_t cap = 0;
     const PixelStamp* stamps[2][kNearSide * kNearSide] = {};
   };
+  // The table for this frame, begun for `width` and `cap` when the frame has none yet; null when
+  // it serves another width or cap.
+  NearSegments* Near(float width, int32_t cap);
   const PixelStamp** NearSegment(PointI to, float width, int32_t cap, bool roundStart);
   const PixelStamp* MakeSegment(PointI to, float width, int32_t cap, bool roundStart);
   const PixelStamp* MakeDisc(float radius);

@@ -29,125 +29,208 @@ namespace {
 
 int32_t ClampedRow(int64_t row) { return int32_t(std::clamp<int64_t>(row, INT32_MIN, INT32_MAX)); }
 
-}  // namespace
-
-void BandPainter::Record(const Command& command) {
-  Buffer& buffer = buffers_[recording_];
-  if (buffer.recorded == buffer.capacity) {
-    const size_t capacity = std::max<size_t>(4096, buffer.capacity * 2);
-    std::unique_ptr<Command[]> grown(new Command[capacity]);
-    if (buffer.recorded != 0) {
-      std::memcpy(static_cast<void*>(grown.get()), buffer.commands.get(), buffer.recorded * sizeof(Command));
-    }
-    buffer.commands = std::move(grown);
-    buffer.capacity = capacity;
-  }
-  Command* to = buffer.commands.get() + buffer.recorded++;
+// Copies `bytes` to `to` past the cache where whole aligned 16-byte blocks allow.
+void StreamCopy(void* to, const void* from, size_t bytes) {
+  uint8_t* d = static_cast<uint8_t*>(to);
+  const uint8_t* s = static_cast<const uint8_t*>(from);
 #if defined(__SSE2__)
   // Streamed: the line goes to memory without being fetched from the band threads' caches first.
-  __m128i halves[2];
-  std::memcpy(halves, &command, sizeof command);
-  _mm_stream_si128(reinterpret_cast<__m128i*>(to), halves[0]);
-  _mm_stream_si128(reinterpret_cast<__m128i*>(to) + 1, halves[1]);
-#else
-  *to = command;
+  const size_t head = std::min(bytes, (16 - (reinterpret_cast<uintptr_t>(d) & 15)) & 15);
+  std::memcpy(d, s, head);
+  d += head;
+  s += head;
+  bytes -= head;
+  for (; bytes >= 16; d += 16, s += 16, bytes -= 16) {
+    _mm_stream_si128(reinterpret_cast<__m128i*>(d), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
+  }
 #endif
+  std::memcpy(d, s, bytes);
+}
+
+}  // namespace
+
+template <class T>
+T* BandPainter::Streamed<T>::Grow(size_t n) {
+  if (size + n > capacity) {
+    const size_t grown = std::max({size_t(4096), capacity * 2, size + n});
+    std::unique_ptr<T[]> moved(new T[grown]);
+    if (size != 0) std::memcpy(static_cast<void*>(moved.get()), items.get(), size * sizeof(T));
+    items = std::move(moved);
+    capacity = grown;
+  }
+  T* at = items.get() + size;
+  size += n;
+  return at;
+}
+
+void BandPainter::Record(const Command& command) {
+  StreamCopy(Recording().commands.Grow(1), &command, sizeof command);
 }
 
 void BandPainter::AddPlanes(const PixelStamp* stamp, int32_t x, int32_t y, Color colour, const uint8_t* alphas) {
   const RectI& box = stamp->Box();
-  Command c{stamp, x, y, ClampedRow(int64_t{y} + box.top), ClampedRow(int64_t{y} + box.bottom), colour, {}, false};
+  Command c{stamp, x, y, ClampedRow(int64_t{y} + box.top), ClampedRow(int64_t{y} + box.bottom),
+            colour, {}, Kind::kPlanes};
   for (int32_t k = 0; k < stamp->Planes(); ++k) c.alphas[k] = alphas[k];
   Record(c);
+  ++Recording().load;
 }
 
 void BandPainter::AddLayers(const PixelStamp* stamp, int32_t x, int32_t y, const Color* colours) {
   const RectI& box = stamp->Box();
-  Command c{stamp, x, y, ClampedRow(int64_t{y} + box.top), ClampedRow(int64_t{y} + box.bottom), {}, {}, true};
-  std::vector<Color>& layerColours = buffers_[recording_].layerColours;
+  Command c{stamp, x, y, ClampedRow(int64_t{y} + box.top), ClampedRow(int64_t{y} + box.bottom), {}, {}, Kind::kLayers};
+  std::vector<Color>& layerColours = Recording().layerColours;
   const uint32_t first = uint32_t(layerColours.size());
   c.colour = Color{uint8_t(first), uint8_t(first >> 8), uint8_t(first >> 16), uint8_t(first >> 24)};
   layerColours.insert(layerColours.end(), colours, colours + stamp->Planes());
   Record(c);
+  ++Recording().load;
 }
 
-void BandPainter::PaintBand(int32_t band) {
-  StampTarget target = target_;
-  target.clip = bandClips_[size_t(band)];
+int32_t BandPainter::KeepPoints(const PointI* points, int32_t n) {
+  Buffer& buffer = Recording();
+  Expansion expansion;
+  expansion.first = uint32_t(buffer.points.size);
+  expansion.count = n;
+  StreamCopy(buffer.points.Grow(size_t(n)), points, sizeof(PointI) * size_t(n));
+  buffer.expansions.push_back(expansion);
+  buffer.load += size_t(n);
+  return int32_t(buffer.expansions.size() - 1);
+}
+
+void BandPainter::AddSegments(const PointI* points, int32_t n, const SegmentStamps& table, int32_t margin,
+                              const RectI& area, Color colour, int32_t top, int32_t bottom) {
+  if (points == nullptr || n < 2 || !table.Valid() || top >= bottom) return;
+  const int32_t index = KeepPoints(points, n);
+  Expansion& expansion = Recording().expansions[size_t(index)];
+  expansion.table = table;
+  expansion.margin = margin;
+  expansion.area = area;
+  Record(Command{nullptr, index, 0, top, bottom, colour, {}, Kind::kSegments});
+}
+
+void BandPainter::AddDiscs(const PixelStamp* stamp, const PointI* centres, int32_t n, Color colour) {
+  if (stamp == nullptr || stamp->Empty() || centres == nullptr || n < 1) return;
+  int32_t top = centres[0].y, bottom = centres[0].y;
+  for (int32_t i = 1; i < n; ++i) {
+    top = std::min(top, centres[i].y);
+    bottom = std::max(bottom, centres[i].y);
+  }
+  const RectI& box = stamp->Box();
+  const int32_t index = KeepPoints(centres, n);
+  Record(Command{stamp, index, 0, ClampedRow(int64_t{top} + box.top), ClampedRow(int64_t{bottom} + box.bottom), colour,
+                 {}, Kind::kDiscs});
+}
+
+// A band paints what the stamps recorded one by one would paint in it, in the same order: the
+// walk is the recorder's, so every slot it reads is one the recorder filled.
+void BandPainter::PaintSegments(const Buffer& buffer, const StampTarget& target, const Command& c) {
+  const Expansion& e = buffer.expansions[size_t(c.x)];
+  const PointI* points = buffer.points.items.get() + e.first;
+  ForEachJoinedSegment(points, e.count, e.margin, e.area, [&](PointI from, PointI to, bool joinedStart) {
+    const PixelStamp* const* slot = e.table.Slot(from, to, joinedStart);
+    const PixelStamp* stamp = slot != nullptr ? *slot : nullptr;
+    if (stamp == nullptr) return true;
+    const RectI& box = stamp->Box();
+    if (int64_t{from.y} + box.bottom > target.clip.top && int64_t{from.y} + box.top < target.clip.bottom) {
+      stamp->PaintPlanes(target, from.x, from.y, c.colour, &c.colour.a);
+    }
+    return true;
+  });
+}
+
+void BandPainter::PaintDiscs(const Buffer& buffer, const StampTarget& target, const Command& c) {
+  const Expansion& e = buffer.expansions[size_t(c.x)];
+  const PointI* centres = buffer.points.items.get() + e.first;
+  const RectI& box = c.stamp->Box();
+  for (int32_t i = 0; i < e.count; ++i) {
+    const PointI at = centres[i];
+    if (i > 0 && at.x == centres[i - 1].x && at.y == centres[i - 1].y) continue;
+    if (int64_t{at.y} + box.bottom <= target.clip.top || int64_t{at.y} + box.top >= target.clip.bottom) continue;
+    c.stamp->PaintPlanes(target, at.x, at.y, c.colour, &c.colour.a);
+  }
+}
+
+void BandPainter::PaintBand(const Buffer& buffer, int32_t band) {
+  StampTarget target = buffer.target;
+  target.clip = buffer.bandClips[band];
   if (target.clip.top >= target.clip.bottom) return;
-  const Command* commands = painting_->commands.get();
-  const Color* layerColours = painting_->layerColours.data();
-  for (size_t i = 0; i < painting_->recorded; ++i) {
+  const Command* commands = buffer.commands.items.get();
+  const Color* layerColours = buffer.layerColours.data();
+  for (size_t i = 0; i < buffer.commands.size; ++i) {
     const Command& c = commands[i];
     if (c.bottom <= target.clip.top || c.top >= target.clip.bottom) continue;
-    if (c.layers) {
-      const uint32_t first = uint32_t(c.colour.r) | uint32_t(c.colour.g) << 8 | uint32_t(c.colour.b) << 16 |
-                             uint32_t(c.colour.a) << 24;
-      c.stamp->PaintLayers(target, c.x, c.y, layerColours + first);
-    } else {
-      c.stamp->PaintPlanes(target, c.x, c.y, c.colour, c.alphas);
+    switch (c.kind) {
+      case Kind::kPlanes: c.stamp->PaintPlanes(target, c.x, c.y, c.colour, c.alphas); break;
+      case Kind::kLayers: {
+        const uint32_t first = uint32_t(c.colour.r) | uint32_t(c.colour.g) << 8 | uint32_t(c.colour.b) << 16 |
+                               uint32_t(c.colour.a) << 24;
+        c.stamp->PaintLayers(target, c.x, c.y, layerColours + first);
+        break;
+      }
+      case Kind::kSegments: PaintSegments(buffer, target, c); break;
+      case Kind::kDiscs: PaintDiscs(buffer, target, c); break;
     }
   }
 }
 
+void BandPainter::Clear(Buffer& buffer) {
+  buffer.commands.size = 0;
+  buffer.load = 0;
+  buffer.layerColours.clear();
+  buffer.expansions.clear();
+  buffer.points.size = 0;
+}
+
 void BandPainter::Submit(const StampTarget& target) {
-  Buffer& buffer = buffers_[recording_];
-  if (buffer.recorded == 0) return;
-  Finish();
+  Buffer& buffer = Recording();
+  if (buffer.commands.size == 0) return;
 #if defined(__SSE2__)
-  _mm_sfence();  // the streamed records reach memory before the band threads are told to read them
+  _mm_sfence();  // the streamed records and points reach memory before the band threads are told to read them
 #endif
-  target_ = target;
+  buffer.target = target;
   const int32_t height = std::max(0, target.clip.bottom - target.clip.top);
-  bandClips_.resize(size_t(bands_));
   for (int32_t band = 0; band < bands_; ++band) {
-    RectI& clip = bandClips_[size_t(band)];
+    RectI& clip = buffer.bandClips[band];
     clip = target.clip;
     clip.top = target.clip.top + int32_t(int64_t(height) * band / bands_);
     clip.bottom = target.clip.top + int32_t(int64_t(height) * (band + 1) / bands_);
   }
-  painting_ = &buffer;
-  inFlight_ = true;
-  recording_ ^= 1;
   if (bands_ == 1) {
-    PaintBand(0);
-    Finish();
+    PaintBand(buffer, 0);
+    Clear(buffer);
     return;
   }
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    pending_ = bands_;
-    ++run_;
+    ++submitted_;
   }
   start_.notify_all();
+  // The next run is recorded into the buffer of the run kRuns - 1 before this one.
+  if (submitted_ >= uint64_t(kRuns)) WaitForBands(submitted_ - kRuns + 1);
+  Clear(Recording());
+}
+
+void BandPainter::WaitForBands(uint64_t runs) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  done_.wait(lock, [&] { return *std::min_element(painted_, painted_ + bands_) >= runs; });
 }
 
 void BandPainter::Finish() {
-  if (!inFlight_) return;
-  if (bands_ > 1) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return pending_ == 0; });
-  }
-  Buffer& painted = buffers_[painting_ == &buffers_[0] ? 0 : 1];
-  painted.recorded = 0;
-  painted.layerColours.clear();
-  painting_ = nullptr;
-  inFlight_ = false;
+  if (bands_ > 1) WaitForBands(submitted_);
 }
 
 void BandPainter::Work(int32_t band) {
-  uint64_t seen = 0;
-  for (;;) {
+  for (uint64_t run = 0;; ++run) {
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      start_.wait(lock, [&] { return stopping_ || run_ != seen; });
-      if (stopping_) return;
-      seen = run_;
+      start_.wait(lock, [&] { return stopping_ || submitted_ > run; });
+      if (submitted_ <= run) return;  // stopping, with every run painted
     }
-    PaintBand(band);
+    PaintBand(buffers_[run % kRuns], band);
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      --pending_;
+      painted_[band] = run + 1;
     }
     done_.notify_one();
   }

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -31,14 +33,14 @@ class MarkPicture {
  public:
   static constexpr int kSide = 120;
 
-  MarkPicture() {
+  explicit MarkPicture(int32_t bands = 1) {
     EXPECT_TRUE(image_.Create(kSide, kSide, 1));
     EXPECT_TRUE(canvas_.BindImage(&image_));
     canvas_.BeginDraw();
     canvas_.Clear(kWhite);
     painter_.BindCanvas(&canvas_);
     painter_.SetClipRect(RectI{0, 0, kSide, kSide});
-    marks_.SetBands(1);
+    marks_.SetBands(bands);
   }
   ~MarkPicture() { painter_.UnbindCanvas(); }
 
@@ -55,6 +57,11 @@ class MarkPicture {
     ImageLock lock;
     EXPECT_TRUE(lock.Lock(&image_));
     return lock.PixelAt(x, y);
+  }
+  std::vector<uint8_t> Pixels() {
+    ImageLock lock;
+    EXPECT_TRUE(lock.Lock(&image_));
+    return std::vector<uint8_t>(lock.data, lock.data + lock.size);
   }
 
  private:
@@ -175,6 +182,60 @@ TEST(ShipTrackMarksTest, OpaqueDotsGiveThePaintersDiscs) {
   }
 }
 
+// Hundreds of ships' tracks as the layer draws them, each line in a colour of its own with its
+// dots and a heading line over them, painted on the drawing thread alone and in two and three bands
+// (whole tracks recorded as one record each and expanded by the bands, many runs in flight): the
+// same picture, pixel for pixel. Among them lines with repeated points, closed ones, ones running
+// off the picture and wholly outside it, dots at the picture's edge and just beyond it, steps
+// too long for the table of short segments, translucent lines, and two line widths in one frame.
+TEST(ShipTrackMarksTest, TracksPaintedInBandsAreTheOnesPaintedByOneThread) {
+  std::mt19937 random(7);
+  struct Track {
+    std::vector<PointI> points;
+    Color colour;
+    float width;
+  };
+  std::vector<Track> tracks;
+  for (int t = 0; t < 320; ++t) {
+    Track track;
+    track.colour = Color{uint8_t(random()), uint8_t(random()), uint8_t(random()), uint8_t(t % 9 == 4 ? 120 : 255)};
+    track.width = t % 5 == 2 ? 3.0f : 1.0f;
+    PointI at{int32_t(random() % 160) - 20, int32_t(random() % 160) - 20};
+    for (int i = 0; i < 40; ++i) {
+      track.points.push_back(at);
+      const int32_t reach = i == 25 && t % 11 == 3 ? 60 : 7;  // now and then beyond the table
+      at.x += int32_t(random() % uint32_t(2 * reach + 1)) - reach;
+      at.y += int32_t(random() % uint32_t(2 * reach + 1)) - reach;
+      if (i % 6 == 5) track.points.push_back(track.points.back());  // repeated
+    }
+    if (t % 13 == 6) track.points.push_back(track.points.front());  // closed
+    tracks.push_back(std::move(track));
+  }
+  tracks[1].points = {{-40, -40}, {-35, -38}, {-30, -41}};                     // wholly outside
+  tracks[2].points = {{0, 0}, {3, 2}, {0, 119}, {119, 119}, {119, 0}, {116, 4}};  // dots on the edges
+  tracks[3].points = {{-1, 60}, {-4, 64}, {60, -1}, {64, -4}, {120, 60}, {124, 57}};  // just beyond them
+
+  std::vector<std::vector<uint8_t>> pictures;
+  for (int32_t bands : {1, 2, 3}) {
+    SCOPED_TRACE(bands);
+    MarkPicture picture(bands);
+    picture.Stamped([&](ShipMarkPainter& marks) {
+      for (const Track& track : tracks) {
+        const int32_t n = int32_t(track.points.size());
+        marks.Line(track.points.data(), n, track.colour, track.width, Canvas::kCapFlat, Canvas::kJoinRound);
+        const Color dot{track.colour.b, track.colour.r, track.colour.g, track.colour.a};
+        marks.Dots(track.points.data(), n, track.width, dot);
+        const PointI heading[2] = {track.points.back(), {track.points.back().x + 9, track.points.back().y - 4}};
+        marks.Line(heading, 2, Color{0, 0, 0, 255}, 1.0f, Canvas::kCapFlat, Canvas::kJoinRound);
+      }
+    });
+    pictures.push_back(picture.Pixels());
+  }
+  EXPECT_TRUE(pictures[0] == pictures[1]);
+  EXPECT_TRUE(pictures[0] == pictures[2]);
+  EXPECT_NE(std::count(pictures[0].begin(), pictures[0].end(), uint8_t(255)), std::ptrdiff_t(pictures[0].size()));
+}
+
 // The packed-key index: keys found after many inserts and erases in any order (erasing moves keys
 // of a shared probe run back), and never a key that was erased.
 TEST(ShipTrackMarksTest, StampIndexFindsWhatItKeeps) {
@@ -223,6 +284,40 @@ class ShipTrackLayerTest : public ShipPictureTest {
   }
   ShipLayer layer_{ShipStore::Instance()};
 };
+
+// Forty moving ships with zig-zag tracks crossing each other, the screen's edges and the bands,
+// drawn by the layer at 1:20,000 (track lines with their dots) on the drawing thread alone and in
+// two bands: the same picture, pixel for pixel.
+TEST_F(ShipTrackLayerTest, TracksInBandsAreTheTracksOfOneThread) {
+  const Viewport view = ViewAt(20000);
+  for (int i = 0; i < 40; ++i) {
+    const double x0 = (i * 61) % 460 - 30, y0 = (i * 37) % 340 - 20;
+    ShipRecord& ship = AddShipAt(view, uint32_t(900 + i), x0, y0);
+    ship.sog = uint16_t(800 + i * 10);
+    ship.cog = ship.hdg = uint16_t((i * 4100) % 36000);
+    ship.track = std::make_unique<TrackPoints>();
+    for (int k = 0; k < 30; ++k) {
+      double mx, my;
+      view.ScreenToMap(x0 - 6 * k + (k % 2) * 5, y0 + 4 * k - (k % 3) * 7, &mx, &my);
+      ship.track->Append(kNow - 10 * (30 - k), mx, my);
+    }
+  }
+  layer_.SetPaintBands(1);
+  Draw(view);
+  std::vector<uint8_t> one;
+  {
+    ImageLock lock;
+    ASSERT_TRUE(lock.Lock(&image_));
+    one.assign(lock.data, lock.data + lock.size);
+  }
+  layer_.SetPaintBands(2);
+  Draw(view);
+  Save("tracks_in_bands");
+  ImageLock lock;
+  ASSERT_TRUE(lock.Lock(&image_));
+  EXPECT_EQ(std::memcmp(one.data(), lock.data, one.size()), 0);
+  EXPECT_TRUE(AnyIn(0, 0, kWidth - 1, kHeight - 1, [&](Color c) { return TintOf(c, Token("SYTRK"), 0.3); }));
+}
 
 // Between two frames the ship moves on: its track gains a point at the head and loses its oldest.
 // The second frame shows the new segment and no longer the dropped one.

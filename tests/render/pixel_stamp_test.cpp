@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -216,6 +218,138 @@ TEST(BandPainterTest, BandsPaintWhatOneThreadPaints) {
   EXPECT_EQ(runs.Recorded(), 0u);
   EXPECT_EQ(std::memcmp(one.pixels.data(), three.pixels.data(), one.pixels.size()), 0);
   EXPECT_EQ(std::memcmp(one.pixels.data(), inRuns.pixels.data(), one.pixels.size()), 0);
+}
+
+// A table of made-up segment stamps for offsets within kReach, each with its own coverage (a
+// joined segment's differs from a first one's), and a disc.
+class SegmentTable {
+ public:
+  static constexpr int32_t kReach = 6, kSide = 2 * kReach + 1;
+
+  SegmentTable() {
+    for (int joined = 0; joined < 2; ++joined) {
+      for (int32_t dy = -kReach; dy <= kReach; ++dy) {
+        for (int32_t dx = -kReach; dx <= kReach; ++dx) {
+          const RectI box{std::min(0, dx) - 1, std::min(0, dy) - 1, std::max(0, dx) + 2, std::max(0, dy) + 2};
+          const int32_t w = int32_t(box.Width()), h = int32_t(box.Height());
+          const std::vector<uint8_t> planes = Planes(w, h, 1, [&](int x, int y, int) {
+            return uint8_t(60 + (x * 7 + y * 13 + dx * 3 + dy * 5 + joined * 40 + 300) % 190);
+          });
+          stamps_.push_back(PixelStamp::FromPlanes(box, 1, planes.data(), size_t(w)));
+        }
+      }
+    }
+    for (int joined = 0; joined < 2; ++joined) {
+      for (int32_t i = 0; i < kSide * kSide; ++i) slots_[joined].push_back(&stamps_[size_t(joined * kSide * kSide + i)]);
+    }
+    const std::vector<uint8_t> disc = Planes(5, 5, 1, [](int x, int y, int) {
+      return uint8_t(std::abs(x - 2) + std::abs(y - 2) <= 2 ? 255 : 90);
+    });
+    disc_ = PixelStamp::FromPlanes(RectI{-2, -2, 3, 3}, 1, disc.data(), 5);
+  }
+  SegmentStamps Table() const { return SegmentStamps{slots_[0].data(), slots_[1].data(), kReach}; }
+  const PixelStamp& Segment(PointI from, PointI to, bool joined) const {
+    return *slots_[joined ? 1 : 0][size_t((to.y - from.y + kReach) * kSide + to.x - from.x + kReach)];
+  }
+  const PixelStamp& Disc() const { return disc_; }
+
+ private:
+  std::vector<PixelStamp> stamps_;
+  std::vector<const PixelStamp*> slots_[2];
+  PixelStamp disc_;
+};
+
+// Polylines and rows of discs recorded whole and expanded by the bands, among single stamps: the
+// picture painting each of their stamps one after the other gives, pixel for pixel, in one band,
+// in three, and in two with a run submitted after each line (more runs than buffers in flight). A
+// line's segments: a point repeated adds none, the first segment is a first one and the rest are
+// joined, those whose box misses the area are left out; a disc on the point before it adds none.
+TEST(BandPainterTest, ExpandedLinesAndDiscsPaintTheirStampsInOrder) {
+  const SegmentTable table;
+  constexpr int32_t kWidth = 100, kHeight = 80, kMargin = 3;
+  const RectI area{0, 0, kWidth, kHeight};
+  struct Line {
+    const char* name;
+    std::vector<PointI> points;
+  };
+  std::mt19937 random(11);
+  std::vector<PointI> walk = {{50, 10}};
+  for (int i = 0; i < 60; ++i) {
+    const PointI step{int32_t(random() % 13) - 6, int32_t(random() % 9) - 3};
+    walk.push_back(PointI{walk.back().x + step.x, walk.back().y + (i % 3 == 0 ? 0 : step.y)});
+    if (i % 7 == 0) walk.push_back(walk.back());  // repeated
+  }
+  const std::vector<Line> lines = {
+      {"walk across the bands", walk},
+      {"first point repeated", {{30, 40}, {30, 40}, {30, 40}, {34, 44}, {38, 42}, {38, 42}, {33, 40}}},
+      {"closed", {{60, 50}, {66, 50}, {66, 56}, {60, 56}, {60, 50}}},
+      {"in from off the picture", {{-12, 30}, {-7, 33}, {-2, 30}, {3, 28}, {9, 26}, {14, 30}}},
+      {"below the picture", {{20, 84}, {26, 86}, {31, 84}, {36, 85}}},
+      {"over the bottom edge", {{70, 74}, {74, 78}, {78, 81}, {82, 79}, {86, 76}}},
+      {"one point many times", {{10, 10}, {10, 10}, {10, 10}}},
+  };
+  const std::vector<PointI> dots = {{0, 0},   {0, 0},   {99, 79}, {-1, 40}, {100, 40}, {50, 80}, {50, -3},
+                                    {40, 39}, {41, 39}, {41, 39}, {40, 39}, {70, 20}, {71, 21}};
+  const Color lineColours[] = {{200, 30, 30, 255}, {20, 160, 40, 140}, {30, 30, 200, 255}};
+  const Color dotColour{250, 180, 0, 150}, overColour{0, 0, 0, 120};
+
+  Picture want(kWidth, kHeight, Color{255, 255, 255, 255});
+  Picture one(kWidth, kHeight, Color{255, 255, 255, 255}), three(kWidth, kHeight, Color{255, 255, 255, 255}),
+      inRuns(kWidth, kHeight, Color{255, 255, 255, 255});
+  BandPainter single(1), banded(3), runs(2);
+  BandPainter* painters[] = {&single, &banded, &runs};
+  for (size_t l = 0; l < lines.size(); ++l) {
+    SCOPED_TRACE(lines[l].name);
+    const std::vector<PointI>& points = lines[l].points;
+    const Color colour = lineColours[l % 3];
+    // Each stamp painted one after the other, and the rows they cover.
+    int32_t top = INT32_MAX, bottom = INT32_MIN;
+    int32_t last = 0;
+    for (size_t i = 1; i < points.size(); ++i) {
+      const PointI from = points[size_t(last)], to = points[i];
+      if (from.x == to.x && from.y == to.y) continue;
+      const bool joined = last != 0;
+      last = int32_t(i);
+      if (std::min(from.x, to.x) - kMargin >= area.right || std::max(from.x, to.x) + kMargin + 1 <= area.left ||
+          std::min(from.y, to.y) - kMargin >= area.bottom || std::max(from.y, to.y) + kMargin + 1 <= area.top) {
+        continue;
+      }
+      const PixelStamp& stamp = table.Segment(from, to, joined);
+      stamp.Paint(want.Target(), from.x, from.y, colour);
+      top = std::min(top, from.y + stamp.Box().top);
+      bottom = std::max(bottom, from.y + stamp.Box().bottom);
+    }
+    for (size_t i = 0; i < dots.size(); ++i) {
+      if (i == 0 || dots[i].x != dots[i - 1].x || dots[i].y != dots[i - 1].y) {
+        table.Disc().Paint(want.Target(), dots[i].x + int32_t(l), dots[i].y, dotColour);
+      }
+    }
+    // A single stamp over the line and its dots.
+    const PixelStamp& over = table.Segment(PointI{0, 0}, PointI{6, 2}, true);
+    over.Paint(want.Target(), points[0].x, points[0].y, overColour);
+
+    std::vector<PointI> shifted = dots;
+    for (PointI& d : shifted) d.x += int32_t(l);
+    for (BandPainter* painter : painters) {
+      const size_t before = painter->Recorded();
+      if (top < bottom) {
+        painter->AddSegments(points.data(), int32_t(points.size()), table.Table(), kMargin, area, colour, top, bottom);
+      }
+      painter->AddDiscs(&table.Disc(), shifted.data(), int32_t(shifted.size()), dotColour);
+      painter->AddPlanes(&over, points[0].x, points[0].y, overColour, &overColour.a);
+      EXPECT_EQ(painter->Recorded(), before + (top < bottom ? 3 : 2));  // one record a line, one for its dots
+    }
+    runs.Submit(inRuns.Target());
+  }
+  single.Paint(one.Target());
+  banded.Paint(three.Target());
+  runs.Paint(inRuns.Target());
+  for (const Picture* got : {&one, &three, &inRuns}) {
+    EXPECT_EQ(std::memcmp(want.pixels.data(), got->pixels.data(), want.pixels.size()), 0);
+  }
+  EXPECT_NE(std::memcmp(want.pixels.data(), Picture(kWidth, kHeight, Color{255, 255, 255, 255}).pixels.data(),
+                        want.pixels.size()),
+            0);
 }
 
 }  // namespace
