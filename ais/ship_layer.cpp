@@ -13,6 +13,7 @@
 #include "ais/ship_settings.h"
 #include "ais/ship_store.h"
 #include "ais/shoreline_cache.h"
+#include "foundation/worker_pool.h"
 #include "chartdata/viewport.h"
 #include "presentation/display_settings.h"
 #include "render/canvas.h"
@@ -53,7 +54,7 @@ PointI Rounded(double x, double y) {
 
 }  // namespace
 
-// The values of one ship, copied under the store's mutex.
+// The values of one ship, copied under the store's mutex, and where its marks go on the screen.
 struct ShipLayer::ShipCopy {
   int32_t mmsi = 0;
   bool selected = false;
@@ -66,8 +67,23 @@ struct ShipLayer::ShipCopy {
   int16_t rateOfTurn = 0;
   uint16_t length = 0, width = 0, left = 0, trail = 0;
   double latitude = 0;
-  uint32_t trackFirst = 0, trackCount = 0;  // screen points in trackPoints_
+  uint32_t trackFirst = 0, trackCount = 0;  // screen points in the run's trackPoints
   char label[sizeof(ShipRecord::name)] = {};
+
+  // The body: its outline round (0, 0), moved to `at`, and the moved box.
+  PointI outline[8];
+  int32_t outlineCount = 4;
+  PointI at;
+  RectI box;
+  bool bodyShown = false;  // not wholly outside the screen
+  uint8_t alpha = 0;
+  // Hull band only: the track's points inside the screen (in the run's trackDots), the heading line
+  // to `headEnd` with its turn indicator to `turnEnd`, and the course vector to `vectorEnd`
+  // (exactly at (ex, ey)) along `course` degrees.
+  uint32_t dotFirst = 0, dotCount = 0;
+  bool headLine = false, turnLine = false, vector = false;
+  PointI headEnd, turnEnd, vectorEnd;
+  double ex = 0, ey = 0, course = 0;
 };
 
 // The hull band's switches, read once per draw.
@@ -80,8 +96,31 @@ struct ShipLayer::HullFlags {
   bool labelsAndDots = false;  // closer than 1:100,000
 };
 
+// One run of ships. On cache lines of its own: the worker grows one run's vectors while the drawing
+// thread reads another's.
+struct alignas(64) ShipLayer::Run {
+  std::vector<ShipCopy> copies;
+  std::vector<ShipColourItem> colours;  // the copies' colours
+  std::vector<PointI> trackPoints;      // their tracks on the screen
+  std::vector<PointI> trackDots;        // the track points inside the screen
+  size_t next = 0;                      // where the walk goes on after the run
+};
+
+// What one walk reads, on either thread; set by the drawing thread before the walk and not changed
+// until it ends.
+struct ShipLayer::Walk {
+  const Viewport& viewport;
+  const ShipLayerFrame& frame;
+  const Mercator& projection;
+  const Ellipsoid& ellipsoid;
+  RectD query;
+  const HullFlags* hull = nullptr;  // null in the symbol band
+};
+
 ShipLayer::ShipLayer(ShipStore& store, std::function<bool()> interrupted)
-    : store_(store), interrupted_(std::move(interrupted)) {}
+    : store_(store), interrupted_(std::move(interrupted)) {
+  for (auto& run : runs_) run = std::make_unique<Run>();
+}
 
 ShipLayer::~ShipLayer() = default;
 
@@ -111,21 +150,23 @@ void ShipLayer::Draw(Canvas& canvas, Chart&, const Viewport& viewport) {
   painter_.UnbindCanvas();
 }
 
-size_t ShipLayer::CopyShips(size_t next, const RectD& query, const HullFlags* hull, const Viewport& viewport,
-                            const ShipLayerFrame& frame) {
-  copies_.clear();
-  trackPoints_.clear();
-  size_t end = 0;
+void ShipLayer::FillRun(Run& run, size_t next, const Walk& walk, const std::atomic<bool>* stop) {
+  run.copies.clear();
+  run.trackPoints.clear();
+  run.trackDots.clear();
+  const HullFlags* hull = walk.hull;
+  ShipStore& store = store_;
   {
-    std::lock_guard<std::mutex> lock(store_.mutex);
-    const auto& ships = store_.Ships();
-    end = std::min(ships.size(), next + kShipsPerHold);
-    for (size_t i = next; i < end; ++i) {
+    std::lock_guard<std::mutex> lock(store.mutex);
+    const int32_t focused = store.Focused();
+    const auto& ships = store.Ships();
+    run.next = std::min(ships.size(), next + kShipsPerHold);
+    for (size_t i = next; i < run.next; ++i) {
       const ShipRecord& ship = *ships[i];
-      if (!InsideQuery(ship.x, ship.y, query)) continue;
-      ShipCopy& out = copies_.emplace_back();
+      if (!InsideQuery(ship.x, ship.y, walk.query)) continue;
+      ShipCopy& out = run.copies.emplace_back();
       out.mmsi = int32_t(ship.mmsi);
-      out.selected = out.mmsi == store_.Focused();
+      out.selected = out.mmsi == focused;
       out.type = ship.ship_type;
       out.x = ship.x;
       out.y = ship.y;
@@ -140,52 +181,206 @@ size_t ShipLayer::CopyShips(size_t next, const RectD& query, const HullFlags* hu
       out.left = ship.left;
       out.trail = ship.trail;
       out.latitude = ship.lat / 1e6;
-      out.trackFirst = uint32_t(trackPoints_.size());
+      out.trackFirst = uint32_t(run.trackPoints.size());
       if (hull->pastTrack && ship.track) {
         for (size_t k = 0; k < ship.track->Size(); ++k) {
           PointI p;
-          viewport.MapToScreen((*ship.track)[k].x, (*ship.track)[k].y, &p.x, &p.y);
-          trackPoints_.push_back(p);
+          walk.viewport.MapToScreen((*ship.track)[k].x, (*ship.track)[k].y, &p.x, &p.y);
+          run.trackPoints.push_back(p);
         }
       }
-      out.trackCount = uint32_t(trackPoints_.size()) - out.trackFirst;
+      out.trackCount = uint32_t(run.trackPoints.size()) - out.trackFirst;
       if (hull->labelsAndDots && hull->labelType == 1) std::memcpy(out.label, ship.name, sizeof out.label);
       if (hull->labelsAndDots && hull->labelType == 2) std::memcpy(out.label, ship.call_sign, sizeof ship.call_sign);
       out.label[sizeof out.label - 1] = 0;
     }
-    if (end >= ships.size()) end = kWalkDone;
+    if (run.next >= ships.size()) run.next = kWalkDone;
   }
   // Colours are looked up after the store's mutex is released.
-  colours_.resize(copies_.size());
-  for (size_t k = 0; k < copies_.size(); ++k) {
-    colours_[k].type = copies_[k].type;
-    colours_[k].mmsi = copies_[k].mmsi;
+  run.colours.resize(run.copies.size());
+  for (size_t k = 0; k < run.copies.size(); ++k) {
+    run.colours[k].type = run.copies[k].type;
+    run.colours[k].mmsi = run.copies[k].mmsi;
   }
-  ShipColours(frame, colours_.data(), colours_.size());
-  return end;
+  ShipColours(walk.frame, run.colours.data(), run.colours.size());
+  for (size_t k = 0; k < run.copies.size(); ++k) {
+    if (stop != nullptr && stop->load(std::memory_order_relaxed)) return;
+    if (!run.colours[k].shown) continue;
+    if (hull == nullptr) {
+      PlaceSymbol(walk, run.copies[k]);
+    } else {
+      PlaceHullShip(walk, run, run.copies[k]);
+    }
+  }
+}
+
+void ShipLayer::PlaceSymbol(const Walk& walk, ShipCopy& ship) const {
+  double sx, sy;
+  walk.viewport.MapToScreenD(ship.x, ship.y, &sx, &sy);
+  const double u = ShipScreenAngle(ship.hdg, ship.cog, walk.viewport.rotation);
+  RectI box;
+  ShipSymbolOutline(ship.outline, &box, 0, 0, u, 1, walk.frame.pixelSizeMm);
+  ship.outlineCount = 4;
+  ship.at = Rounded(sx, sy);
+  ship.box = Moved(box, ship.at);
+  ship.bodyShown = true;
+  ship.alpha = ShipFadeAlpha(ship.posTime, walk.frame.now, walk.frame.fadePeriod);
+}
+
+// The body, the track points inside the screen, and the ends of the heading line, the turn
+// indicator and the course vector, all from the (moved) hull point.
+void ShipLayer::PlaceHullShip(const Walk& walk, Run& run, ShipCopy& ship) const {
+  const Viewport& viewport = walk.viewport;
+  const ShipLayerFrame& frame = walk.frame;
+  const HullFlags& flags = *walk.hull;
+  double sx, sy;
+  viewport.MapToScreenD(ship.x, ship.y, &sx, &sy);
+  const double u = ShipScreenAngle(ship.hdg, ship.cog, viewport.rotation);
+  const HullPlacement hull = PlaceHull(ship.length, ship.width, ship.left, ship.trail, ship.latitude,
+                                       walk.projection, viewport.scale, frame.pixelSizeMm, sx, sy, u);
+  RectI box;
+  if (hull.drawHull) {
+    ShipHullOutline(ship.outline, &box, hull.lengthPx, hull.widthPx, 0, 0, u);
+    ship.outlineCount = 8;
+  } else {
+    ShipSymbolOutline(ship.outline, &box, 0, 0, u, 1, frame.pixelSizeMm);
+    ship.outlineCount = 4;
+  }
+  ship.at = Rounded(hull.x, hull.y);
+  ship.box = Moved(box, ship.at);
+  ship.bodyShown = !WhollyOutside(ship.box, frame.screen);
+  ship.alpha = ShipFadeAlpha(ship.posTime, frame.now, frame.fadePeriod);
+
+  ship.dotFirst = uint32_t(run.trackDots.size());
+  if (flags.labelsAndDots) {
+    const PointI* track = run.trackPoints.data() + ship.trackFirst;
+    for (uint32_t i = 0; i < ship.trackCount; ++i) {
+      if (InsideScreen(track[i], frame.screen)) run.trackDots.push_back(track[i]);
+    }
+  }
+  ship.dotCount = uint32_t(run.trackDots.size()) - ship.dotFirst;
+
+  ship.headLine = ship.turnLine = ship.vector = false;
+  if (ship.speed == 0) return;
+  const double p = frame.pixelSizeMm;
+  if (flags.headLine && ship.speed > kHeadingLineSpeed) {
+    const double len = 10 / p + (hull.drawHull ? hull.lengthPx : 0);
+    ship.headLine = true;
+    ship.headEnd = {ship.at.x + RoundToInt32(std::cos(u) * len), ship.at.y + RoundToInt32(-std::sin(u) * len)};
+    if (ship.rateOfTurn != 0) {
+      // The turn indicator points to the side the ship turns to.
+      const double d = 2 / p;
+      const int32_t side = ship.rateOfTurn > 0 ? 1 : -1;
+      ship.turnLine = true;
+      ship.turnEnd = {ship.headEnd.x + side * RoundToInt32(std::sin(u) * d),
+                      ship.headEnd.y + side * RoundToInt32(std::cos(u) * d)};
+    }
+  }
+  if (!flags.vecLine) return;
+  ship.course = (ship.cog <= kMaxCourse ? ship.cog : 0) / 100.0;
+  const double distance = double(flags.vecPeriod) * ship.speed / 1000.0;
+  // A line over a pole has no end to draw to.
+  ship.vector = CourseVectorEnd(viewport, walk.projection, walk.ellipsoid, hull.x, hull.y, ship.course, distance,
+                                &ship.ex, &ship.ey);
+  if (ship.vector) ship.vectorEnd = Rounded(ship.ex, ship.ey);
+}
+
+// The worker's side of a walk: fills the runs one after the other into the ring, waiting while
+// the ring is full of runs not yet drawn, until the store's end or a stop.
+void ShipLayer::FillAhead(const Walk& drawn) {
+  // The worker's own copies of what the walk reads, away from the drawing thread's stack.
+  const Viewport viewport = drawn.viewport;
+  const ShipLayerFrame frame = drawn.frame;
+  HullFlags flags;
+  if (drawn.hull != nullptr) flags = *drawn.hull;
+  const Walk walk{viewport, frame, drawn.projection, drawn.ellipsoid, drawn.query, drawn.hull ? &flags : nullptr};
+  size_t next = 0;
+  for (size_t n = 0;; ++n) {
+    {
+      // With the ring full, the worker sleeps until half of it is free again, so that it is not
+      // woken for every run drawn.
+      std::unique_lock<std::mutex> lock(ahead_.mutex);
+      if (n - ahead_.runsDrawn >= kRuns) {
+        ahead_.fillerWaits = true;
+        ahead_.freed.wait(lock, [&] { return ahead_.stop.load(std::memory_order_relaxed) || n - ahead_.runsDrawn <= kRuns / 2; });
+        ahead_.fillerWaits = false;
+      }
+    }
+    if (ahead_.stop.load(std::memory_order_relaxed)) break;
+    Run& run = *runs_[n % kRuns];
+    FillRun(run, next, walk, &ahead_.stop);
+    next = run.next;
+    {
+      std::lock_guard<std::mutex> lock(ahead_.mutex);
+      ahead_.runsFilled = n + 1;
+      if (ahead_.drawerWaits) ahead_.filled.notify_one();
+    }
+    if (next == kWalkDone) break;
+  }
+  // Notified under the lock: once the drawing thread sees the walk's filling done, the layer may go.
+  std::lock_guard<std::mutex> lock(ahead_.mutex);
+  ahead_.filling = false;
+  ahead_.filled.notify_one();
+}
+
+template <class Record>
+bool ShipLayer::WalkRuns(const Walk& walk, Record record) {
+  if (!worker_) worker_ = std::make_unique<WorkerPool>(1);
+  ahead_.stop.store(false, std::memory_order_relaxed);
+  {
+    std::lock_guard<std::mutex> lock(ahead_.mutex);
+    ahead_.runsFilled = ahead_.runsDrawn = 0;
+    ahead_.filling = true;
+  }
+  if (!worker_->Submit([this, &walk] { FillAhead(walk); })) {
+    // Only while the layer goes: the runs are filled here, one at a time.
+    ahead_.filling = false;
+    for (size_t next = 0; next != kWalkDone;) {
+      FillRun(*runs_[0], next, walk, nullptr);
+      if (!record(*runs_[0])) return false;
+      next = runs_[0]->next;
+    }
+    return true;
+  }
+  bool whole = true;
+  for (size_t n = 0;; ++n) {
+    {
+      std::unique_lock<std::mutex> lock(ahead_.mutex);
+      if (ahead_.runsFilled <= n) {
+        ahead_.drawerWaits = true;
+        ahead_.filled.wait(lock, [&] { return ahead_.runsFilled > n; });
+        ahead_.drawerWaits = false;
+      }
+    }
+    const Run& run = *runs_[n % kRuns];
+    whole = record(run);
+    if (!whole || run.next == kWalkDone) break;
+    std::lock_guard<std::mutex> lock(ahead_.mutex);
+    ahead_.runsDrawn = n + 1;
+    if (ahead_.fillerWaits && ahead_.runsFilled - ahead_.runsDrawn <= kRuns / 2) ahead_.freed.notify_one();
+  }
+  // The worker may still be filling (after a stop): it lets go of the runs before the walk ends.
+  std::unique_lock<std::mutex> lock(ahead_.mutex);
+  ahead_.stop.store(true, std::memory_order_relaxed);
+  ahead_.freed.notify_one();
+  ahead_.filled.wait(lock, [this] { return !ahead_.filling; });
+  return whole;
 }
 
 RectI ShipLayer::DrawSymbols(const Viewport& viewport, const ShipLayerFrame& frame, const RectD& query) {
+  const Walk walk{viewport, frame, ChartProjection(), ChartEllipsoid(), query, nullptr};
   RectI selectedBox;
-  for (size_t next = 0; next != kWalkDone;) {
-    next = CopyShips(next, query, nullptr, viewport, frame);
-    for (size_t k = 0; k < copies_.size(); ++k) {
-      if (Interrupted()) return selectedBox;
-      const ShipCopy& ship = copies_[k];
-      if (!colours_[k].shown) continue;
-      double sx, sy;
-      viewport.MapToScreenD(ship.x, ship.y, &sx, &sy);
-      const double u = ShipScreenAngle(ship.hdg, ship.cog, viewport.rotation);
-      PointI outline[4];
-      RectI box;
-      ShipSymbolOutline(outline, &box, 0, 0, u, 1, frame.pixelSizeMm);
-      const PointI at = Rounded(sx, sy);
-      box = Moved(box, at);
-      marks_.Body(outline, 4, at, box, colours_[k].colour, ShipFadeAlpha(ship.posTime, frame.now, frame.fadePeriod),
+  WalkRuns(walk, [&](const Run& run) {
+    for (size_t k = 0; k < run.copies.size(); ++k) {
+      if (Interrupted()) return false;
+      const ShipCopy& ship = run.copies[k];
+      if (!run.colours[k].shown) continue;
+      marks_.Body(ship.outline, ship.outlineCount, ship.at, ship.box, run.colours[k].colour, ship.alpha,
                   frame.lineWidth);
-      if (ship.selected) selectedBox = box;
+      if (ship.selected) selectedBox = ship.box;
     }
-  }
+    return true;
+  });
   return selectedBox;
 }
 
@@ -198,105 +393,52 @@ RectI ShipLayer::DrawHulls(const Viewport& viewport, const ShipLayerFrame& frame
   flags.pastTrack = settings.pastTrack.load();
   flags.labelType = settings.labelType.load();
   flags.labelsAndDots = frame.denominator < kShipLabelsScale;
+  const Walk walk{viewport, frame, ChartProjection(), ChartEllipsoid(), query, &flags};
   labels_.clear();
   RectI selectedBox;
-  bool interrupted = false;
-  for (size_t next = 0; next != kWalkDone && !interrupted;) {
-    next = CopyShips(next, query, &flags, viewport, frame);
-    for (size_t k = 0; k < copies_.size(); ++k) {
-      if (Interrupted()) {
-        interrupted = true;
-        break;
-      }
-      if (!colours_[k].shown) continue;
-      DrawHullShip(viewport, frame, flags, copies_[k], &selectedBox);
+  WalkRuns(walk, [&](const Run& run) {
+    for (size_t k = 0; k < run.copies.size(); ++k) {
+      if (Interrupted()) return false;
+      if (!run.colours[k].shown) continue;
+      DrawHullShip(viewport, frame, flags, run, run.copies[k], run.colours[k].colour, &selectedBox);
     }
-  }
+    return true;
+  });
   if (flags.labelType != 0 && !labels_.empty()) DrawLabels(frame);
   labels_.clear();
   return selectedBox;
 }
 
+// The body; the past track in the track colour with, closer than 1:100,000, a dot in the ship's
+// colour at each of its points on the screen; the heading line with its turn indicator; the course
+// vector; and the label to place later.
 void ShipLayer::DrawHullShip(const Viewport& viewport, const ShipLayerFrame& frame, const HullFlags& flags,
-                             const ShipCopy& ship, RectI* selectedBox) {
-  const Color colour = colours_[size_t(&ship - copies_.data())].colour;
-  double sx, sy;
-  viewport.MapToScreenD(ship.x, ship.y, &sx, &sy);
-  const double u = ShipScreenAngle(ship.hdg, ship.cog, viewport.rotation);
-  const HullPlacement hull = PlaceHull(ship.length, ship.width, ship.left, ship.trail, ship.latitude,
-                                       ChartProjection(), viewport.scale, frame.pixelSizeMm, sx, sy, u);
-  // The outline round (0, 0), moved to the ship's rounded point.
-  PointI outline[8];
-  RectI box;
-  int32_t count = 4;
-  if (hull.drawHull) {
-    ShipHullOutline(outline, &box, hull.lengthPx, hull.widthPx, 0, 0, u);
-    count = 8;
-  } else {
-    ShipSymbolOutline(outline, &box, 0, 0, u, 1, frame.pixelSizeMm);
-  }
-  const PointI at = Rounded(hull.x, hull.y);
-  box = Moved(box, at);
-  if (!WhollyOutside(box, frame.screen)) {
-    marks_.Body(outline, count, at, box, colour, ShipFadeAlpha(ship.posTime, frame.now, frame.fadePeriod),
-                frame.lineWidth);
-  }
-  if (ship.selected) *selectedBox = box;
-  DrawTrack(frame, flags, ship);
-  DrawMotionLines(viewport, frame, flags, ship, PointD{hull.x, hull.y}, u, hull.drawHull ? hull.lengthPx : 0);
-  if (flags.labelsAndDots && flags.labelType != 0 && ship.label[0] != 0 && labels_.size() < kMaxLabels) {
-    labels_.push_back(Label{at, ship.label});
-  }
-}
-
-// The past track in the track colour with, closer than 1:100,000, a dot in the ship's colour at
-// each of its points on the screen.
-void ShipLayer::DrawTrack(const ShipLayerFrame& frame, const HullFlags& flags, const ShipCopy& ship) {
-  if (ship.trackCount == 0) return;
-  const Color colour = colours_[size_t(&ship - copies_.data())].colour;
-  const PointI* track = trackPoints_.data() + ship.trackFirst;
-  const int32_t n = int32_t(ship.trackCount);
+                             const Run& run, const ShipCopy& ship, Color colour, RectI* selectedBox) {
   const float w = frame.lineWidth;
-  marks_.Line(track, n, frame.track, w, Canvas::kCapFlat, Canvas::kJoinRound);
-  if (!flags.labelsAndDots) return;
-  trackDots_.clear();
-  for (int32_t i = 0; i < n; ++i) {
-    if (InsideScreen(track[i], frame.screen)) trackDots_.push_back(track[i]);
+  if (ship.bodyShown) marks_.Body(ship.outline, ship.outlineCount, ship.at, ship.box, colour, ship.alpha, w);
+  if (ship.selected) *selectedBox = ship.box;
+  if (ship.trackCount != 0) {
+    marks_.Line(run.trackPoints.data() + ship.trackFirst, int32_t(ship.trackCount), frame.track, w,
+                Canvas::kCapFlat, Canvas::kJoinRound);
+    if (flags.labelsAndDots) marks_.Dots(run.trackDots.data() + ship.dotFirst, int32_t(ship.dotCount), w, colour);
   }
-  marks_.Dots(trackDots_.data(), int32_t(trackDots_.size()), w, colour);
-}
-
-// Heading line with its turn indicator, and course vector of one ship at its (moved) screen point
-// `at`.
-void ShipLayer::DrawMotionLines(const Viewport& viewport, const ShipLayerFrame& frame, const HullFlags& flags,
-                                const ShipCopy& ship, PointD at, double u, double hullLengthPx) {
-  if (ship.speed == 0) return;
-  const Color colour = colours_[size_t(&ship - copies_.data())].colour;
-  const float w = frame.lineWidth;
-  const double p = frame.pixelSizeMm;
-  const PointI p0 = Rounded(at.x, at.y);
-  if (flags.headLine && ship.speed > kHeadingLineSpeed) {
-    const double len = 10 / p + hullLengthPx;
-    const PointI line[2] = {p0, {p0.x + RoundToInt32(std::cos(u) * len), p0.y + RoundToInt32(-std::sin(u) * len)}};
+  if (ship.headLine) {
+    const PointI line[2] = {ship.at, ship.headEnd};
     marks_.Line(line, 2, colour, w, Canvas::kCapFlat, Canvas::kJoinRound);
-    if (ship.rateOfTurn != 0) {
-      // The turn indicator points to the side the ship turns to.
-      const double d = 2 / p;
-      const int32_t side = ship.rateOfTurn > 0 ? 1 : -1;
-      const PointI turn[2] = {line[1], {line[1].x + side * RoundToInt32(std::sin(u) * d),
-                                        line[1].y + side * RoundToInt32(std::cos(u) * d)}};
+    if (ship.turnLine) {
+      const PointI turn[2] = {ship.headEnd, ship.turnEnd};
       marks_.Line(turn, 2, colour, w, Canvas::kCapFlat, Canvas::kJoinRound);
     }
   }
-  if (!flags.vecLine) return;
-  const double course = (ship.cog <= kMaxCourse ? ship.cog : 0) / 100.0;
-  const double distance = double(flags.vecPeriod) * ship.speed / 1000.0;
-  double ex, ey;
-  if (!CourseVectorEnd(viewport, ChartProjection(), ChartEllipsoid(), at.x, at.y, course, distance, &ex, &ey)) {
-    return;  // a line over a pole has no end to draw to
+  if (ship.vector) {
+    marks_.DashedLine(ship.at, ship.vectorEnd, colour, w);
+    if (ship.selected) {
+      marks_.OnCanvas([&] { DrawCourseArrow(painter_, viewport, ship.ex, ship.ey, ship.course, w, colour); });
+    }
   }
-  marks_.DashedLine(p0, Rounded(ex, ey), colour, w);
-  if (ship.selected) marks_.OnCanvas([&] { DrawCourseArrow(painter_, viewport, ex, ey, course, w, colour); });
+  if (flags.labelsAndDots && flags.labelType != 0 && ship.label[0] != 0 && labels_.size() < kMaxLabels) {
+    labels_.push_back(Label{ship.at, ship.label});
+  }
 }
 
 void ShipLayer::DrawLabels(const ShipLayerFrame& frame) {

@@ -12,10 +12,25 @@
 // each a band of the screen (ShipMarkPainter). The store's mutex is taken
 // once for each run of ships, only while their values are copied, so the feeds wait at most for one
 // run's copy, never for drawing. Long walks stop when the render thread is asked to pause.
+//
+// Threads: the walks of the symbol and hull bands go in runs of ships, and the layer's one worker
+// thread (started at the first such walk, stopped by the destructor) copies and places the runs a
+// few ahead, into a ring of run buffers, while the drawing thread records the marks of the runs
+// already filled. A buffer is the worker's from the time the drawing thread is done with its
+// previous run until the worker has filled it (ahead_'s counters under its mutex pass it
+// back and forth); the drawing thread never returns from a walk before the worker has let go of the
+// walk, so the worker only ever reads the draw's viewport, frame and switches while the draw runs,
+// and they are not written meanwhile. The worker takes the store's mutex for each run's copy and the
+// colour tables' mutexes for the colours, never waiting for the drawing thread while it holds one.
+// Everything else (painter, clipper, marks, labels, the dots band) belongs to the drawing thread.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -30,6 +45,7 @@
 namespace Vantir {
 
 class ShipStore;
+class WorkerPool;
 
 class ShipLayer : public TrackingLayer {
  public:
@@ -56,6 +72,8 @@ class ShipLayer : public TrackingLayer {
  private:
   struct ShipCopy;
   struct HullFlags;
+  struct Run;
+  struct Walk;
   struct Label {
     PointI at;
     std::string text;
@@ -68,10 +86,18 @@ class ShipLayer : public TrackingLayer {
   static constexpr size_t kWalkDone = SIZE_MAX;
 
   bool Interrupted() const;
-  // Copies the ships from index `next` on (at most kShipsPerHold indices) that lie in `query` into
-  // copies_, under the store's mutex, and colours them. Returns the index to go on from.
-  size_t CopyShips(size_t next, const RectD& query, const HullFlags* hull, const Viewport& viewport,
-                   const ShipLayerFrame& frame);
+  // Copies the ships from index `next` on (at most kShipsPerHold indices) that lie in the walk's
+  // query rectangle into `run`, under the store's mutex, colours them and works out the screen
+  // geometry of each shown one. Stops early (leaving the run unfinished) when `stop` is set.
+  void FillRun(Run& run, size_t next, const Walk& walk, const std::atomic<bool>* stop);
+  void PlaceSymbol(const Walk& walk, ShipCopy& ship) const;
+  void PlaceHullShip(const Walk& walk, Run& run, ShipCopy& ship) const;
+  // Goes over the runs of a walk, recording each with `record` (false when interrupted) as the
+  // worker fills them. False when a run's recording was interrupted.
+  template <class Record>
+  bool WalkRuns(const Walk& walk, Record record);
+  // The worker's part of a walk: fills the runs into the ring ahead of their drawing.
+  void FillAhead(const Walk& drawn);
   // The same for compact positions inside the screen, into dots_ and dotColours_; the first
   // focused one is noted in `selected`.
   size_t CopyPositions(size_t next, const Viewport& viewport, const ShipLayerFrame& frame, bool* haveSelected,
@@ -79,11 +105,8 @@ class ShipLayer : public TrackingLayer {
   // The walks; each returns the box of the focused ship's body (all zero when it was not met).
   RectI DrawSymbols(const Viewport& viewport, const ShipLayerFrame& frame, const RectD& query);
   RectI DrawHulls(const Viewport& viewport, const ShipLayerFrame& frame, const RectD& query);
-  void DrawHullShip(const Viewport& viewport, const ShipLayerFrame& frame, const HullFlags& flags,
-                    const ShipCopy& ship, RectI* selectedBox);
-  void DrawTrack(const ShipLayerFrame& frame, const HullFlags& flags, const ShipCopy& ship);
-  void DrawMotionLines(const Viewport& viewport, const ShipLayerFrame& frame, const HullFlags& flags,
-                       const ShipCopy& ship, PointD at, double u, double hullLengthPx);
+  void DrawHullShip(const Viewport& viewport, const ShipLayerFrame& frame, const HullFlags& flags, const Run& run,
+                    const ShipCopy& ship, Color colour, RectI* selectedBox);
   void DrawLabels(const ShipLayerFrame& frame);
   void DrawSelectionMark(const RectI& box, const ShipLayerFrame& frame);
 
@@ -92,13 +115,25 @@ class ShipLayer : public TrackingLayer {
   SymbolRenderer painter_;
   PolygonClipper clipper_;
   ShipMarkPainter marks_{painter_, clipper_};
-  std::vector<ShipCopy> copies_;            // one run of ships
-  std::vector<ShipColourItem> colours_;     // their colours
-  std::vector<PointI> trackPoints_;         // their tracks on the screen
-  std::vector<PointI> trackDots_;           // one track's points inside the screen
+  // A ring of runs of ships with their colours, tracks and geometry: the worker fills run n into
+  // runs_[n % kRuns] once run n - kRuns has been drawn.
+  static constexpr size_t kRuns = 8;
+  std::unique_ptr<Run> runs_[kRuns];
+  std::vector<ShipColourItem> colours_;     // the dots band's colours
   std::vector<Dot> dots_;                   // one run of compact positions in view
   std::vector<Label> labels_;               // one draw's labels
   PlacedLabels placed_;                     // one draw's placed label boxes
+  // What the drawing thread and the worker share, on cache lines of its own.
+  struct alignas(64) {
+    std::mutex mutex;
+    std::condition_variable filled;           // to the drawing thread
+    std::condition_variable freed;            // to the worker
+    size_t runsFilled = 0, runsDrawn = 0;     // of the walk, under the mutex
+    bool filling = false;                     // the worker works on a walk, under the mutex
+    bool fillerWaits = false, drawerWaits = false;  // who sleeps, under the mutex
+    std::atomic<bool> stop{false};            // asks the worker to stop filling
+  } ahead_;
+  std::unique_ptr<WorkerPool> worker_;      // last: stopped before the buffers go
 };
 
 }  // namespace Vantir

@@ -36,6 +36,15 @@ class ShipLayerTest : public ShipPictureTest {
     std::lock_guard<std::mutex> lock(store.mutex);
     store.SetFocused(mmsi);
   }
+  // The picture's bytes; some not white.
+  std::vector<uint8_t> Pixels() {
+    ImageLock lock;
+    EXPECT_TRUE(lock.Lock(&image_));
+    if (lock.data == nullptr) return {};
+    std::vector<uint8_t> bytes(lock.data, lock.data + lock.size);
+    EXPECT_NE(std::count(bytes.begin(), bytes.end(), uint8_t(255)), std::ptrdiff_t(bytes.size()));
+    return bytes;
+  }
   ShipLayer layer_{ShipStore::Instance()};
 };
 
@@ -521,9 +530,11 @@ TEST_F(ShipLayerTest, HarbourSceneInEachBand) {
   ShipTypeStyles().clear();
 }
 
-// A crowd of ships in each band: the store's mutex is free whenever a ship is being drawn (the
-// layer copies runs of ships under it and draws after letting go), and painting the marks in bands
-// on several threads gives the picture one thread gives, pixel for pixel.
+// A crowd of ships in each band: the store's mutex can be taken whenever a ship is being drawn (the
+// layer copies runs of ships under it and draws after letting go; the run copied ahead meanwhile
+// holds it only for its copy, so the lock below waits at most for that and would never return if
+// the drawing thread itself held the mutex), and painting the marks in bands on several threads
+// gives the picture one thread gives, pixel for pixel.
 TEST_F(ShipLayerTest, ShipsAreDrawnWithTheStoreFreeAndInBandsAlike) {
   const struct Band {
     double n;
@@ -545,34 +556,134 @@ TEST_F(ShipLayerTest, ShipsAreDrawnWithTheStoreFreeAndInBandsAlike) {
       ship.width = uint16_t(ship.length / 6);
       std::snprintf(ship.name, sizeof ship.name, "CROWD %d", i);
     }
-    int drawnFree = 0, drawnHeld = 0;
+    int drawnFree = 0;
     ShipLayer layer(ShipStore::Instance(), [&] {
-      if (store.mutex.try_lock()) {
-        store.mutex.unlock();
-        ++drawnFree;
-      } else {
-        ++drawnHeld;
-      }
+      store.mutex.lock();
+      store.mutex.unlock();
+      ++drawnFree;
       return false;
     });
     layer.SetPaintBands(1);
     Clear();
     layer.Draw(canvas_, chart_, view);
-    EXPECT_EQ(drawnHeld, 0);
     EXPECT_GT(drawnFree, 500);  // the ships in view
-    std::vector<uint8_t> one;
-    {
-      ImageLock lock;
-      ASSERT_TRUE(lock.Lock(&image_));
-      one.assign(lock.data, lock.data + lock.size);
-    }
+    const std::vector<uint8_t> one = Pixels();
     layer.SetPaintBands(3);
     Clear();
     layer.Draw(canvas_, chart_, view);
-    ImageLock lock;
-    ASSERT_TRUE(lock.Lock(&image_));
-    EXPECT_EQ(std::memcmp(one.data(), lock.data, one.size()), 0);
-    EXPECT_NE(std::count(one.begin(), one.end(), uint8_t(255)), std::ptrdiff_t(one.size()));
+    EXPECT_TRUE(Pixels() == one);
+  }
+}
+
+// The walks go in runs of ships, the next run copied and placed while the current one is drawn.
+// Pairs of overlapping ships sit across run boundaries (every run after the first is filled
+// ahead): the later ship in the store is drawn on top of the earlier one, and the focused ship of
+// the last run has its brackets, in the symbol and the hull band alike.
+TEST_F(ShipLayerTest, ShipsAcrossRunsKeepTheStoreOrder) {
+  constexpr Color kEarlierRed{200, 0, 0, 255}, kLaterGreen{0, 160, 0, 255};
+  const Color highlight = Token("DNGHL");
+  const int half = 8 + RoundToInt32(1.5 / GetPixelSizeMm());
+  constexpr size_t kRun = ShipLayer::kShipsPerHold;
+  for (const double n : {200000.0, 20000.0}) {
+    SCOPED_TRACE(n);
+    TargetTest::Reset();
+    TargetReplayClock().running = true;
+    const Viewport view = ViewAt(n);
+    ShipColourTable rules;
+    uint32_t mmsi = 1000;
+    std::vector<uint32_t> later;
+    for (int pair = 0; pair < 3; ++pair) {
+      // Ships far outside the view fill the run up to its last index.
+      while (store.Ships().size() < kRun * size_t(pair + 1) - 1) AddShip(mmsi++, kLon + 20, kLat);
+      const int x = 80 + 120 * pair;
+      rules[int32_t(mmsi)] = kEarlierRed;
+      AddShipAt(view, mmsi++, x, 150);
+      rules[int32_t(mmsi)] = kLaterGreen;
+      later.push_back(mmsi);
+      AddShipAt(view, mmsi++, x + 3, 150);
+    }
+    {
+      std::lock_guard<std::mutex> lock(store.mutex);
+      ASSERT_EQ(store.Ships()[3 * kRun]->mmsi, later.back());
+    }
+    SetRuleColourTable(&rules);
+    Focus(int32_t(later.back()));
+    Clear();
+    DrawAt(view);
+    SetRuleColourTable(nullptr);
+    Save(n > 50000 ? "runs_in_order_symbols" : "runs_in_order_hulls");
+    for (int pair = 0; pair < 3; ++pair) {
+      SCOPED_TRACE(pair);
+      const int x = 80 + 120 * pair;
+      EXPECT_TRUE(AnyIn(x - 6, 148, x - 3, 156, [&](Color c) { return TintOf(c, kEarlierRed, 0.5); }));
+      const Color both = At(x + 2, 153);
+      EXPECT_GT(int(both.g), int(both.r) + 30) << int(both.r) << "," << int(both.g) << "," << int(both.b);
+    }
+    const int cx = 80 + 240 + 3;
+    EXPECT_TRUE(AnyIn(cx - half - 1, 150 - half - 1, cx - half + 1, 150 - half + 3,
+                      [&](Color c) { return TintOf(c, highlight); }));
+  }
+}
+
+// A draw stopped in the middle of its walk, with the next runs being filled ahead, leaves nothing
+// behind: after the ships have moved and some have gone, the next draw of the same layer gives the
+// picture a new layer gives, pixel for pixel.
+TEST_F(ShipLayerTest, InterruptedWalkLeavesNothingForTheNextDraw) {
+  ShipSettings::Instance().labelType = 1;
+  const Viewport view = ViewAt(20000);
+  // One ship in eight is in view, so that the walk goes over several runs.
+  auto addCrowd = [&](int shift, int count) {
+    for (int i = 0; i < count; ++i) {
+      if (i % 8 != 0) {
+        AddShip(uint32_t(700 + i), kLon + 20, kLat);
+        continue;
+      }
+      const double x = (i * 37 + shift) % 420 - 10, y = (i * 53 + shift) % 320 - 10;
+      ShipRecord& ship = AddShipAt(view, uint32_t(700 + i), x, y);
+      ship.hdg = uint16_t((i * 4700 + shift * 100) % 36000);
+      ship.cog = ship.hdg;
+      ship.sog = uint16_t(300 + i * 2);
+      ship.rot = int16_t((i / 8 % 3 - 1) * 20);
+      ship.length = uint16_t(600 + i % 40 * 60);
+      ship.width = uint16_t(ship.length / 6);
+      std::snprintf(ship.name, sizeof ship.name, "RUN %d", i);
+      ship.track = std::make_unique<TrackPoints>();
+      for (int k = 0; k < 5; ++k) {
+        double mx, my;
+        view.ScreenToMap(x - 8 * k, y + 5 * k, &mx, &my);
+        ship.track->Append(kNow - 60 * (5 - k), mx, my);
+      }
+    }
+  };
+  // Stopped at the first ship of the second run, while the worker fills the runs after it; a few
+  // times over, as the worker may or may not have got far by then.
+  int checks = 0;
+  bool stopEarly = true;
+  ShipLayer layer(ShipStore::Instance(), [&] { return stopEarly && ++checks > 32; });
+  ShipLayer fresh(ShipStore::Instance(), [] { return false; });
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE(round);
+    TargetTest::Reset();
+    TargetReplayClock().running = true;
+    addCrowd(0, 900);
+    checks = 0;
+    stopEarly = true;
+    Clear();
+    layer.Draw(canvas_, chart_, view);
+    EXPECT_GT(checks, 32);  // the first run's 32 ships in view, then the stop
+
+    TargetTest::Reset();
+    TargetReplayClock().running = true;
+    addCrowd(11 + round, 600);
+    Focus(716);
+    stopEarly = false;
+    Clear();
+    layer.Draw(canvas_, chart_, view);
+    if (round == 0) Save("after_interrupted_walk");
+    const std::vector<uint8_t> again = Pixels();
+    Clear();
+    fresh.Draw(canvas_, chart_, view);
+    EXPECT_TRUE(Pixels() == again);
   }
 }
 
