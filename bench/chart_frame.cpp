@@ -234,12 +234,14 @@ void BM_FrameAfterPan100WithMovingShips(benchmark::State& state) {
   const int32_t keptBefore = ShipSettings::Instance().trackRecordTime.load();
   ShipSettings::Instance().trackRecordTime = AppConfig().trackRecordTime;
   const int64_t warmSteps = ShipSettings::Instance().trackRecordTime.load() / period + 2;
-  for (int64_t step = 0; step < warmSteps; ++step) {
-    if (!traffic.Step(period)) return state.SkipWithError("demo reply did not decode");
-  }
   DemoFrame frame(scale, true);
   if (!frame.ok) return state.SkipWithError("demo harbour not available");
-  frame.Render();
+  // The program draws the view again on every reply while the tracks fill: its stamps are as warm
+  // as those frames leave them.
+  for (int64_t step = 0; step < warmSteps; ++step) {
+    if (!traffic.Step(period)) return state.SkipWithError("demo reply did not decode");
+    frame.Render();
+  }
   double step = 100;
   for (int warm = 0; warm < 2; ++warm) {
     traffic.Step(period);
