@@ -13,8 +13,10 @@ namespace Vantir {
 
 namespace {
 
-// Stamps recorded before the bands paint them: a few hundred ships' marks.
-constexpr size_t kRecordedStamps = 16384;
+// What is recorded before the bands paint it (a stamp counts one, an expanded track or row of dots
+// one for each of its points): some hundreds of ships' marks. Each run handed over costs the bands a
+// wake-up, which on this kind of machine is a large part of a small run's painting.
+constexpr size_t kRecordedStamps = 65536;
 
 // How far beyond a segment's ends its stamp may ink: a segment whose box this far round it misses
 // the screen is left out.
