@@ -28,9 +28,10 @@ ShipMarkPainter::ShipMarkPainter(SymbolRenderer& painter, PolygonClipper& clippe
     : painter_(painter), clipper_(clipper), bands_(std::make_unique<BandPainter>(DefaultBands())) {}
 
 int32_t ShipMarkPainter::DefaultBands() {
-  // Two threads paint while the drawing thread records the next run. Every band reads every record,
-  // so more bands cost more than they paint: the frame after a pan over 5,000 moving ships with
-  // tracks took about 46 ms painted on the drawing thread, 41 ms in two bands and 44-56 ms in four.
+  // Two threads paint while the drawing thread records the next runs. More do not help: the frame
+  // after a pan over 5,000 moving ships with 120-point tracks took 50-51 ms in two bands, 56 ms in
+  // three and 55-59 ms in four when each run was handed to every band thread; with runs queued and
+  // tracks recorded whole, 46 ms in two bands and in three.
   return std::clamp(int32_t(std::thread::hardware_concurrency() / 2), 1, 2);
 }
 
