@@ -184,9 +184,7 @@ int32_t ShipMarkPainter::RecordSegments(const PointI* points, int32_t n, Color c
       });
   if (last < 0) return -1;
   if (top < bottom) {
-    bands_->AddSegments(points, n, table, SegmentMargin(width), screen_, colour,
-                        int32_t(std::clamp<int64_t>(top, INT32_MIN, INT32_MAX)),
-                        int32_t(std::clamp<int64_t>(bottom, INT32_MIN, INT32_MAX)));
+    bands_->AddSegments(points, n, table, SegmentMargin(width), screen_, colour, top, bottom);
     SubmitWhenFull();
   }
   return last;

@@ -99,14 +99,14 @@ int32_t BandPainter::KeepPoints(const PointI* points, int32_t n) {
 }
 
 void BandPainter::AddSegments(const PointI* points, int32_t n, const SegmentStamps& table, int32_t margin,
-                              const RectI& area, Color colour, int32_t top, int32_t bottom) {
+                              const RectI& area, Color colour, int64_t top, int64_t bottom) {
   if (points == nullptr || n < 2 || !table.Valid() || top >= bottom) return;
   const int32_t index = KeepPoints(points, n);
   Expansion& expansion = Recording().expansions[size_t(index)];
   expansion.table = table;
   expansion.margin = margin;
   expansion.area = area;
-  Record(Command{nullptr, index, 0, top, bottom, colour, {}, Kind::kSegments});
+  Record(Command{nullptr, index, 0, ClampedRow(top), ClampedRow(bottom), colour, {}, Kind::kSegments});
 }
 
 void BandPainter::AddDiscs(const PixelStamp* stamp, const PointI* centres, int32_t n, Color colour) {
@@ -145,7 +145,7 @@ void BandPainter::PaintDiscs(const Buffer& buffer, const StampTarget& target, co
   const RectI& box = c.stamp->Box();
   for (int32_t i = 0; i < e.count; ++i) {
     const PointI at = centres[i];
-    if (i > 0 && at.x == centres[i - 1].x && at.y == centres[i - 1].y) continue;
+    if (i > 0 && SamePoint(at, centres[i - 1])) continue;
     if (int64_t{at.y} + box.bottom <= target.clip.top || int64_t{at.y} + box.top >= target.clip.bottom) continue;
     c.stamp->PaintPlanes(target, at.x, at.y, c.colour, &c.colour.a);
   }

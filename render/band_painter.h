@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "foundation/value_types.h"
+#include "render/clipped_segment.h"
 #include "render/pixel_stamp.h"
 
 namespace Vantir {
@@ -71,7 +72,7 @@ int32_t ForEachJoinedSegment(const PointI* points, int32_t n, int32_t margin, co
   int32_t last = 0;
   for (int32_t i = 1; i < n; ++i) {
     const PointI from = points[last], to = points[i];
-    if (from.x == to.x && from.y == to.y) continue;
+    if (SamePoint(from, to)) continue;
     const bool joinedStart = last != 0;
     last = i;
     const int64_t left = int64_t{std::min(from.x, to.x)} - margin, right = int64_t{std::max(from.x, to.x)} + margin + 1;
@@ -100,9 +101,10 @@ class BandPainter {
   // Records the segments of an opaque polyline with round joins (n points), each from its slot of
   // `table` in `colour`, for those ForEachJoinedSegment(points, n, margin, area) visits: every one
   // of those slots must hold a stamp until the run is finished. `top` and `bottom` bound the rows
-  // the stamps cover. The points are copied.
+  // the stamps cover (kept within the int32 range here, as for the other records). The points are
+  // copied.
   void AddSegments(const PointI* points, int32_t n, const SegmentStamps& table, int32_t margin, const RectI& area,
-                   Color colour, int32_t top, int32_t bottom);
+                   Color colour, int64_t top, int64_t bottom);
   // Records the one-plane `stamp` in `colour` at each of `centres`, but for a centre equal to the
   // one before it. The centres are copied.
   void AddDiscs(const PixelStamp* stamp, const PointI* centres, int32_t n, Color colour);
