@@ -98,8 +98,9 @@ class ShipLayer : public TrackingLayer {
   bool WalkRuns(const Walk& walk, Record record);
   // The worker's part of a walk: fills the runs into the ring ahead of their drawing.
   void FillAhead(const Walk& drawn);
-  // The same for compact positions inside the screen, into dots_ and dotColours_; the first
-  // focused one is noted in `selected`.
+  // Copies the compact positions from index `next` on (at most kShipsPerHold indices) that lie
+  // inside the screen into dots_, under the store's mutex, and their colours into colours_; the
+  // first focused one is noted in `selected`. Returns where the walk goes on, or kWalkDone.
   size_t CopyPositions(size_t next, const Viewport& viewport, const ShipLayerFrame& frame, bool* haveSelected,
                        PointI* selected);
   // The walks; each returns the box of the focused ship's body (all zero when it was not met).

@@ -231,7 +231,11 @@ void BM_FrameAfterPan100WithMovingShips(benchmark::State& state) {
   MovingDemoTraffic traffic(20000);
   // Tracks as long as the program keeps them by default ("Other.TrackRecordTime"), not the store's
   // own default: 120 points at a 3 s request period.
-  const int32_t keptBefore = ShipSettings::Instance().trackRecordTime.load();
+  // The store's own setting comes back when the benchmark ends, on every way out.
+  struct KeptTrackTime {
+    int32_t seconds = ShipSettings::Instance().trackRecordTime.load();
+    ~KeptTrackTime() { ShipSettings::Instance().trackRecordTime = seconds; }
+  } kept;
   ShipSettings::Instance().trackRecordTime = AppConfig().trackRecordTime;
   const int64_t warmSteps = ShipSettings::Instance().trackRecordTime.load() / period + 2;
   DemoFrame frame(scale, true);
@@ -270,7 +274,6 @@ void BM_FrameAfterPan100WithMovingShips(benchmark::State& state) {
     }
   }
   state.counters["track_points"] = double(points) / double(std::max<size_t>(1, tracks));
-  ShipSettings::Instance().trackRecordTime = keptBefore;
 }
 
 void BM_RepaintFromFrontPlane(benchmark::State& state) {
