@@ -122,18 +122,46 @@ void BandPainter::AddDiscs(const PixelStamp* stamp, const PointI* centres, int32
                  {}, Kind::kDiscs});
 }
 
+namespace {
+
+// Stamps of an expanded record gathered before they are painted together in its colour.
+class PlacedBatch {
+ public:
+  PlacedBatch(const StampTarget& target, Color colour) : target_(target), colour_(colour) {}
+  ~PlacedBatch() { Flush(); }
+  void Add(const PixelStamp* stamp, PointI at) {
+    placed_[size_++] = PixelStamp::Placed{stamp, at.x, at.y};
+    if (size_ == kSize) Flush();
+  }
+
+ private:
+  static constexpr size_t kSize = 64;
+  void Flush() {
+    PixelStamp::PaintEach(target_, placed_, size_, colour_);
+    size_ = 0;
+  }
+
+  const StampTarget& target_;
+  Color colour_;
+  size_t size_ = 0;
+  PixelStamp::Placed placed_[kSize];
+};
+
+}  // namespace
+
 // A band paints what the stamps recorded one by one would paint in it, in the same order: the
 // walk is the recorder's, so every slot it reads is one the recorder filled.
 void BandPainter::PaintSegments(const Buffer& buffer, const StampTarget& target, const Command& c) {
   const Expansion& e = buffer.expansions[size_t(c.x)];
   const PointI* points = buffer.points.items.get() + e.first;
+  PlacedBatch batch(target, c.colour);
   ForEachJoinedSegment(points, e.count, e.margin, e.area, [&](PointI from, PointI to, bool joinedStart) {
     const PixelStamp* const* slot = e.table.Slot(from, to, joinedStart);
     const PixelStamp* stamp = slot != nullptr ? *slot : nullptr;
     if (stamp == nullptr) return true;
     const RectI& box = stamp->Box();
     if (int64_t{from.y} + box.bottom > target.clip.top && int64_t{from.y} + box.top < target.clip.bottom) {
-      stamp->PaintPlanes(target, from.x, from.y, c.colour, &c.colour.a);
+      batch.Add(stamp, from);
     }
     return true;
   });
@@ -143,11 +171,12 @@ void BandPainter::PaintDiscs(const Buffer& buffer, const StampTarget& target, co
   const Expansion& e = buffer.expansions[size_t(c.x)];
   const PointI* centres = buffer.points.items.get() + e.first;
   const RectI& box = c.stamp->Box();
+  PlacedBatch batch(target, c.colour);
   for (int32_t i = 0; i < e.count; ++i) {
     const PointI at = centres[i];
     if (i > 0 && SamePoint(at, centres[i - 1])) continue;
     if (int64_t{at.y} + box.bottom <= target.clip.top || int64_t{at.y} + box.top >= target.clip.bottom) continue;
-    c.stamp->PaintPlanes(target, at.x, at.y, c.colour, &c.colour.a);
+    batch.Add(c.stamp, at);
   }
 }
 

@@ -58,6 +58,15 @@ class PixelStamp {
   // Plane k in colours[k] (its own alpha), each laid over what the earlier ones left.
   void PaintLayers(const StampTarget& target, int32_t x, int32_t y, const Color* colours) const;
 
+  // A one-plane stamp with its anchor at a point.
+  struct Placed {
+    const PixelStamp* stamp;
+    int32_t x, y;
+  };
+  // Paints n one-plane stamps one after the other, each at its point, in `colour` with its own
+  // alpha: what Paint gives stamp by stamp (a track's segments and dots come this way).
+  static void PaintEach(const StampTarget& target, const Placed* placed, size_t n, Color colour);
+
  private:
   // A row's covered columns [x0, x1) relative to the box's left edge and the offset of its bytes:
   // each plane's x1 - x0 bytes one after the other, so that eight pixels of a plane load at once.
@@ -65,6 +74,19 @@ class PixelStamp {
     int16_t x0 = 0, x1 = 0;
     uint32_t offset = 0;
   };
+  // A one-plane stamp of a few short rows (a thin line's segment, a small disc) also keeps each
+  // row's coverage as four bytes from a left column of its own, zero past the row's end, so that
+  // where it lies wholly inside the clip two rows paint in one step with no clipping per row.
+  static constexpr int32_t kShortRows = 8, kShortWidth = 4;
+  struct ShortRows {
+    int8_t count = 0;                  // 0: the stamp has no such form
+    int8_t lowest = 0, highest = 0;    // least and greatest of `left`
+    int8_t left[kShortRows] = {};      // relative to the box's left edge
+    uint8_t cover[kShortRows * kShortWidth] = {};
+  };
+  void KeepShortRows();
+  // Paints the short form when the clip holds all four columns of every row; false otherwise.
+  inline bool PaintShortRows(const StampTarget& target, int32_t x, int32_t y, Color colour, uint8_t alpha) const;
   // Walks the rows that meet the target's clip: paint(planes of the row's first visible pixel,
   // bytes per plane, first pixel in the target, visible pixels, pixels that may be written).
   void PaintOnePlane(const StampTarget& target, int32_t x, int32_t y, Color colour, uint8_t alpha) const;
@@ -77,6 +99,7 @@ class PixelStamp {
   int32_t planes_ = 0;
   std::vector<Row> rows_;
   std::vector<uint8_t> data_;  // ends with eight zero bytes, so that any pixel's eight may be read
+  ShortRows short_;
 };
 
 }  // namespace Vantir

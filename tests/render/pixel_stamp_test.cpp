@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "render/band_painter.h"
@@ -176,6 +177,93 @@ TEST(PixelStampTest, PaintsOnlyWithinTheClip) {
         const bool inStamp = std::abs(x - c.x) <= 5 && std::abs(y - c.y) <= 5;
         const bool inClip = x >= c.clip.left && x < c.clip.right && y >= c.clip.top && y < c.clip.bottom;
         EXPECT_EQ(picture.At(x, y)[0], inStamp && inClip ? 0 : 255) << x << "," << y;
+      }
+    }
+  }
+}
+
+// The byte a composite gives: (c a + d (255 - a)) / 255 rounded, a being the coverage times the
+// alpha, rounded the same way; the alpha byte's colour counts as 255.
+uint8_t ExactOver(uint8_t d, uint8_t c, uint8_t coverage, uint8_t alpha) {
+  const auto div255 = [](uint32_t x) { return uint8_t((x + 128 + ((x + 128) >> 8)) >> 8); };
+  const uint32_t a = alpha == 255 ? coverage : div255(uint32_t(alpha) * coverage);
+  return div255(uint32_t(c) * a + uint32_t(d) * (255 - a));
+}
+
+// Paints a one-plane stamp (coverage `planes` over `box`, one byte a pixel) into the picture the slow
+// way, pixel by pixel, within the clip.
+void ExactPaint(Picture& picture, const RectI& clip, const std::vector<uint8_t>& planes, const RectI& box, int32_t x,
+                int32_t y, Color colour) {
+  const int32_t w = int32_t(box.Width());
+  for (int32_t r = 0; r < box.Height(); ++r) {
+    for (int32_t c = 0; c < w; ++c) {
+      const int32_t px = x + box.left + c, py = y + box.top + r;
+      const uint8_t coverage = planes[size_t(r) * size_t(w) + size_t(c)];
+      if (coverage == 0 || px < clip.left || px >= clip.right || py < clip.top || py >= clip.bottom) continue;
+      uint8_t* pixel = picture.pixels.data() + (size_t(py) * size_t(picture.width) + size_t(px)) * 4;
+      const uint8_t ink[4] = {colour.b, colour.g, colour.r, 255};
+      for (int k = 0; k < 4; ++k) pixel[k] = ExactOver(pixel[k], ink[k], coverage, colour.a);
+    }
+  }
+}
+
+// Small one-plane stamps (a thin track's segments and dots, 1 to 17 pixels wide, 1 to 9 rows,
+// straight, slanted and with an empty row) at every edge a band or the picture has: inside, at
+// column 0 and the last column, on the last row, across a band's top and bottom, and wholly
+// outside; one at a time and in batches that overlap. Every byte is the arithmetic's, and nothing
+// outside the clip changes.
+TEST(PixelStampTest, SmallStampsPaintEveryByteAsTheArithmeticGives) {
+  constexpr int32_t kWidth = 40, kHeight = 30;
+  struct Shape {
+    const char* name;
+    int32_t w, h;
+    int32_t (*left)(int32_t row, int32_t w);  // first covered column of a row
+    int32_t (*span)(int32_t row, int32_t w);  // covered columns of a row
+  };
+  const Shape shapes[] = {
+      {"block", 0, 0, [](int32_t, int32_t) { return 0; }, [](int32_t, int32_t w) { return w; }},
+      {"slanted", 0, 0, [](int32_t r, int32_t w) { return std::min(r, w - 1); },
+       [](int32_t r, int32_t w) { return std::min(2, w - std::min(r, w - 1)); }},
+      {"empty middle row", 0, 0, [](int32_t, int32_t) { return 0; },
+       [](int32_t r, int32_t w) { return r == 1 ? 0 : w; }},
+  };
+  const RectI clips[] = {{0, 0, kWidth, kHeight}, {0, 9, kWidth, 17}, {3, 0, 31, kHeight}};
+  std::mt19937 random(23);
+  for (const Shape& shape : shapes) {
+    for (int32_t w = 1; w <= 17; ++w) {
+      for (int32_t h : {1, 2, 3, 4, 5, 8, 9}) {
+        SCOPED_TRACE(std::string(shape.name) + " " + std::to_string(w) + " x " + std::to_string(h));
+        const std::vector<uint8_t> planes = Planes(w, h, 1, [&](int x, int y, int) {
+          const int32_t first = shape.left(y, w), count = shape.span(y, w);
+          return uint8_t(x >= first && x < first + count ? 1 + random() % 255 : 0);
+        });
+        const RectI box{-w / 2, -1, w - w / 2, h - 1};
+        const PixelStamp stamp = PixelStamp::FromPlanes(box, 1, planes.data(), size_t(w));
+        if (stamp.Empty()) continue;
+        const PointI places[] = {{20, 12}, {w / 2, 5},  {kWidth - 1 - (w - w / 2 - 1), 20}, {kWidth - 1, 3},
+                                 {0, 14},  {25, kHeight - h + 1}, {11, 9},  {14, 16}, {30, kHeight}, {-9, 4}};
+        for (const RectI& clip : clips) {
+          Picture got(kWidth, kHeight, Color{0, 0, 0, 0}), want(kWidth, kHeight, Color{0, 0, 0, 0});
+          for (size_t i = 0; i < got.pixels.size(); ++i) got.pixels[i] = want.pixels[i] = uint8_t(random());
+          StampTarget target = got.Target();
+          target.clip = clip;
+          std::vector<PixelStamp::Placed> batch;
+          for (size_t i = 0; i < std::size(places); ++i) {
+            const Color colour{uint8_t(random()), uint8_t(random()), uint8_t(random()), i % 3 == 2 ? uint8_t(97) : uint8_t(255)};
+            ExactPaint(want, clip, planes, box, places[i].x, places[i].y, colour);
+            if (i % 2 == 0) {
+              stamp.Paint(target, places[i].x, places[i].y, colour);
+              continue;
+            }
+            // The odd places go in a batch in their own colour each time, three times over.
+            batch.assign(3, PixelStamp::Placed{&stamp, places[i].x, places[i].y});
+            PixelStamp::PaintEach(target, batch.data(), batch.size(), colour);
+            ExactPaint(want, clip, planes, box, places[i].x, places[i].y, colour);
+            ExactPaint(want, clip, planes, box, places[i].x, places[i].y, colour);
+          }
+          ASSERT_EQ(std::memcmp(got.pixels.data(), want.pixels.data(), got.pixels.size()), 0)
+              << "clip " << clip.left << "," << clip.top << "," << clip.right << "," << clip.bottom;
+        }
       }
     }
   }
