@@ -22,6 +22,40 @@ constexpr size_t kRecordedStamps = 65536;
 // the screen is left out.
 int32_t SegmentMargin(float width) { return int32_t(width) + 2; }
 
+// The offset from `from` to `to`, each coordinate held within one pixel beyond a stamp's reach (a
+// segment that long has no stamp, and the true offset may not fit in an int32_t).
+PointI SegmentOffset(PointI from, PointI to) {
+  constexpr int64_t far = ShipStamps::kMaxReach + 1;
+  return PointI{int32_t(std::clamp<int64_t>(int64_t{to.x} - from.x, -far, far)),
+                int32_t(std::clamp<int64_t>(int64_t{to.y} - from.y, -far, far))};
+}
+
+// What one pass over a polyline's points tells of its segments: the box of its points, whether
+// every step from a point to the next lies within `reach` in x and in y, and the index of its last
+// distinct point (0 when every point is the same), as ForEachJoinedSegment walks them.
+struct LineSteps {
+  int32_t left, top, right, bottom;  // of the points, inclusive
+  bool withinReach;
+  int32_t last;
+};
+
+LineSteps MeasureSteps(const PointI* points, int32_t n, int32_t reach) {
+  int32_t left = points[0].x, right = points[0].x, top = points[0].y, bottom = points[0].y;
+  uint32_t far = 0;
+  // Branch-free so that the compiler may do several points at once.
+  for (int32_t i = 1; i < n; ++i) {
+    const int64_t dx = int64_t{points[i].x} - points[i - 1].x, dy = int64_t{points[i].y} - points[i - 1].y;
+    far |= uint32_t(uint64_t(dx + reach) > uint64_t(2 * reach)) | uint32_t(uint64_t(dy + reach) > uint64_t(2 * reach));
+    left = std::min(left, points[i].x);
+    right = std::max(right, points[i].x);
+    top = std::min(top, points[i].y);
+    bottom = std::max(bottom, points[i].y);
+  }
+  int32_t last = n - 1;
+  while (last > 0 && SamePoint(points[last], points[last - 1])) --last;
+  return LineSteps{left, top, right, bottom, far == 0, last};
+}
+
 }  // namespace
 
 ShipMarkPainter::ShipMarkPainter(SymbolRenderer& painter, PolygonClipper& clipper)
@@ -149,7 +183,7 @@ void ShipMarkPainter::Segments(const PointI* points, int32_t n, Color colour, fl
   if (bands_->Bands() > 1) last = RecordSegments(points, n, colour, width, cap);
   if (last < 0) {
     last = ForEachJoinedSegment(points, n, margin, screen_, [&](PointI from, PointI to, bool roundStart) {
-      if (const PixelStamp* stamp = stamps_.Segment(PointI{to.x - from.x, to.y - from.y}, width, cap, roundStart)) {
+      if (const PixelStamp* stamp = stamps_.Segment(SegmentOffset(from, to), width, cap, roundStart)) {
         Put(*stamp, from, colour, &colour.a);
         return true;
       }
@@ -170,13 +204,32 @@ void ShipMarkPainter::Segments(const PointI* points, int32_t n, Color colour, fl
 int32_t ShipMarkPainter::RecordSegments(const PointI* points, int32_t n, Color colour, float width, int32_t cap) {
   const SegmentStamps table = stamps_.SegmentTable(width, cap);
   if (!table.Valid()) return -1;
+  // A track's steps are short: when each lies within the reach the table holds whole, every slot
+  // the bands will read is filled, and one pass over the points says so without visiting each
+  // segment.
+  int32_t filledTop = 0, filledBottom = 0;
+  const int32_t filled = stamps_.FilledReach(width, cap, &filledTop, &filledBottom);
+  if (filled > 0) {
+    const LineSteps steps = MeasureSteps(points, n, filled);
+    if (steps.withinReach) {
+      const int32_t margin = SegmentMargin(width);
+      const bool onScreen = int64_t{steps.left} - margin < screen_.right && int64_t{steps.right} + margin + 1 > screen_.left &&
+                            int64_t{steps.top} - margin < screen_.bottom && int64_t{steps.bottom} + margin + 1 > screen_.top;
+      if (steps.last > 0 && onScreen) {
+        bands_->AddSegments(points, n, table, margin, screen_, colour, int64_t{steps.top} + filledTop,
+                            int64_t{steps.bottom} + filledBottom);
+        SubmitWhenFull();
+      }
+      return steps.last;
+    }
+  }
   int64_t top = INT64_MAX, bottom = INT64_MIN;
   const int32_t last =
       ForEachJoinedSegment(points, n, SegmentMargin(width), screen_, [&](PointI from, PointI to, bool roundStart) {
         const PixelStamp* const* slot = table.Slot(from, to, roundStart);
         if (slot == nullptr) return false;
         const PixelStamp* stamp = *slot;
-        if (stamp == nullptr) stamp = stamps_.Segment(PointI{to.x - from.x, to.y - from.y}, width, cap, roundStart);
+        if (stamp == nullptr) stamp = stamps_.Segment(SegmentOffset(from, to), width, cap, roundStart);
         if (stamp == nullptr || stamp->Empty()) return false;
         top = std::min<int64_t>(top, int64_t{from.y} + stamp->Box().top);
         bottom = std::max<int64_t>(bottom, int64_t{from.y} + stamp->Box().bottom);

@@ -78,15 +78,33 @@ PointI RoundedLabelSize(const RectF& measured) {
 
 void ShipStamps::BeginFrame() {
   ++frame_;
-  frameBytes_ = 0;
+  frameBytes_ = pinnedBytes_;
 }
 
 ShipStamps::Entry* ShipStamps::Use(Entry& entry) {
   if (entry.lastFrame != frame_) {
     entry.lastFrame = frame_;
-    frameBytes_ += entry.bytes;
+    if (!entry.pinned) frameBytes_ += entry.bytes;
   }
   return &entry;
+}
+
+void ShipStamps::Pin(Entry& entry) {
+  if (entry.pinned) return;
+  // The entry was used in this frame (it was just found or made), so it is counted in it already.
+  entry.pinned = true;
+  pinnedBytes_ += entry.bytes;
+  pinned_.push_back(&entry);
+}
+
+void ShipStamps::Unpin() {
+  for (Entry* entry : pinned_) {
+    entry->pinned = false;
+    // Counted in this frame as pinned; still counted when the frame used it.
+    if (entry->lastFrame != frame_) frameBytes_ -= std::min(frameBytes_, entry->bytes);
+  }
+  pinned_.clear();
+  pinnedBytes_ = 0;
 }
 
 ShipStamps::Entry* ShipStamps::Find() {
@@ -183,7 +201,7 @@ const PixelStamp* ShipStamps::Kept(Entry* entry) { return entry ? &entry->stamp 
 void ShipStamps::Evict() {
   std::vector<std::pair<uint64_t, uint32_t>> unused;
   for (size_t i = 0; i < pool_.size(); ++i) {
-    if (pool_[i].live && pool_[i].lastFrame != frame_) unused.push_back({pool_[i].lastFrame, uint32_t(i)});
+    if (pool_[i].live && !pool_[i].pinned && pool_[i].lastFrame != frame_) unused.push_back({pool_[i].lastFrame, uint32_t(i)});
   }
   std::sort(unused.begin(), unused.end());
   const size_t target = budget_ - budget_ / 4;
@@ -196,6 +214,8 @@ void ShipStamps::Evict() {
 void ShipStamps::Clear() {
   *near_ = NearSegments{};
   discFrame_ = 0;
+  pinned_.clear();
+  pinnedBytes_ = 0;
   pool_.clear();
   free_.clear();
   fixed_.Clear();
@@ -273,6 +293,8 @@ bool ShipStamps::WithinReach(const PointI* points, int32_t n) {
 const PixelStamp* ShipStamps::Discs(const PointI* centres, int32_t n, float radius) {
   if (centres == nullptr || n < 1) return nullptr;
   if (n == 1) return Disc(radius);
+  // Before the key: offsets of centres further apart do not fit in an int32_t.
+  if (!WithinReach(centres, n)) return nullptr;
   key_.assign(1, char(Kind::kDiscs));
   AppendKey(&radius, sizeof radius);
   for (int32_t i = 1; i < n; ++i) {
@@ -280,7 +302,7 @@ const PixelStamp* ShipStamps::Discs(const PointI* centres, int32_t n, float radi
     AppendKey(d, sizeof d);
   }
   if (Entry* hit = Find()) return &hit->stamp;
-  if (!MayKeep() || !(radius > 0) || radius > kMaxReach || !WithinReach(centres, n)) return nullptr;
+  if (!MayKeep() || !(radius > 0) || radius > kMaxReach) return nullptr;
   std::vector<PointI> relative(static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) relative[size_t(i)] = PointI{centres[i].x - centres[0].x, centres[i].y - centres[0].y};
   RectI box;
@@ -298,10 +320,16 @@ const PixelStamp* ShipStamps::Discs(const PointI* centres, int32_t n, float radi
 ShipStamps::NearSegments* ShipStamps::Near(float width, int32_t cap) {
   NearSegments& near = *near_;
   if (near.frame != frame_) {
-    near = NearSegments{};
+    // No band reads the table between frames: a table for another width or cap starts afresh.
+    if (near.frame == 0 || near.width != width || near.cap != cap) {
+      Unpin();
+      near = NearSegments{};
+      near.width = width;
+      near.cap = cap;
+    } else if (near.filledReach == 0) {
+      near.filledReach = -1;
+    }
     near.frame = frame_;
-    near.width = width;
-    near.cap = cap;
   }
   // Emptying the table within a frame could pull a stamp from under a band painting it.
   return near.width == width && near.cap == cap ? &near : nullptr;
@@ -324,18 +352,47 @@ SegmentStamps ShipStamps::SegmentTable(float width, int32_t cap) {
   return table;
 }
 
+int32_t ShipStamps::FilledReach(float width, int32_t cap, int32_t* top, int32_t* bottom) {
+  NearSegments* near = Near(width, cap);
+  if (near == nullptr) return 0;
+  if (near->filledReach < 0) {
+    near->filledReach = 0;
+    int32_t least = INT32_MAX, greatest = INT32_MIN;
+    for (int32_t joined = 0; joined < 2; ++joined) {
+      for (int32_t dy = -kFilledReach; dy <= kFilledReach; ++dy) {
+        for (int32_t dx = -kFilledReach; dx <= kFilledReach; ++dx) {
+          if (dx == 0 && dy == 0) continue;  // no segment: a repeated point
+          const PixelStamp* stamp = Segment(PointI{dx, dy}, width, cap, joined != 0);
+          if (stamp == nullptr || stamp->Empty()) return 0;
+          least = std::min(least, stamp->Box().top);
+          greatest = std::max(greatest, stamp->Box().bottom);
+        }
+      }
+    }
+    near->filledReach = kFilledReach;
+    near->filledTop = least;
+    near->filledBottom = greatest;
+  }
+  *top = near->filledTop;
+  *bottom = near->filledBottom;
+  return near->filledReach;
+}
+
 const PixelStamp* ShipStamps::Segment(PointI to, float width, int32_t cap, bool roundStart) {
   const PixelStamp** near = NearSegment(to, width, cap, roundStart);
   if (near != nullptr && *near != nullptr) return *near;
-  const PixelStamp* stamp = MakeSegment(to, width, cap, roundStart);
-  if (near != nullptr && stamp != nullptr) *near = stamp;
-  return stamp;
+  Entry* entry = MakeSegment(to, width, cap, roundStart);
+  if (near != nullptr && entry != nullptr) {
+    *near = &entry->stamp;
+    Pin(*entry);
+  }
+  return Kept(entry);
 }
 
-const PixelStamp* ShipStamps::MakeSegment(PointI to, float width, int32_t cap, bool roundStart) {
+ShipStamps::Entry* ShipStamps::MakeSegment(PointI to, float width, int32_t cap, bool roundStart) {
   StampKey key(uint8_t(Kind::kSegment), uint8_t(cap), 0, roundStart ? 1 : 0, 2, width);
   if (!key.Add(to.x) || !key.Add(to.y)) return nullptr;
-  if (Entry* hit = Find(key)) return &hit->stamp;
+  if (Entry* hit = Find(key)) return hit;
   const PointI line[2] = {PointI{0, 0}, to};
   RectI box;
   if (!MayKeep() || !(width > 0) || width > kMaxReach || !MarkBox(line, 2, StrokeMargin(width), &box)) return nullptr;
@@ -352,11 +409,12 @@ const PixelStamp* ShipStamps::MakeSegment(PointI to, float width, int32_t cap, b
     scratchCanvas_.SetFillColor(kInk);
     scratchCanvas_.DrawEllipse(RectF{dx - r, dy - r, dx + r, dy + r}, Canvas::DrawMode::kFill);
   }
-  return Kept(Keep(key, ScratchStamp(box)));
+  return Keep(key, ScratchStamp(box));
 }
 
 const PixelStamp* ShipStamps::Polyline(const PointI* points, int32_t n, float width, int32_t cap, int32_t join) {
-  if (points == nullptr || n < 2) return nullptr;
+  // Before the key: offsets of points further apart do not fit in an int32_t.
+  if (points == nullptr || n < 2 || !WithinReach(points, n)) return nullptr;
   if (n == 2) {
     return Segment(PointI{points[1].x - points[0].x, points[1].y - points[0].y}, width, cap, false);
   }

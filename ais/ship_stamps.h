@@ -8,10 +8,12 @@
 //
 // Owned by one ship layer and used on its drawing thread only. A returned stamp stays valid until
 // the next BeginFrame or Clear: the stamps a frame uses are never dropped within it. The table of
-// segment stamps (SegmentTable) may be read by band threads as well: within a frame its slots only
-// go from empty to a stamp (Segment fills one when it makes the stamp), so a slot found filled
-// stays so and may be read while the drawing thread fills others. BeginFrame and Clear, which empty
-// it, come only while no band reads it.
+// segment stamps (SegmentTable) may be read by band threads as well: its slots only go from empty
+// to a stamp (Segment fills one when it makes the stamp), so a slot found filled stays so and may be
+// read while the drawing thread fills others. The table and its stamps are kept from frame to frame
+// while frames ask for the same width and cap (its stamps are not dropped meanwhile); it is emptied
+// only by Clear, or by the first request of a frame for another width or cap, which come while no
+// band reads it.
 #pragma once
 
 #include <cstddef>
@@ -84,6 +86,12 @@ class ShipStamps {
   // when it makes or finds a stamp of a short offset); an invalid table when this frame's table
   // serves another width or cap.
   SegmentStamps SegmentTable(float width, int32_t cap);
+  // The reach within which every slot of that table holds a stamp that is not empty, both for a
+  // line's first segment and for a joined one: the first call for a table makes the stamps it
+  // lacks. `top` and `bottom` receive the least top and the greatest bottom of those stamps' boxes.
+  // 0 when the table serves another width or cap, or this frame cannot keep every such stamp.
+  int32_t FilledReach(float width, int32_t cap, int32_t* top, int32_t* bottom);
+  static constexpr int32_t kFilledReach = 8;
   // A ship body: the closed ring `outline` (its last point repeats its first; points relative to
   // the anchor) filled with a 2-pixel edge of the fill, then outlined `lineWidth` wide with round
   // caps and joins. Three planes: fill, fill edge, outline. Null when too large or under 3 points.
@@ -116,6 +124,7 @@ class ShipStamps {
     size_t bytes = 0;
     bool live = false;
     bool fixed = false;     // found by fixedKey, else by key and hash
+    bool pinned = false;    // in the table of segment stamps: not dropped, counted in every frame
     bool measured = false;  // a label measured and not rasterised yet: only `size` holds
     StampKey fixedKey;
     std::string key;
@@ -166,22 +175,29 @@ class ShipStamps {
   PixelStamp ScratchStamp(const RectI& box);
   void AppendKey(const void* bytes, size_t size) { key_.append(static_cast<const char*>(bytes), size); }
 
-  // The segments of short offsets and the disc found in this frame, looked up directly: a track's
-  // segments and dots come by the thousand with a few dozen shapes. Valid for one frame, one width
-  // and one cap (the stamps a frame used are not dropped within it): the first width and cap a
-  // frame asks for; segments of others go by the index.
+  // The segments of short offsets, looked up directly: a track's segments come by the thousand
+  // with a few dozen shapes. For one width and one cap: the first a frame asks for, kept for the
+  // frames after it while they ask for the same first; segments of others go by the index. The
+  // entries of its stamps are pinned (never dropped while in the table).
   static constexpr int32_t kNearReach = 24, kNearSide = 2 * kNearReach + 1;
   struct NearSegments {
-    uint64_t frame = 0;
+    uint64_t frame = 0;  // the last frame that asked for it
     float width = 0;
     int32_t cap = 0;
+    // The reach FilledReach found filled: -1 until it is asked for (or, when it could not fill
+    // them, until the next frame); 0 when it could not fill them in this frame.
+    int32_t filledReach = -1;
+    int32_t filledTop = 0, filledBottom = 0;
     const PixelStamp* stamps[2][kNearSide * kNearSide] = {};
   };
-  // The table for this frame, begun for `width` and `cap` when the frame has none yet; null when
-  // it serves another width or cap.
+  // The table for this frame: the last frames' when it serves `width` and `cap` or this frame has
+  // asked for another already, else a new one for them; null when it serves another width or cap.
   NearSegments* Near(float width, int32_t cap);
   const PixelStamp** NearSegment(PointI to, float width, int32_t cap, bool roundStart);
-  const PixelStamp* MakeSegment(PointI to, float width, int32_t cap, bool roundStart);
+  Entry* MakeSegment(PointI to, float width, int32_t cap, bool roundStart);
+  // Keeps an entry of the table from being dropped; Unpin lets every one go again.
+  void Pin(Entry& entry);
+  void Unpin();
   const PixelStamp* MakeDisc(float radius);
 
   size_t budget_;
@@ -192,7 +208,9 @@ class ShipStamps {
   const PixelStamp* disc_ = nullptr;
   uint64_t renders_ = 0;
   uint64_t frame_ = 1;
-  size_t frameBytes_ = 0;  // of the entries this frame used
+  size_t frameBytes_ = 0;  // of the entries this frame used, and of the pinned ones
+  size_t pinnedBytes_ = 0;
+  std::vector<Entry*> pinned_;
   std::deque<Entry> pool_;
   std::vector<uint32_t> free_;  // entries of the pool not in use
   size_t count_ = 0;

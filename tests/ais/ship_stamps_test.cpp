@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "presentation/presentation_library.h"
 #include "render/canvas.h"
@@ -200,6 +202,97 @@ TEST(ShipStampsTest, TheBudgetSparesTheCurrentFrame) {
   stamps.Clear();
   EXPECT_EQ(stamps.Count(), 0u);
   EXPECT_EQ(stamps.Bytes(), 0u);
+}
+
+// The table of short segments is kept from frame to frame while frames ask for its width first:
+// its stamps are not made again, and not dropped however the other marks press on the budget (band
+// threads read them). Once a frame asks for another width first, they are marks like any other.
+TEST(ShipStampsTest, TheTableOfShortSegmentsOutlivesItsFrame) {
+  const size_t budget = 1024 * 1024;
+  ShipStamps stamps(budget);
+  const int32_t reach = ShipStamps::kFilledReach;
+  // Every slot within the reach, for a line's first segment and for a joined one.
+  auto slots = [&](float width) {
+    const SegmentStamps table = stamps.SegmentTable(width, Canvas::kCapFlat);
+    EXPECT_TRUE(table.Valid());
+    std::vector<const PixelStamp*> held;
+    for (bool joined : {false, true}) {
+      for (int32_t dy = -reach; dy <= reach; ++dy) {
+        for (int32_t dx = -reach; dx <= reach; ++dx) {
+          if (dx != 0 || dy != 0) held.push_back(table.Valid() ? *table.Slot({0, 0}, {dx, dy}, joined) : nullptr);
+        }
+      }
+    }
+    return held;
+  };
+  // Long lines, none of the same offset twice, until the frame's marks take the whole budget.
+  int32_t made = 0;
+  auto longLine = [](int32_t i, PointI* line) {
+    line[0] = PointI{0, 0};
+    line[1] = PointI{i % 200 - 100, 60 + i / 200};
+  };
+  auto pressBudget = [&] {
+    PointI line[2];
+    for (longLine(made, line); stamps.Polyline(line, 2, 1.0f, Canvas::kCapFlat, Canvas::kJoinRound) != nullptr;
+         longLine(++made, line)) {
+    }
+  };
+
+  stamps.BeginFrame();
+  int32_t top = 0, bottom = 0;
+  ASSERT_EQ(stamps.FilledReach(1.0f, Canvas::kCapFlat, &top, &bottom), reach);
+  EXPECT_LT(top, -reach);
+  EXPECT_GT(bottom, reach);
+  const std::vector<const PixelStamp*> first = slots(1.0f);
+  ASSERT_EQ(std::count(first.begin(), first.end(), nullptr), 0);
+  const PixelStamp* across = *stamps.SegmentTable(1.0f, Canvas::kCapFlat).Slot({0, 0}, {6, 0}, false);
+  // Another width in the same frame goes by the index, not by the table.
+  EXPECT_EQ(stamps.FilledReach(3.0f, Canvas::kCapFlat, &top, &bottom), 0);
+  EXPECT_FALSE(stamps.SegmentTable(3.0f, Canvas::kCapFlat).Valid());
+
+  for (int frame = 0; frame < 4; ++frame) {
+    SCOPED_TRACE(frame);
+    stamps.BeginFrame();
+    pressBudget();
+    const uint64_t renders = stamps.Renders();
+    ASSERT_EQ(stamps.FilledReach(1.0f, Canvas::kCapFlat, &top, &bottom), reach);
+    EXPECT_EQ(stamps.Renders(), renders);
+    EXPECT_TRUE(slots(1.0f) == first);
+    EXPECT_EQ(stamps.Segment({6, 0}, 1.0f, Canvas::kCapFlat, false), across);
+    // Still the stamp it was: a flat line two pixels wide to x = 6.
+    EXPECT_TRUE(Covers(*across, 3, 0));
+    EXPECT_TRUE(Covers(*across, 5, -1));
+    EXPECT_FALSE(Covers(*across, 7, 0));
+    EXPECT_FALSE(Covers(*across, 3, 2));
+    EXPECT_LE(stamps.Bytes(), budget + budget / 4);
+  }
+  // The first frame's long lines made room for the later ones.
+  stamps.BeginFrame();
+  PointI line[2];
+  longLine(0, line);
+  const uint64_t renders = stamps.Renders();
+  EXPECT_NE(stamps.Polyline(line, 2, 1.0f, Canvas::kCapFlat, Canvas::kJoinRound), nullptr);
+  EXPECT_EQ(stamps.Renders(), renders + 1);
+
+  // A frame asking for 3 pixels first gets a table of its own; the 1-pixel segments then make room
+  // like other marks do, and are found or made again when a frame asks for them first.
+  stamps.BeginFrame();
+  ASSERT_EQ(stamps.FilledReach(3.0f, Canvas::kCapFlat, &top, &bottom), reach);
+  const std::vector<const PixelStamp*> wide = slots(3.0f);
+  EXPECT_EQ(std::count(wide.begin(), wide.end(), nullptr), 0);
+  for (int frame = 0; frame < 3; ++frame) {
+    stamps.BeginFrame();
+    pressBudget();
+    EXPECT_LE(stamps.Bytes(), budget + budget / 4);
+  }
+  stamps.BeginFrame();
+  const uint64_t before = stamps.Renders();
+  ASSERT_EQ(stamps.FilledReach(1.0f, Canvas::kCapFlat, &top, &bottom), reach);
+  EXPECT_GT(stamps.Renders(), before);
+  const PixelStamp* again = stamps.Segment({6, 0}, 1.0f, Canvas::kCapFlat, false);
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(Covers(*again, 5, -1));
+  EXPECT_FALSE(Covers(*again, 7, 0));
 }
 
 }  // namespace

@@ -236,6 +236,50 @@ TEST(ShipTrackMarksTest, TracksPaintedInBandsAreTheOnesPaintedByOneThread) {
   EXPECT_NE(std::count(pictures[0].begin(), pictures[0].end(), uint8_t(255)), std::ptrdiff_t(pictures[0].size()));
 }
 
+// Tracks over several frames, the table of short segments kept between them while frames begin
+// with its width and begun again when one begins with another: in two bands the picture of one
+// thread, frame after frame. Among the tracks one whose every step lies within the table's reach
+// but whose box only touches the picture's corner with no segment on it, one stepping across the
+// whole range of coordinates, and one of a single repeated point.
+TEST(ShipTrackMarksTest, TracksKeepTheirPictureAsFramesChangeWidth) {
+  std::mt19937 random(11);
+  std::vector<std::vector<PointI>> tracks;
+  for (int t = 0; t < 60; ++t) {
+    std::vector<PointI> points;
+    PointI at{int32_t(random() % 140) - 10, int32_t(random() % 140) - 10};
+    for (int i = 0; i < 50; ++i) {
+      points.push_back(at);
+      const int32_t reach = ShipStamps::kFilledReach + (t % 4 == 1 ? 1 : 0);  // now and then a step beyond
+      at.x += int32_t(random() % uint32_t(2 * reach + 1)) - reach;
+      at.y += int32_t(random() % uint32_t(2 * reach + 1)) - reach;
+    }
+    tracks.push_back(std::move(points));
+  }
+  tracks.push_back({{-8, 4}, {-4, 0}, {-4, -4}, {0, -6}});                      // round the corner
+  tracks.push_back({{INT32_MIN + 1, 50}, {INT32_MAX, 60}, {40, 40}, {44, 45}});  // across every coordinate
+  tracks.push_back({{70, 70}, {70, 70}, {70, 70}});                              // one point
+
+  // The widths each frame draws its tracks in, the first asked for first.
+  const std::vector<std::vector<float>> frames = {{1.0f}, {1.0f, 3.0f}, {3.0f, 1.0f}, {1.0f}, {1.0f}};
+  std::vector<std::vector<std::vector<uint8_t>>> pictures(2);
+  for (int32_t bands : {1, 2}) {
+    SCOPED_TRACE(bands);
+    MarkPicture picture(bands);
+    for (const std::vector<float>& widths : frames) {
+      picture.Stamps().BeginFrame();
+      picture.Stamped([&](ShipMarkPainter& marks) {
+        for (size_t t = 0; t < tracks.size(); ++t) {
+          const Color colour{uint8_t(40 * t), uint8_t(255 - 3 * t), uint8_t(7 * t), 255};
+          marks.Line(tracks[t].data(), int32_t(tracks[t].size()), colour, widths[t % widths.size()],
+                     Canvas::kCapFlat, Canvas::kJoinRound);
+        }
+      });
+      pictures[size_t(bands - 1)].push_back(picture.Pixels());
+    }
+  }
+  for (size_t f = 0; f < frames.size(); ++f) EXPECT_TRUE(pictures[0][f] == pictures[1][f]) << "frame " << f;
+}
+
 // The packed-key index: keys found after many inserts and erases in any order (erasing moves keys
 // of a shared probe run back), and never a key that was erased.
 TEST(ShipTrackMarksTest, StampIndexFindsWhatItKeeps) {
