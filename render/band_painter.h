@@ -24,8 +24,9 @@
 //     the drawing thread while it records, read by the band threads once it is submitted, and
 //     cleared by the drawing thread when every band is done with it (the mutex orders each hand-over);
 //   - the stamps and the tables of segment stamps belong to the recorder. A band reads a stamp or a
-//     table slot only where the recorder's own walk of the same points (ForEachJoinedSegment) found
-//     it filled before the run was submitted; the recorder may fill other slots meanwhile (another
+//     table slot only where the recorder knew it filled before the run was submitted (by its own
+//     walk of the same points, ForEachJoinedSegment, or by every step of the points lying within a
+//     part of the table it keeps filled); the recorder may fill other slots meanwhile (another
 //     memory location), never change a filled one, and never empty a table while it is painted.
 #pragma once
 
