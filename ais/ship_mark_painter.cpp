@@ -42,18 +42,23 @@ struct LineSteps {
 LineSteps MeasureSteps(const PointI* points, int32_t n, int32_t reach) {
   int32_t left = points[0].x, right = points[0].x, top = points[0].y, bottom = points[0].y;
   uint32_t far = 0;
-  // Branch-free so that the compiler may do several points at once.
+  const uint32_t span = 2 * uint32_t(reach);
+  // Branch-free and in 32-bit lanes so that the compiler does several points at once. A step is
+  // taken modulo 2^32: it is within the reach when its wrapped value is, unless its points lie
+  // further apart than any int32_t offset, which the box tells.
   for (int32_t i = 1; i < n; ++i) {
-    const int64_t dx = int64_t{points[i].x} - points[i - 1].x, dy = int64_t{points[i].y} - points[i - 1].y;
-    far |= uint32_t(uint64_t(dx + reach) > uint64_t(2 * reach)) | uint32_t(uint64_t(dy + reach) > uint64_t(2 * reach));
+    const uint32_t dx = uint32_t(points[i].x) - uint32_t(points[i - 1].x);
+    const uint32_t dy = uint32_t(points[i].y) - uint32_t(points[i - 1].y);
+    far |= uint32_t(dx + uint32_t(reach) > span) | uint32_t(dy + uint32_t(reach) > span);
     left = std::min(left, points[i].x);
     right = std::max(right, points[i].x);
     top = std::min(top, points[i].y);
     bottom = std::max(bottom, points[i].y);
   }
+  const bool narrow = int64_t{right} - left <= INT32_MAX && int64_t{bottom} - top <= INT32_MAX;
   int32_t last = n - 1;
   while (last > 0 && SamePoint(points[last], points[last - 1])) --last;
-  return LineSteps{left, top, right, bottom, far == 0, last};
+  return LineSteps{left, top, right, bottom, far == 0 && narrow, last};
 }
 
 }  // namespace
@@ -154,13 +159,28 @@ void ShipMarkPainter::Stretch(const PointI* points, int32_t n, Color colour, flo
   OnCanvas([&] { painter_.DrawPolylineEx(points, n, width, colour, cap, join); });
 }
 
+void ShipMarkPainter::Straight(PointI from, PointI to, Color colour, float width, int32_t cap, int32_t join) {
+  const PointI line[2] = {from, to};
+  if (writing_ && ShipStamps::WithinReach(line, 2)) {
+    if (const PixelStamp* stamp = stamps_.Segment(PointI{to.x - from.x, to.y - from.y}, width, cap, false)) {
+      Put(*stamp, from, colour, &colour.a);
+      return;
+    }
+  }
+  OnCanvas([&] { painter_.DrawPolylineEx(line, 2, width, colour, cap, join); });
+}
+
 void ShipMarkPainter::Line(const PointI* points, int32_t n, Color colour, float width, int32_t cap, int32_t join) {
   if (points == nullptr || n < 2) return;
-  if (writing_ && n > 2 && colour.a == 255 && join == Canvas::kJoinRound) {
+  if (n == 2) {
+    Straight(points[0], points[1], colour, width, cap, join);
+    return;
+  }
+  if (writing_ && colour.a == 255 && join == Canvas::kJoinRound) {
     Segments(points, n, colour, width, cap);
     return;
   }
-  if (!writing_ || n == 2 || ShipStamps::WithinReach(points, n)) {
+  if (!writing_ || ShipStamps::WithinReach(points, n)) {
     Stretch(points, n, colour, width, cap, join);
     return;
   }
@@ -253,10 +273,14 @@ void ShipMarkPainter::DashedLine(PointI from, PointI to, Color colour, float wid
     painter_.DrawDashedPolyline(line, 2, painter_.DashLength(), painter_.DashGap());
     return;
   }
+  // The sink holds two pointers, which the std::function keeps without an allocation.
+  const struct {
+    Color colour;
+    float width;
+  } look{colour, width};
   ForEachDash(line, 2, painter_.DashLength(), painter_.DashGap(), screen_,
-              [&](const PointI*, int32_t, PointI first, PointI last) {
-                const PointI dash[2] = {first, last};
-                Line(dash, 2, colour, width, Canvas::kCapFlat, Canvas::kJoinRound);
+              [this, dash = &look](const PointI*, int32_t, PointI first, PointI last) {
+                Straight(first, last, dash->colour, dash->width, Canvas::kCapFlat, Canvas::kJoinRound);
               });
 }
 

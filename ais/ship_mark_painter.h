@@ -88,6 +88,8 @@ class ShipMarkPainter {
  private:
   void Suspend();
   void Resume();
+  // A two-point line, from the stamp of its offset or through the painter.
+  void Straight(PointI from, PointI to, Color colour, float width, int32_t cap, int32_t join);
   // One stretch of a line, from a stamp or through the painter.
   void Stretch(const PointI* points, int32_t n, Color colour, float width, int32_t cap, int32_t join);
   // An opaque polyline with round joins (Line), segment by segment.
