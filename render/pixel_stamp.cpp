@@ -266,13 +266,12 @@ PixelStamp PixelStamp::FromPlanes(const RectI& box, int32_t planes, const uint8_
   stamp.planes_ = planes;
   stamp.data_.insert(stamp.data_.end(), kReadPadding, uint8_t{0});
   stamp.data_.shrink_to_fit();
-  stamp.KeepShortRows();
+  stamp.KeepShortForm();
   return stamp;
 }
 
-void PixelStamp::KeepShortRows() {
+void PixelStamp::KeepShortForm() {
   if (planes_ != 1 || rows_.size() > size_t(kShortRows)) return;
-  ShortRows form;
   int32_t lowest = INT32_MAX, highest = INT32_MIN;
   for (const Row& row : rows_) {
     if (row.x0 >= row.x1) continue;
@@ -280,16 +279,17 @@ void PixelStamp::KeepShortRows() {
     lowest = std::min<int32_t>(lowest, row.x0);
     highest = std::max<int32_t>(highest, row.x0);
   }
-  form.count = int8_t(rows_.size());
-  form.lowest = int8_t(lowest);
-  form.highest = int8_t(highest);
-  for (size_t r = 0; r < rows_.size(); ++r) {
+  const size_t rows = rows_.size(), offset = data_.size();
+  data_.resize(offset + rows * (kShortWidth + 1), 0);
+  for (size_t r = 0; r < rows; ++r) {
     const Row& row = rows_[r];
+    std::copy(data_.begin() + row.offset, data_.begin() + row.offset + (row.x1 - row.x0),
+              data_.begin() + ptrdiff_t(offset + r * kShortWidth));
     // A row with nothing covered inside the stamp paints four zeros where the others lie.
-    form.left[r] = int8_t(row.x0 < row.x1 ? row.x0 : lowest);
-    for (int32_t i = 0; i < row.x1 - row.x0; ++i) form.cover[r * kShortWidth + size_t(i)] = data_[row.offset + size_t(i)];
+    data_[offset + rows * kShortWidth + r] = uint8_t(row.x0 < row.x1 ? row.x0 : lowest);
   }
-  short_ = form;
+  data_.shrink_to_fit();
+  short_ = ShortForm{uint32_t(offset), int8_t(rows), int8_t(lowest), int8_t(highest)};
 }
 
 bool PixelStamp::CoverageAt(int32_t x, int32_t y, uint8_t out[kMaxPlanes]) const {
@@ -333,41 +333,53 @@ void PixelStamp::PaintPlanesOf(const StampTarget& target, int32_t x, int32_t y, 
   });
 }
 
-inline bool PixelStamp::PaintShortRows(const StampTarget& target, int32_t x, int32_t y, Color colour, uint8_t alpha) const {
-#if defined(__SSE2__)
+uint8_t* PixelStamp::ShortFormAt(const StampTarget& target, int32_t x, int32_t y) const {
   const int64_t left = int64_t{x} + box_.left, top = int64_t{y} + box_.top;
-  if (target.data == nullptr || left + short_.lowest < target.clip.left ||
+  if (short_.rows == 0 || target.data == nullptr || left + short_.lowest < target.clip.left ||
       left + short_.highest + kShortWidth > target.clip.right || top < target.clip.top ||
-      top + short_.count > target.clip.bottom) {
-    return false;
+      top + short_.rows > target.clip.bottom) {
+    return nullptr;
   }
-  const __m128i lanes = Lanes(colour), zero = _mm_setzero_si128();
-  const int64_t stride = target.stride;
-  uint8_t* line = target.data + top * stride + left * 4;
-  int32_t r = 0;
-  for (; r + 2 <= short_.count; r += 2, line += 2 * stride) {
-    const __m128i cover = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(short_.cover + r * kShortWidth));
-    uint8_t* first = line + short_.left[r] * 4;
-    uint8_t* second = line + stride + short_.left[r + 1] * 4;
-    Pixels<8> pixels(first, second);
-    pixels.Over(lanes, AtAlpha8(_mm_unpacklo_epi8(cover, zero), alpha));
-    pixels.Store(first, second);
-  }
-  if (r < short_.count) {
-    int32_t four;
-    std::memcpy(&four, short_.cover + r * kShortWidth, sizeof four);
-    OverPixels<4>(line + short_.left[r] * 4, lanes, AtAlpha8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero), alpha));
-  }
-  return true;
-#else
-  (void)target, (void)x, (void)y, (void)colour, (void)alpha;
-  return false;
-#endif
+  return target.data + top * target.stride + left * 4;
 }
 
-void PixelStamp::PaintOnePlane(const StampTarget& target, int32_t x, int32_t y, Color colour, uint8_t alpha) const {
-  if (short_.count != 0 && PaintShortRows(target, x, y, colour, alpha)) return;
 #if defined(__SSE2__)
+
+namespace {
+
+// Paints a short form (its coverage, then its rows' left columns) whose box's top-left pixel is
+// `line`, in the colour of `lanes` at `alpha`: two rows a step, the last one alone.
+inline void PaintShortForm(const uint8_t* cover, int32_t rows, uint8_t* line, int64_t stride, __m128i lanes,
+                           uint8_t alpha) {
+  constexpr int32_t kWidth = 4;
+  const __m128i zero = _mm_setzero_si128();
+  const uint8_t* lefts = cover + rows * kWidth;
+  int32_t r = 0;
+  for (; r + 2 <= rows; r += 2, line += 2 * stride) {
+    const __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cover + r * kWidth));
+    uint8_t* first = line + lefts[r] * 4;
+    uint8_t* second = line + stride + lefts[r + 1] * 4;
+    Pixels<8> pixels(first, second);
+    pixels.Over(lanes, AtAlpha8(_mm_unpacklo_epi8(two, zero), alpha));
+    pixels.Store(first, second);
+  }
+  if (r < rows) {
+    int32_t four;
+    std::memcpy(&four, cover + r * kWidth, sizeof four);
+    OverPixels<4>(line + lefts[r] * 4, lanes, AtAlpha8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero), alpha));
+  }
+}
+
+}  // namespace
+
+#endif
+
+void PixelStamp::PaintOnePlane(const StampTarget& target, int32_t x, int32_t y, Color colour, uint8_t alpha) const {
+#if defined(__SSE2__)
+  if (uint8_t* line = ShortFormAt(target, x, y)) {
+    PaintShortForm(data_.data() + short_.offset, short_.rows, line, target.stride, Lanes(colour), alpha);
+    return;
+  }
   // A thin line's rows of a few pixels go two at a time: a short row waits for the next one.
   const __m128i lanes = Lanes(colour);
   const uint8_t* heldPlane = nullptr;
@@ -392,9 +404,17 @@ void PixelStamp::PaintOnePlane(const StampTarget& target, int32_t x, int32_t y, 
 }
 
 void PixelStamp::PaintEach(const StampTarget& target, const Placed* placed, size_t n, Color colour) {
+#if defined(__SSE2__)
+  const __m128i lanes = Lanes(colour);
+#endif
   for (size_t i = 0; i < n; ++i) {
     const PixelStamp& stamp = *placed[i].stamp;
-    if (stamp.short_.count != 0 && stamp.PaintShortRows(target, placed[i].x, placed[i].y, colour, colour.a)) continue;
+#if defined(__SSE2__)
+    if (uint8_t* line = stamp.ShortFormAt(target, placed[i].x, placed[i].y)) {
+      PaintShortForm(stamp.data_.data() + stamp.short_.offset, stamp.short_.rows, line, target.stride, lanes, colour.a);
+      continue;
+    }
+#endif
     stamp.PaintPlanes(target, placed[i].x, placed[i].y, colour, &colour.a);
   }
 }

@@ -74,19 +74,20 @@ class PixelStamp {
     int16_t x0 = 0, x1 = 0;
     uint32_t offset = 0;
   };
-  // A one-plane stamp of a few short rows (a thin line's segment, a small disc) also keeps each
-  // row's coverage as four bytes from a left column of its own, zero past the row's end, so that
-  // where it lies wholly inside the clip two rows paint in one step with no clipping per row.
-  static constexpr int32_t kShortRows = 8, kShortWidth = 4;
-  struct ShortRows {
-    int8_t count = 0;                  // 0: the stamp has no such form
-    int8_t lowest = 0, highest = 0;    // least and greatest of `left`
-    int8_t left[kShortRows] = {};      // relative to the box's left edge
-    uint8_t cover[kShortRows * kShortWidth] = {};
+  // A one-plane stamp of short rows (a thin line's segment, a small disc, a thin line seen end
+  // on) also keeps each row's coverage as four bytes from a left column of its own, zero past the
+  // row's end: in data_ from `offset` on, then each row's left column relative to the box's left
+  // edge. Where it lies wholly inside the clip, two rows paint in one step with no clipping per row.
+  static constexpr int32_t kShortRows = 32, kShortWidth = 4;
+  struct ShortForm {
+    uint32_t offset = 0;
+    int8_t rows = 0;                 // 0: the stamp has no short form
+    int8_t lowest = 0, highest = 0;  // least and greatest left column
   };
-  void KeepShortRows();
-  // Paints the short form when the clip holds all four columns of every row; false otherwise.
-  inline bool PaintShortRows(const StampTarget& target, int32_t x, int32_t y, Color colour, uint8_t alpha) const;
+  void KeepShortForm();
+  // The target's pixel at the box's top-left corner with the anchor at (x, y), when the stamp has a
+  // short form and the clip holds all four columns of every row of it; null otherwise.
+  uint8_t* ShortFormAt(const StampTarget& target, int32_t x, int32_t y) const;
   // Walks the rows that meet the target's clip: paint(planes of the row's first visible pixel,
   // bytes per plane, first pixel in the target, visible pixels, pixels that may be written).
   void PaintOnePlane(const StampTarget& target, int32_t x, int32_t y, Color colour, uint8_t alpha) const;
@@ -98,8 +99,9 @@ class PixelStamp {
   RectI box_;
   int32_t planes_ = 0;
   std::vector<Row> rows_;
-  std::vector<uint8_t> data_;  // ends with eight zero bytes, so that any pixel's eight may be read
-  ShortRows short_;
+  // The rows' bytes, eight zero bytes so that any pixel's eight may be read, and the short form.
+  std::vector<uint8_t> data_;
+  ShortForm short_;
 };
 
 }  // namespace Vantir

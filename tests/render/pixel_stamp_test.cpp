@@ -207,13 +207,13 @@ void ExactPaint(Picture& picture, const RectI& clip, const std::vector<uint8_t>&
   }
 }
 
-// Small one-plane stamps (a thin track's segments and dots, 1 to 17 pixels wide, 1 to 9 rows,
+// Small one-plane stamps (a thin track's segments and dots, 1 to 17 pixels wide, 1 to 33 rows,
 // straight, slanted and with an empty row) at every edge a band or the picture has: inside, at
 // column 0 and the last column, on the last row, across a band's top and bottom, and wholly
 // outside; one at a time and in batches that overlap. Every byte is the arithmetic's, and nothing
 // outside the clip changes.
 TEST(PixelStampTest, SmallStampsPaintEveryByteAsTheArithmeticGives) {
-  constexpr int32_t kWidth = 40, kHeight = 30;
+  constexpr int32_t kWidth = 40, kHeight = 40;
   struct Shape {
     const char* name;
     int32_t w, h;
@@ -231,7 +231,7 @@ TEST(PixelStampTest, SmallStampsPaintEveryByteAsTheArithmeticGives) {
   std::mt19937 random(23);
   for (const Shape& shape : shapes) {
     for (int32_t w = 1; w <= 17; ++w) {
-      for (int32_t h : {1, 2, 3, 4, 5, 8, 9}) {
+      for (int32_t h : {1, 2, 3, 4, 5, 8, 9, 32, 33}) {
         SCOPED_TRACE(std::string(shape.name) + " " + std::to_string(w) + " x " + std::to_string(h));
         const std::vector<uint8_t> planes = Planes(w, h, 1, [&](int x, int y, int) {
           const int32_t first = shape.left(y, w), count = shape.span(y, w);
