@@ -2,8 +2,8 @@
 // points a ship at 10 knots leaves (some 1.6 pixels apart at 1:50,000), each a line 1 pixel wide
 // with round joins and a dot of radius 1 at every point, recorded whole as the ship layer records
 // them and expanded into their stamps by the bands. One band paints the whole picture on the
-// benchmark's thread, so that the CPU time is the painting alone (the records are made before the
-// clock runs); with two, the wall time of a frame's painting by the band threads.
+// benchmark's thread (the records are made before the clock runs); with two, the band threads
+// paint it: the wall time of a frame's painting.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -83,23 +83,11 @@ void Counters(benchmark::State& state, const TrackScene& scene) {
   state.counters["stamps"] = double(scene.segments + scene.dots);
 }
 
-void BM_PaintTracksOneBand(benchmark::State& state) {
+// The argument is the number of bands.
+void BM_PaintTracks(benchmark::State& state) {
   TrackScene scene;
   if (!scene.table.Valid() || scene.disc == nullptr) return state.SkipWithError("no segment stamps");
-  BandPainter painter(1);
-  for (auto _ : state) {
-    state.PauseTiming();
-    scene.Record(painter);
-    state.ResumeTiming();
-    painter.Submit(scene.Target());
-  }
-  Counters(state, scene);
-}
-
-void BM_PaintTracksTwoBands(benchmark::State& state) {
-  TrackScene scene;
-  if (!scene.table.Valid() || scene.disc == nullptr) return state.SkipWithError("no segment stamps");
-  BandPainter painter(2);
+  BandPainter painter(int32_t(state.range(0)));
   for (auto _ : state) {
     state.PauseTiming();
     scene.Record(painter);
@@ -109,8 +97,7 @@ void BM_PaintTracksTwoBands(benchmark::State& state) {
   Counters(state, scene);
 }
 
-BENCHMARK(BM_PaintTracksOneBand)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PaintTracksTwoBands)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PaintTracks)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace Vantir
