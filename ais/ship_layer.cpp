@@ -67,6 +67,7 @@ struct ShipLayer::ShipCopy {
   int16_t rateOfTurn = 0;
   uint16_t length = 0, width = 0, left = 0, trail = 0;
   double latitude = 0;
+  uint32_t codedFirst = 0, codedBytes = 0, codedPoints = 0;  // the coded track in the run's trackBytes
   uint32_t trackFirst = 0, trackCount = 0;  // screen points in the run's trackPoints
   char label[sizeof(ShipRecord::name)] = {};
 
@@ -101,6 +102,7 @@ struct ShipLayer::HullFlags {
 struct alignas(64) ShipLayer::Run {
   std::vector<ShipCopy> copies;
   std::vector<ShipColourItem> colours;  // the copies' colours
+  std::vector<uint8_t> trackBytes;      // their coded tracks, as copied from the store
   std::vector<PointI> trackPoints;      // their tracks on the screen
   std::vector<PointI> trackDots;        // the track points inside the screen
   size_t next = 0;                      // where the walk goes on after the run
@@ -152,6 +154,7 @@ void ShipLayer::Draw(Canvas& canvas, Chart&, const Viewport& viewport) {
 
 void ShipLayer::FillRun(Run& run, size_t next, const Walk& walk, const std::atomic<bool>* stop) {
   run.copies.clear();
+  run.trackBytes.clear();
   run.trackPoints.clear();
   run.trackDots.clear();
   const HullFlags* hull = walk.hull;
@@ -181,22 +184,20 @@ void ShipLayer::FillRun(Run& run, size_t next, const Walk& walk, const std::atom
       out.left = ship.left;
       out.trail = ship.trail;
       out.latitude = ship.lat / 1e6;
-      out.trackFirst = uint32_t(run.trackPoints.size());
       if (hull->pastTrack && ship.track) {
-        for (size_t k = 0; k < ship.track->Size(); ++k) {
-          PointI p;
-          walk.viewport.MapToScreen((*ship.track)[k].x, (*ship.track)[k].y, &p.x, &p.y);
-          run.trackPoints.push_back(p);
-        }
+        // Only the coded bytes here: the track is decoded once the mutex is let go.
+        out.codedFirst = uint32_t(run.trackBytes.size());
+        ship.track->CopyCoded(&run.trackBytes);
+        out.codedBytes = uint32_t(run.trackBytes.size()) - out.codedFirst;
+        out.codedPoints = uint32_t(ship.track->Size());
       }
-      out.trackCount = uint32_t(run.trackPoints.size()) - out.trackFirst;
       if (hull->labelsAndDots && hull->labelType == 1) std::memcpy(out.label, ship.name, sizeof out.label);
       if (hull->labelsAndDots && hull->labelType == 2) std::memcpy(out.label, ship.call_sign, sizeof ship.call_sign);
       out.label[sizeof out.label - 1] = 0;
     }
     if (run.next >= ships.size()) run.next = kWalkDone;
   }
-  // Colours are looked up after the store's mutex is released.
+  // Colours are looked up, and tracks decoded, after the store's mutex is released.
   run.colours.resize(run.copies.size());
   for (size_t k = 0; k < run.copies.size(); ++k) {
     run.colours[k].type = run.copies[k].type;
@@ -227,12 +228,22 @@ void ShipLayer::PlaceSymbol(const Walk& walk, ShipCopy& ship) const {
   ship.alpha = ShipFadeAlpha(ship.posTime, walk.frame.now, walk.frame.fadePeriod);
 }
 
-// The body, the track points inside the screen, and the ends of the heading line, the turn
-// indicator and the course vector, all from the (moved) hull point.
+// The track on the screen, the body, the track points inside the screen, and the ends of the
+// heading line, the turn indicator and the course vector, all from the (moved) hull point.
 void ShipLayer::PlaceHullShip(const Walk& walk, Run& run, ShipCopy& ship) const {
   const Viewport& viewport = walk.viewport;
   const ShipLayerFrame& frame = walk.frame;
   const HullFlags& flags = *walk.hull;
+  ship.trackFirst = uint32_t(run.trackPoints.size());
+  TrackPoints::ForEachCoded(run.trackBytes.data() + ship.codedFirst, ship.codedBytes, ship.codedPoints,
+                            [&](const TrackPoint& point) {
+                              // Apart, not through a PointI: a whole-point read of the two halves
+                              // just written stalls on every point.
+                              int32_t px, py;
+                              viewport.MapToScreen(point.x, point.y, &px, &py);
+                              run.trackPoints.push_back(PointI{px, py});
+                            });
+  ship.trackCount = uint32_t(run.trackPoints.size()) - ship.trackFirst;
   double sx, sy;
   viewport.MapToScreenD(ship.x, ship.y, &sx, &sy);
   const double u = ShipScreenAngle(ship.hdg, ship.cog, viewport.rotation);
@@ -285,8 +296,9 @@ void ShipLayer::PlaceHullShip(const Walk& walk, Run& run, ShipCopy& ship) const 
   if (ship.vector) ship.vectorEnd = Rounded(ship.ex, ship.ey);
 }
 
-// The worker's side of a walk: fills the runs one after the other into the ring, waiting while
-// the ring is full of runs not yet drawn, until the store's end or a stop.
+// A worker's side of a walk: takes the next run not yet taken and fills it into its buffer, while
+// the buffer is free (the run kRuns before it drawn), until the run that reached the store's end was
+// taken or the walk stops. Several workers do so at once; each run is filled by one of them.
 void ShipLayer::FillAhead(const Walk& drawn) {
   // The worker's own copies of what the walk reads, away from the drawing thread's stack.
   const Viewport viewport = drawn.viewport;
@@ -294,61 +306,68 @@ void ShipLayer::FillAhead(const Walk& drawn) {
   HullFlags flags;
   if (drawn.hull != nullptr) flags = *drawn.hull;
   const Walk walk{viewport, frame, drawn.projection, drawn.ellipsoid, drawn.query, drawn.hull ? &flags : nullptr};
-  size_t next = 0;
-  for (size_t n = 0;; ++n) {
+  for (;;) {
+    size_t n = 0;
     {
-      // With the ring full, the worker sleeps until half of it is free again, so that it is not
-      // woken for every run drawn.
       std::unique_lock<std::mutex> lock(ahead_.mutex);
-      if (n - ahead_.runsDrawn >= kRuns) {
-        ahead_.fillerWaits = true;
-        ahead_.freed.wait(lock, [&] { return ahead_.stop.load(std::memory_order_relaxed) || n - ahead_.runsDrawn <= kRuns / 2; });
-        ahead_.fillerWaits = false;
+      const auto over = [&] { return ahead_.stop.load(std::memory_order_relaxed) || ahead_.nextRun > ahead_.lastRun; };
+      // With the ring full, a worker sleeps until half of it is free again, so that it is not
+      // woken for every run drawn.
+      if (!over() && ahead_.nextRun - ahead_.runsDrawn >= kRuns) {
+        ++ahead_.fillersWaiting;
+        ahead_.freed.wait(lock, [&] { return over() || ahead_.nextRun - ahead_.runsDrawn <= kRuns / 2; });
+        --ahead_.fillersWaiting;
       }
+      if (over()) break;
+      n = ahead_.nextRun++;
     }
-    if (ahead_.stop.load(std::memory_order_relaxed)) break;
     Run& run = *runs_[n % kRuns];
-    FillRun(run, next, walk, &ahead_.stop);
-    next = run.next;
-    {
-      std::lock_guard<std::mutex> lock(ahead_.mutex);
-      ahead_.runsFilled = n + 1;
-      if (ahead_.drawerWaits) ahead_.filled.notify_one();
-    }
-    if (next == kWalkDone) break;
+    FillRun(run, n * kShipsPerHold, walk, &ahead_.stop);
+    std::lock_guard<std::mutex> lock(ahead_.mutex);
+    ahead_.bufferRun[n % kRuns] = n;
+    if (run.next == kWalkDone) ahead_.lastRun = std::min(ahead_.lastRun, n);
+    if (ahead_.drawerWaits) ahead_.filled.notify_one();
   }
-  // Notified under the lock: once the drawing thread sees the walk's filling done, the layer may go.
+  // Notified under the lock: once the drawing thread sees every worker done, the layer may go.
   std::lock_guard<std::mutex> lock(ahead_.mutex);
-  ahead_.filling = false;
-  ahead_.filled.notify_one();
+  if (--ahead_.fillers == 0) ahead_.filled.notify_one();
 }
 
 template <class Record>
 bool ShipLayer::WalkRuns(const Walk& walk, Record record) {
-  if (!worker_) worker_ = std::make_unique<WorkerPool>(1);
+  if (!worker_ || worker_->ThreadCount() < unsigned(fillWorkers_)) {
+    worker_.reset();  // idle between walks
+    worker_ = std::make_unique<WorkerPool>(unsigned(fillWorkers_));
+  }
   ahead_.stop.store(false, std::memory_order_relaxed);
   {
     std::lock_guard<std::mutex> lock(ahead_.mutex);
-    ahead_.runsFilled = ahead_.runsDrawn = 0;
-    ahead_.filling = true;
+    ahead_.nextRun = ahead_.runsDrawn = 0;
+    ahead_.lastRun = kNoRun;
+    for (size_t& n : ahead_.bufferRun) n = kNoRun;  // nothing of the last walk counts as filled
+    ahead_.fillers = fillWorkers_;
   }
-  if (!worker_->Submit([this, &walk] { FillAhead(walk); })) {
+  int32_t started = 0;
+  for (int32_t i = 0; i < fillWorkers_; ++i) started += worker_->Submit([this, &walk] { FillAhead(walk); }) ? 1 : 0;
+  {
+    std::lock_guard<std::mutex> lock(ahead_.mutex);
+    ahead_.fillers -= fillWorkers_ - started;
+  }
+  if (started == 0) {
     // Only while the layer goes: the runs are filled here, one at a time.
-    ahead_.filling = false;
-    for (size_t next = 0; next != kWalkDone;) {
-      FillRun(*runs_[0], next, walk, nullptr);
+    for (size_t n = 0;; ++n) {
+      FillRun(*runs_[0], n * kShipsPerHold, walk, nullptr);
       if (!record(*runs_[0])) return false;
-      next = runs_[0]->next;
+      if (runs_[0]->next == kWalkDone) return true;
     }
-    return true;
   }
   bool whole = true;
   for (size_t n = 0;; ++n) {
     {
       std::unique_lock<std::mutex> lock(ahead_.mutex);
-      if (ahead_.runsFilled <= n) {
+      if (ahead_.bufferRun[n % kRuns] != n) {
         ahead_.drawerWaits = true;
-        ahead_.filled.wait(lock, [&] { return ahead_.runsFilled > n; });
+        ahead_.filled.wait(lock, [&] { return ahead_.bufferRun[n % kRuns] == n; });
         ahead_.drawerWaits = false;
       }
     }
@@ -357,13 +376,14 @@ bool ShipLayer::WalkRuns(const Walk& walk, Record record) {
     if (!whole || run.next == kWalkDone) break;
     std::lock_guard<std::mutex> lock(ahead_.mutex);
     ahead_.runsDrawn = n + 1;
-    if (ahead_.fillerWaits && ahead_.runsFilled - ahead_.runsDrawn <= kRuns / 2) ahead_.freed.notify_one();
+    if (ahead_.fillersWaiting != 0 && ahead_.nextRun - ahead_.runsDrawn <= kRuns / 2) ahead_.freed.notify_all();
   }
-  // The worker may still be filling (after a stop): it lets go of the runs before the walk ends.
+  // Workers may still be filling (after a stop, or runs past the store's end): they let go of the
+  // runs before the walk ends.
   std::unique_lock<std::mutex> lock(ahead_.mutex);
   ahead_.stop.store(true, std::memory_order_relaxed);
-  ahead_.freed.notify_one();
-  ahead_.filled.wait(lock, [this] { return !ahead_.filling; });
+  ahead_.freed.notify_all();
+  ahead_.filled.wait(lock, [this] { return ahead_.fillers == 0; });
   return whole;
 }
 

@@ -13,18 +13,22 @@
 // once for each run of ships, only while their values are copied, so the feeds wait at most for one
 // run's copy, never for drawing. Long walks stop when the render thread is asked to pause.
 //
-// Threads: the walks of the symbol and hull bands go in runs of ships, and the layer's one worker
-// thread (started at the first such walk, stopped by the destructor) copies and places the runs a
-// few ahead, into a ring of run buffers, while the drawing thread records the marks of the runs
-// already filled. A buffer is the worker's from the time the drawing thread is done with its
-// previous run until the worker has filled it (ahead_'s counters under its mutex pass it
-// back and forth); the drawing thread never returns from a walk before the worker has let go of the
-// walk, so the worker only ever reads the draw's viewport, frame and switches while the draw runs,
-// and they are not written meanwhile. The worker takes the store's mutex for each run's copy and the
-// colour tables' mutexes for the colours, never waiting for the drawing thread while it holds one.
+// Threads: the walks of the symbol and hull bands go in runs of ships, and the layer's worker
+// threads (started at the first such walk, stopped by the destructor) copy, decode and place the
+// runs a few ahead, into a ring of run buffers, while the drawing thread records the marks of the
+// runs already filled, strictly in the store's order. Each worker takes the next run not yet taken,
+// so runs may be filled out of order; run n goes into buffer n % kRuns. A buffer is a worker's from
+// the time it takes its run (possible only once the drawing thread is done with the run kRuns
+// before) until it has filled it; ahead_'s counters and buffer marks, under its mutex, pass it
+// back and forth. The drawing thread never returns from a walk before every worker has let go of
+// the walk, so the workers only ever read the draw's viewport, frame and switches while the draw
+// runs, and they are not written meanwhile. A worker takes the store's mutex for each run's copy
+// (coded tracks are copied as bytes and decoded after it is let go) and the colour tables' mutexes
+// for the colours, never waiting for anything while it holds one.
 // Everything else (painter, clipper, marks, labels, the dots band) belongs to the drawing thread.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -68,6 +72,11 @@ class ShipLayer : public TrackingLayer {
   // set). 1 paints everything on the drawing thread.
   void SetPaintBands(int32_t bands) { marks_.SetBands(bands); }
   int32_t PaintBands() const { return marks_.Bands(); }
+  // How many worker threads fill the runs of a walk (kFillWorkers unless set; 1 .. 8). Between
+  // draws.
+  static constexpr int32_t kFillWorkers = 2;
+  void SetFillWorkers(int32_t workers) { fillWorkers_ = std::clamp(workers, 1, 8); }
+  int32_t FillWorkers() const { return fillWorkers_; }
 
  private:
   struct ShipCopy;
@@ -84,6 +93,7 @@ class ShipLayer : public TrackingLayer {
   };
   // Where a walk over the store stands: the next index, or done.
   static constexpr size_t kWalkDone = SIZE_MAX;
+  static constexpr size_t kNoRun = SIZE_MAX;
 
   bool Interrupted() const;
   // Copies the ships from index `next` on (at most kShipsPerHold indices) that lie in the walk's
@@ -96,7 +106,7 @@ class ShipLayer : public TrackingLayer {
   // worker fills them. False when a run's recording was interrupted.
   template <class Record>
   bool WalkRuns(const Walk& walk, Record record);
-  // The worker's part of a walk: fills the runs into the ring ahead of their drawing.
+  // A worker's part of a walk: fills runs into the ring ahead of their drawing.
   void FillAhead(const Walk& drawn);
   // Copies the compact positions from index `next` on (at most kShipsPerHold indices) that lie
   // inside the screen into dots_, under the store's mutex, and their colours into colours_; the
@@ -116,23 +126,29 @@ class ShipLayer : public TrackingLayer {
   SymbolRenderer painter_;
   PolygonClipper clipper_;
   ShipMarkPainter marks_{painter_, clipper_};
-  // A ring of runs of ships with their colours, tracks and geometry: the worker fills run n into
+  // A ring of runs of ships with their colours, tracks and geometry: a worker fills run n into
   // runs_[n % kRuns] once run n - kRuns has been drawn.
   static constexpr size_t kRuns = 8;
   std::unique_ptr<Run> runs_[kRuns];
+  int32_t fillWorkers_ = kFillWorkers;
   std::vector<ShipColourItem> colours_;     // the dots band's colours
   std::vector<Dot> dots_;                   // one run of compact positions in view
   std::vector<Label> labels_;               // one draw's labels
   PlacedLabels placed_;                     // one draw's placed label boxes
-  // What the drawing thread and the worker share, on cache lines of its own.
+  // What the drawing thread and the workers share, on cache lines of its own. All but `stop` under
+  // the mutex.
   struct alignas(64) {
     std::mutex mutex;
     std::condition_variable filled;           // to the drawing thread
-    std::condition_variable freed;            // to the worker
-    size_t runsFilled = 0, runsDrawn = 0;     // of the walk, under the mutex
-    bool filling = false;                     // the worker works on a walk, under the mutex
-    bool fillerWaits = false, drawerWaits = false;  // who sleeps, under the mutex
-    std::atomic<bool> stop{false};            // asks the worker to stop filling
+    std::condition_variable freed;            // to the workers
+    size_t nextRun = 0;                       // the first run of the walk no worker has taken
+    size_t runsDrawn = 0;                     // of the walk
+    size_t lastRun = kNoRun;                  // the first run found to reach the store's end
+    size_t bufferRun[kRuns] = {};             // the run each buffer holds filled, or kNoRun
+    int32_t fillers = 0;                      // workers still on the walk
+    int32_t fillersWaiting = 0;               // of them, those sleeping on a full ring
+    bool drawerWaits = false;
+    std::atomic<bool> stop{false};            // asks the workers to stop filling
   } ahead_;
   std::unique_ptr<WorkerPool> worker_;      // last: stopped before the buffers go
 };

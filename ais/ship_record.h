@@ -36,7 +36,9 @@ bool IsValidLonLat(double lon, double lat);
 // it back only when more than 4 points of it would stay unused.
 //
 // Not thread-safe; the owner's mutex guards it. Reading by index decodes the whole track once into
-// a buffer of the reading thread, which holds the points of the one track it read last.
+// a buffer of the reading thread, which holds the points of the one track it read last. A reader
+// that must not hold the mutex while it decodes copies the coded bytes under it (CopyCoded) and
+// reads them afterwards (ForEachCoded).
 class TrackPoints {
  public:
   TrackPoints() = default;
@@ -62,6 +64,21 @@ class TrackPoints {
   // The bytes the coded points take, and those held for them.
   size_t CodedBytes() const { return size_; }
   size_t HeldBytes() const { return byteCapacity_; }
+  // The coded points, to be read after the owner's mutex is let go: appends the track's
+  // CodedBytes() to `out` (the points are Size()). ForEachCoded reads them back.
+  void CopyCoded(std::vector<uint8_t>* out) const { out->insert(out->end(), bytes_.get(), bytes_.get() + size_); }
+  // Calls `visit(point)` for each of the first `count` points coded in `bytes` (`size` of them, a
+  // track's bytes as CopyCoded appended them), oldest first, each as operator[] reads it; stops
+  // early should the bytes run out.
+  template <class Visit>
+  static void ForEachCoded(const uint8_t* bytes, size_t size, size_t count, Visit&& visit) {
+    TrackCoding::State state;
+    TrackPoint point;
+    for (size_t i = 0, at = 0; i < count && at < size; ++i) {
+      at += TrackCoding::Decode(bytes + at, &state, &point);
+      visit(point);
+    }
+  }
 
  private:
   void Add(const TrackPoint& point, bool refreshMs);

@@ -625,6 +625,76 @@ TEST_F(ShipLayerTest, ShipsAcrossRunsKeepTheStoreOrder) {
   }
 }
 
+// Runs filled by several workers at once, of uneven weight: runs crowded with ships and long tracks
+// alternate with runs of a ship or two, so that a light run is filled before the crowded one ahead
+// of it, over more runs than the ring holds. At each run boundary a pair of overlapping ships shows
+// the order they were drawn in: the later ship of the store is on top. One worker, two and four
+// give the same picture, pixel for pixel, draw after draw of the same layer.
+TEST_F(ShipLayerTest, RunsFilledByTwoWorkersAreDrawnInTheStoreOrder) {
+  constexpr Color kEarlierRed{200, 0, 0, 255}, kLaterGreen{0, 160, 0, 255};
+  constexpr size_t kRun = ShipLayer::kShipsPerHold;
+  constexpr int kRuns = 12, kPairY = 60;
+  const Viewport view = ViewAt(20000);
+  ShipColourTable rules;
+  uint32_t mmsi = 3000;
+  auto pairX = [](int boundary) { return 24 + 34 * boundary; };
+  for (int run = 0; run < kRuns; ++run) {
+    // The run's last ship (but the last run's) is the earlier one of a pair; the next run's first
+    // ship is the later one.
+    const size_t end = kRun * size_t(run + 1) - (run + 1 < kRuns ? 1 : 0);
+    int k = 0;
+    while (store.Ships().size() < end) {
+      if (run % 2 == 1) {
+        AddShip(mmsi++, kLon + 20, kLat);
+        continue;
+      }
+      // Crowded: ships in the lower part of the view, each with a track of 80 points.
+      const double x = 10 + (k * 37) % 380, y = 150 + (k * 53) % 140;
+      ShipRecord& ship = AddShipAt(view, mmsi++, x, y);
+      ship.hdg = ship.cog = uint16_t((k * 4700) % 36000);
+      ship.track = std::make_unique<TrackPoints>();
+      for (int p = 0; p < 80; ++p) {
+        double mx, my;
+        view.ScreenToMap(x - p * 0.5, y + (p % 3), &mx, &my);
+        ship.track->Append(kNow - 4 * (80 - p), mx, my);
+      }
+      ++k;
+    }
+    if (run > 0) {
+      rules[int32_t(mmsi)] = kLaterGreen;
+      AddShipAt(view, mmsi++, pairX(run - 1) + 3, kPairY);
+    }
+    if (run + 1 < kRuns) {
+      rules[int32_t(mmsi)] = kEarlierRed;
+      AddShipAt(view, mmsi++, pairX(run), kPairY);
+    }
+  }
+  ASSERT_EQ(store.Ships().size(), kRun * kRuns + 1);
+  SetRuleColourTable(&rules);
+  std::vector<uint8_t> one;
+  for (const int32_t workers : {1, 2, 4, 2}) {
+    SCOPED_TRACE(workers);
+    layer_.SetFillWorkers(workers);
+    ASSERT_EQ(layer_.FillWorkers(), workers);
+    Clear();
+    DrawAt(view);
+    if (workers == 1) {
+      Save("runs_of_uneven_weight");
+      for (int boundary = 0; boundary + 1 < kRuns; ++boundary) {
+        SCOPED_TRACE(boundary);
+        const int x = pairX(boundary);
+        EXPECT_TRUE(AnyIn(x - 6, kPairY - 2, x - 3, kPairY + 6, [&](Color c) { return TintOf(c, kEarlierRed, 0.5); }));
+        const Color both = At(x + 2, kPairY + 3);
+        EXPECT_GT(int(both.g), int(both.r) + 30) << int(both.r) << "," << int(both.g) << "," << int(both.b);
+      }
+      one = Pixels();
+    } else {
+      EXPECT_TRUE(Pixels() == one);
+    }
+  }
+  SetRuleColourTable(nullptr);
+}
+
 // A draw stopped in the middle of its walk, with the next runs being filled ahead, leaves nothing
 // behind: after the ships have moved and some have gone, the next draw of the same layer gives the
 // picture a new layer gives, pixel for pixel.

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <thread>
@@ -20,7 +21,8 @@ constexpr double kHalfCentimetre = 0.005;
 bool Codable(double v) { return std::fabs(v) <= 1.1e13; }
 
 // Checks every point of `track` against `expected`, reading in order, backwards and once more in
-// order, so that the reading cursor is started, restarted and reused.
+// order, so that the reading cursor is started, restarted and reused; and its coded bytes, copied
+// out, against the points read by index.
 void ExpectPoints(const TrackPoints& track, const std::vector<TrackPoint>& expected, const std::string& what) {
   ASSERT_EQ(track.Size(), expected.size()) << what;
   const auto check = [&](size_t i) {
@@ -43,6 +45,25 @@ void ExpectPoints(const TrackPoints& track, const std::vector<TrackPoint>& expec
   for (size_t i = 0; i < expected.size(); ++i) check(i);
   for (size_t i = expected.size(); i-- > 0;) check(i);
   for (size_t i = 0; i < expected.size(); ++i) check(i);
+  // The coded bytes copied out (after bytes already in the buffer) read back exactly as by index.
+  std::vector<uint8_t> copied(3, 0xFF);
+  track.CopyCoded(&copied);
+  ASSERT_EQ(copied.size(), 3 + track.CodedBytes()) << what;
+  size_t read = 0;
+  TrackPoints::ForEachCoded(copied.data() + 3, track.CodedBytes(), track.Size(), [&](const TrackPoint& got) {
+    ASSERT_LT(read, expected.size()) << what;
+    const TrackPoint want = track[read];
+    const std::string where = what + " copied point " + std::to_string(read);
+    EXPECT_EQ(got.time, want.time) << where;
+    EXPECT_EQ(got.ms, want.ms) << where;
+    EXPECT_EQ(got.hdg, want.hdg) << where;
+    EXPECT_EQ(got.sog, want.sog) << where;
+    EXPECT_EQ(got.cog, want.cog) << where;
+    EXPECT_EQ(std::memcmp(&got.x, &want.x, sizeof got.x), 0) << where;
+    EXPECT_EQ(std::memcmp(&got.y, &want.y, sizeof got.y), 0) << where;
+    ++read;
+  });
+  EXPECT_EQ(read, expected.size()) << what;
   if (!expected.empty()) {
     const TrackPoint back = track.Back(), last = track[expected.size() - 1];
     EXPECT_EQ(back.time, last.time) << what;
