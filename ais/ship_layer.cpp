@@ -25,6 +25,7 @@ namespace Vantir {
 namespace {
 
 constexpr size_t kMaxLabels = 1000;
+constexpr size_t kPrefetchAhead = 8;
 constexpr uint16_t kMaxSpeed = 52576;        // mm/s; above: not available
 constexpr uint16_t kMaxCourse = 35990;       // 0.01 deg; above: not available
 constexpr uint16_t kHeadingLineSpeed = 257;  // mm/s; a heading line only above this
@@ -119,14 +120,73 @@ struct ShipLayer::Walk {
   const HullFlags* hull = nullptr;  // null in the symbol band
 };
 
+// What the walks of one draw read, taken once for the draw (at the frame's start when the renderer
+// begins it, else when the layer draws).
+struct ShipLayer::DrawValues {
+  Viewport viewport;
+  ShipLayerFrame frame;
+  HullFlags flags;
+  RectD query;
+  bool hulls = false;  // the hull band, else the symbol band (or the dots band, which has no walk)
+
+  Walk MakeWalk() const {
+    return Walk{viewport, frame, ChartProjection(), ChartEllipsoid(), query, hulls ? &flags : nullptr};
+  }
+};
+
+namespace {
+
+// Whether the two put every map point at the same screen point.
+bool SameMapping(const Viewport& a, const Viewport& b) {
+  return a.screenX == b.screenX && a.screenY == b.screenY && a.screenWidth == b.screenWidth &&
+         a.screenHeight == b.screenHeight && a.scale == b.scale && a.offsetX == b.offsetX && a.offsetY == b.offsetY &&
+         a.rotation == b.rotation && a.rotationSin == b.rotationSin && a.rotationCos == b.rotationCos &&
+         a.rotationCenterX == b.rotationCenterX && a.rotationCenterY == b.rotationCenterY &&
+         a.worldExtent.left == b.worldExtent.left && a.worldExtent.top == b.worldExtent.top &&
+         a.worldExtent.right == b.worldExtent.right && a.worldExtent.bottom == b.worldExtent.bottom;
+}
+
+}  // namespace
+
 ShipLayer::ShipLayer(ShipStore& store, std::function<bool()> interrupted)
-    : store_(store), interrupted_(std::move(interrupted)) {
+    : store_(store), interrupted_(std::move(interrupted)), values_(std::make_unique<DrawValues>()) {
   for (auto& run : runs_) run = std::make_unique<Run>();
 }
 
-ShipLayer::~ShipLayer() = default;
+ShipLayer::~ShipLayer() { EndBegunWalk(); }
 
 bool ShipLayer::Interrupted() const { return interrupted_ ? interrupted_() : RenderThread::IsInterrupted(); }
+
+void ShipLayer::TakeDrawValues(const Viewport& viewport) {
+  DrawValues& values = *values_;
+  values.viewport = viewport;
+  TakeShipLayerFrame(viewport, painter_.CurrentPalette(), &values.frame);
+  values.query = ShipQueryRect(viewport, values.frame.screen, ChartProjection());
+  values.hulls = values.frame.denominator <= kShipHullsScale;
+  const ShipSettings& settings = ShipSettings::Instance();
+  HullFlags& flags = values.flags;
+  flags.headLine = settings.headLine.load();
+  flags.vecLine = settings.vecLine.load();
+  flags.vecPeriod = settings.vecPeriod.load();
+  flags.pastTrack = settings.pastTrack.load();
+  flags.labelType = settings.labelType.load();
+  flags.labelsAndDots = values.frame.denominator < kShipLabelsScale;
+}
+
+void ShipLayer::BeginFrame(const Viewport& viewport) {
+  EndBegunWalk();  // of a frame begun and never drawn
+  painter_.SyncSettings();
+  TakeDrawValues(viewport);
+  if (values_->frame.denominator > kShipDotsScale) return;
+  StartFilling(values_->MakeWalk());
+  begun_ = true;
+}
+
+void ShipLayer::EndBegunWalk() {
+  if (!begun_) return;
+  begun_ = false;
+  StopFilling();
+}
 
 void ShipLayer::Draw(Canvas& canvas, Chart&, const Viewport& viewport) {
   // The own-ship layer's docking distances need the shoreline of the cell under the own ship.
@@ -134,8 +194,16 @@ void ShipLayer::Draw(Canvas& canvas, Chart&, const Viewport& viewport) {
   painter_.SyncSettings();
   painter_.UpdateDashLengths();
   marks_.Stamps().BeginFrame();
-  ShipLayerFrame frame;
-  TakeShipLayerFrame(viewport, painter_.CurrentPalette(), &frame);
+  // The walk begun with the frame goes on when this is the frame's draw; otherwise the values are
+  // taken now.
+  const bool begun = begun_ && SameMapping(values_->viewport, viewport);
+  if (!begun) {
+    EndBegunWalk();
+    TakeDrawValues(viewport);
+  }
+  begun_ = false;
+  const DrawValues& values = *values_;
+  const ShipLayerFrame& frame = values.frame;
   if (frame.denominator > kShipDotsScale) {
     DrawShipPositions(canvas, viewport, frame);
     return;
@@ -144,9 +212,9 @@ void ShipLayer::Draw(Canvas& canvas, Chart&, const Viewport& viewport) {
   painter_.SetClipRect(frame.screen);
   clipper_.SetClipWindow(frame.screen);
   marks_.Begin(frame.screen);
-  const RectD query = ShipQueryRect(viewport, frame.screen, ChartProjection());
-  const RectI selected = frame.denominator > kShipHullsScale ? DrawSymbols(viewport, frame, query)
-                                                             : DrawHulls(viewport, frame, query);
+  const Walk walk = values.MakeWalk();
+  if (!begun) StartFilling(walk);
+  const RectI selected = values.hulls ? DrawHulls(walk) : DrawSymbols(walk);
   marks_.End();
   DrawSelectionMark(selected, frame);
   painter_.UnbindCanvas();
@@ -165,6 +233,9 @@ void ShipLayer::FillRun(Run& run, size_t next, const Walk& walk, const std::atom
     const auto& ships = store.Ships();
     run.next = std::min(ships.size(), next + kShipsPerHold);
     for (size_t i = next; i < run.next; ++i) {
+      // Most records are outside the view and each is a miss of the cache: the next few are
+      // asked for ahead.
+      if (i + kPrefetchAhead < run.next) __builtin_prefetch(&ships[i + kPrefetchAhead]->x);
       const ShipRecord& ship = *ships[i];
       if (!InsideQuery(ship.x, ship.y, walk.query)) continue;
       ShipCopy& out = run.copies.emplace_back();
@@ -333,8 +404,7 @@ void ShipLayer::FillAhead(const Walk& drawn) {
   if (--ahead_.fillers == 0) ahead_.filled.notify_one();
 }
 
-template <class Record>
-bool ShipLayer::WalkRuns(const Walk& walk, Record record) {
+void ShipLayer::StartFilling(const Walk& walk) {
   if (!worker_ || worker_->ThreadCount() < unsigned(fillWorkers_)) {
     worker_.reset();  // idle between walks
     worker_ = std::make_unique<WorkerPool>(unsigned(fillWorkers_));
@@ -347,13 +417,26 @@ bool ShipLayer::WalkRuns(const Walk& walk, Record record) {
     for (size_t& n : ahead_.bufferRun) n = kNoRun;  // nothing of the last walk counts as filled
     ahead_.fillers = fillWorkers_;
   }
+  // The walk's values are the layer's (values_), so the workers may read them after this returns.
   int32_t started = 0;
-  for (int32_t i = 0; i < fillWorkers_; ++i) started += worker_->Submit([this, &walk] { FillAhead(walk); }) ? 1 : 0;
-  {
-    std::lock_guard<std::mutex> lock(ahead_.mutex);
-    ahead_.fillers -= fillWorkers_ - started;
-  }
-  if (started == 0) {
+  for (int32_t i = 0; i < fillWorkers_; ++i) started += worker_->Submit([this, walk] { FillAhead(walk); }) ? 1 : 0;
+  workersFill_ = started != 0;
+  std::lock_guard<std::mutex> lock(ahead_.mutex);
+  ahead_.fillers -= fillWorkers_ - started;
+}
+
+void ShipLayer::StopFilling() {
+  // Workers may still be filling (after a stop, or runs past the store's end): they let go of the
+  // runs before the walk ends.
+  std::unique_lock<std::mutex> lock(ahead_.mutex);
+  ahead_.stop.store(true, std::memory_order_relaxed);
+  ahead_.freed.notify_all();
+  ahead_.filled.wait(lock, [this] { return ahead_.fillers == 0; });
+}
+
+template <class Record>
+bool ShipLayer::WalkRuns(const Walk& walk, Record record) {
+  if (!workersFill_) {
     // Only while the layer goes: the runs are filled here, one at a time.
     for (size_t n = 0;; ++n) {
       FillRun(*runs_[0], n * kShipsPerHold, walk, nullptr);
@@ -378,17 +461,12 @@ bool ShipLayer::WalkRuns(const Walk& walk, Record record) {
     ahead_.runsDrawn = n + 1;
     if (ahead_.fillersWaiting != 0 && ahead_.nextRun - ahead_.runsDrawn <= kRuns / 2) ahead_.freed.notify_all();
   }
-  // Workers may still be filling (after a stop, or runs past the store's end): they let go of the
-  // runs before the walk ends.
-  std::unique_lock<std::mutex> lock(ahead_.mutex);
-  ahead_.stop.store(true, std::memory_order_relaxed);
-  ahead_.freed.notify_all();
-  ahead_.filled.wait(lock, [this] { return ahead_.fillers == 0; });
+  StopFilling();
   return whole;
 }
 
-RectI ShipLayer::DrawSymbols(const Viewport& viewport, const ShipLayerFrame& frame, const RectD& query) {
-  const Walk walk{viewport, frame, ChartProjection(), ChartEllipsoid(), query, nullptr};
+RectI ShipLayer::DrawSymbols(const Walk& walk) {
+  const ShipLayerFrame& frame = walk.frame;
   RectI selectedBox;
   WalkRuns(walk, [&](const Run& run) {
     for (size_t k = 0; k < run.copies.size(); ++k) {
@@ -404,16 +482,10 @@ RectI ShipLayer::DrawSymbols(const Viewport& viewport, const ShipLayerFrame& fra
   return selectedBox;
 }
 
-RectI ShipLayer::DrawHulls(const Viewport& viewport, const ShipLayerFrame& frame, const RectD& query) {
-  const ShipSettings& settings = ShipSettings::Instance();
-  HullFlags flags;
-  flags.headLine = settings.headLine.load();
-  flags.vecLine = settings.vecLine.load();
-  flags.vecPeriod = settings.vecPeriod.load();
-  flags.pastTrack = settings.pastTrack.load();
-  flags.labelType = settings.labelType.load();
-  flags.labelsAndDots = frame.denominator < kShipLabelsScale;
-  const Walk walk{viewport, frame, ChartProjection(), ChartEllipsoid(), query, &flags};
+RectI ShipLayer::DrawHulls(const Walk& walk) {
+  const Viewport& viewport = walk.viewport;
+  const ShipLayerFrame& frame = walk.frame;
+  const HullFlags& flags = *walk.hull;
   labels_.clear();
   RectI selectedBox;
   WalkRuns(walk, [&](const Run& run) {

@@ -20,9 +20,11 @@
 // so runs may be filled out of order; run n goes into buffer n % kRuns. A buffer is a worker's from
 // the time it takes its run (possible only once the drawing thread is done with the run kRuns
 // before) until it has filled it; ahead_'s counters and buffer marks, under its mutex, pass it
-// back and forth. The drawing thread never returns from a walk before every worker has let go of
-// the walk, so the workers only ever read the draw's viewport, frame and switches while the draw
-// runs, and they are not written meanwhile. A worker takes the store's mutex for each run's copy
+// back and forth. A walk starts at the frame's start (BeginFrame, on the render thread, while the
+// layers below are drawn) or else in Draw, and ends in Draw, or in the next BeginFrame or Draw
+// or the destructor for a frame that was not drawn; it never ends before every worker has let go
+// of it. The workers read the draw's values (values_: viewport, frame, switches) only during a
+// walk, and the render thread writes them only between walks. A worker takes the store's mutex for each run's copy
 // (coded tracks are copied as bytes and decoded after it is let go) and the colour tables' mutexes
 // for the colours, never waiting for anything while it holds one.
 // Everything else (painter, clipper, marks, labels, the dots band) belongs to the drawing thread.
@@ -61,6 +63,9 @@ class ShipLayer : public TrackingLayer {
   explicit ShipLayer(ShipStore& store, std::function<bool()> interrupted = {});
   ~ShipLayer() override;
 
+  // Takes the draw's values (frame, switches) for `viewport` and sets the workers on the walk's
+  // first runs; the draw that follows with the same viewport goes on from there.
+  void BeginFrame(const Viewport& viewport) override;
   void Draw(Canvas& canvas, Chart& view, const Viewport& viewport) override;
 
   // The dots band alone (what Draw does beyond 1:1,000,000).
@@ -83,6 +88,7 @@ class ShipLayer : public TrackingLayer {
   struct HullFlags;
   struct Run;
   struct Walk;
+  struct DrawValues;
   struct Label {
     PointI at;
     std::string text;
@@ -96,14 +102,22 @@ class ShipLayer : public TrackingLayer {
   static constexpr size_t kNoRun = SIZE_MAX;
 
   bool Interrupted() const;
+  // The values of a draw at `viewport` into values_, with no walk under way.
+  void TakeDrawValues(const Viewport& viewport);
+  // Stops and waits for the workers of a walk begun with a frame that was not drawn.
+  void EndBegunWalk();
+  // Sets the workers on a walk; StopFilling stops them and waits until they let go of it.
+  void StartFilling(const Walk& walk);
+  void StopFilling();
   // Copies the ships from index `next` on (at most kShipsPerHold indices) that lie in the walk's
   // query rectangle into `run`, under the store's mutex, colours them and works out the screen
   // geometry of each shown one. Stops early (leaving the run unfinished) when `stop` is set.
   void FillRun(Run& run, size_t next, const Walk& walk, const std::atomic<bool>* stop);
   void PlaceSymbol(const Walk& walk, ShipCopy& ship) const;
   void PlaceHullShip(const Walk& walk, Run& run, ShipCopy& ship) const;
-  // Goes over the runs of a walk, recording each with `record` (false when interrupted) as the
-  // worker fills them. False when a run's recording was interrupted.
+  // Goes over the runs of a walk started by StartFilling, recording each with `record` (false when
+  // interrupted) as the workers fill them, and stops the workers. False when a run's recording was
+  // interrupted.
   template <class Record>
   bool WalkRuns(const Walk& walk, Record record);
   // A worker's part of a walk: fills runs into the ring ahead of their drawing.
@@ -114,8 +128,8 @@ class ShipLayer : public TrackingLayer {
   size_t CopyPositions(size_t next, const Viewport& viewport, const ShipLayerFrame& frame, bool* haveSelected,
                        PointI* selected);
   // The walks; each returns the box of the focused ship's body (all zero when it was not met).
-  RectI DrawSymbols(const Viewport& viewport, const ShipLayerFrame& frame, const RectD& query);
-  RectI DrawHulls(const Viewport& viewport, const ShipLayerFrame& frame, const RectD& query);
+  RectI DrawSymbols(const Walk& walk);
+  RectI DrawHulls(const Walk& walk);
   void DrawHullShip(const Viewport& viewport, const ShipLayerFrame& frame, const HullFlags& flags, const Run& run,
                     const ShipCopy& ship, Color colour, RectI* selectedBox);
   void DrawLabels(const ShipLayerFrame& frame);
@@ -131,6 +145,9 @@ class ShipLayer : public TrackingLayer {
   static constexpr size_t kRuns = 8;
   std::unique_ptr<Run> runs_[kRuns];
   int32_t fillWorkers_ = kFillWorkers;
+  std::unique_ptr<DrawValues> values_;      // the draw's, read by the workers during its walk
+  bool begun_ = false;                      // a walk begun with the frame waits for its draw
+  bool workersFill_ = false;                // the walk's runs are filled by the workers
   std::vector<ShipColourItem> colours_;     // the dots band's colours
   std::vector<Dot> dots_;                   // one run of compact positions in view
   std::vector<Label> labels_;               // one draw's labels

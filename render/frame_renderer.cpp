@@ -154,6 +154,13 @@ bool FrameRenderer::HasFrameOverlays() const {
   return view_->IsWebMapShown() && web.hasOverlaySource && web.hasOverlaySource();
 }
 
+void FrameRenderer::BeginFrameLayers() {
+  Vantir::LayerList& layers = view_->LayerList();
+  for (int32_t i = 0; i < layers.Count(); ++i) {
+    if (auto layer = layers.At(i)) layer->BeginFrame(renderViewport_);
+  }
+}
+
 void FrameRenderer::DrawFrameLayers(Canvas& canvas) {
   Vantir::LayerList& layers = view_->LayerList();
   for (int32_t i = 0; i < layers.Count(); ++i) {
@@ -173,6 +180,7 @@ bool FrameRenderer::RefreshOverlays(Color background) {
     FinishFrame();
     return !view_->IsDirty();
   }
+  BeginFrameLayers();
   Canvas& canvas = backPlane_->canvas;
   canvas.BeginDraw();
   {
@@ -331,6 +339,8 @@ void FrameRenderer::TrimCache(const TilePlan& plan) {
 
 bool FrameRenderer::FullRender(std::vector<uint64_t>& missing, RenderPlane& tilePlane, TilePlan& plan,
                                Color background) {
+  // The frame layers may start their work while the layers below them are drawn.
+  if (!Woken() && HasFrameOverlays()) BeginFrameLayers();
   if (!Woken()) DrawLowerLayer(background);
   if (!Woken()) DrawOverlayLayer();
   if (!Woken() && HasFrameOverlays()) {

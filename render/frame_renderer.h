@@ -135,6 +135,8 @@ class FrameRenderer {
   bool FullRender(std::vector<uint64_t>& missing, RenderPlane& tilePlane, TilePlan& plan, Color background);
   void DrawLowerLayer(Color background);
   void DrawOverlayLayer();
+  // Tells the frame layers that a frame of renderViewport_ begins.
+  void BeginFrameLayers();
   void DrawFrameLayers(Canvas& canvas);
   bool HasFrameOverlays() const;
   void DrawCachedTiles(std::vector<uint64_t>& missing, RenderPlane& tilePlane, const TilePlan& plan, int32_t ts);

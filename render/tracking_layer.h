@@ -22,6 +22,11 @@ class TrackingLayer {
   static constexpr int32_t kPlaybackLayerId = 10005;
 
   virtual ~TrackingLayer() = default;
+  // A frame layer's notice, on the render thread, that a frame of `viewport` begins: the frame's
+  // Draw with the same viewport follows once the layers below are drawn, unless the frame is
+  // abandoned (then the next BeginFrame or Draw comes instead). A layer may start work for its
+  // draw here.
+  virtual void BeginFrame(const Viewport& viewport) { (void)viewport; }
   // Draws the layer. `viewport` is the view state of what is drawn: the frame's for a frame layer,
   // the paint's snapshot for an interactive one (not necessarily the view's current state).
   virtual void Draw(Canvas& canvas, Chart& view, const Viewport& viewport) {

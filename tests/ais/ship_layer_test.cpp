@@ -757,5 +757,76 @@ TEST_F(ShipLayerTest, InterruptedWalkLeavesNothingForTheNextDraw) {
   }
 }
 
+// The walk may begin with the frame, its runs filled while the layers below are drawn: the draw of
+// that frame then gives the picture a draw alone gives. A frame begun and never drawn leaves
+// nothing behind, whether the next draw is of another view, follows another beginning, or is
+// stopped half way; and a layer may go with a walk begun.
+TEST_F(ShipLayerTest, AWalkBegunWithTheFrameGoesOnInItsDrawOrIsDropped) {
+  ShipSettings::Instance().labelType = 1;
+  TargetReplayClock().running = true;
+  const Viewport view = ViewAt(20000);
+  // More runs than the ring holds, so that the workers of a walk begun wait for its draw.
+  for (int i = 0; i < 2600; ++i) {
+    if (i % 6 != 0) {
+      AddShip(uint32_t(900 + i), kLon + 20, kLat);
+      continue;
+    }
+    const double x = (i * 37) % 420 - 10, y = (i * 53) % 320 - 10;
+    ShipRecord& ship = AddShipAt(view, uint32_t(900 + i), x, y);
+    AddPositionAt(view, 900 + i, x, y);
+    ship.hdg = ship.cog = uint16_t((i * 4700) % 36000);
+    ship.sog = uint16_t(300 + i);
+    ship.length = uint16_t(600 + i % 40 * 60);
+    ship.width = uint16_t(ship.length / 6);
+    std::snprintf(ship.name, sizeof ship.name, "BEGUN %d", i);
+    ship.track = std::make_unique<TrackPoints>();
+    for (int k = 0; k < 30; ++k) {
+      double mx, my;
+      view.ScreenToMap(x - 2 * k, y + k % 4, &mx, &my);
+      ship.track->Append(kNow - 4 * (30 - k), mx, my);
+    }
+  }
+  for (const double n : {20000.0, 200000.0, 2000000.0}) {
+    SCOPED_TRACE(n);
+    const Viewport at = ViewAt(n);
+    Viewport elsewhere = at;
+    elsewhere.offsetX += 37;
+    ShipLayer fresh(ShipStore::Instance(), [] { return false; });
+    Clear();
+    fresh.Draw(canvas_, chart_, at);
+    const std::vector<uint8_t> alone = Pixels();
+
+    int checks = 0;
+    bool stopEarly = false;
+    ShipLayer layer(ShipStore::Instance(), [&] { return stopEarly && ++checks > 20; });
+    layer.BeginFrame(at);
+    Clear();
+    layer.Draw(canvas_, chart_, at);
+    EXPECT_TRUE(Pixels() == alone) << "begun, then drawn";
+
+    layer.BeginFrame(elsewhere);
+    Clear();
+    layer.Draw(canvas_, chart_, at);
+    EXPECT_TRUE(Pixels() == alone) << "begun for another view";
+
+    layer.BeginFrame(elsewhere);
+    layer.BeginFrame(at);
+    Clear();
+    layer.Draw(canvas_, chart_, at);
+    EXPECT_TRUE(Pixels() == alone) << "begun twice";
+
+    layer.BeginFrame(at);
+    stopEarly = true;
+    Clear();
+    layer.Draw(canvas_, chart_, at);
+    stopEarly = false;
+    Clear();
+    layer.Draw(canvas_, chart_, at);
+    EXPECT_TRUE(Pixels() == alone) << "after a begun draw was stopped";
+
+    layer.BeginFrame(elsewhere);  // and the layer goes
+  }
+}
+
 }  // namespace
 }  // namespace Vantir

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "presentation/display_settings.h"
 #include "render/canvas.h"
 #include "render/chart.h"
@@ -12,6 +15,7 @@
 #include "render/render_list.h"
 #include "render/small_block_pool.h"
 #include "render/tile_cache.h"
+#include "render/tracking_layer.h"
 #include "tests/render/chart_view_fixture.h"
 
 namespace Vantir {
@@ -194,6 +198,45 @@ TEST_F(FrameRendererTest, CachedTilesAreNotDrawnAgainAndLayersAloneTakeTheRefres
   EXPECT_EQ(GetFrameRenderState().tilesRendered, drawn);
   EXPECT_TRUE(chart.Renderer()->IsBaseValid());
   EXPECT_EQ(MarkOnFront().x, kWidth / 2);
+}
+
+// A frame layer that writes down the notices and draws it is given, in order.
+class NoticedLayer : public TrackingLayer {
+ public:
+  struct Call {
+    bool begin;
+    Viewport viewport;
+  };
+  void BeginFrame(const Viewport& viewport) override { calls.push_back(Call{true, viewport}); }
+  void Draw(Canvas&, Chart&, const Viewport& viewport) override { calls.push_back(Call{false, viewport}); }
+  std::vector<Call> calls;
+};
+
+// Each frame, full or a refresh of the layers alone, tells the frame layers it begins, with the
+// viewport their draw then gets, before anything of it is drawn.
+TEST_F(FrameRendererTest, FrameLayersHearOfEachFrameBeforeItsDraw) {
+  chart.SetActive(false);
+  auto noticed = std::make_shared<NoticedLayer>();
+  chart.LayerList().Add(noticed);
+  chart.SetActive(true);
+  const auto expectFrame = [&](const char* what) {
+    SCOPED_TRACE(what);
+    ASSERT_EQ(noticed->calls.size(), 2u);
+    EXPECT_TRUE(noticed->calls[0].begin);
+    EXPECT_FALSE(noticed->calls[1].begin);
+    EXPECT_TRUE(noticed->calls[0].viewport.SameView(chart.Renderer()->RenderViewport()));
+    EXPECT_TRUE(noticed->calls[1].viewport.SameView(noticed->calls[0].viewport));
+    noticed->calls.clear();
+  };
+  ASSERT_TRUE(work.Render(chart));
+  expectFrame("first frame");
+  chart.PanBy(100, 0);
+  ASSERT_TRUE(work.Render(chart));
+  expectFrame("after a pan");
+  chart.SetDirty(true);
+  ASSERT_TRUE(work.Render(chart));
+  EXPECT_TRUE(chart.Renderer()->IsBaseValid());
+  expectFrame("refresh");
 }
 
 TEST_F(FrameRendererTest, APanDrawsOnlyTheTilesItUncovers) {
