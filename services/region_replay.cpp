@@ -316,19 +316,35 @@ void RegionReplay::RefreshReplayStep() {
 void RegionReplay::WaitForGo() {
   std::unique_lock<std::mutex> lock(goMutex_);
   auto goOrStop = [this] { return (go_ && !held_) || stopRequested_; };
+  // While a block is missing, each pause before asking again runs from the moment the last pause
+  // ended (or from the start of the wait), not from whenever the request was done with: the
+  // requests keep their 1, 2, 4 ... s spacing however long asking takes.
+  bool pausing = false;
+  int64_t pauseFrom = 0;
   while (!goOrStop()) {
     if (!waitingForData_ || held_) {
+      pausing = false;
       goCv_.wait(lock);
       continue;
     }
     // The block of the current second is missing: ask again once the pause has passed, unless
     // the block comes (or the replay is held or stopped) first.
-    const int64_t deadline = ClockMs() + retryDelayMs_.load();
-    const bool woken = WaitUntilClock(lock, deadline, [&] {
-      retryClockSeen_ = ClockMs();
+    if (!pausing) {
+      pauseFrom = ClockMs();
+      pausing = true;
+    }
+    const int64_t deadline = pauseFrom + retryDelayMs_.load();
+    int64_t seen = pauseFrom;
+    const bool woken = WaitUntilClock(lock, deadline, [&](int64_t now) {
+      seen = now;
+      retryClockSeen_ = now;
       return goOrStop() || !waitingForData_ || held_;
     });
-    if (woken) continue;
+    if (woken) {
+      pausing = false;
+      continue;
+    }
+    pauseFrom = seen;
     lock.unlock();
     RetryMissingBlock();
     lock.lock();
@@ -354,14 +370,23 @@ int64_t RegionReplay::ClockMs() const {
 
 template <typename Done>
 bool RegionReplay::WaitUntilClock(std::unique_lock<std::mutex>& lock, int64_t deadlineMs, Done done) {
+  bool finished = false;
   if (stepClock_) {
-    // A test's clock moves only when the test says so (ClockAdvanced wakes this wait).
-    goCv_.wait(lock, [&] { return done() || stepClock_() >= deadlineMs; });
+    // A test's clock moves only when the test says so (ClockAdvanced wakes this wait), and it may
+    // move at any moment: it is read once per look.
+    goCv_.wait(lock, [&] {
+      const int64_t now = stepClock_();
+      finished = done(now);
+      return finished || now >= deadlineMs;
+    });
   } else {
     const auto until = std::chrono::steady_clock::time_point(std::chrono::milliseconds(deadlineMs));
-    goCv_.wait_until(lock, until, done);
+    goCv_.wait_until(lock, until, [&] {
+      finished = done(ClockMs());
+      return finished;
+    });
   }
-  return done();
+  return finished;
 }
 
 void RegionReplay::ClockAdvanced() {
@@ -371,7 +396,7 @@ void RegionReplay::ClockAdvanced() {
 
 void RegionReplay::PauseBetweenSteps(int64_t untilMs) {
   std::unique_lock<std::mutex> lock(goMutex_);
-  WaitUntilClock(lock, untilMs, [this] { return stopRequested_.load(); });
+  WaitUntilClock(lock, untilMs, [this](int64_t) { return stopRequested_.load(); });
 }
 
 void RegionReplay::ReplayThreadMain() {

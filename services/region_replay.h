@@ -153,8 +153,9 @@ class RegionReplay {
   void PauseBetweenSteps(int64_t untilMs);
   // The step clock now, in milliseconds.
   int64_t ClockMs() const;
-  // Waits on the go condition (goMutex_ held through `lock`) until `done` holds or the step clock
-  // reaches `deadlineMs`; true when `done` holds.
+  // Waits on the go condition (goMutex_ held through `lock`) until `done(now)` holds or the step
+  // clock reaches `deadlineMs`; true when `done` held at the last look. Each look reads the clock
+  // once and gives that reading to `done`, so the deadline test and `done` see the same moment.
   template <typename Done>
   bool WaitUntilClock(std::unique_lock<std::mutex>& lock, int64_t deadlineMs, Done done);
   // Asks again for the block of the current second, and makes the next pause longer.

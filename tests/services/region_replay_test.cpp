@@ -344,11 +344,11 @@ TEST_F(RegionReplayTest, AMissingBlockIsAskedForAgainAtGrowingBoundedIntervals) 
   std::mutex askedMutex;
   std::vector<int64_t> askedAt;  // the step clock as the replay thread saw it at each request
   engine_->SetBlockRequester([&](const ReplayArea&, int64_t start, int64_t end) {
-    {
-      std::lock_guard<std::mutex> lock(askedMutex);
-      askedAt.push_back(engine_->RetryClockSeen());
-    }
+    const int64_t seen = engine_->RetryClockSeen();
     engine_->OnReplayFailed(double(start), double(end));  // no connection
+    // Counted once the failure is handled: a request the test has counted is over.
+    std::lock_guard<std::mutex> lock(askedMutex);
+    askedAt.push_back(seen);
   });
   auto asked = [&] {
     std::lock_guard<std::mutex> lock(askedMutex);
@@ -359,11 +359,15 @@ TEST_F(RegionReplayTest, AMissingBlockIsAskedForAgainAtGrowingBoundedIntervals) 
   ASSERT_TRUE(ServicesTestEnv::PumpUntil([&] { return engine_->RetryClockSeen() >= 0; }));
   const size_t atStart = asked().size();  // the period's request and the thread's first look
   for (int step = 0; step < 2 * 121; ++step) AdvanceRetryClock(500);
+  // The thread has seen the last move of the clock; its request at that moment may still be under
+  // way.
+  const std::vector<int64_t> expected{1000, 3000, 7000, 15000, 31000, 61000, 91000, 121000};
+  ASSERT_TRUE(ServicesTestEnv::PumpUntil([&] { return asked().size() >= atStart + expected.size(); }))
+      << asked().size() - atStart << " requests";
 
   const std::vector<int64_t> all = asked();
-  ASSERT_GE(all.size(), atStart);
   const std::vector<int64_t> retries(all.begin() + std::ptrdiff_t(atStart), all.end());
-  EXPECT_EQ(retries, (std::vector<int64_t>{1000, 3000, 7000, 15000, 31000, 61000, 91000, 121000}));
+  EXPECT_EQ(retries, expected);
   EXPECT_EQ(engine_->RetryDelayMs(), kMaxRetryMs);
   EXPECT_EQ(MessageCount(kReplayFetchFailed), 1u);
   EXPECT_EQ(SecondCount(), 0u);
