@@ -370,13 +370,8 @@ void ShipLayer::PlaceHullShip(const Walk& walk, Run& run, ShipCopy& ship) const 
 // A worker's side of a walk: takes the next run not yet taken and fills it into its buffer, while
 // the buffer is free (the run kRuns before it drawn), until the run that reached the store's end was
 // taken or the walk stops. Several workers do so at once; each run is filled by one of them.
-void ShipLayer::FillAhead(const Walk& drawn) {
-  // The worker's own copies of what the walk reads, away from the drawing thread's stack.
-  const Viewport viewport = drawn.viewport;
-  const ShipLayerFrame frame = drawn.frame;
-  HullFlags flags;
-  if (drawn.hull != nullptr) flags = *drawn.hull;
-  const Walk walk{viewport, frame, drawn.projection, drawn.ellipsoid, drawn.query, drawn.hull ? &flags : nullptr};
+void ShipLayer::FillAhead(const Walk& walk) {
+  // The walk's values are the layer's (values_), not written until every worker lets go of it.
   for (;;) {
     size_t n = 0;
     {

@@ -121,7 +121,7 @@ class ShipLayer : public TrackingLayer {
   template <class Record>
   bool WalkRuns(const Walk& walk, Record record);
   // A worker's part of a walk: fills runs into the ring ahead of their drawing.
-  void FillAhead(const Walk& drawn);
+  void FillAhead(const Walk& walk);
   // Copies the compact positions from index `next` on (at most kShipsPerHold indices) that lie
   // inside the screen into dots_, under the store's mutex, and their colours into colours_; the
   // first focused one is noted in `selected`. Returns where the walk goes on, or kWalkDone.
