@@ -26,6 +26,9 @@ namespace {
 
 constexpr size_t kMaxLabels = 1000;
 constexpr size_t kPrefetchAhead = 8;
+// Ships ahead of the one drawn whose kept marks are fetched toward the cache (twice as far ahead,
+// the slots of the tables that find them).
+constexpr size_t kMarksAhead = 4;
 constexpr uint16_t kMaxSpeed = 52576;        // mm/s; above: not available
 constexpr uint16_t kMaxCourse = 35990;       // 0.01 deg; above: not available
 constexpr uint16_t kHeadingLineSpeed = 257;  // mm/s; a heading line only above this
@@ -484,8 +487,13 @@ RectI ShipLayer::DrawHulls(const Walk& walk) {
   labels_.clear();
   RectI selectedBox;
   WalkRuns(walk, [&](const Run& run) {
-    for (size_t k = 0; k < run.copies.size(); ++k) {
+    const size_t n = run.copies.size();
+    for (size_t k = 0; k < n; ++k) {
       if (Interrupted()) return false;
+      // The kept marks are found in tables far larger than the cache: the slots of the ships a
+      // little ahead are fetched first, and their marks once the slots are in.
+      if (k + kMarksAhead < n) PrefetchMarks(frame, run, k + kMarksAhead, true);
+      if (k + 2 * kMarksAhead < n) PrefetchMarks(frame, run, k + 2 * kMarksAhead, false);
       if (!run.colours[k].shown) continue;
       DrawHullShip(viewport, frame, flags, run, run.copies[k], run.colours[k].colour, &selectedBox);
     }
@@ -494,6 +502,18 @@ RectI ShipLayer::DrawHulls(const Walk& walk) {
   if (flags.labelType != 0 && !labels_.empty()) DrawLabels(frame);
   labels_.clear();
   return selectedBox;
+}
+
+void ShipLayer::PrefetchMarks(const ShipLayerFrame& frame, const Run& run, size_t k, bool entry) {
+  if (!run.colours[k].shown || !marks_.Stamping()) return;
+  const ShipCopy& ship = run.copies[k];
+  ShipStamps& stamps = marks_.Stamps();
+  if (ship.bodyShown) stamps.PrefetchBody(ship.outline, ship.outlineCount, frame.lineWidth, entry);
+  const PointI head[2] = {ship.at, ship.headEnd};
+  if (ship.headLine && ShipStamps::WithinReach(head, 2)) {
+    const PointI to{head[1].x - head[0].x, head[1].y - head[0].y};
+    stamps.PrefetchSegment(to, frame.lineWidth, Canvas::kCapFlat, false, entry);
+  }
 }
 
 // The body; the past track in the track colour with, closer than 1:100,000, a dot in the ship's

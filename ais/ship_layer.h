@@ -132,6 +132,8 @@ class ShipLayer : public TrackingLayer {
   RectI DrawHulls(const Walk& walk);
   void DrawHullShip(const Viewport& viewport, const ShipLayerFrame& frame, const HullFlags& flags, const Run& run,
                     const ShipCopy& ship, Color colour, RectI* selectedBox);
+  // Hints the stamps of ship k of `run` will be asked for soon (ShipStamps::PrefetchBody).
+  void PrefetchMarks(const ShipLayerFrame& frame, const Run& run, size_t k, bool entry);
   void DrawLabels(const ShipLayerFrame& frame);
   void DrawSelectionMark(const RectI& box, const ShipLayerFrame& frame);
 

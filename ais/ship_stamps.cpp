@@ -120,6 +120,46 @@ ShipStamps::Entry* ShipStamps::Find(const StampKey& key) {
   return index == StampIndex::kNone ? nullptr : Use(pool_[index]);
 }
 
+void ShipStamps::Prefetch(const StampKey& key, bool entry) const {
+  if (!entry) {
+    fixed_.Prefetch(key);
+    return;
+  }
+  const uint32_t index = fixed_.Find(key);
+  if (index == StampIndex::kNone) return;
+  const Entry& found = pool_[index];
+  __builtin_prefetch(&found.stamp);
+  __builtin_prefetch(&found.lastFrame);
+}
+
+bool ShipStamps::BodyKey(const PointI* outline, int32_t count, float lineWidth, StampKey* key) {
+  // Up to eight points go by a fixed key; larger outlines by a key of bytes.
+  *key = StampKey(uint8_t(Kind::kBody), 0, 0, 0, uint8_t(std::min(count, 255)), lineWidth);
+  bool fixed = 2 * count <= StampKey::kMaxCoordinates;
+  for (int32_t i = 0; fixed && i < count; ++i) fixed = key->Add(outline[i].x) && key->Add(outline[i].y);
+  return fixed;
+}
+
+bool ShipStamps::SegmentKey(PointI to, float width, int32_t cap, bool roundStart, StampKey* key) {
+  *key = StampKey(uint8_t(Kind::kSegment), uint8_t(cap), 0, roundStart ? 1 : 0, 2, width);
+  return key->Add(to.x) && key->Add(to.y);
+}
+
+void ShipStamps::PrefetchBody(const PointI* outline, int32_t count, float lineWidth, bool entry) {
+  StampKey key;
+  if (outline != nullptr && count >= 3 && BodyKey(outline, count, lineWidth, &key)) Prefetch(key, entry);
+}
+
+void ShipStamps::PrefetchSegment(PointI to, float width, int32_t cap, bool roundStart, bool entry) {
+  // A segment this frame's table serves is found there, its slot and stamp in the cache already
+  // when the frame's lines use it; the table is only looked at, not started.
+  const NearSegments& near = *near_;
+  const bool nearby = to.x >= -kNearReach && to.x <= kNearReach && to.y >= -kNearReach && to.y <= kNearReach;
+  if (nearby && near.frame == frame_ && near.width == width && near.cap == cap) return;
+  StampKey key;
+  if (SegmentKey(to, width, cap, roundStart, &key)) Prefetch(key, entry);
+}
+
 uint32_t ShipStamps::NewEntry() {
   if (free_.empty()) {
     pool_.emplace_back();
@@ -390,8 +430,8 @@ const PixelStamp* ShipStamps::Segment(PointI to, float width, int32_t cap, bool 
 }
 
 ShipStamps::Entry* ShipStamps::MakeSegment(PointI to, float width, int32_t cap, bool roundStart) {
-  StampKey key(uint8_t(Kind::kSegment), uint8_t(cap), 0, roundStart ? 1 : 0, 2, width);
-  if (!key.Add(to.x) || !key.Add(to.y)) return nullptr;
+  StampKey key;
+  if (!SegmentKey(to, width, cap, roundStart, &key)) return nullptr;
   if (Entry* hit = Find(key)) return hit;
   const PointI line[2] = {PointI{0, 0}, to};
   RectI box;
@@ -444,10 +484,8 @@ const PixelStamp* ShipStamps::Polyline(const PointI* points, int32_t n, float wi
 
 const PixelStamp* ShipStamps::Body(const PointI* outline, int32_t count, float lineWidth) {
   if (outline == nullptr || count < 3) return nullptr;
-  // Up to eight points go by a fixed key; larger outlines by a key of bytes.
-  StampKey key(uint8_t(Kind::kBody), 0, 0, 0, uint8_t(std::min(count, 255)), lineWidth);
-  bool fixed = 2 * count <= StampKey::kMaxCoordinates;
-  for (int32_t i = 0; fixed && i < count; ++i) fixed = key.Add(outline[i].x) && key.Add(outline[i].y);
+  StampKey key;
+  const bool fixed = BodyKey(outline, count, lineWidth, &key);
   if (fixed) {
     if (Entry* hit = Find(key)) return &hit->stamp;
   } else {

@@ -18,7 +18,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -96,6 +95,13 @@ class ShipStamps {
   // the anchor) filled with a 2-pixel edge of the fill, then outlined `lineWidth` wide with round
   // caps and joins. Three planes: fill, fill edge, outline. Null when too large or under 3 points.
   const PixelStamp* Body(const PointI* outline, int32_t count, float lineWidth);
+  // Hints for marks asked for soon (Body and Segment with the same arguments), so that finding
+  // them then does not wait for memory: with `entry` false the slot of the index where the search
+  // begins is brought toward the cache; with `entry` true (some marks later, once that slot is in
+  // the cache) the slot is read and the kept mark brought toward the cache. Nothing is kept, made
+  // or marked used.
+  void PrefetchBody(const PointI* outline, int32_t count, float lineWidth, bool entry);
+  void PrefetchSegment(PointI to, float width, int32_t cap, bool roundStart, bool entry);
   // `text` as a chart text drawer draws it with its halo, as two planes (LabelPlane: the four halo
   // copies, then the text) anchored at the point the drawer is given as the text's top-left corner;
   // the colours of `look` are the painter's to apply. `size` receives the width and height of the
@@ -131,12 +137,42 @@ class ShipStamps {
     size_t hash = 0;
   };
 
+  // The entries, in chunks that never move (a stamp found in a frame stays where it is), each
+  // reached from its number in one step: a deque's blocks of two entries would make its map of
+  // blocks a second miss of the cache for every mark found.
+  class EntryPool {
+   public:
+    Entry& operator[](size_t i) { return chunks_[i >> kChunkBits][i & (kChunk - 1)]; }
+    const Entry& operator[](size_t i) const { return chunks_[i >> kChunkBits][i & (kChunk - 1)]; }
+    size_t size() const { return size_; }
+    // One more entry, as Entry{} leaves it.
+    void emplace_back() {
+      if (size_ == chunks_.size() * kChunk) chunks_.push_back(std::make_unique<Entry[]>(kChunk));
+      ++size_;
+    }
+    void clear() {
+      chunks_.clear();
+      size_ = 0;
+    }
+
+   private:
+    static constexpr size_t kChunkBits = 8, kChunk = size_t(1) << kChunkBits;
+    std::vector<std::unique_ptr<Entry[]>> chunks_;
+    size_t size_ = 0;
+  };
+
   // The entry for key_, marked used in this frame; null when there is none.
   Entry* Find();
   // The entry of a fixed-size mark, marked used in this frame; null when there is none.
   Entry* Find(const StampKey& key);
   // Marks `entry` used in this frame.
   Entry* Use(Entry& entry);
+  // The hints of PrefetchBody and PrefetchSegment for a fixed-size mark's key.
+  void Prefetch(const StampKey& key, bool entry) const;
+  // The keys of a body (false when its outline goes by a key of bytes) and of a segment (false when
+  // its offset does not fit a key).
+  static bool BodyKey(const PointI* outline, int32_t count, float lineWidth, StampKey* key);
+  static bool SegmentKey(PointI to, float width, int32_t cap, bool roundStart, StampKey* key);
   // Whether a mark not kept yet may be made in this frame.
   bool MayKeep() const { return frameBytes_ < budget_; }
   // Keeps `stamp` under key_ and makes room within the budget; the entry, or null when another key
@@ -211,7 +247,7 @@ class ShipStamps {
   size_t frameBytes_ = 0;  // of the entries this frame used, and of the pinned ones
   size_t pinnedBytes_ = 0;
   std::vector<Entry*> pinned_;
-  std::deque<Entry> pool_;
+  EntryPool pool_;
   std::vector<uint32_t> free_;  // entries of the pool not in use
   size_t count_ = 0;
   StampIndex fixed_;

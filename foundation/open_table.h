@@ -25,6 +25,15 @@ class OpenTable {
   // The value kept under `key`, or kNone.
   uint32_t Find(const Key& key) const { return slots_.empty() ? kNone : slots_[SlotOf(key)].value; }
 
+  // Asks for the slot where a probe for `key` begins to be brought into the cache, so that a Find
+  // soon after does not wait for memory. Only a hint: nothing is read.
+  void Prefetch(const Key& key) const {
+    if (slots_.empty()) return;
+    const Slot* slot = &slots_[Home(key)];
+    __builtin_prefetch(slot);
+    __builtin_prefetch(reinterpret_cast<const char*>(slot + 1) - 1);
+  }
+
   // Keeps `value` (not kNone) under `key`, replacing the value it had.
   void Insert(const Key& key, uint32_t value) {
     if ((size_ + 1) * 100 > slots_.size() * kMaxLoadPercent) Grow();

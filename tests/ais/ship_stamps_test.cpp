@@ -295,5 +295,71 @@ TEST(ShipStampsTest, TheTableOfShortSegmentsOutlivesItsFrame) {
   EXPECT_FALSE(Covers(*again, 7, 0));
 }
 
+// Stamps stay where they were made while more are kept, over many hundreds of marks, and each is
+// found again by its shape.
+TEST(ShipStampsTest, ManyMarksKeepTheirPlaces) {
+  ShipStamps stamps;
+  stamps.BeginFrame();
+  std::vector<const PixelStamp*> made;
+  auto body = [](int32_t i, PointI* outline) {
+    outline[0] = PointI{0, -6 - i % 40};
+    outline[1] = PointI{4 + i / 40, 6};
+    outline[2] = PointI{-4, 6};
+    outline[3] = outline[0];
+  };
+  for (int32_t i = 0; i < 700; ++i) {
+    PointI outline[4];
+    body(i, outline);
+    made.push_back(stamps.Body(outline, 4, 1.0f));
+    ASSERT_NE(made.back(), nullptr) << i;
+  }
+  EXPECT_EQ(stamps.Count(), 700u);
+  for (int32_t i = 0; i < 700; ++i) {
+    PointI outline[4];
+    body(i, outline);
+    ASSERT_EQ(stamps.Body(outline, 4, 1.0f), made[size_t(i)]) << i;
+    EXPECT_TRUE(Covers(*made[size_t(i)], 0, 0)) << i;
+  }
+  EXPECT_EQ(stamps.Renders(), 700u);
+}
+
+// Hints of marks to come only fetch memory: they make, keep and use nothing, and the first short
+// segment a frame hints at does not choose the width of the frame's table of segments.
+TEST(ShipStampsTest, HintsChangeNothing) {
+  ShipStamps stamps;
+  const PointI triangle[4] = {{0, -8}, {5, 6}, {-5, 6}, {0, -8}};
+  const PointI nine[9] = {{0, -8}, {2, -6}, {3, 0}, {3, 6}, {0, 7}, {-3, 6}, {-3, 0}, {-2, -6}, {0, -8}};
+  for (bool entry : {false, true}) {
+    stamps.PrefetchBody(triangle, 4, 1.0f, entry);
+    stamps.PrefetchBody(nine, 9, 1.0f, entry);
+    stamps.PrefetchBody(nullptr, 0, 1.0f, entry);
+    stamps.PrefetchSegment({60, 0}, 1.0f, Canvas::kCapFlat, false, entry);
+    stamps.PrefetchSegment({1 << 20, 0}, 1.0f, Canvas::kCapFlat, false, entry);
+  }
+  EXPECT_EQ(stamps.Count(), 0u);
+  stamps.BeginFrame();
+  const PixelStamp* body = stamps.Body(triangle, 4, 1.0f);
+  const PixelStamp* line = stamps.Segment({60, 0}, 1.0f, Canvas::kCapFlat, false);
+  ASSERT_NE(body, nullptr);
+  ASSERT_NE(line, nullptr);
+  const size_t count = stamps.Count(), bytes = stamps.Bytes();
+  const uint64_t renders = stamps.Renders();
+
+  stamps.BeginFrame();
+  for (bool entry : {false, true}) {
+    stamps.PrefetchBody(triangle, 4, 1.0f, entry);
+    stamps.PrefetchSegment({60, 0}, 1.0f, Canvas::kCapFlat, false, entry);
+    stamps.PrefetchSegment({3, 0}, 3.0f, Canvas::kCapFlat, false, entry);
+    stamps.PrefetchSegment({-40, 2}, 1.0f, Canvas::kCapFlat, true, entry);
+  }
+  EXPECT_EQ(stamps.Count(), count);
+  EXPECT_EQ(stamps.Bytes(), bytes);
+  EXPECT_EQ(stamps.Renders(), renders);
+  int32_t top = 0, bottom = 0;
+  EXPECT_EQ(stamps.FilledReach(1.0f, Canvas::kCapFlat, &top, &bottom), ShipStamps::kFilledReach);
+  EXPECT_EQ(stamps.Body(triangle, 4, 1.0f), body);
+  EXPECT_EQ(stamps.Segment({60, 0}, 1.0f, Canvas::kCapFlat, false), line);
+}
+
 }  // namespace
 }  // namespace Vantir
