@@ -7,6 +7,7 @@
 
 #include "ais/ship_drawing.h"
 #include "render/clipped_segment.h"
+#include "render/dash_walk.h"
 #include "render/symbol_renderer.h"
 
 namespace Vantir {
@@ -273,15 +274,17 @@ void ShipMarkPainter::DashedLine(PointI from, PointI to, Color colour, float wid
     painter_.DrawDashedPolyline(line, 2, painter_.DashLength(), painter_.DashGap());
     return;
   }
-  // The sink holds two pointers, which the std::function keeps without an allocation.
-  const struct {
-    Color colour;
-    float width;
-  } look{colour, width};
-  ForEachDash(line, 2, painter_.DashLength(), painter_.DashGap(), screen_,
-              [this, dash = &look](const PointI*, int32_t, PointI first, PointI last) {
-                Straight(first, last, dash->colour, dash->width, Canvas::kCapFlat, Canvas::kJoinRound);
-              });
+  // Dashes are short: most are found in this frame's table of segments, the rest as any line.
+  const SegmentStamps table = stamps_.SegmentTable(width, Canvas::kCapFlat);
+  WalkDashes(line, 2, painter_.DashLength(), painter_.DashGap(), screen_,
+             [&](const PointI*, int32_t, PointI first, PointI last) {
+               const PixelStamp* const* slot = table.Valid() ? table.Slot(first, last, false) : nullptr;
+               if (slot != nullptr && *slot != nullptr) {
+                 Put(**slot, first, colour, &colour.a);
+               } else {
+                 Straight(first, last, colour, width, Canvas::kCapFlat, Canvas::kJoinRound);
+               }
+             });
 }
 
 void ShipMarkPainter::Dot(PointI at, float radius, Color colour) {

@@ -8,11 +8,6 @@
 
 namespace Vantir {
 
-int32_t RoundToPixel(double v) {
-  if (!(v == v)) return 0;
-  return static_cast<int32_t>(std::clamp<double>(std::round(v), INT32_MIN, INT32_MAX));
-}
-
 double SegmentLength(PointI a, PointI b) { return std::hypot(double(b.x) - a.x, double(b.y) - a.y); }
 
 ClippedSegment ClipSegment(PointI a, PointI b, const RectI& clip, double length) {
@@ -39,12 +34,6 @@ ClippedSegment ClipSegment(PointI a, PointI b, const RectI& clip, double length)
   c.s0 = std::fabs(f0) * length;
   c.v = std::fabs(f1 - f0) * length;
   return c;
-}
-
-PointI Along(PointI from, PointI to, double t, double length) {
-  if (length <= 0) return from;
-  return PointI{RoundToPixel(from.x + (double(to.x) - from.x) * t / length),
-                RoundToPixel(from.y + (double(to.y) - from.y) * t / length)};
 }
 
 }  // namespace Vantir

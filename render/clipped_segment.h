@@ -3,6 +3,8 @@
 // complex lines.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "foundation/value_types.h"
@@ -12,7 +14,15 @@ namespace Vantir {
 inline constexpr double kPainterPi = 3.14159265358979323846;
 
 // Rounded half away from zero, 0 for NaN, kept in the int32 range.
-int32_t RoundToPixel(double v);
+inline int32_t RoundToPixel(double v) {
+  // Within the range, without a call into the maths library: the fraction v - trunc(v) is exact.
+  if (std::fabs(v) < 2147483647.0) {
+    const double whole = double(int64_t(v)), fraction = v - whole;
+    return int32_t(whole) + (fraction >= 0.5 ? 1 : 0) - (fraction <= -0.5 ? 1 : 0);
+  }
+  if (!(v == v)) return 0;
+  return static_cast<int32_t>(std::clamp<double>(std::round(v), INT32_MIN, INT32_MAX));
+}
 
 double SegmentLength(PointI a, PointI b);
 
@@ -33,6 +43,10 @@ ClippedSegment ClipSegment(PointI a, PointI b, const RectI& clip, double length)
 
 // The point t along the segment from -> to of the given length. Dash ends and period boundaries
 // are taken on the whole (unclipped) segment, so that clipping cannot move them.
-PointI Along(PointI from, PointI to, double t, double length);
+inline PointI Along(PointI from, PointI to, double t, double length) {
+  if (length <= 0) return from;
+  return PointI{RoundToPixel(from.x + (double(to.x) - from.x) * t / length),
+                RoundToPixel(from.y + (double(to.y) - from.y) * t / length)};
+}
 
 }  // namespace Vantir

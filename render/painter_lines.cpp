@@ -6,6 +6,7 @@
 #include "foundation/shape.h"
 #include "render/canvas.h"
 #include "render/clipped_segment.h"
+#include "render/dash_walk.h"
 #include "render/symbol_renderer.h"
 
 namespace Vantir {
@@ -51,87 +52,8 @@ void SymbolRenderer::DrawClippedPolyline(const PointI* points, int32_t n) {
   }
 }
 
-namespace {
-
-// The dash being built while a polyline is walked.
-struct DashState {
-  bool open = false;
-  int32_t startIndex = 0;  // vertex where the open dash began
-  PointI start{0, 0};      // its exact start point
-};
-
-void EndDash(DashState& st, const PointI* points, int32_t i, PointI end, const DashSink& dash) {
-  dash(points + st.startIndex, i + 2 - st.startIndex, st.start, end);
-  st.open = false;
-}
-
-// The dashes along the visible stretch `c` of segment i (of length L) whose start lies
-// `travelled` pixels along the polyline.
-void DashSegment(DashState& st, const PointI* points, int32_t i, bool lastSegment, const ClippedSegment& c, double L,
-                 double travelled, int32_t on, int32_t off, const DashSink& dash) {
-  const double period = double(on) + off;
-  if (c.startMoved) st.open = false;
-  const double phase = std::fmod(travelled + c.s0, period);
-  bool inDash = phase < on;
-  double remaining = inDash ? on - phase : period - phase;
-  double left = c.v;
-  for (;;) {
-    if (inDash && !st.open) {
-      st.open = true;
-      st.startIndex = i;
-      st.start = Along(points[i], points[i + 1], c.s0 + c.v - left, L);
-    }
-    if (std::fabs(left - remaining) <= 1e-6) {
-      if (inDash) EndDash(st, points, i, c.end, dash);
-      st.open = false;
-      break;
-    }
-    if (remaining > left) {
-      if (inDash && (lastSegment || c.endMoved)) EndDash(st, points, i, c.end, dash);
-      break;
-    }
-    if (!inDash) {
-      left -= remaining;
-      remaining = on;
-      inDash = true;
-    } else {
-      EndDash(st, points, i, Along(points[i], points[i + 1], c.s0 + c.v - left + remaining, L), dash);
-      left -= remaining;
-      remaining = off;
-      inDash = false;
-    }
-  }
-  if (c.endMoved) st.open = false;
-}
-
-}  // namespace
-
 void ForEachDash(const PointI* points, int32_t n, int32_t on, int32_t off, const RectI& clip, const DashSink& dash) {
-  if (points == nullptr || n < 2 || on <= 0 || off <= 0) return;
-  const double period = double(on) + off;
-  DashState st;
-  double travelled = 0;
-  for (int32_t i = 0; i + 1 < n; ++i) {
-    const bool lastSegment = i + 2 == n;
-    const double L = SegmentLength(points[i], points[i + 1]);
-    ClippedSegment c = ClipSegment(points[i], points[i + 1], clip, L);
-    if (!c.visible) {
-      st.open = false;
-      travelled += L;
-      continue;
-    }
-    if (L == 0) {
-      if (st.open && lastSegment && std::fmod(travelled, period) < on) EndDash(st, points, i, points[i + 1], dash);
-      continue;
-    }
-    if (c.v <= 1e-6) {
-      st.open = false;
-      travelled += L;
-      continue;
-    }
-    DashSegment(st, points, i, lastSegment, c, L, travelled, on, off, dash);
-    travelled += L;
-  }
+  WalkDashes(points, n, on, off, clip, dash);
 }
 
 void SymbolRenderer::DrawDashedPolyline(const PointI* points, int32_t n, int32_t on, int32_t off) {

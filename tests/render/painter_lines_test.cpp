@@ -2,10 +2,13 @@
 // complex line styles following a bent line, direction lines and light sectors.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "presentation/instruction.h"
 #include "presentation/prepared_line_style.h"
+#include "render/clipped_segment.h"
 #include "render/symbol_renderer.h"
 #include "tests/support/painter_fixture.h"
 
@@ -247,6 +250,30 @@ TEST_F(PainterLinesTest, DirectionLinesAndLightSectors) {
   EXPECT_GT(inked, 10);
   EXPECT_GT(empty, 5);
   shared.SetLibrary(nullptr);
+}
+
+// Dash ends are rounded half away from zero and kept in the int32 range, a point of no number at 0.
+TEST(RoundToPixelTest, HalfAwayFromZeroWithinTheRange) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double v;
+    int32_t want;
+  } cases[] = {
+      {0.0, 0},          {-0.0, 0},          {0.49999999999999994, 0}, {-0.49999999999999994, 0},
+      {0.5, 1},          {-0.5, -1},         {1.5, 2},                 {-1.5, -2},
+      {2.5, 3},          {-2.5, -3},         {2.4999999999999996, 2},  {-2.4999999999999996, -2},
+      {1e-300, 0},       {7.0, 7},           {-7.0, -7},               {123456.75, 123457},
+      {2147483646.5, 2147483647},            {-2147483646.5, -2147483647},
+      {2147483647.0, INT32_MAX},             {-2147483647.0, -2147483647},
+      {2147483647.4, INT32_MAX},             {-2147483647.5, INT32_MIN},
+      {-2147483648.0, INT32_MIN},            {3e9, INT32_MAX},          {-3e9, INT32_MIN},
+      {inf, INT32_MAX},  {-inf, INT32_MIN},  {std::nan(""), 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RoundToPixel(c.v), c.want) << c.v;
+  // Points along a segment land on the rounded pixel.
+  EXPECT_EQ(Along(PointI{0, 0}, PointI{10, -10}, 5.0, 20.0).x, 3);
+  EXPECT_EQ(Along(PointI{0, 0}, PointI{10, -10}, 5.0, 20.0).y, -3);
+  EXPECT_EQ(Along(PointI{3, 4}, PointI{9, 4}, 2.0, 0.0).x, 3);
 }
 
 }  // namespace
