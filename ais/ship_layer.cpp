@@ -524,9 +524,12 @@ void ShipLayer::DrawHullShip(const Viewport& viewport, const ShipLayerFrame& fra
   const float w = frame.lineWidth;
   if (ship.bodyShown) marks_.Body(ship.outline, ship.outlineCount, ship.at, ship.box, colour, ship.alpha, w);
   if (ship.selected) *selectedBox = ship.box;
-  if (ship.trackCount != 0) {
-    marks_.Line(run.trackPoints.data() + ship.trackFirst, int32_t(ship.trackCount), frame.track, w,
-                Canvas::kCapFlat, Canvas::kJoinRound);
+  const PointI* track = run.trackPoints.data() + ship.trackFirst;
+  if (ship.trackCount != 0 && flags.labelsAndDots && ship.dotCount == ship.trackCount) {
+    // Every point of the track is on the screen: the dots stand on the track's own points.
+    marks_.Track(track, int32_t(ship.trackCount), frame.track, w, w, colour);
+  } else if (ship.trackCount != 0) {
+    marks_.Line(track, int32_t(ship.trackCount), frame.track, w, Canvas::kCapFlat, Canvas::kJoinRound);
     if (flags.labelsAndDots) marks_.Dots(run.trackDots.data() + ship.dotFirst, int32_t(ship.dotCount), w, colour);
   }
   if (ship.headLine) {

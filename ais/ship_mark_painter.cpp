@@ -201,7 +201,10 @@ void ShipMarkPainter::Line(const PointI* points, int32_t n, Color colour, float 
 void ShipMarkPainter::Segments(const PointI* points, int32_t n, Color colour, float width, int32_t cap) {
   const int32_t margin = SegmentMargin(width);
   int32_t last = -1;
-  if (bands_->Bands() > 1) last = RecordSegments(points, n, colour, width, cap);
+  if (bands_->Bands() > 1) {
+    last = RecordSegments(points, n, colour, width, cap);
+    SubmitWhenFull();
+  }
   if (last < 0) {
     last = ForEachJoinedSegment(points, n, margin, screen_, [&](PointI from, PointI to, bool roundStart) {
       if (const PixelStamp* stamp = stamps_.Segment(SegmentOffset(from, to), width, cap, roundStart)) {
@@ -222,7 +225,8 @@ void ShipMarkPainter::Segments(const PointI* points, int32_t n, Color colour, fl
 // in this frame's table: those missing are made first, so that the bands find each one they read
 // filled. The index of the line's last distinct point, or -1 when some segment reaches beyond the
 // table or has no stamp (the line then goes segment by segment).
-int32_t ShipMarkPainter::RecordSegments(const PointI* points, int32_t n, Color colour, float width, int32_t cap) {
+int32_t ShipMarkPainter::RecordSegments(const PointI* points, int32_t n, Color colour, float width, int32_t cap,
+                                        KeptPoints* kept) {
   const SegmentStamps table = stamps_.SegmentTable(width, cap);
   if (!table.Valid()) return -1;
   // A track's steps are short: when each lies within the reach the table holds whole, every slot
@@ -237,9 +241,9 @@ int32_t ShipMarkPainter::RecordSegments(const PointI* points, int32_t n, Color c
       const bool onScreen = int64_t{steps.left} - margin < screen_.right && int64_t{steps.right} + margin + 1 > screen_.left &&
                             int64_t{steps.top} - margin < screen_.bottom && int64_t{steps.bottom} + margin + 1 > screen_.top;
       if (steps.last > 0 && onScreen) {
-        bands_->AddSegments(points, n, table, margin, screen_, colour, int64_t{steps.top} + filledTop,
-                            int64_t{steps.bottom} + filledBottom);
-        SubmitWhenFull();
+        const int32_t index = bands_->AddSegments(points, n, table, margin, screen_, colour,
+                                                  int64_t{steps.top} + filledTop, int64_t{steps.bottom} + filledBottom);
+        if (kept != nullptr) *kept = KeptPoints{index, steps.top, steps.bottom};
       }
       return steps.last;
     }
@@ -257,11 +261,36 @@ int32_t ShipMarkPainter::RecordSegments(const PointI* points, int32_t n, Color c
         return true;
       });
   if (last < 0) return -1;
-  if (top < bottom) {
-    bands_->AddSegments(points, n, table, SegmentMargin(width), screen_, colour, top, bottom);
-    SubmitWhenFull();
-  }
+  if (top < bottom) bands_->AddSegments(points, n, table, SegmentMargin(width), screen_, colour, top, bottom);
   return last;
+}
+
+void ShipMarkPainter::Track(const PointI* points, int32_t n, Color colour, float width, float radius,
+                            Color dotColour) {
+  if (points == nullptr || n < 1) return;
+  // What Line and then Dots record, but for the dots' copy of the points: with more than two points
+  // an opaque line goes by Segments, which records it whole when it can, and opaque dots go as one
+  // record at the same points.
+  if (n > 2 && writing_ && bands_->Bands() > 1 && colour.a == 255) {
+    KeptPoints kept;
+    const int32_t last = RecordSegments(points, n, colour, width, Canvas::kCapFlat, &kept);
+    if (last >= 0) {
+      // A closed line's join at its start goes between (and may hand the run to the bands).
+      const bool closed = last != 0 && SamePoint(points[0], points[n - 1]);
+      if (closed) Dot(points[0], width / 2, colour);
+      const PixelStamp* disc = dotColour.a == 255 && !closed && kept.index >= 0 ? stamps_.Disc(radius) : nullptr;
+      if (disc != nullptr) {
+        bands_->AddDiscsAt(disc, kept.index, kept.top, kept.bottom, dotColour);
+        SubmitWhenFull();
+      } else {
+        SubmitWhenFull();
+        Dots(points, n, radius, dotColour);
+      }
+      return;
+    }
+  }
+  Line(points, n, colour, width, Canvas::kCapFlat, Canvas::kJoinRound);
+  Dots(points, n, radius, dotColour);
 }
 
 void ShipMarkPainter::DashedLine(PointI from, PointI to, Color colour, float width) {

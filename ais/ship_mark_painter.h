@@ -54,6 +54,10 @@ class ShipMarkPainter {
   // one with round joins goes segment by segment, the joins with them; another long one as
   // stretches that each fit a stamp, a round join drawn as a dot where two stretches meet.
   void Line(const PointI* points, int32_t n, Color colour, float width, int32_t cap, int32_t join);
+  // A track: its line as Line draws it with flat caps and round joins, then a dot of `radius` in
+  // `dotColour` at each of its points as Dots draws them. An opaque line recorded whole for the
+  // bands lends its points to the dots.
+  void Track(const PointI* points, int32_t n, Color colour, float width, float radius, Color dotColour);
   // A dashed segment from `from` to `to` with the painter's dash and gap, its phase from `from`.
   void DashedLine(PointI from, PointI to, Color colour, float width);
   // A filled disc of `radius` round `at`.
@@ -94,9 +98,17 @@ class ShipMarkPainter {
   void Stretch(const PointI* points, int32_t n, Color colour, float width, int32_t cap, int32_t join);
   // An opaque polyline with round joins (Line), segment by segment.
   void Segments(const PointI* points, int32_t n, Color colour, float width, int32_t cap);
+  // Where a line recorded whole keeps its points in the bands' run (BandPainter::AddSegments), and
+  // their least and greatest y; index -1 when it is not known.
+  struct KeptPoints {
+    int32_t index = -1;
+    int32_t top = 0, bottom = 0;
+  };
   // The same line as one record the bands expand; the index of its last distinct point, or -1 when
-  // it has to go segment by segment.
-  int32_t RecordSegments(const PointI* points, int32_t n, Color colour, float width, int32_t cap);
+  // it has to go segment by segment. `kept`, when given, receives where its points are kept. Hands
+  // nothing to the bands (the caller does, once what follows the record is recorded too).
+  int32_t RecordSegments(const PointI* points, int32_t n, Color colour, float width, int32_t cap,
+                         KeptPoints* kept = nullptr);
   void SetTextLook(const LabelLook& look);
   // Paints a stamp now or records it for the bands.
   void Put(const PixelStamp& stamp, PointI at, Color colour, const uint8_t* alphas);

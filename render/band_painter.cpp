@@ -98,15 +98,16 @@ int32_t BandPainter::KeepPoints(const PointI* points, int32_t n) {
   return int32_t(buffer.expansions.size() - 1);
 }
 
-void BandPainter::AddSegments(const PointI* points, int32_t n, const SegmentStamps& table, int32_t margin,
-                              const RectI& area, Color colour, int64_t top, int64_t bottom) {
-  if (points == nullptr || n < 2 || !table.Valid() || top >= bottom) return;
+int32_t BandPainter::AddSegments(const PointI* points, int32_t n, const SegmentStamps& table, int32_t margin,
+                                 const RectI& area, Color colour, int64_t top, int64_t bottom) {
+  if (points == nullptr || n < 2 || !table.Valid() || top >= bottom) return -1;
   const int32_t index = KeepPoints(points, n);
   Expansion& expansion = Recording().expansions[size_t(index)];
   expansion.table = table;
   expansion.margin = margin;
   expansion.area = area;
   Record(Command{nullptr, index, 0, ClampedRow(top), ClampedRow(bottom), colour, {}, Kind::kSegments});
+  return index;
 }
 
 void BandPainter::AddDiscs(const PixelStamp* stamp, const PointI* centres, int32_t n, Color colour) {
@@ -118,6 +119,21 @@ void BandPainter::AddDiscs(const PixelStamp* stamp, const PointI* centres, int32
   }
   const RectI& box = stamp->Box();
   const int32_t index = KeepPoints(centres, n);
+  Record(Command{stamp, index, 0, ClampedRow(int64_t{top} + box.top), ClampedRow(int64_t{bottom} + box.bottom), colour,
+                 {}, Kind::kDiscs});
+}
+
+void BandPainter::AddDiscsAt(const PixelStamp* stamp, int32_t kept, int32_t top, int32_t bottom, Color colour) {
+  Buffer& buffer = Recording();
+  if (stamp == nullptr || stamp->Empty() || kept < 0 || size_t(kept) >= buffer.expansions.size()) return;
+  // Another expansion over the same copied points: the discs' record reads only where they are.
+  Expansion expansion;
+  expansion.first = buffer.expansions[size_t(kept)].first;
+  expansion.count = buffer.expansions[size_t(kept)].count;
+  buffer.expansions.push_back(expansion);
+  buffer.load += size_t(expansion.count);
+  const RectI& box = stamp->Box();
+  const int32_t index = int32_t(buffer.expansions.size() - 1);
   Record(Command{stamp, index, 0, ClampedRow(int64_t{top} + box.top), ClampedRow(int64_t{bottom} + box.bottom), colour,
                  {}, Kind::kDiscs});
 }

@@ -18,7 +18,8 @@
 //
 // A polyline's segments (AddSegments) and a row of discs (AddDiscs) are recorded as one record each,
 // their points copied into the recording buffer, and the bands expand them into their stamps: a
-// track of sixty points costs the drawing thread one record, not a hundred and twenty. Who owns
+// track of sixty points costs the drawing thread one record, not a hundred and twenty; dots at the
+// track's own points share its copy (AddDiscsAt). Who owns
 // what while a run is painted:
 //   - the records, the copied points and the layered colours belong to their buffer: written by
 //     the drawing thread while it records, read by the band threads once it is submitted, and
@@ -103,12 +104,15 @@ class BandPainter {
   // `table` in `colour`, for those ForEachJoinedSegment(points, n, margin, area) visits: every one
   // of those slots must hold a stamp until the run is finished. `top` and `bottom` bound the rows
   // the stamps cover (kept within the int32 range here, as for the other records). The points are
-  // copied.
-  void AddSegments(const PointI* points, int32_t n, const SegmentStamps& table, int32_t margin, const RectI& area,
-                   Color colour, int64_t top, int64_t bottom);
+  // copied; returns the copy's number in this run (for AddDiscsAt), or -1 when nothing was recorded.
+  int32_t AddSegments(const PointI* points, int32_t n, const SegmentStamps& table, int32_t margin, const RectI& area,
+                      Color colour, int64_t top, int64_t bottom);
   // Records the one-plane `stamp` in `colour` at each of `centres`, but for a centre equal to the
   // one before it. The centres are copied.
   void AddDiscs(const PixelStamp* stamp, const PointI* centres, int32_t n, Color colour);
+  // AddDiscs at the points AddSegments copied as `kept` in this run (no Submit since), without
+  // copying them again; `top` and `bottom` are the least and the greatest y among them.
+  void AddDiscsAt(const PixelStamp* stamp, int32_t kept, int32_t top, int32_t bottom, Color colour);
   // Records of the run being recorded, and the stamps they paint (a polyline's or discs' record
   // counting one for each of its points).
   size_t Recorded() const { return Recording().commands.size; }

@@ -215,24 +215,30 @@ TEST(ShipTrackMarksTest, TracksPaintedInBandsAreTheOnesPaintedByOneThread) {
   tracks[2].points = {{0, 0}, {3, 2}, {0, 119}, {119, 119}, {119, 0}, {116, 4}};  // dots on the edges
   tracks[3].points = {{-1, 60}, {-4, 64}, {60, -1}, {64, -4}, {120, 60}, {124, 57}};  // just beyond them
 
+  // The line and its dots as two marks, or as one track whose dots may share the line's points.
   std::vector<std::vector<uint8_t>> pictures;
-  for (int32_t bands : {1, 2, 3}) {
-    SCOPED_TRACE(bands);
-    MarkPicture picture(bands);
-    picture.Stamped([&](ShipMarkPainter& marks) {
-      for (const Track& track : tracks) {
-        const int32_t n = int32_t(track.points.size());
-        marks.Line(track.points.data(), n, track.colour, track.width, Canvas::kCapFlat, Canvas::kJoinRound);
-        const Color dot{track.colour.b, track.colour.r, track.colour.g, track.colour.a};
-        marks.Dots(track.points.data(), n, track.width, dot);
-        const PointI heading[2] = {track.points.back(), {track.points.back().x + 9, track.points.back().y - 4}};
-        marks.Line(heading, 2, Color{0, 0, 0, 255}, 1.0f, Canvas::kCapFlat, Canvas::kJoinRound);
-      }
-    });
-    pictures.push_back(picture.Pixels());
+  for (bool asTrack : {false, true}) {
+    for (int32_t bands : {1, 2, 3}) {
+      SCOPED_TRACE(testing::Message() << "bands " << bands << (asTrack ? ", as tracks" : ""));
+      MarkPicture picture(bands);
+      picture.Stamped([&](ShipMarkPainter& marks) {
+        for (const Track& track : tracks) {
+          const int32_t n = int32_t(track.points.size());
+          const Color dot{track.colour.b, track.colour.r, track.colour.g, track.colour.a};
+          if (asTrack) {
+            marks.Track(track.points.data(), n, track.colour, track.width, track.width, dot);
+          } else {
+            marks.Line(track.points.data(), n, track.colour, track.width, Canvas::kCapFlat, Canvas::kJoinRound);
+            marks.Dots(track.points.data(), n, track.width, dot);
+          }
+          const PointI heading[2] = {track.points.back(), {track.points.back().x + 9, track.points.back().y - 4}};
+          marks.Line(heading, 2, Color{0, 0, 0, 255}, 1.0f, Canvas::kCapFlat, Canvas::kJoinRound);
+        }
+      });
+      pictures.push_back(picture.Pixels());
+    }
   }
-  EXPECT_TRUE(pictures[0] == pictures[1]);
-  EXPECT_TRUE(pictures[0] == pictures[2]);
+  for (size_t k = 1; k < pictures.size(); ++k) EXPECT_TRUE(pictures[0] == pictures[k]) << k;
   EXPECT_NE(std::count(pictures[0].begin(), pictures[0].end(), uint8_t(255)), std::ptrdiff_t(pictures[0].size()));
 }
 
