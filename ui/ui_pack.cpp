@@ -32,14 +32,15 @@ uiView* uiPack::FindView(int32_t id) const {
 }
 
 int32_t uiPack::DrawFreeId() {
-  std::uniform_int_distribution<int32_t> dist(1, kMaxDrawnId);
+  constexpr int32_t kDrawnIdCount = kMaxDrawnId - kFirstDrawnId + 1;
+  std::uniform_int_distribution<int32_t> dist(kFirstDrawnId, kMaxDrawnId);
   for (int i = 0; i < kRandomIdAttempts; ++i) {
     const int32_t id = dist(idSource_);
     if (!registry_.count(id)) return id;
   }
-  const int32_t start = dist(idSource_);
-  for (int32_t k = 0; k < kMaxDrawnId; ++k) {
-    const int32_t id = (start - 1 + k) % kMaxDrawnId + 1;
+  const int32_t start = dist(idSource_) - kFirstDrawnId;
+  for (int32_t k = 0; k < kDrawnIdCount; ++k) {
+    const int32_t id = kFirstDrawnId + (start + k) % kDrawnIdCount;
     if (!registry_.count(id)) return id;
   }
   return 0;

@@ -20,6 +20,11 @@ class uiWindow;
 // Ids with a meaning of their own in the root window's pack.
 inline constexpr int32_t kFirstModalMaskId = 0x20000;
 inline constexpr int32_t kToastId = 0x30000;
+// A view attached with INT_MAX draws a free id of kFirstDrawnId..kMaxDrawnId. The ids forms give
+// their views stay below kFirstDrawnId: a form attaches some of its views with their own ids after
+// others whose ids were drawn, and a drawn id that took one of those ids would make that attach
+// fail and leave the view out of the form.
+inline constexpr int32_t kFirstDrawnId = 0x4000;
 inline constexpr int32_t kMaxDrawnId = 65535;
 
 class uiPack {
@@ -70,7 +75,7 @@ class uiPack {
  private:
   friend class uiGroup;
 
-  // A free id of 1..65535, or 0 when every one is taken.
+  // A free id of kFirstDrawnId..kMaxDrawnId, or 0 when every one is taken.
   int32_t DrawFreeId();
   // Ends the window's gesture when it belongs to the view.
   void EndGestureOf(uiView* view);

@@ -25,25 +25,41 @@ TEST_F(ViewPackTest, ExplicitDuplicateIdFailsAndDrawnIdsAreFreeAndInRange) {
   for (int i = 0; i < 300; ++i) {
     auto* v = new uiView;
     ASSERT_TRUE(window.AddView(v));
-    EXPECT_GE(v->Id(), 1);
-    EXPECT_LE(v->Id(), 65535);
+    EXPECT_GE(v->Id(), kFirstDrawnId);
+    EXPECT_LE(v->Id(), kMaxDrawnId);
     EXPECT_TRUE(ids.insert(v->Id()).second);
   }
 }
 
-TEST_F(ViewPackTest, FullPackFindsTheLastFreeIdAndThenFailsInsteadOfLooping) {
-  // Fill 65534 ids explicitly, leaving one free: the random draws rarely hit it, the search does.
-  for (int32_t id = 1; id <= kMaxDrawnId; ++id) {
-    if (id == 4242) continue;
-    ASSERT_TRUE(window.AddView(new uiView(id)));
+TEST_F(ViewPackTest, ViewsWithTheirOwnIdsAttachAfterManyDrawnOnes) {
+  // A form attaches views with its own ids after views whose ids were drawn: no drawn id may have
+  // taken one of them, however many were drawn before.
+  for (int i = 0; i < 30000; ++i) ASSERT_TRUE(window.AddView(new uiView));
+  for (int32_t id = 1; id < kFirstDrawnId; ++id) {
+    auto* v = new uiView(id);
+    ASSERT_TRUE(window.AddView(v)) << id;
+    EXPECT_EQ(window.FindView(id), v);
   }
-  auto* last = new uiView;
-  ASSERT_TRUE(window.AddView(last));
-  EXPECT_EQ(last->Id(), 4242);
-  auto* none = new uiView;
-  EXPECT_FALSE(window.AddView(none));
-  EXPECT_EQ(none->GetPack(), nullptr);
-  delete none;
+}
+
+TEST_F(ViewPackTest, FullPackFindsTheLastFreeIdAndThenFailsInsteadOfLooping) {
+  // Fill every id explicitly but one that ids are drawn from: the random draws rarely hit it,
+  // the search does, at either end of the drawn ids.
+  for (int32_t lastFree : {kFirstDrawnId, kMaxDrawnId}) {
+    SCOPED_TRACE(lastFree);
+    for (int32_t id = 1; id <= kMaxDrawnId; ++id) {
+      if (id == lastFree) continue;
+      ASSERT_TRUE(window.AddView(new uiView(id)));
+    }
+    auto* last = new uiView;
+    ASSERT_TRUE(window.AddView(last));
+    EXPECT_EQ(last->Id(), lastFree);
+    auto* none = new uiView;
+    EXPECT_FALSE(window.AddView(none));
+    EXPECT_EQ(none->GetPack(), nullptr);
+    delete none;
+    window.RemoveView(0, true);
+  }
 }
 
 TEST_F(ViewPackTest, AttachRequiresAnAttachedGroupAndADetachedView) {
