@@ -64,7 +64,16 @@ T* BandPainter::Streamed<T>::Grow(size_t n) {
 }
 
 void BandPainter::Record(const Command& command) {
-  StreamCopy(Recording().commands.Grow(1), &command, sizeof command);
+  Command* at = Recording().commands.Grow(1);
+#if defined(__SSE2__)
+  // A record is 32 bytes on a 32-byte boundary (the array is of aligned Commands): two streamed
+  // stores, without StreamCopy's edges.
+  const __m128i* from = reinterpret_cast<const __m128i*>(&command);
+  _mm_stream_si128(reinterpret_cast<__m128i*>(at), _mm_loadu_si128(from));
+  _mm_stream_si128(reinterpret_cast<__m128i*>(at) + 1, _mm_loadu_si128(from + 1));
+#else
+  *at = command;
+#endif
 }
 
 void BandPainter::AddPlanes(const PixelStamp* stamp, int32_t x, int32_t y, Color colour, const uint8_t* alphas) {
