@@ -1,8 +1,12 @@
 // Band painter: recording, splitting the target into bands and the band threads.
 #include "render/band_painter.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <cstring>
+
+#include "render/band_balance.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -28,6 +32,17 @@ BandPainter::~BandPainter() {
 namespace {
 
 int32_t ClampedRow(int64_t row) { return int32_t(std::clamp<int64_t>(row, INT32_MIN, INT32_MAX)); }
+
+// The processor time the calling thread has used, ns.
+int64_t ThreadProcessorTime() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
+}
+
+// The least the bands must have painted, in processor time summed over them, before their costs
+// move the boundaries: below it, a frame of a few ships, the costs are mostly noise.
+constexpr double kBalancedCost = 500'000;
 
 // Copies `bytes` to `to` past the cache where whole aligned 16-byte blocks allow.
 void StreamCopy(void* to, const void* from, size_t bytes) {
@@ -243,12 +258,22 @@ void BandPainter::Submit(const StampTarget& target) {
   _mm_sfence();  // the streamed records and points reach memory before the band threads are told to read them
 #endif
   buffer.target = target;
-  const int32_t height = std::max(0, target.clip.bottom - target.clip.top);
+  if (rows_[0] != target.clip.top || rows_[bands_] != target.clip.bottom) {
+    // Another clip: even slices of it. The runs in flight were split over the old one, so they are
+    // finished first (two bands must never paint the same rows at once), and what they cost tells
+    // nothing of the new bands.
+    if (bands_ > 1) {
+      WaitForBands(submitted_);
+      std::lock_guard<std::mutex> lock(mutex_);
+      std::fill(costs_, costs_ + bands_, 0.0);
+    }
+    SplitRowsEvenly(target.clip.top, target.clip.bottom, {rows_, size_t(bands_) + 1});
+  }
   for (int32_t band = 0; band < bands_; ++band) {
     RectI& clip = buffer.bandClips[band];
     clip = target.clip;
-    clip.top = target.clip.top + int32_t(int64_t(height) * band / bands_);
-    clip.bottom = target.clip.top + int32_t(int64_t(height) * (band + 1) / bands_);
+    clip.top = rows_[band];
+    clip.bottom = rows_[band + 1];
   }
   if (bands_ == 1) {
     PaintBand(buffer, 0);
@@ -271,10 +296,28 @@ void BandPainter::WaitForBands(uint64_t runs) {
 }
 
 void BandPainter::Finish() {
-  if (bands_ > 1) WaitForBands(submitted_);
+  if (bands_ == 1) return;
+  WaitForBands(submitted_);
+  Balance();
+}
+
+void BandPainter::Balance() {
+  double costs[kMaxBands];
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    double total = 0;
+    for (int32_t band = 0; band < bands_; ++band) total += costs_[band];
+    if (total < kBalancedCost) return;
+    std::copy(costs_, costs_ + bands_, costs);
+    std::fill(costs_, costs_ + bands_, 0.0);
+  }
+  BalanceRows({costs, size_t(bands_)}, {rows_, size_t(bands_) + 1});
 }
 
 void BandPainter::Work(int32_t band) {
+  // A run's cost runs from the end of the one before: the thread uses next to no processor time
+  // while it waits in between.
+  int64_t used = ThreadProcessorTime();
   for (uint64_t run = 0;; ++run) {
     {
       std::unique_lock<std::mutex> lock(mutex_);
@@ -282,10 +325,13 @@ void BandPainter::Work(int32_t band) {
       if (submitted_ <= run) return;  // stopping, with every run painted
     }
     PaintBand(buffers_[run % kRuns], band);
+    const int64_t now = ThreadProcessorTime();
     {
       std::lock_guard<std::mutex> lock(mutex_);
       painted_[band] = run + 1;
+      costs_[band] += double(now - used);
     }
+    used = now;
     done_.notify_one();
   }
 }

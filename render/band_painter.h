@@ -12,6 +12,17 @@
 // painted on the drawing thread at Submit. Recorded stamps must stay alive and unchanged until
 // Finish, and the target's pixels untouched by anyone else meanwhile.
 //
+// The bands begin as equal slices of the clip's rows, but ships and their tracks crowd some rows
+// and leave others empty, and the slowest band sets when a frame is done. So each band thread adds
+// up the processor time it spends on its runs (its own, so that a band kept waiting for a processor
+// does not look costly), and Finish, when no run is in flight, moves the boundaries toward equal
+// cost (BalanceRows) for the runs submitted after it. A run is painted in the bands it was
+// submitted with, held in its buffer, and the boundaries move only while no run is in flight (a
+// run over another clip waits for those before it): a band may be painting one run while another
+// paints the next, and no two may paint the same rows at once. The boundaries belong to the
+// drawing thread; the costs are written by each band under the mutex and taken by the drawing
+// thread under it.
+//
 // The records are written past the drawing thread's cache: the band threads read every one of them,
 // and a write to a line they hold would otherwise wait for it to be taken back from them, record by
 // record.
@@ -36,6 +47,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -130,6 +142,9 @@ class BandPainter {
   }
 
   int32_t Bands() const { return bands_; }
+  // Where the bands of the next run split the clip last submitted: band k paints rows [Rows()[k],
+  // Rows()[k + 1]). Even slices of a clip other than the one before.
+  std::span<const int32_t> Rows() const { return {rows_, size_t(bands_) + 1}; }
 
  private:
   enum class Kind : uint8_t { kPlanes, kLayers, kSegments, kDiscs };
@@ -188,16 +203,22 @@ class BandPainter {
   static void PaintDiscs(const Buffer& buffer, const StampTarget& target, const Command& c);
   // Waits until every band has painted the first `runs` runs.
   void WaitForBands(uint64_t runs);
+  // Moves the boundaries toward equal cost once the bands have painted enough to tell; with no run
+  // in flight.
+  void Balance();
   void Work(int32_t band);
 
   int32_t bands_;
   Buffer buffers_[kRuns];
+  // Where the bands of the next run split the rows: bands_ + 1 of them.
+  int32_t rows_[kMaxBands + 1] = {};
   // Shared with the band threads: written under the mutex, and read under it but by the drawing
   // thread, which alone writes submitted_.
   std::mutex mutex_;
   std::condition_variable start_, done_;
   uint64_t submitted_ = 0;            // runs submitted; run r is painted from buffers_[r % kRuns]
   uint64_t painted_[kMaxBands] = {};  // runs each band has painted
+  double costs_[kMaxBands] = {};      // processor time each band has spent painting, ns
   bool stopping_ = false;
   std::vector<std::thread> workers_;
 };

@@ -1,0 +1,247 @@
+// Band boundaries: even slices, the step toward equal cost (a table of costs and old boundaries, and
+// a made-up cost over the rows followed frame after frame), and the band painter moving its
+// boundaries toward where the stamps crowd while the picture stays the one a single thread paints.
+#include "render/band_balance.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "render/band_painter.h"
+#include "render/pixel_stamp.h"
+
+namespace Vantir {
+namespace {
+
+TEST(BandBalanceTest, EvenSlices) {
+  struct Case {
+    int32_t top, bottom;
+    std::vector<int32_t> want;
+  };
+  const Case cases[] = {
+      {0, 1080, {0, 540, 1080}},
+      {0, 1079, {0, 359, 719, 1079}},
+      {100, 1180, {100, 640, 1180}},
+      {0, 2, {0, 0, 1, 2}},        // fewer rows than bands: some bands get none
+      {10, 5, {10, 10, 10}},       // inverted: none at all
+      {-5, 5, {-5, 0, 5}},
+      {INT32_MIN, INT32_MAX, {INT32_MIN, -1, INT32_MAX}},
+  };
+  for (const Case& c : cases) {
+    std::vector<int32_t> rows(c.want.size(), 12345);
+    SplitRowsEvenly(c.top, c.bottom, rows);
+    EXPECT_EQ(rows, c.want) << c.top << ".." << c.bottom;
+  }
+}
+
+// One step: boundaries where the cost summed from the top reaches an equal share, the cost spread
+// evenly over each old band, taken half way, every band keeping its few rows.
+TEST(BandBalanceTest, StepTowardEqualCost) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    std::vector<int32_t> rows;
+    std::vector<double> costs;
+    std::vector<int32_t> want;
+  };
+  const Case cases[] = {
+      {"even costs stay", {0, 540, 1080}, {20, 20}, {0, 540, 1080}},
+      {"equal shares already", {0, 100, 900, 1080}, {3, 3, 3}, {0, 100, 900, 1080}},
+      // equal at 540 * 24.3 / 28 = 468.6: half way from 540
+      {"top band costlier", {0, 540, 1080}, {28, 20.6}, {0, 504, 1080}},
+      {"bottom band costlier", {0, 540, 1080}, {20.6, 28}, {0, 576, 1080}},
+      {"nothing below", {0, 540, 1080}, {5, 0}, {0, 405, 1080}},
+      // equal at 640 + 540 / 3 = 820
+      {"clip not at the top", {100, 640, 1180}, {1, 3}, {100, 730, 1180}},
+      // k=1 at 50, k=2 at the end of band 0 (the empty bands cost nothing), k=3 half way down band 3
+      {"empty bands between", {0, 100, 200, 300, 400}, {1, 0, 0, 1}, {0, 75, 150, 325, 400}},
+      {"three bands, one crowded", {0, 360, 720, 1080}, {0, 9, 0}, {0, 420, 660, 1080}},
+      // equal at 4.5, half way is 7: the band keeps 8 rows
+      {"least rows at the top", {0, 9, 1080}, {1, 0}, {0, 8, 1080}},
+      {"least rows at the bottom", {0, 1075, 1080}, {0, 1}, {0, 1072, 1080}},
+      {"least rows between", {0, 500, 505, 1080}, {0, 1, 0}, {0, 501, 509, 1080}},
+      {"too few rows for the least: even", {0, 2, 10}, {1, 0}, {0, 5, 10}},
+      {"boundaries out of order: even", {0, 700, 300, 900}, {1, 1, 1}, {0, 300, 600, 900}},
+      {"no cost", {0, 100, 1080}, {0, 0}, {0, 100, 1080}},
+      {"negative cost", {0, 100, 1080}, {-1, 5}, {0, 100, 1080}},
+      {"cost not a number", {0, 100, 1080}, {nan, 5}, {0, 100, 1080}},
+      {"endless cost", {0, 100, 1080}, {inf, 5}, {0, 100, 1080}},
+      {"one band", {0, 1080}, {7}, {0, 1080}},
+      {"rows and costs disagree", {0, 100, 1080}, {1, 2, 3}, {0, 100, 1080}},
+  };
+  for (const Case& c : cases) {
+    std::vector<int32_t> rows = c.rows;
+    BalanceRows(c.costs, rows);
+    EXPECT_EQ(rows, c.want) << c.name;
+  }
+}
+
+// The costs a frame would measure: a cost per row (ships crowd some rows) and a fixed cost a band
+// pays whatever its rows (it reads every record).
+std::vector<double> FrameCosts(const std::vector<int32_t>& rows, const std::function<double(int32_t)>& perRow,
+                               double fixed) {
+  std::vector<double> costs(rows.size() - 1, fixed);
+  for (size_t band = 0; band + 1 < rows.size(); ++band) {
+    for (int32_t y = rows[band]; y < rows[band + 1]; ++y) costs[band] += perRow(y);
+  }
+  return costs;
+}
+
+// Frame after frame over a skewed picture the bands come to cost the same, without swinging past
+// the boundaries they settle at, and stay put once there.
+TEST(BandBalanceTest, FramesSettleAtEqualCost) {
+  struct Case {
+    const char* name;
+    int32_t bands;
+    std::function<double(int32_t)> perRow;
+    double fixed;
+  };
+  const Case cases[] = {
+      {"traffic in the top rows", 2, [](int32_t y) { return y < 300 ? 10.0 : 1.0; }, 0},
+      {"traffic in a harbour mid-screen", 3, [](int32_t y) { return std::exp(-std::pow((y - 620) / 90.0, 2)) * 40 + 0.5; },
+       0},
+      {"reading the records costs every band", 2, [](int32_t y) { return y > 900 ? 8.0 : 1.0; }, 2000},
+      {"four bands over a gradient", 4, [](int32_t y) { return 1.0 + y / 20.0; }, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<int32_t> rows(size_t(c.bands) + 1);
+    SplitRowsEvenly(0, 1080, rows);
+    const std::vector<int32_t> even = rows;
+    std::vector<int32_t> first;
+    double spread = 0;
+    for (int frame = 0; frame < 30; ++frame) {
+      const std::vector<double> costs = FrameCosts(rows, c.perRow, c.fixed);
+      spread = *std::max_element(costs.begin(), costs.end()) / *std::min_element(costs.begin(), costs.end());
+      const std::vector<int32_t> before = rows;
+      BalanceRows(costs, rows);
+      ASSERT_EQ(rows.front(), 0);
+      ASSERT_EQ(rows.back(), 1080);
+      for (size_t k = 1; k < rows.size(); ++k) {
+        EXPECT_GE(rows[k] - rows[k - 1], kMinBandRows) << "frame " << frame;
+        // Each boundary moves the same way all along: toward where it belongs, never past it.
+        if (frame > 0 && k + 1 < rows.size()) {
+          EXPECT_GE((rows[k] - before[k]) * (first[k] - even[k]), 0) << "boundary " << k << " frame " << frame;
+        }
+      }
+      if (frame == 0) first = rows;
+    }
+    // Within what whole rows allow: a row of the harbour is nearly 2% of a band's cost.
+    EXPECT_LT(spread, 1.04);
+    const std::vector<int32_t> settled = rows;
+    BalanceRows(FrameCosts(rows, c.perRow, c.fixed), rows);
+    for (size_t k = 0; k < rows.size(); ++k) EXPECT_LE(std::abs(rows[k] - settled[k]), 1) << "boundary " << k;
+  }
+}
+
+// A picture of premultiplied BGRA pixels, all white.
+struct Picture {
+  int32_t width, height;
+  std::vector<uint8_t> pixels;
+  Picture(int32_t w, int32_t h) : width(w), height(h), pixels(size_t(w) * size_t(h) * 4, 0xFF) {}
+  StampTarget Target() { return StampTarget{pixels.data(), width * 4, RectI{0, 0, width, height}}; }
+};
+
+// A stamp of w x h pixels, its coverage varying across it, in `planes` planes.
+PixelStamp MadeStamp(int32_t w, int32_t h, int32_t planes, int32_t seed) {
+  std::vector<uint8_t> coverage(size_t(w) * size_t(h) * size_t(planes));
+  for (size_t i = 0; i < coverage.size(); ++i) coverage[i] = uint8_t((i * 37 + size_t(seed) * 11) % 256);
+  return PixelStamp::FromPlanes(RectI{-w / 2, -h / 2, w - w / 2, h - h / 2}, planes, coverage.data(),
+                                size_t(w) * size_t(planes));
+}
+
+// Paints frames with every stamp in the rows [0, crowded) until the boundary between two bands has
+// moved well into them; how many frames that took (0 when it never did).
+int32_t CrowdTheTop(BandPainter& painter, Picture& picture, int32_t crowded) {
+  const PixelStamp stamp = MadeStamp(15, 9, 1, 1);
+  const uint8_t alpha = 200;
+  for (int32_t frame = 1; frame <= 60; ++frame) {
+    for (int32_t i = 0; i < 3000; ++i) {
+      painter.AddPlanes(&stamp, (i * 7) % picture.width, (i * 13) % crowded, Color{20, 40, 200, 255}, &alpha);
+      if (i % 1000 == 999) painter.Submit(picture.Target());
+    }
+    painter.Finish();
+    if (painter.Rows()[1] < picture.height / 3) return frame;
+  }
+  return 0;
+}
+
+// With the stamps crowding the top rows the boundary follows them up; a clip of another size is
+// split evenly again.
+TEST(BandPainterTest, BoundariesFollowTheStamps) {
+  Picture picture(200, 400);
+  BandPainter painter(2);
+  painter.Paint(picture.Target());  // nothing recorded: nothing submitted
+  const PixelStamp stamp = MadeStamp(3, 3, 1, 2);
+  const uint8_t alpha = 255;
+  painter.AddPlanes(&stamp, 10, 10, Color{0, 0, 0, 255}, &alpha);
+  painter.Paint(picture.Target());
+  EXPECT_EQ(std::vector<int32_t>(painter.Rows().begin(), painter.Rows().end()), (std::vector<int32_t>{0, 200, 400}));
+
+  EXPECT_GT(CrowdTheTop(painter, picture, 40), 0);
+  EXPECT_GE(painter.Rows()[1], kMinBandRows);
+
+  // A run over the old clip still in flight when one over a taller clip comes.
+  Picture marked(200, 400), taller(200, 600);
+  painter.AddPlanes(&stamp, 10, 250, Color{0, 0, 0, 255}, &alpha);
+  painter.Submit(marked.Target());
+  painter.AddPlanes(&stamp, 10, 250, Color{0, 0, 0, 255}, &alpha);
+  painter.Paint(taller.Target());
+  EXPECT_EQ(std::vector<int32_t>(painter.Rows().begin(), painter.Rows().end()), (std::vector<int32_t>{0, 300, 600}));
+  for (const Picture* painted : {&marked, &taller}) {
+    EXPECT_LT(painted->pixels[(size_t(250) * 200 + 10) * 4], 0xFF);  // the stamp's centre is painted
+  }
+}
+
+// Bands split unevenly, as balancing leaves them, paint the picture one thread paints, pixel for
+// pixel: stamps across the boundaries, in one colour and in layers, rows of discs, in several runs.
+TEST(BandPainterTest, UnevenBandsPaintWhatOneThreadPaints) {
+  constexpr int32_t kWidth = 160, kHeight = 240;
+  Picture warmUp(kWidth, kHeight);
+  BandPainter single(1), uneven(3);
+  ASSERT_GT(CrowdTheTop(uneven, warmUp, 30), 0);
+  const std::vector<int32_t> rows(uneven.Rows().begin(), uneven.Rows().end());
+  ASSERT_LT(rows[1], kHeight / 3);
+
+  std::vector<PixelStamp> stamps;
+  for (int32_t i = 0; i < 5; ++i) stamps.push_back(MadeStamp(3 + i * 6, 2 + i * 9, 2, i));
+  const PixelStamp disc = MadeStamp(5, 5, 1, 9);
+  Picture one(kWidth, kHeight), split(kWidth, kHeight);
+  std::mt19937 random(21);
+  for (int32_t i = 0; i < 600; ++i) {
+    const PixelStamp& stamp = stamps[random() % stamps.size()];
+    // Half of them on a boundary, the rest anywhere.
+    const int32_t y = i % 2 ? rows[1 + random() % 2] + int32_t(random() % 9) - 4 : int32_t(random() % (kHeight + 20)) - 10;
+    const int32_t x = int32_t(random() % (kWidth + 20)) - 10;
+    const Color colours[2] = {Color{uint8_t(random()), uint8_t(random()), 90, 255},
+                              Color{30, uint8_t(random()), uint8_t(random()), uint8_t(random())}};
+    const uint8_t alphas[2] = {uint8_t(random()), 255};
+    for (BandPainter* painter : {&single, &uneven}) {
+      if (i % 3 == 0) {
+        painter->AddLayers(&stamp, x, y, colours);
+      } else {
+        painter->AddPlanes(&stamp, x, y, colours[0], alphas);
+      }
+    }
+    if (i % 50 == 0) {
+      std::vector<PointI> centres;
+      for (int32_t k = 0; k < 20; ++k) centres.push_back(PointI{x + k * 3, rows[2] - 10 + k});
+      single.AddDiscs(&disc, centres.data(), int32_t(centres.size()), colours[1]);
+      uneven.AddDiscs(&disc, centres.data(), int32_t(centres.size()), colours[1]);
+    }
+    if (i % 97 == 96) uneven.Submit(split.Target());
+  }
+  single.Paint(one.Target());
+  uneven.Paint(split.Target());
+  EXPECT_EQ(std::memcmp(one.pixels.data(), split.pixels.data(), one.pixels.size()), 0);
+  EXPECT_NE(std::memcmp(one.pixels.data(), Picture(kWidth, kHeight).pixels.data(), one.pixels.size()), 0);
+}
+
+}  // namespace
+}  // namespace Vantir
