@@ -2,8 +2,10 @@
 // points a ship at 10 knots leaves (some 1.6 pixels apart at 1:50,000), each a line 1 pixel wide
 // with round joins and a dot of radius 1 at every point, recorded whole as the ship layer records
 // them and expanded into their stamps by the bands. One band paints the whole picture on the
-// benchmark's thread (the records are made before the clock runs); with two, the band threads
-// paint it: the wall time of a frame's painting.
+// benchmark's thread (the records are made before the clock runs); with two or three, the band
+// threads paint it: the wall time of a frame's painting. The tracks are spread evenly over the
+// screen, or crowded as traffic is near a port: half of them start in the top fifth of the rows,
+// the bands' boundaries then moving frame after frame toward where each band costs the same.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -24,12 +26,14 @@ constexpr float kLineWidth = 1.0f;
 constexpr int32_t kMargin = 3;  // as the layer keeps it round a 1-pixel segment
 
 // Tracks as screen points: a ship's positions every 4 s at 10 knots, turning a little now and then.
-std::vector<std::vector<PointI>> MakeTracks() {
+std::vector<std::vector<PointI>> MakeTracks(bool crowded) {
   std::mt19937 random(77);
   std::uniform_real_distribution<double> unit(0, 1);
   std::vector<std::vector<PointI>> tracks(kTracks);
-  for (std::vector<PointI>& track : tracks) {
-    double x = unit(random) * kWidth, y = unit(random) * kHeight, heading = unit(random) * 2 * M_PI;
+  for (size_t t = 0; t < tracks.size(); ++t) {
+    std::vector<PointI>& track = tracks[t];
+    const double rows = crowded && t % 2 == 0 ? kHeight / 5.0 : kHeight;
+    double x = unit(random) * kWidth, y = unit(random) * rows, heading = unit(random) * 2 * M_PI;
     const double step = 1.3 + unit(random) * 0.6;
     for (int32_t i = 0; i < kPoints; ++i) {
       track.push_back(PointI{int32_t(std::lround(x)), int32_t(std::lround(y))});
@@ -46,12 +50,12 @@ struct TrackScene {
   ShipStamps stamps;
   SegmentStamps table;
   const PixelStamp* disc = nullptr;
-  std::vector<std::vector<PointI>> tracks = MakeTracks();
+  std::vector<std::vector<PointI>> tracks;
   std::vector<uint8_t> pixels = std::vector<uint8_t>(size_t(kWidth) * kHeight * 4, 0xFF);
   RectI screen{0, 0, kWidth, kHeight};
   size_t segments = 0, dots = 0;
 
-  TrackScene() {
+  explicit TrackScene(bool crowded) : tracks(MakeTracks(crowded)) {
     stamps.BeginFrame();
     table = stamps.SegmentTable(kLineWidth, Canvas::kCapFlat);
     disc = stamps.Disc(kLineWidth);
@@ -83,9 +87,9 @@ void Counters(benchmark::State& state, const TrackScene& scene) {
   state.counters["stamps"] = double(scene.segments + scene.dots);
 }
 
-// The argument is the number of bands.
+// The arguments: the number of bands, and whether the tracks are crowded (1) or spread (0).
 void BM_PaintTracks(benchmark::State& state) {
-  TrackScene scene;
+  TrackScene scene(state.range(1) != 0);
   if (!scene.table.Valid() || scene.disc == nullptr) return state.SkipWithError("no segment stamps");
   BandPainter painter(int32_t(state.range(0)));
   for (auto _ : state) {
@@ -95,9 +99,15 @@ void BM_PaintTracks(benchmark::State& state) {
     painter.Paint(scene.Target());
   }
   Counters(state, scene);
+  // Where the first band ends, as the last frames left it.
+  state.counters["band0_rows"] = double(painter.Rows()[1]);
 }
 
-BENCHMARK(BM_PaintTracks)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PaintTracks)
+    ->ArgNames({"bands", "crowded"})
+    ->ArgsProduct({{1, 2, 3}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace Vantir

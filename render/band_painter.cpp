@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "render/band_balance.h"
-
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -42,7 +40,7 @@ int64_t ThreadProcessorTime() {
 
 // The least the bands must have painted, in processor time summed over them, before their costs
 // move the boundaries: below it, a frame of a few ships, the costs are mostly noise.
-constexpr double kBalancedCost = 500'000;
+constexpr double kBalancedCost = 2'000'000;
 
 // Copies `bytes` to `to` past the cache where whole aligned 16-byte blocks allow.
 void StreamCopy(void* to, const void* from, size_t bytes) {
@@ -268,6 +266,7 @@ void BandPainter::Submit(const StampTarget& target) {
       std::fill(costs_, costs_ + bands_, 0.0);
     }
     SplitRowsEvenly(target.clip.top, target.clip.bottom, {rows_, size_t(bands_) + 1});
+    std::fill(steps_, steps_ + kMaxBands - 1, BoundaryStep{});
   }
   for (int32_t band = 0; band < bands_; ++band) {
     RectI& clip = buffer.bandClips[band];
@@ -311,7 +310,7 @@ void BandPainter::Balance() {
     std::copy(costs_, costs_ + bands_, costs);
     std::fill(costs_, costs_ + bands_, 0.0);
   }
-  BalanceRows({costs, size_t(bands_)}, {rows_, size_t(bands_) + 1});
+  BalanceRows({costs, size_t(bands_)}, {rows_, size_t(bands_) + 1}, {steps_, size_t(bands_) - 1});
 }
 
 void BandPainter::Work(int32_t band) {

@@ -52,6 +52,7 @@
 #include <vector>
 
 #include "foundation/value_types.h"
+#include "render/band_balance.h"
 #include "render/clipped_segment.h"
 #include "render/pixel_stamp.h"
 
@@ -210,8 +211,10 @@ class BandPainter {
 
   int32_t bands_;
   Buffer buffers_[kRuns];
-  // Where the bands of the next run split the rows: bands_ + 1 of them.
+  // Where the bands of the next run split the rows (bands_ + 1 of them), and how far each
+  // boundary between them goes at the next step.
   int32_t rows_[kMaxBands + 1] = {};
+  BoundaryStep steps_[kMaxBands - 1];
   // Shared with the band threads: written under the mutex, and read under it but by the drawing
   // thread, which alone writes submitted_.
   std::mutex mutex_;

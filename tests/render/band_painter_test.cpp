@@ -41,7 +41,8 @@ TEST(BandBalanceTest, EvenSlices) {
 }
 
 // One step: boundaries where the cost summed from the top reaches an equal share, the cost spread
-// evenly over each old band, taken half way, every band keeping its few rows.
+// evenly over each old band, taken the boundary's share of the way (half at first), every band
+// keeping its few rows.
 TEST(BandBalanceTest, StepTowardEqualCost) {
   const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
   struct Case {
@@ -53,14 +54,15 @@ TEST(BandBalanceTest, StepTowardEqualCost) {
   const Case cases[] = {
       {"even costs stay", {0, 540, 1080}, {20, 20}, {0, 540, 1080}},
       {"equal shares already", {0, 100, 900, 1080}, {3, 3, 3}, {0, 100, 900, 1080}},
+      {"within a few percent stays", {0, 540, 1080}, {24.5, 24.1}, {0, 540, 1080}},
       // equal at 540 * 24.3 / 28 = 468.6: half way from 540
       {"top band costlier", {0, 540, 1080}, {28, 20.6}, {0, 504, 1080}},
       {"bottom band costlier", {0, 540, 1080}, {20.6, 28}, {0, 576, 1080}},
       {"nothing below", {0, 540, 1080}, {5, 0}, {0, 405, 1080}},
       // equal at 640 + 540 / 3 = 820
       {"clip not at the top", {100, 640, 1180}, {1, 3}, {100, 730, 1180}},
-      // k=1 at 50, k=2 at the end of band 0 (the empty bands cost nothing), k=3 half way down band 3
-      {"empty bands between", {0, 100, 200, 300, 400}, {1, 0, 0, 1}, {0, 75, 150, 325, 400}},
+      // k=1 toward 50, k=3 toward 350; k=2 has its share above it already and stays
+      {"empty bands between", {0, 100, 200, 300, 400}, {1, 0, 0, 1}, {0, 75, 200, 325, 400}},
       {"three bands, one crowded", {0, 360, 720, 1080}, {0, 9, 0}, {0, 420, 660, 1080}},
       // equal at 4.5, half way is 7: the band keeps 8 rows
       {"least rows at the top", {0, 9, 1080}, {1, 0}, {0, 8, 1080}},
@@ -77,8 +79,40 @@ TEST(BandBalanceTest, StepTowardEqualCost) {
   };
   for (const Case& c : cases) {
     std::vector<int32_t> rows = c.rows;
-    BalanceRows(c.costs, rows);
+    std::vector<BoundaryStep> steps(std::max<size_t>(c.costs.size(), 1) - 1);
+    BalanceRows(c.costs, rows, steps);
     EXPECT_EQ(rows, c.want) << c.name;
+  }
+}
+
+// A boundary that passed where the costs are equal goes a smaller share of the way back; one that
+// keeps coming from the same side a larger one, up to half.
+TEST(BandBalanceTest, StepsShrinkWhenPassingAndGrowWhenNot) {
+  struct Case {
+    const char* name;
+    BoundaryStep before;
+    std::vector<double> costs;
+    int32_t wantRow;
+    double wantShare;
+    int8_t wantSide;
+  };
+  // From 540 over 1080 rows, equal at 468.6 (top costlier) or 611.4 (bottom costlier).
+  const Case cases[] = {
+      {"first step", {0.5, 0}, {28, 20.6}, 504, 0.5, 1},
+      {"passed it going down", {0.5, 1}, {20.6, 28}, 558, 0.25, -1},
+      {"passed it again", {0.25, -1}, {28, 20.6}, 531, 0.125, 1},
+      {"least share", {BoundaryStep::kLeast, -1}, {28, 20.6}, 539, BoundaryStep::kLeast, 1},
+      {"same side again", {0.2, 1}, {28, 20.6}, 519, 0.3, 1},
+      {"same side, at most half", {0.4, -1}, {20.6, 28}, 576, 0.5, -1},
+      {"settled keeps its step", {0.125, 1}, {24.5, 24.1}, 540, 0.125, 1},
+  };
+  for (const Case& c : cases) {
+    std::vector<int32_t> rows = {0, 540, 1080};
+    BoundaryStep step = c.before;
+    BalanceRows(c.costs, rows, {&step, 1});
+    EXPECT_EQ(rows[1], c.wantRow) << c.name;
+    EXPECT_DOUBLE_EQ(step.share, c.wantShare) << c.name;
+    EXPECT_EQ(step.side, c.wantSide) << c.name;
   }
 }
 
@@ -93,8 +127,10 @@ std::vector<double> FrameCosts(const std::vector<int32_t>& rows, const std::func
   return costs;
 }
 
-// Frame after frame over a skewed picture the bands come to cost the same, without swinging past
-// the boundaries they settle at, and stay put once there.
+// Frame after frame over a skewed picture the boundaries settle where the bands cost the same, as
+// nearly as whole rows and the few percent a boundary is let be allow, and stay there: a lane of
+// traffic across the boundary, far denser than the bands' costs spread evenly would say, makes
+// them pass it at first, not swing about it for ever.
 TEST(BandBalanceTest, FramesSettleAtEqualCost) {
   struct Case {
     const char* name;
@@ -102,8 +138,11 @@ TEST(BandBalanceTest, FramesSettleAtEqualCost) {
     std::function<double(int32_t)> perRow;
     double fixed;
   };
+  const auto lane = [](int32_t y) { return y >= 500 && y < 560 ? 60.0 : 1.0; };
   const Case cases[] = {
       {"traffic in the top rows", 2, [](int32_t y) { return y < 300 ? 10.0 : 1.0; }, 0},
+      {"a lane across the middle", 2, lane, 0},
+      {"a lane across the middle, three bands", 3, lane, 300},
       {"traffic in a harbour mid-screen", 3, [](int32_t y) { return std::exp(-std::pow((y - 620) / 90.0, 2)) * 40 + 0.5; },
        0},
       {"reading the records costs every band", 2, [](int32_t y) { return y > 900 ? 8.0 : 1.0; }, 2000},
@@ -113,30 +152,27 @@ TEST(BandBalanceTest, FramesSettleAtEqualCost) {
     SCOPED_TRACE(c.name);
     std::vector<int32_t> rows(size_t(c.bands) + 1);
     SplitRowsEvenly(0, 1080, rows);
-    const std::vector<int32_t> even = rows;
-    std::vector<int32_t> first;
-    double spread = 0;
-    for (int frame = 0; frame < 30; ++frame) {
-      const std::vector<double> costs = FrameCosts(rows, c.perRow, c.fixed);
-      spread = *std::max_element(costs.begin(), costs.end()) / *std::min_element(costs.begin(), costs.end());
-      const std::vector<int32_t> before = rows;
-      BalanceRows(costs, rows);
+    std::vector<BoundaryStep> steps(size_t(c.bands) - 1);
+    double costliestRow = 0;
+    for (int32_t y = 0; y < 1080; ++y) costliestRow = std::max(costliestRow, c.perRow(y));
+    std::vector<int32_t> settled;
+    for (int frame = 0; frame < 40; ++frame) {
+      BalanceRows(FrameCosts(rows, c.perRow, c.fixed), rows, steps);
       ASSERT_EQ(rows.front(), 0);
       ASSERT_EQ(rows.back(), 1080);
-      for (size_t k = 1; k < rows.size(); ++k) {
-        EXPECT_GE(rows[k] - rows[k - 1], kMinBandRows) << "frame " << frame;
-        // Each boundary moves the same way all along: toward where it belongs, never past it.
-        if (frame > 0 && k + 1 < rows.size()) {
-          EXPECT_GE((rows[k] - before[k]) * (first[k] - even[k]), 0) << "boundary " << k << " frame " << frame;
-        }
-      }
-      if (frame == 0) first = rows;
+      for (size_t k = 1; k < rows.size(); ++k) EXPECT_GE(rows[k] - rows[k - 1], kMinBandRows) << "frame " << frame;
+      if (frame == 29) settled = rows;
     }
-    // Within what whole rows allow: a row of the harbour is nearly 2% of a band's cost.
-    EXPECT_LT(spread, 1.04);
-    const std::vector<int32_t> settled = rows;
-    BalanceRows(FrameCosts(rows, c.perRow, c.fixed), rows);
-    for (size_t k = 0; k < rows.size(); ++k) EXPECT_LE(std::abs(rows[k] - settled[k]), 1) << "boundary " << k;
+    EXPECT_EQ(rows, settled) << "still moving";
+    const std::vector<double> costs = FrameCosts(rows, c.perRow, c.fixed);
+    double total = 0;
+    for (const double cost : costs) total += cost;
+    double above = 0;
+    for (size_t k = 1; k < rows.size(); ++k) {
+      above += costs[k - 1];
+      const double share = total * double(k) / double(c.bands);
+      EXPECT_LE(std::abs(above - share), 0.03 * total / c.bands + costliestRow) << "boundary " << k;
+    }
   }
 }
 
