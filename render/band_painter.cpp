@@ -193,7 +193,12 @@ void BandPainter::PaintSegments(const Buffer& buffer, const StampTarget& target,
   const Expansion& e = buffer.expansions[size_t(c.x)];
   const PointI* points = buffer.points.items.get() + e.first;
   PlacedBatch batch(target, c.colour);
-  ForEachJoinedSegment(points, e.count, e.margin, e.area, [&](PointI from, PointI to, bool joinedStart) {
+  // A segment whose box, the margin round it, misses the band's rows has no ink in them: the walk
+  // passes it without looking up its stamp (a track across a boundary is walked by both bands).
+  RectI area = e.area;
+  area.top = std::max(area.top, target.clip.top);
+  area.bottom = std::min(area.bottom, target.clip.bottom);
+  ForEachJoinedSegment(points, e.count, e.margin, area, [&](PointI from, PointI to, bool joinedStart) {
     const PixelStamp* const* slot = e.table.Slot(from, to, joinedStart);
     const PixelStamp* stamp = slot != nullptr ? *slot : nullptr;
     if (stamp == nullptr) return true;

@@ -192,6 +192,34 @@ PixelStamp MadeStamp(int32_t w, int32_t h, int32_t planes, int32_t seed) {
                                 size_t(w) * size_t(planes));
 }
 
+// Segment stamps for offsets within kReach: each inks one pixel round the segment's box, as far as
+// a margin of 2 round its ends allows.
+class SegmentTable {
+ public:
+  static constexpr int32_t kReach = 2, kSide = 2 * kReach + 1, kMargin = 2;
+
+  SegmentTable() {
+    for (int32_t joined = 0; joined < 2; ++joined) {
+      for (int32_t dy = -kReach; dy <= kReach; ++dy) {
+        for (int32_t dx = -kReach; dx <= kReach; ++dx) {
+          const RectI box{std::min(0, dx) - 1, std::min(0, dy) - 1, std::max(0, dx) + 2, std::max(0, dy) + 2};
+          std::vector<uint8_t> coverage(size_t(box.Width() * box.Height()));
+          for (size_t i = 0; i < coverage.size(); ++i) coverage[i] = uint8_t(90 + (i * 29 + size_t(dx + dy + joined)) % 160);
+          stamps_.push_back(PixelStamp::FromPlanes(box, 1, coverage.data(), size_t(box.Width())));
+        }
+      }
+    }
+    for (int32_t joined = 0; joined < 2; ++joined) {
+      for (int32_t i = 0; i < kSide * kSide; ++i) slots_[joined].push_back(&stamps_[size_t(joined * kSide * kSide + i)]);
+    }
+  }
+  SegmentStamps Table() const { return SegmentStamps{slots_[0].data(), slots_[1].data(), kReach}; }
+
+ private:
+  std::vector<PixelStamp> stamps_;
+  std::vector<const PixelStamp*> slots_[2];
+};
+
 // Paints frames with every stamp in the rows [0, crowded) until the boundary between two bands has
 // moved well into them; how many frames that took (0 when it never did).
 int32_t CrowdTheTop(BandPainter& painter, Picture& picture, int32_t crowded) {
@@ -236,7 +264,8 @@ TEST(BandPainterTest, BoundariesFollowTheStamps) {
 }
 
 // Bands split unevenly, as balancing leaves them, paint the picture one thread paints, pixel for
-// pixel: stamps across the boundaries, in one colour and in layers, rows of discs, in several runs.
+// pixel: stamps across the boundaries, in one colour and in layers, rows of discs and lines along
+// the boundaries, in several runs.
 TEST(BandPainterTest, UnevenBandsPaintWhatOneThreadPaints) {
   constexpr int32_t kWidth = 160, kHeight = 240;
   Picture warmUp(kWidth, kHeight);
@@ -272,6 +301,21 @@ TEST(BandPainterTest, UnevenBandsPaintWhatOneThreadPaints) {
       uneven.AddDiscs(&disc, centres.data(), int32_t(centres.size()), colours[1]);
     }
     if (i % 97 == 96) uneven.Submit(split.Target());
+  }
+  // Lines along each boundary, a row or a few above or below it: a band paints what ink of theirs
+  // reaches into its rows, and only that.
+  const SegmentTable table;
+  const RectI area{0, 0, kWidth, kHeight};
+  for (size_t k = 1; k + 1 < rows.size(); ++k) {
+    for (int32_t off = -4; off <= 4; ++off) {
+      std::vector<PointI> line;
+      for (int32_t x = 4; x < kWidth - 4; x += 2) line.push_back(PointI{x, rows[k] + off + (x % 6 == 0 ? 1 : 0)});
+      const Color colour{uint8_t(40 * k), uint8_t(100 + 10 * off), 60, 200};
+      for (BandPainter* painter : {&single, &uneven}) {
+        painter->AddSegments(line.data(), int32_t(line.size()), table.Table(), SegmentTable::kMargin, area, colour,
+                             rows[k] + off - 2, rows[k] + off + 4);
+      }
+    }
   }
   single.Paint(one.Target());
   uneven.Paint(split.Target());
