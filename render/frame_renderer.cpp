@@ -181,6 +181,11 @@ bool FrameRenderer::RefreshOverlays(Color background) {
     return !view_->IsDirty();
   }
   BeginFrameLayers();
+  ShowOverBase();
+  return !view_->IsDirty();
+}
+
+void FrameRenderer::ShowOverBase() {
   Canvas& canvas = backPlane_->canvas;
   canvas.BeginDraw();
   {
@@ -190,13 +195,11 @@ bool FrameRenderer::RefreshOverlays(Color background) {
     DrawFrameLayers(canvas);
     DrawWebOverlay(canvas, true);
   }
-  if (!Woken()) {
-    std::lock_guard<std::mutex> lock(EngineMutex());
-    SwapPlanes();
-    view_->SetFrameReady();
-    if (view_->ChangeCount() == frameChangeCount_) view_->SetDirty(false);
-  }
-  return !view_->IsDirty();
+  if (Woken()) return;
+  std::lock_guard<std::mutex> lock(EngineMutex());
+  SwapPlanes();
+  view_->SetFrameReady();
+  if (view_->ChangeCount() == frameChangeCount_) view_->SetDirty(false);
 }
 
 void FrameRenderer::DrawLowerLayer(Color background) {
@@ -337,13 +340,38 @@ void FrameRenderer::TrimCache(const TilePlan& plan) {
   }
 }
 
+bool FrameRenderer::AllTilesCached(const TilePlan& plan) const {
+  if (plan.keys.empty()) return true;
+  const TileStore* store = TileCache::Instance().GetStore(plan.LevelKey(), false);
+  if (!store) return false;
+  for (uint64_t key : plan.keys) {
+    if (store->Find(key).kind == TileStore::kNone) return false;
+  }
+  return true;
+}
+
 bool FrameRenderer::FullRender(std::vector<uint64_t>& missing, RenderPlane& tilePlane, TilePlan& plan,
                                Color background) {
   // The frame layers may start their work while the layers below them are drawn.
-  if (!Woken() && HasFrameOverlays()) BeginFrameLayers();
+  const bool layers = HasFrameOverlays();
+  if (!Woken() && layers) BeginFrameLayers();
+  // Every tile cached (a pan back and forth, a redraw of the same view): the base picture is built
+  // once, each tile decoded once, and the frame drawn over it as a refresh and shown in one swap.
+  // The web map keeps the progressive way: its base may show the previous picture where its own
+  // tiles are still on their way.
+  if (!Woken() && !view_->IsWebMapShown() && AllTilesCached(plan)) {
+    if (RebuildBase(plan, tilePlane, GetFrameRenderState().tileSize, background)) {
+      baseValid_.store(true);
+      ShowOverBase();
+      TrimCache(plan);
+      return !view_->IsDirty();
+    }
+    // A wake (the steps below stop too), or a tile found damaged and dropped while the base was
+    // built: the progressive way draws that tile anew.
+  }
   if (!Woken()) DrawLowerLayer(background);
   if (!Woken()) DrawOverlayLayer();
-  if (!Woken() && HasFrameOverlays()) {
+  if (!Woken() && layers) {
     Canvas& canvas = compositePlane_.canvas;
     canvas.BeginDraw();
     EndDrawGuard end(canvas);

@@ -6,9 +6,11 @@
 //
 // Three off-screen planes: the front plane is the picture shown; only code holding the engine mutex
 // writes it and Paint reads it under the same mutex. The back plane takes the lower layer (during a
-// full render) or the whole next picture (during a refresh) and is then swapped with the front.
-// The composite plane holds the overlay during a full render and afterwards the complete base
-// picture that later refreshes draw the frame layers over.
+// full render that draws tiles onto the shown picture one by one) or the whole next picture (during
+// a refresh, and a full render whose tiles are all cached) and is then swapped with the front.
+// The composite plane holds the overlay during a tile-by-tile full render and afterwards the
+// complete base picture that later refreshes draw the frame layers over; a full render from cached
+// tiles builds that base picture first and draws the frame over it as a refresh does.
 #pragma once
 
 #include <atomic>
@@ -126,12 +128,18 @@ class FrameRenderer {
   // on, 1 to end the frame reporting complete, 2 to end it reporting "still dirty".
   int PreparePlanesAndViewport(Color background);
   bool RefreshOverlays(Color background);
+  // The frame layers and the web overlay drawn on the back plane over a copy of the base picture
+  // (the composite plane), then shown by the swap under the engine mutex; the view stays dirty when
+  // it changed during the frame. A wake leaves the shown picture as it was and the view dirty.
+  void ShowOverBase();
   // Clears the view's dirty flag, under the engine mutex, unless the view changed since this frame
   // copied its viewport.
   void FinishFrame();
   void DrawWebOverlay(Canvas& canvas, bool allowRequests);
   // The end of a full render: the base picture rebuilt for later refreshes.
   void CompleteBase(const TilePlan& plan, RenderPlane& tilePlane, Color background);
+  // True when the tile cache holds every tile of the plan (without decoding any).
+  bool AllTilesCached(const TilePlan& plan) const;
   bool FullRender(std::vector<uint64_t>& missing, RenderPlane& tilePlane, TilePlan& plan, Color background);
   void DrawLowerLayer(Color background);
   void DrawOverlayLayer();

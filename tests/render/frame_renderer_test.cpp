@@ -6,17 +6,22 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <vector>
 
+#include "chartdata/cell_catalog.h"
 #include "presentation/display_settings.h"
 #include "render/canvas.h"
 #include "render/chart.h"
 #include "render/engine_lock.h"
+#include "render/graphics_thread.h"
 #include "render/render_list.h"
+#include "render/render_thread.h"
 #include "render/small_block_pool.h"
 #include "render/tile_cache.h"
 #include "render/tracking_layer.h"
 #include "tests/render/chart_view_fixture.h"
+#include "tests/support/demo_chart.h"
 
 namespace Vantir {
 namespace {
@@ -233,6 +238,9 @@ TEST_F(FrameRendererTest, FrameLayersHearOfEachFrameBeforeItsDraw) {
   chart.PanBy(100, 0);
   ASSERT_TRUE(work.Render(chart));
   expectFrame("after a pan");
+  chart.PanBy(-100, 0);
+  ASSERT_TRUE(work.Render(chart));
+  expectFrame("back over cached tiles");
   chart.SetDirty(true);
   ASSERT_TRUE(work.Render(chart));
   EXPECT_TRUE(chart.Renderer()->IsBaseValid());
@@ -325,6 +333,180 @@ TEST_F(FrameRendererTest, PaintShowsTheLastPictureCorrectedForChangesMadeSince) 
   chart.Paint(&canvas, true);
   EXPECT_FALSE(FindColour(window, kMarkerRed, &got));
   EXPECT_EQ(PixelOf(window, kWidth / 2, kHeight / 2), background);
+}
+
+// The demo harbour through the frame renderer: tiles with chart content under the frame overlay
+// (cell outlines and texts) and a frame layer, at small tiles so that a pan uncovers whole columns.
+class HarbourFrameTest : public ::testing::Test {
+ protected:
+  static constexpr int32_t kTile = 64;
+  static constexpr int32_t kViewWidth = 320, kViewHeight = 256;
+
+  static void SetUpTestSuite() {
+    InitGraphicsProcess();
+    ASSERT_TRUE(TestSupport::EnsureChartEngine());
+    SmallBlockPool::Start();
+    CellCatalog& catalog = CellCatalog::Instance();
+    catalog.SetDataFolder(TestSupport::DemoChartFolder());
+    ASSERT_TRUE(catalog.Load());
+  }
+  static void TearDownTestSuite() {
+    TileCache::Instance().Clear();
+    CellCatalog::Instance().Reset();
+    SmallBlockPool::Shutdown();
+  }
+  void SetUp() override {
+    InstallChartDrawingObjects();
+    GetFrameRenderState() = FrameRenderState{};
+    GetFrameRenderState().tileSize = kTile;
+    TileCache::Instance().Clear();
+    // West of the island: land, the drying line and the depth bands side by side.
+    centre = TestSupport::DemoHarbourPoint(-1200, 0);
+    chart.SetSize(kViewWidth, kViewHeight);
+    chart.SetScaleDenominator(40000);
+    chart.CenterOn(centre.x, centre.y, false);
+    chart.SetFurniture(false, false);
+    marker = std::make_shared<MarkerLayer>(centre, kMarkerRed);
+    chart.LayerList().Add(marker);
+    chart.SetActive(true);
+  }
+  void TearDown() override {
+    chart.SetActive(false);
+    TileCache::Instance().Clear();
+  }
+  Image& Front() { return const_cast<RenderPlane*>(chart.Renderer()->FrontPlane())->image; }
+  std::vector<Color> Pixels() {
+    std::vector<Color> all;
+    ImageLock lock;
+    if (!lock.Lock(&Front())) return all;
+    for (int32_t y = 0; y < kViewHeight; ++y) {
+      for (int32_t x = 0; x < kViewWidth; ++x) all.push_back(lock.PixelAt(x, y));
+    }
+    return all;
+  }
+  // How many pixels differ between two pictures of the view (-1 when they differ in size).
+  static int32_t Differing(const std::vector<Color>& a, const std::vector<Color>& b) {
+    if (a.size() != b.size()) return -1;
+    int32_t n = 0;
+    for (size_t i = 0; i < a.size(); ++i) n += !(a[i] == b[i]);
+    return n;
+  }
+  const RenderPlane* Shown() const { return chart.Renderer()->FrontPlane(); }
+
+  PointD centre;
+  Chart chart;
+  std::shared_ptr<MarkerLayer> marker;
+  FrameWork work;
+};
+
+TEST_F(HarbourFrameTest, APanOverCachedTilesShowsWhatTheTileByTileFrameShowed) {
+  // The picture shown while the frame layers draw: a frame drawn tile by tile draws its tiles onto
+  // it afterwards, a frame from cached tiles replaces it whole.
+  const RenderPlane* shownAtDraw = nullptr;
+  marker->onDraw = [&] { shownAtDraw = Shown(); };
+  ASSERT_TRUE(work.Render(chart));
+  // A pan uncovering a column of tiles: the missing tiles are drawn onto the shown picture and kept.
+  chart.PanBy(kTile, 0);
+  const int32_t drawnBefore = GetFrameRenderState().tilesRendered;
+  ASSERT_TRUE(work.Render(chart));
+  EXPECT_EQ(Shown(), shownAtDraw);
+  EXPECT_GT(GetFrameRenderState().tilesRendered, drawnBefore);
+  TileStore* store = TileCache::Instance().GetStore(work.plan.LevelKey(), false);
+  ASSERT_NE(store, nullptr);
+  for (uint64_t key : work.plan.keys) EXPECT_NE(store->Find(key).kind, TileStore::kNone);
+  const std::vector<Color> tileByTile = Pixels();
+  EXPECT_FALSE(chart.IsDirty());
+  EXPECT_TRUE(chart.Renderer()->IsBaseValid());
+
+  // Back and there again: every tile is cached and none is drawn anew.
+  chart.PanBy(-kTile, 0);
+  ASSERT_TRUE(work.Render(chart));
+  chart.PanBy(kTile, 0);
+  const int32_t drawn = GetFrameRenderState().tilesRendered;
+  chart.TakeFrameReady();
+  ASSERT_TRUE(work.Render(chart));
+  EXPECT_NE(Shown(), shownAtDraw);
+  EXPECT_EQ(GetFrameRenderState().tilesRendered, drawn);
+  EXPECT_FALSE(chart.IsDirty());
+  EXPECT_TRUE(chart.TakeFrameReady());
+  EXPECT_TRUE(chart.Renderer()->IsBaseValid());
+  const std::vector<Color> fromCache = Pixels();
+  EXPECT_EQ(Differing(tileByTile, fromCache), 0);
+
+  // What the pictures hold: chart colours from the tiles, the layer's mark and the overlay (what
+  // changes when the cell outlines are switched off).
+  std::set<uint32_t> colours;
+  for (const Color& c : fromCache) colours.insert(uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b);
+  EXPECT_GE(colours.size(), 4u);
+  PointI mark;
+  ASSERT_TRUE(FindColour(Front(), kMarkerRed, &mark));
+  EXPECT_EQ(mark.x, kViewWidth / 2 + kTile);
+  EXPECT_EQ(mark.y, kViewHeight / 2);
+  chart.SetCellOutlineFlags(false, false);
+  chart.Invalidate(true);
+  ASSERT_TRUE(work.Render(chart));
+  EXPECT_GT(Differing(fromCache, Pixels()), 0);
+}
+
+TEST_F(HarbourFrameTest, ACachedTileFoundDamagedIsDrawnAgainInTheSameFrame) {
+  ASSERT_TRUE(work.Render(chart));
+  const std::vector<Color> first = Pixels();
+  TileStore* store = TileCache::Instance().GetStore(work.plan.LevelKey(), false);
+  ASSERT_NE(store, nullptr);
+  ASSERT_NE(store->blobs, nullptr);
+  ASSERT_FALSE(store->blobs->empty());
+  // A blob whose bytes no longer decode (raw bytes one short of a tile).
+  const uint64_t damaged = store->blobs->begin()->first;
+  TileBlob*& blob = store->blobs->begin()->second;
+  const uint8_t junk[16] = {};
+  TileBlob* bad = TileBlob::Make(TileBlob::kRaw, junk, sizeof junk);
+  ASSERT_NE(bad, nullptr);
+  TileBlob::Destroy(blob);
+  blob = bad;
+
+  const int32_t drawn = GetFrameRenderState().tilesRendered;
+  chart.Invalidate(true);
+  ASSERT_TRUE(work.Render(chart));
+  EXPECT_FALSE(chart.IsDirty());
+  EXPECT_TRUE(chart.Renderer()->IsBaseValid());
+  EXPECT_EQ(GetFrameRenderState().tilesRendered, drawn + 1);
+  EXPECT_EQ(store->Find(damaged).kind, TileStore::kBlob);
+  EXPECT_EQ(Differing(first, Pixels()), 0);
+}
+
+// A wake while the frame layers draw over a base built from cached tiles: nothing of the frame is
+// shown and the view stays dirty; the next frame shows it whole over the base already built.
+TEST_F(HarbourFrameTest, AWokenFrameFromCachedTilesShowsNothingOfItself) {
+  ASSERT_TRUE(work.Render(chart));
+  chart.PanBy(kTile, 0);
+  ASSERT_TRUE(work.Render(chart));
+  const std::vector<Color> expected = Pixels();
+  chart.PanBy(-kTile, 0);
+  ASSERT_TRUE(work.Render(chart));
+
+  chart.PanBy(kTile, 0);
+  std::vector<Color> shownAtWake;
+  bool woken = false;
+  marker->onDraw = [&] {
+    if (woken) return;
+    woken = true;
+    shownAtWake = Pixels();
+    RenderThread::EnterRenderMode();
+    RenderThread::Wake();
+  };
+  const bool complete = work.Render(chart);
+  RenderThread::LeaveRenderMode();
+  RenderThread::Signals().wakeRequested = false;
+  ASSERT_TRUE(woken);
+  EXPECT_FALSE(complete);
+  EXPECT_TRUE(chart.IsDirty());
+  EXPECT_EQ(Differing(shownAtWake, Pixels()), 0);
+
+  const int32_t drawn = GetFrameRenderState().tilesRendered;
+  ASSERT_TRUE(work.Render(chart));
+  EXPECT_FALSE(chart.IsDirty());
+  EXPECT_EQ(GetFrameRenderState().tilesRendered, drawn);
+  EXPECT_EQ(Differing(expected, Pixels()), 0);
 }
 
 }  // namespace
