@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include "chartdata/cell_catalog.h"
 #include "presentation/presentation_library.h"
 #include "render/canvas.h"
+#include "render/graphics_thread.h"
 #include "render/render_list.h"
+#include "render/small_block_pool.h"
 #include "render/symbol_renderer.h"
+#include "render/tile_cache.h"
+#include "tests/support/demo_chart.h"
 
 namespace Vantir::TestSupport {
 
@@ -31,6 +36,21 @@ void ReleasePresentationLibrary() {
   GetSymbolRenderer().SelectPalette(SymbolRenderer::kNoPalette);
   SetProcessPresentationLibrary(nullptr);
   InstallChartDrawingObjects();
+}
+
+void LoadDemoHarbour() {
+  InitGraphicsProcess();
+  ASSERT_TRUE(EnsureChartEngine());
+  SmallBlockPool::Start();
+  CellCatalog& catalog = CellCatalog::Instance();
+  catalog.SetDataFolder(DemoChartFolder());
+  ASSERT_TRUE(catalog.Load());
+}
+
+void UnloadDemoHarbour() {
+  TileCache::Instance().Clear();
+  CellCatalog::Instance().Reset();
+  SmallBlockPool::Shutdown();
 }
 
 void MarkerLayer::Draw(Canvas& canvas, Chart& view, const Viewport& viewport) {

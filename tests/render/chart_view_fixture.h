@@ -1,5 +1,5 @@
 // Shared pieces of the chart view, frame renderer and render thread tests: the embedded
-// presentation library as the process-wide one, a marker layer that paints a square at a map point
+// presentation library or the demo harbour as the process-wide one, a marker layer that paints a square at a map point
 // and counts its draws, and pixel reading.
 #pragma once
 
@@ -23,6 +23,13 @@ namespace Vantir::TestSupport {
 void EnsurePresentationLibrary();
 // Removes the library again when EnsurePresentationLibrary installed it.
 void ReleasePresentationLibrary();
+
+// The demo harbour as the process-wide chart data, for a test suite: the graphics set up on this
+// thread (before any render thread lays out text), the chart engine, the small-block pool and the
+// demo catalogue loaded. UnloadDemoHarbour empties the tile cache and the catalogue and shuts the
+// pool down again.
+void LoadDemoHarbour();
+void UnloadDemoHarbour();
 
 // Fills a square of 2 * half + 1 pixels centred on a map point, and counts its draws. `onDraw`
 // (when set) runs at the start of every draw, on the drawing thread.

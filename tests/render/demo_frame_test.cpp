@@ -5,17 +5,12 @@
 
 #include <cmath>
 
-#include "chartdata/cell_catalog.h"
 #include "chartdata/mercator.h"
 #include "presentation/colour_tables.h"
 #include "presentation/presentation_library.h"
-#include "render/graphics_thread.h"
 #include "render/headless_frame.h"
 #include "render/image.h"
-#include "render/small_block_pool.h"
-#include "render/tile_cache.h"
 #include "tests/render/chart_view_fixture.h"
-#include "tests/support/demo_chart.h"
 
 namespace Vantir {
 namespace {
@@ -35,19 +30,8 @@ constexpr Band kBands[] = {{"LANDA", 600},  {"DEPIT", 940},  {"DEPVS", 1310},
 
 class DemoFrameTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    InitGraphicsProcess();  // fontconfig set up on this thread before any render thread lays out text
-    ASSERT_TRUE(TestSupport::EnsureChartEngine());
-    SmallBlockPool::Start();
-    CellCatalog& catalog = CellCatalog::Instance();
-    catalog.SetDataFolder(TestSupport::DemoChartFolder());
-    ASSERT_TRUE(catalog.Load());
-  }
-  static void TearDownTestSuite() {
-    TileCache::Instance().Clear();
-    CellCatalog::Instance().Reset();
-    SmallBlockPool::Shutdown();
-  }
+  static void SetUpTestSuite() { TestSupport::LoadDemoHarbour(); }
+  static void TearDownTestSuite() { TestSupport::UnloadDemoHarbour(); }
   void Render(double scale, int32_t rotation, uint8_t palette) {
     request.longitude = 124.5;
     request.latitude = 29.0;

@@ -9,12 +9,10 @@
 #include <set>
 #include <vector>
 
-#include "chartdata/cell_catalog.h"
 #include "presentation/display_settings.h"
 #include "render/canvas.h"
 #include "render/chart.h"
 #include "render/engine_lock.h"
-#include "render/graphics_thread.h"
 #include "render/render_list.h"
 #include "render/render_thread.h"
 #include "render/small_block_pool.h"
@@ -342,19 +340,8 @@ class HarbourFrameTest : public ::testing::Test {
   static constexpr int32_t kTile = 64;
   static constexpr int32_t kViewWidth = 320, kViewHeight = 256;
 
-  static void SetUpTestSuite() {
-    InitGraphicsProcess();
-    ASSERT_TRUE(TestSupport::EnsureChartEngine());
-    SmallBlockPool::Start();
-    CellCatalog& catalog = CellCatalog::Instance();
-    catalog.SetDataFolder(TestSupport::DemoChartFolder());
-    ASSERT_TRUE(catalog.Load());
-  }
-  static void TearDownTestSuite() {
-    TileCache::Instance().Clear();
-    CellCatalog::Instance().Reset();
-    SmallBlockPool::Shutdown();
-  }
+  static void SetUpTestSuite() { TestSupport::LoadDemoHarbour(); }
+  static void TearDownTestSuite() { TestSupport::UnloadDemoHarbour(); }
   void SetUp() override {
     InstallChartDrawingObjects();
     GetFrameRenderState() = FrameRenderState{};
