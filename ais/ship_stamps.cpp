@@ -154,8 +154,7 @@ void ShipStamps::PrefetchSegment(PointI to, float width, int32_t cap, bool round
   // A segment this frame's table serves is found there, its slot and stamp in the cache already
   // when the frame's lines use it; the table is only looked at, not started.
   const NearSegments& near = *near_;
-  const bool nearby = to.x >= -kNearReach && to.x <= kNearReach && to.y >= -kNearReach && to.y <= kNearReach;
-  if (nearby && near.frame == frame_ && near.width == width && near.cap == cap) return;
+  if (WithinNearReach(to) && near.frame == frame_ && near.width == width && near.cap == cap) return;
   StampKey key;
   if (SegmentKey(to, width, cap, roundStart, &key)) Prefetch(key, entry);
 }
@@ -376,7 +375,7 @@ ShipStamps::NearSegments* ShipStamps::Near(float width, int32_t cap) {
 }
 
 const PixelStamp** ShipStamps::NearSegment(PointI to, float width, int32_t cap, bool roundStart) {
-  if (to.x < -kNearReach || to.x > kNearReach || to.y < -kNearReach || to.y > kNearReach) return nullptr;
+  if (!WithinNearReach(to)) return nullptr;
   NearSegments* near = Near(width, cap);
   if (near == nullptr) return nullptr;
   return &near->stamps[roundStart ? 1 : 0][(to.y + kNearReach) * kNearSide + to.x + kNearReach];

@@ -216,6 +216,10 @@ class ShipStamps {
   // frames after it while they ask for the same first; segments of others go by the index. The
   // entries of its stamps are pinned (never dropped while in the table).
   static constexpr int32_t kNearReach = 24, kNearSide = 2 * kNearReach + 1;
+  // Whether the segment to `to` has a slot in the table of near segments.
+  static bool WithinNearReach(PointI to) {
+    return to.x >= -kNearReach && to.x <= kNearReach && to.y >= -kNearReach && to.y <= kNearReach;
+  }
   struct NearSegments {
     uint64_t frame = 0;  // the last frame that asked for it
     float width = 0;
