@@ -284,7 +284,7 @@ void AboutForm::AddTextList() {
     row->properties[kInitedKey] = false;
     FillPackRoot(row);
     row->onDraw = [style](uiView* v, Canvas* canvas) { DrawParagraph(style, v, canvas); };
-    list->items.push_back(uiViewItem{row, LayoutLength::Mm(kRowStartMm)});
+    list->AppendItem(row, LayoutLength::Mm(kRowStartMm));
   }
   Pack().AddView(list);
 }

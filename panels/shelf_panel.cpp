@@ -38,7 +38,7 @@ void AddPanelList(uiBlock& block, uiList* list, int32_t aboveId) {
 void AppendListRow(uiViewList* list, uiView* view, float slotMm, float gapMm) {
   FillPackRoot(view);
   view->SetYAnchor1(PointAnchor(0, LayoutRef(0, 0), LayoutLength::Mm(gapMm)));
-  list->items.push_back({view, LayoutLength::Mm(slotMm)});
+  list->AppendItem(view, LayoutLength::Mm(slotMm));
 }
 
 }  // namespace Vantir::UI

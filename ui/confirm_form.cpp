@@ -51,7 +51,7 @@ void ConfirmForm::BuildMessage() {
   messageView_->SetXAnchor2(PointAnchor(1, LayoutRef(0, 1), LayoutLength::Mm(-2)));
   messageView_->SetYAnchor1(PointAnchor(0, LayoutRef(UI::kFormTitleId, 1), LayoutLength::Mm(5)));
   messageView_->SetYAnchor2(PointAnchor(1, LayoutRef(0, 1), LayoutLength::Mm(-13)));
-  messageView_->Text = " ";
+  messageView_->Text = ' ';
   messageView_->onDraw = DrawMessage;
   Pack().AddView(messageView_);
 }

@@ -52,7 +52,7 @@ void InputForm::BuildPrompt() {
   promptView_->SetYAnchor1(PointAnchor(0, LayoutRef(kFormTitleId, 1), LayoutLength::Mm(4)));
   promptView_->SetYSize(SizeAnchor(LayoutLength::Mm(6)));
   promptView_->TextColor = Color{200, 200, 200, 255};
-  promptView_->Text = " ";
+  promptView_->Text = ' ';
   promptView_->HAlign = 1;
   Pack().AddView(promptView_);
 }
@@ -80,7 +80,7 @@ void InputForm::BuildField() {
   errorView_->SetYSize(SizeAnchor(LayoutLength::Mm(kErrorLineMm)));
   errorView_->TextScale = kSmallestTextMm / kErrorLineMm;
   errorView_->TextColor = Color{255, 0, 0, 255};
-  errorView_->Text = " ";
+  errorView_->Text = ' ';
   errorView_->HAlign = 0;
   Pack().AddView(errorView_);
 }

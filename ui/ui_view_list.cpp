@@ -101,6 +101,14 @@ void uiViewList::Reload() {
   if (uiWindow* w = GetWindow()) w->Invalidate();
 }
 
+void uiViewList::AppendItem(uiView* view, uiViewItem::Length length) {
+  // Filled in place: moving a whole temporary item into the vector makes GCC 12 (-O2 and up) warn
+  // that the vector alternative of `views` may be used uninitialized, which it never is.
+  uiViewItem& item = items.emplace_back();
+  item.views = view;
+  item.length = std::move(length);
+}
+
 std::vector<uiView*> uiViewList::ItemViews(int32_t index) const {
   if (index < 0 || static_cast<size_t>(index) >= items.size()) return {};
   const auto& views = items[index].views;

@@ -52,8 +52,10 @@ class uiViewList : public uiList {
   explicit uiViewList(int32_t id);
   ~uiViewList() override;
 
-  // The owner appends items here, then calls Reload (or ReloadLater).
+  // The owner appends items here (AppendItem for an item of one view), then calls Reload (or
+  // ReloadLater).
   std::vector<uiViewItem> items;
+  void AppendItem(uiView* view, uiViewItem::Length length);
 
   // Clear, drop every cached pack, lay the items out again, repaint.
   void Reload() override;
