@@ -1,5 +1,6 @@
 // Pixel stamps: building from a rasterised buffer and compositing, eight (or four) pixels at a time
-// where the processor has SSE2 (every x86-64 does), one at a time otherwise.
+// where the processor has SSE2 (every x86-64 does), one at a time otherwise; the short forms of thin
+// lines and small discs two rows at a time where it has AVX2.
 //
 // Every composite is the same arithmetic in both forms: a byte becomes (c a + d (255 - a)) / 255,
 // rounded, with the division done as (x + 128 + ((x + 128) >> 8)) >> 8, exact for x <= 255 * 255.
@@ -12,6 +13,16 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+
+// Where the processor may have AVX2 (checked once at run time), a short form paints with 256-bit
+// vectors: the same arithmetic on the same bytes, two rows in one register.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VANTIR_WIDE_STAMPS 1
+#include <immintrin.h>
+#define VANTIR_WIDE __attribute__((target("avx2")))
+#else
+#define VANTIR_WIDE_STAMPS 0
 #endif
 
 namespace Vantir {
@@ -374,9 +385,124 @@ inline void PaintShortForm(const uint8_t* cover, int32_t rows, uint8_t* line, in
 
 #endif
 
+#if VANTIR_WIDE_STAMPS
+
+namespace {
+
+bool WideVectors() {
+  static const bool wide = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return wide;
+}
+
+VANTIR_WIDE inline __m256i Div255x16(__m256i x) {
+  return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
+}
+
+// Four pixels (sixteen 16-bit lanes) with a colour laid over at coverages `a` (each pixel's coverage
+// in its four lanes).
+VANTIR_WIDE inline __m256i Over4(__m256i d, __m256i colour, __m256i a) {
+  const __m256i keep = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+  return Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(colour, a), _mm256_mullo_epi16(d, keep)));
+}
+
+// Paints short forms as PaintShortForm does in one colour at one alpha, two rows a register: the
+// rows' eight coverage bytes spread to the lanes of their pixels by a byte shuffle in each half, the
+// first row's in the low half and the second's in the high one, as the rows' pixels lie once
+// widened.
+template <bool kOpaque>
+class WideShortForms {
+ public:
+  VANTIR_WIDE explicit WideShortForms(Color colour, uint8_t alpha)
+      // The colour from one 64-bit word: filling lanes one by one costs a stall.
+      : lanes_(_mm256_set1_epi64x(int64_t(colour.b) | int64_t(colour.g) << 16 | int64_t(colour.r) << 32 |
+                                  int64_t(255) << 48)),
+        alphas_(_mm256_set1_epi16(int16_t(alpha))) {}
+
+  VANTIR_WIDE inline __attribute__((always_inline)) void Paint(const uint8_t* cover, int32_t rows, uint8_t* line,
+                                                               int64_t stride) const {
+    constexpr int32_t kWidth = 4;
+    constexpr char Z = char(0x80);  // a shuffle's zero byte
+    const __m256i spreadLow = _mm256_setr_epi8(0, Z, 0, Z, 0, Z, 0, Z, 1, Z, 1, Z, 1, Z, 1, Z,  //
+                                               4, Z, 4, Z, 4, Z, 4, Z, 5, Z, 5, Z, 5, Z, 5, Z);
+    const __m256i spreadHigh = _mm256_setr_epi8(2, Z, 2, Z, 2, Z, 2, Z, 3, Z, 3, Z, 3, Z, 3, Z,  //
+                                                6, Z, 6, Z, 6, Z, 6, Z, 7, Z, 7, Z, 7, Z, 7, Z);
+    const __m256i zero = _mm256_setzero_si256();
+    const uint8_t* lefts = cover + rows * kWidth;
+    int32_t r = 0;
+    for (; r + 2 <= rows; r += 2, line += 2 * stride) {
+      int64_t eight;
+      std::memcpy(&eight, cover + r * kWidth, sizeof eight);
+      const __m256i both = _mm256_set1_epi64x(eight);
+      uint8_t* first = line + lefts[r] * 4;
+      uint8_t* second = line + stride + lefts[r + 1] * 4;
+      const __m256i d = _mm256_inserti128_si256(
+          _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first))),
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(second)), 1);
+      const __m256i low = Over4(_mm256_unpacklo_epi8(d, zero), lanes_, AtAlpha(_mm256_shuffle_epi8(both, spreadLow)));
+      const __m256i high = Over4(_mm256_unpackhi_epi8(d, zero), lanes_, AtAlpha(_mm256_shuffle_epi8(both, spreadHigh)));
+      const __m256i out = _mm256_packus_epi16(low, high);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(first), _mm256_castsi256_si128(out));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(second), _mm256_extracti128_si256(out, 1));
+    }
+    if (r < rows) {
+      int32_t four;
+      std::memcpy(&four, cover + r * kWidth, sizeof four);
+      __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), _mm_setzero_si128());
+      if (!kOpaque) a = Div255x8(_mm_mullo_epi16(a, _mm256_castsi256_si128(alphas_)));
+      OverPixels<4>(line + lefts[r] * 4, _mm256_castsi256_si128(lanes_), a);
+    }
+  }
+
+ private:
+  VANTIR_WIDE inline __attribute__((always_inline)) __m256i AtAlpha(__m256i c) const {
+    return kOpaque ? c : Div255x16(_mm256_mullo_epi16(c, alphas_));
+  }
+
+  __m256i lanes_, alphas_;
+};
+
+}  // namespace
+
+struct WideStampPainting {
+  template <bool kOpaque>
+  VANTIR_WIDE static void ShortForm(const PixelStamp& stamp, uint8_t* line, int64_t stride, Color colour,
+                                    uint8_t alpha) {
+    WideShortForms<kOpaque>(colour, alpha).Paint(stamp.data_.data() + stamp.short_.offset, stamp.short_.rows, line,
+                                                 stride);
+  }
+
+  template <bool kOpaque>
+  VANTIR_WIDE static void Each(const StampTarget& target, const PixelStamp::Placed* placed, size_t n, Color colour) {
+    const WideShortForms<kOpaque> shortForms(colour, colour.a);
+    for (size_t i = 0; i < n; ++i) {
+      const PixelStamp& stamp = *placed[i].stamp;
+      if (uint8_t* line = stamp.ShortFormAt(target, placed[i].x, placed[i].y)) {
+        shortForms.Paint(stamp.data_.data() + stamp.short_.offset, stamp.short_.rows, line, target.stride);
+      } else {
+        stamp.PaintPlanes(target, placed[i].x, placed[i].y, colour, &colour.a);
+      }
+    }
+  }
+};
+
+#endif
+
 void PixelStamp::PaintOnePlane(const StampTarget& target, int32_t x, int32_t y, Color colour, uint8_t alpha) const {
 #if defined(__SSE2__)
   if (uint8_t* line = ShortFormAt(target, x, y)) {
+#if VANTIR_WIDE_STAMPS
+    if (WideVectors()) {
+      if (alpha == 255) {
+        WideStampPainting::ShortForm<true>(*this, line, target.stride, colour, alpha);
+      } else {
+        WideStampPainting::ShortForm<false>(*this, line, target.stride, colour, alpha);
+      }
+      return;
+    }
+#endif
     PaintShortForm(data_.data() + short_.offset, short_.rows, line, target.stride, Lanes(colour), alpha);
     return;
   }
@@ -404,6 +530,16 @@ void PixelStamp::PaintOnePlane(const StampTarget& target, int32_t x, int32_t y, 
 }
 
 void PixelStamp::PaintEach(const StampTarget& target, const Placed* placed, size_t n, Color colour) {
+#if VANTIR_WIDE_STAMPS
+  if (WideVectors()) {
+    if (colour.a == 255) {
+      WideStampPainting::Each<true>(target, placed, n, colour);
+    } else {
+      WideStampPainting::Each<false>(target, placed, n, colour);
+    }
+    return;
+  }
+#endif
 #if defined(__SSE2__)
   const __m128i lanes = Lanes(colour);
 #endif

@@ -96,6 +96,9 @@ class PixelStamp {
   template <class PaintRow>
   void ForVisibleRows(const StampTarget& target, int32_t x, int32_t y, PaintRow paint) const;
 
+  // The painting that uses the wider vectors of processors that have them.
+  friend struct WideStampPainting;
+
   RectI box_;
   int32_t planes_ = 0;
   std::vector<Row> rows_;
