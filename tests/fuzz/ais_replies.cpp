@@ -1,0 +1,38 @@
+// Feeds the AIS server reply readers: the first byte picks the frame type (search, compact
+// positions, LZ4 full-record block, selected ship), the rest is the payload as it follows the frame
+// header on the wire.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+#include "net/ais_protocol.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const uint8_t type = data[0] % 4;
+  const uint8_t* payload = data + 1;
+  const size_t length = size - 1;
+  switch (type) {
+    case 0: {
+      Vantir::AisSearchReply reply;
+      Vantir::DecodeAisSearchReply(payload, length, &reply);
+      break;
+    }
+    case 1: {
+      Vantir::AisPositionsReply reply;
+      Vantir::DecodeAisPositionsReply(payload, length, &reply);
+      break;
+    }
+    case 2: {
+      std::vector<uint8_t> scratch;
+      Vantir::AisRecordsReply reply;
+      Vantir::DecodeAisRecordsReply(payload, length, scratch, &reply);
+      break;
+    }
+    default: {
+      Vantir::AisSelectedReply reply;
+      Vantir::DecodeAisSelectedReply(payload, length, &reply);
+      break;
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,14 @@
+// Feeds the gzip inflater (GunzipBuffer) a downloaded body as the HTTP readers hand it over, with a
+// small output limit so that a bomb is refused rather than inflated.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+#include "foundation/gzip.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > size_t(INT32_MAX)) return 0;
+  std::vector<uint8_t> out;
+  const int32_t n = Vantir::GunzipBuffer(data, int32_t(size), out, size_t{16} << 20);
+  if (n < 0 || size_t(n) > out.size() || size_t(n) > (size_t{16} << 20)) __builtin_trap();
+  return 0;
+}

@@ -1,0 +1,98 @@
+// Feeds the HTTP client (RawHttp) a server's response: a loopback server started by the harness
+// answers each request with the input bytes and closes, and the client reads them as it reads any
+// reply (status line, headers, chunked or sized body, limits), collecting the headers and the body.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+#include "net/http_client.h"
+
+namespace {
+
+struct Server {
+  int listener = -1;
+  uint16_t port = 0;
+  std::mutex mutex;
+  std::vector<uint8_t> reply;
+};
+
+Server& TheServer() {
+  static Server* server = [] {
+    auto* s = new Server();
+    s->listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (s->listener < 0 || ::bind(s->listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(s->listener, 16) != 0 ||
+        ::getsockname(s->listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      __builtin_trap();
+    s->port = ntohs(address.sin_port);
+    std::thread([s] {
+      for (;;) {
+        const int peer = ::accept(s->listener, nullptr, nullptr);
+        if (peer < 0) continue;
+        // The request ends with its blank line (the harness sends no body).
+        std::string request;
+        char buffer[4096];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+          const ssize_t n = ::recv(peer, buffer, sizeof buffer, 0);
+          if (n <= 0) break;
+          request.append(buffer, size_t(n));
+        }
+        std::vector<uint8_t> reply;
+        {
+          std::lock_guard<std::mutex> lock(s->mutex);
+          reply = s->reply;
+        }
+        size_t sent = 0;
+        while (sent < reply.size()) {
+          const ssize_t n = ::send(peer, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
+          if (n <= 0) break;
+          sent += size_t(n);
+        }
+        ::close(peer);
+      }
+    }).detach();
+    return s;
+  }();
+  return *server;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Server& server = TheServer();
+  {
+    std::lock_guard<std::mutex> lock(server.mutex);
+    server.reply.assign(data, data + size);
+  }
+  Vantir::RawHttp client;
+  client.host = "127.0.0.1";
+  client.port = server.port;
+  client.path = "/fuzz";
+  client.headers["Host"] = "127.0.0.1";
+  client.headers["Connection"] = "close";
+  client.timeout = 5;
+  client.deadline = 10;
+  client.maxBodySize = 1 << 20;
+  std::unordered_map<std::string, std::string> headers;
+  client.responseHeaders = &headers;
+  size_t body = 0;
+  client.onBody = [&body](Vantir::HttpCli*, unsigned char*, int length) {
+    if (length < 0) __builtin_trap();
+    body += size_t(length);
+  };
+  client.Execute();
+  if (body > size) __builtin_trap();
+  return 0;
+}

@@ -1,0 +1,50 @@
+// Feeds the readers of display instructions with the program's presentation library loaded: the
+// first byte picks the stored form of a style (ReadInstructionList, as cells and layer stores keep
+// it), the own text form (ParseInstructionText, the mark style catalogues) or the S-52 text form
+// (ParseS52InstructionText, SYMINS of chart data). What was read is written back, copied and hashed.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+#include "presentation/instruction_list.h"
+#include "presentation/instruction_text.h"
+#include "presentation/presentation_library.h"
+
+namespace {
+const Vantir::PresentationLibrary* Library() {
+  static const Vantir::PresentationLibrary* library = [] {
+    auto* lib = new Vantir::PresentationLibrary();
+    if (!Vantir::LoadEmbeddedPresentationLibrary(*lib)) __builtin_trap();
+    return lib;
+  }();
+  return library;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const Vantir::PresentationLibrary* lib = Library();
+  const std::vector<uint8_t> body(data + 1, data + size);
+  Vantir::InstructionList list;
+  switch (data[0] % 3) {
+    case 0:
+      Vantir::ReadInstructionList(list, body.data(), body.size(), lib);
+      break;
+    case 1:
+      Vantir::ParseInstructionText(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()), lib, list);
+      break;
+    default:
+      Vantir::ParseS52InstructionText(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()), lib,
+                                      list);
+      break;
+  }
+  std::vector<uint8_t> written;
+  Vantir::WriteInstructionList(list, written, lib);
+  Vantir::InstructionList copy = Vantir::CopyInstructionList(list);
+  if (!Vantir::InstructionListEquals(list, copy)) __builtin_trap();
+  Vantir::InstructionListHash(copy);
+  Vantir::DestroyInstructionList(copy);
+  Vantir::DestroyInstructionList(list);
+  return 0;
+}

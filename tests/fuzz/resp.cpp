@@ -1,0 +1,26 @@
+// Feeds the Redis reply decoder (RespParser) a received byte stream cut into blocks at the places
+// the first input byte picks, replies taken one after another as the connection does.
+#include <cstddef>
+#include <cstdint>
+#include "net/resp.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const size_t block = 1 + data[0] % 64;
+  ++data;
+  --size;
+  Vantir::RespParser parser;
+  size_t at = 0;
+  while (at < size) {
+    const size_t length = block < size - at ? block : size - at;
+    size_t used = 0;
+    while (used < length) {
+      const auto [consumed, result] = parser.Feed(data + at + used, length - used);
+      if (result == Vantir::RespResult::ProtocolError) return 0;
+      used += consumed;
+      if (result == Vantir::RespResult::Complete) parser.Reset();
+    }
+    at += length;
+  }
+  return 0;
+}

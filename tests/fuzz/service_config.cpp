@@ -1,0 +1,18 @@
+// Feeds the readers of the service document's cached MessagePack blob (UnpackServiceConfig) and of
+// the ship filter's stored ship-type groups (UnpackShipTypeGroups); the first byte picks which.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+#include "net/service_config.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  if (data[0] & 1) {
+    Vantir::ServiceConfig config;
+    Vantir::UnpackServiceConfig(data + 1, size - 1, config);
+  } else {
+    std::vector<Vantir::ShipTypeGroup> groups;
+    Vantir::UnpackShipTypeGroups(data + 1, size - 1, &groups);
+  }
+  return 0;
+}

@@ -1,0 +1,77 @@
+// Feeds a spatial layer store file (a chart store or the program's own layer stores) as it is read:
+// opened with its layer registry, each layer's field list, style instructions and rows read with
+// their geometry blobs and fields, and the store's coverage.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+#include "chartdata/data_source.h"
+#include "chartdata/data_source_query.h"
+#include "foundation/field_schema.h"
+#include "foundation/shape.h"
+#include "presentation/instruction_list.h"
+#include "presentation/presentation_library.h"
+#include "fuzz_files.h"
+
+namespace {
+const Vantir::PresentationLibrary* Library() {
+  static const Vantir::PresentationLibrary* library = [] {
+    auto* lib = new Vantir::PresentationLibrary();
+    if (!Vantir::LoadEmbeddedPresentationLibrary(*lib)) __builtin_trap();
+    return lib;
+  }();
+  return library;
+}
+
+class StyleList : public Vantir::StyleListSink {
+ public:
+  ~StyleList() override { Vantir::DestroyInstructionList(list_); }
+  void Clear() override { Vantir::ClearInstructionList(list_); }
+  void Read(const uint8_t* data, size_t size) override {
+    Vantir::ReadInstructionList(list_, data, size, Library());
+  }
+
+ private:
+  Vantir::InstructionList list_;
+};
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string path = FuzzFiles::Write("store.sqlite", data, size);
+  FuzzFiles::Remove("store.sqlite-journal");
+  Vantir::DataSource store;
+  if (!store.Open(path)) return 0;
+  store.ReadCoverage();
+  for (int32_t i = 0; i < store.LayerCount(); ++i) {
+    Vantir::DataSourceLayer* layer = store.LayerAt(i);
+    Vantir::FieldSchema* schema = layer->GetFieldSchema();
+    StyleList style;
+    layer->LoadStyle(style);
+    Vantir::DataSourceCursor cursor;
+    Vantir::QueryFilter filter;
+    if (!layer->Query(filter, cursor, schema, layer->HasGeometryColumn(), layer->IsGeometryLayer())) continue;
+    for (int32_t rows = 0; rows < 10000 && cursor.Step(); ++rows) {
+      Vantir::ShapeView view;
+      if (cursor.ReadGeometry(&view)) Vantir::ShapeBoundingBox(view);
+      if (schema) {
+        for (int32_t f = 0; f < schema->FieldCount() && f < 64; ++f) {
+          const std::string name = schema->FieldAt(f)->name;
+          cursor.GetInt(name);
+          cursor.GetText(name);
+        }
+      }
+    }
+    cursor.Reset();
+    if (layer->IsGeometryLayer()) {
+      filter.mode = Vantir::kQueryHit;
+      filter.rectangle = Vantir::RectI{-100000, -100000, 100000, 100000};
+      filter.tolerance = 1000;
+      if (layer->Query(filter, cursor, nullptr, true, true))
+        for (int32_t rows = 0; rows < 10000 && cursor.Step(); ++rows) {
+        }
+      cursor.Reset();
+    }
+  }
+  store.Close();
+  return 0;
+}
