@@ -65,12 +65,16 @@ bool FieldSchema::AddField(const std::string& name, uint8_t type) {
   std::string key = LowerAscii(name);
   std::string suffix;
   if (key.empty() || IsReserved(key) || index_.count(key)) {
-    // The index is finite, so a free suffix is always found.
-    for (unsigned n = 0;; ++n) {
+    // The index is finite, so a free suffix is always found. Every suffix below the one handed out
+    // last for this name is taken (names are never removed), so the search starts there: a list
+    // repeating one name many times is named in one pass.
+    unsigned& next = nextSuffix_[key];
+    for (;; ++next) {
       char buf[16];
-      FormatToBuffer16(buf, "_%u", n);
+      FormatToBuffer16(buf, "_%u", next);
       if (!index_.count(key + buf)) {
         suffix = buf;
+        ++next;
         break;
       }
     }
@@ -93,6 +97,7 @@ bool FieldSchema::AddFieldInfo(std::shared_ptr<FieldInfo> info) {
 void FieldSchema::Clear() {
   fields_.clear();
   index_.clear();
+  nextSuffix_.clear();
 }
 
 std::shared_ptr<FieldInfo> FieldSchema::FieldAt(int32_t i) const {

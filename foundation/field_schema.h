@@ -49,6 +49,8 @@ class FieldSchema {
  private:
   std::vector<std::shared_ptr<FieldInfo>> fields_;
   std::map<std::string, int32_t> index_;  // lower-cased name -> field index
+  // Lower-cased name -> the first suffix number AddField has not yet tried for it.
+  std::map<std::string, unsigned> nextSuffix_;
 };
 
 // One attribute value: a tag and its payload; text and blob values own their bytes (absent

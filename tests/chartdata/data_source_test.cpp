@@ -292,6 +292,34 @@ TEST(DataSourceStore, FieldListsCutShortKeepTheFieldsBeforeTheDamage) {
   EXPECT_NE(clash->FieldAt(2)->name, "vantir_id");
 }
 
+// A damaged store may repeat one field name (or leave it empty) in every entry of its list, as many
+// times as its blob holds. Each repeat gets the next free suffix, and finding it must not walk every
+// suffix handed out before: 200,000 repeats took hours that way, freezing the program on the store.
+TEST(DataSourceStore, FieldListRepeatingOneNameIsReadInOnePass) {
+  constexpr int32_t kRepeats = 200000;
+  TestSupport::LeBytes blob;
+  blob.I32(2 * kRepeats);
+  for (int32_t i = 0; i < kRepeats; ++i) blob.U8(4).Text("Name").U8(1).Text("");
+  SpatialTempFolder dir;
+  const std::string path = dir.File("repeats.vtd");
+  {
+    SpatialStoreWriter w;
+    ASSERT_TRUE(w.Create(path));
+    ASSERT_TRUE(w.AddLayer("l", 100, {{"Name", 4}}));
+    ASSERT_TRUE(w.SetFieldsBlob("l", blob.bytes));
+  }
+  DataSource store;
+  ASSERT_TRUE(store.Open(path));
+  FieldSchema* schema = store.FindLayer("l")->GetFieldSchema();
+  ASSERT_NE(schema, nullptr);
+  ASSERT_EQ(schema->FieldCount(), 2 * kRepeats);
+  EXPECT_EQ(schema->FieldAt(0)->name, "Name");
+  EXPECT_EQ(schema->FieldAt(1)->name, "_0");
+  EXPECT_EQ(schema->FieldAt(2)->name, "Name_0");
+  EXPECT_EQ(schema->FieldAt(2 * kRepeats - 1)->name, "_" + std::to_string(kRepeats - 1));
+  EXPECT_EQ(schema->IndexOf("name_" + std::to_string(kRepeats - 2)), 2 * kRepeats - 2);
+}
+
 TEST(DataSourceStore, StatisticsAreRecountedAndStoredOnClose) {
   SpatialTempFolder dir;
   const std::string path = dir.File("s.vtd");
