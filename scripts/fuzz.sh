@@ -5,7 +5,7 @@
 # Without targets every harness runs; N seconds each (default 300); J harnesses at once (default 1).
 # Each starts from its committed seeds (tests/fuzz/seeds/<target>) and keeps what it finds in
 # build/fuzz/corpus/<target>; a crash, leak, hang or out-of-memory input is written to
-# build/fuzz/artifacts/<target>/ and fails the run. Reproduce one with build/fuzz/fuzz_<target> FILE.
+# build/fuzz/artifacts/<target>/ and fails the run. Reproduce one with build/fuzz/tests/fuzz/fuzz_<target> FILE.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=300
@@ -52,7 +52,7 @@ run_one() {
   mkdir -p "$corpus" "$artifacts"
   local dict=()
   [ -f "tests/fuzz/$target.dict" ] && dict=(-dict="tests/fuzz/$target.dict")
-  nice "$build/fuzz_$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
+  nice "$build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
     -max_len="$(max_len "$target")" -print_final_stats=1 -artifact_prefix="$artifacts" "${dict[@]}" \
     "$corpus" "tests/fuzz/seeds/$target" >"$build/fuzz_$target.log" 2>&1 && echo ok >"$build/fuzz_$target.status" ||
     echo FAILED >"$build/fuzz_$target.status"
@@ -76,6 +76,6 @@ for target in "${targets[@]}"; do
   stats=$(grep -E '^#[0-9]+' "$build/fuzz_$target.log" | tail -1 | sed -E 's/ +/ /g' || true)
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$build/fuzz_$target.log")
   echo "fuzz $target: $result, ${runs:-?} runs; last: $stats"
-  [ "$result" = ok ] || grep -E 'ERROR|SUMMARY|Test unit written' "$build/fuzz_$target.log" | head -5
+  [ "$result" = ok ] || grep -E 'ERROR|SUMMARY|Test unit written|No such' "$build/fuzz_$target.log" | head -5 || true
 done
 exit $status
