@@ -15,19 +15,10 @@
 #include "foundation/shape.h"
 #include "foundation/value_types.h"
 #include "presentation/instruction_list.h"
-#include "presentation/presentation_library.h"
+#include "fuzz_library.h"
 #include "fuzz_files.h"
 
 namespace {
-
-const Vantir::PresentationLibrary* Library() {
-  static const Vantir::PresentationLibrary* library = [] {
-    auto* lib = new Vantir::PresentationLibrary();
-    if (!Vantir::LoadEmbeddedPresentationLibrary(*lib)) __builtin_trap();
-    return lib;
-  }();
-  return library;
-}
 
 void ReadFeature(Vantir::CellFileHandle& file, uint32_t offset) {
   Vantir::FeatureRecord& feature = Vantir::FeatureRecord::Current();
@@ -89,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (Vantir::ReadStyleBlock(*cell, &block, &styles)) {
     Vantir::InstructionList list;
     for (const Vantir::RawStyleRecord& style : styles) {
-      Vantir::ReadInstructionList(list, style.instructions, style.instructionBytes, Library());
+      Vantir::ReadInstructionList(list, style.instructions, style.instructionBytes, FuzzLibrary::Get());
       Vantir::ClearInstructionList(list);
     }
     Vantir::DestroyInstructionList(list);

@@ -9,22 +9,11 @@
 #include <vector>
 #include "presentation/instruction_list.h"
 #include "presentation/instruction_text.h"
-#include "presentation/presentation_library.h"
-
-namespace {
-const Vantir::PresentationLibrary* Library() {
-  static const Vantir::PresentationLibrary* library = [] {
-    auto* lib = new Vantir::PresentationLibrary();
-    if (!Vantir::LoadEmbeddedPresentationLibrary(*lib)) __builtin_trap();
-    return lib;
-  }();
-  return library;
-}
-}  // namespace
+#include "fuzz_library.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  const Vantir::PresentationLibrary* lib = Library();
+  const Vantir::PresentationLibrary* lib = FuzzLibrary::Get();
   const std::vector<uint8_t> body(data + 1, data + size);
   Vantir::InstructionList list;
   switch (data[0] % 3) {

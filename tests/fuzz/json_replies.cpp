@@ -15,10 +15,10 @@
 #include "net/pilot_plan.h"
 #include "net/service_config.h"
 #include "presentation/mark_styles.h"
-#include "presentation/presentation_library.h"
 #include "services/monitored_area.h"
 #include "services/polled_tables.h"
 #include "services/search_task.h"
+#include "fuzz_library.h"
 
 namespace {
 
@@ -31,15 +31,6 @@ class Reply : public Vantir::HttpCli {
   }
   void Execute() override {}
 };
-
-const Vantir::PresentationLibrary* Library() {
-  static const Vantir::PresentationLibrary* library = [] {
-    auto* lib = new Vantir::PresentationLibrary();
-    if (!Vantir::LoadEmbeddedPresentationLibrary(*lib)) __builtin_trap();
-    return lib;
-  }();
-  return library;
-}
 
 }  // namespace
 
@@ -65,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 6: (void)Vantir::LoadOffsetExcludeRects(text); return 0;
     case 7: {
       Vantir::MarkStyleCatalog catalog(uint8_t(1 + data[0] / 13 % 3));
-      catalog.Load(text, Library());
+      catalog.Load(text, FuzzLibrary::Get());
       return 0;
     }
     default: break;

@@ -29,6 +29,7 @@
 #include "tests/support/psl_fixture.h"
 #include "tests/support/spatial_store_writer.h"
 #include "tests/support/tile_server_fixture.h"
+#include "fuzz_library.h"
 
 using namespace Vantir;
 using namespace Vantir::TestSupport;
@@ -80,23 +81,14 @@ Bytes ReadFile(const std::string& path) {
   return out;
 }
 
-const PresentationLibrary& Library() {
-  static PresentationLibrary* library = [] {
-    auto* lib = new PresentationLibrary();
-    if (!LoadEmbeddedPresentationLibrary(*lib)) ++failures;
-    return lib;
-  }();
-  return *library;
-}
-
 Bytes StoredInstructions(const std::string& text, bool s52) {
   InstructionList list;
   if (s52)
-    ParseS52InstructionText(text, &Library(), list);
+    ParseS52InstructionText(text, FuzzLibrary::Get(), list);
   else
-    ParseInstructionText(text, &Library(), list);
+    ParseInstructionText(text, FuzzLibrary::Get(), list);
   Bytes out;
-  WriteInstructionList(list, out, &Library());
+  WriteInstructionList(list, out, FuzzLibrary::Get());
   DestroyInstructionList(list);
   return out;
 }

@@ -10,25 +10,17 @@
 #include "foundation/field_schema.h"
 #include "foundation/shape.h"
 #include "presentation/instruction_list.h"
-#include "presentation/presentation_library.h"
+#include "fuzz_library.h"
 #include "fuzz_files.h"
 
 namespace {
-const Vantir::PresentationLibrary* Library() {
-  static const Vantir::PresentationLibrary* library = [] {
-    auto* lib = new Vantir::PresentationLibrary();
-    if (!Vantir::LoadEmbeddedPresentationLibrary(*lib)) __builtin_trap();
-    return lib;
-  }();
-  return library;
-}
 
 class StyleList : public Vantir::StyleListSink {
  public:
   ~StyleList() override { Vantir::DestroyInstructionList(list_); }
   void Clear() override { Vantir::ClearInstructionList(list_); }
   void Read(const uint8_t* data, size_t size) override {
-    Vantir::ReadInstructionList(list_, data, size, Library());
+    Vantir::ReadInstructionList(list_, data, size, FuzzLibrary::Get());
   }
 
  private:
