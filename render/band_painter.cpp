@@ -319,23 +319,22 @@ void BandPainter::Balance() {
 }
 
 void BandPainter::Work(int32_t band) {
-  // A run's cost runs from the end of the one before: the thread uses next to no processor time
-  // while it waits in between.
-  int64_t used = ThreadProcessorTime();
   for (uint64_t run = 0;; ++run) {
     {
       std::unique_lock<std::mutex> lock(mutex_);
       start_.wait(lock, [&] { return stopping_ || submitted_ > run; });
       if (submitted_ <= run) return;  // stopping, with every run painted
     }
+    // A run's cost is the processor time of its painting alone: the thread's start and its waits
+    // (which a slow or instrumented start can make long) say nothing of its rows.
+    const int64_t before = ThreadProcessorTime();
     PaintBand(buffers_[run % kRuns], band);
-    const int64_t now = ThreadProcessorTime();
+    const int64_t after = ThreadProcessorTime();
     {
       std::lock_guard<std::mutex> lock(mutex_);
       painted_[band] = run + 1;
-      costs_[band] += double(now - used);
+      costs_[band] += double(after - before);
     }
-    used = now;
     done_.notify_one();
   }
 }
