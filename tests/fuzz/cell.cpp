@@ -1,9 +1,14 @@
 // Feeds a chart cell (".vtc") as the open-cell cache opens it from the data folder, then walks it as
 // drawing does: every index record's spatial index (whole and inside the header extent), each
 // entry's feature record with its attributes, line and area geometry records with their edges and
-// rings, the coverage rings, and the style block with its display instructions.
+// rings, the coverage rings, and the style block with its display instructions. The index CRC of the
+// header is set to match the index the input holds, so that mutations of the index reach the walk
+// instead of stopping at the CRC check.
+#include <zlib.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 #include "chartdata/cell_cache.h"
@@ -54,12 +59,27 @@ void Walk(Vantir::VTCFile* cell, Vantir::FeatureIterator& it, uint8_t primitive)
   }
 }
 
+// The cell with its stored index CRC (header offset 108) made to match its index records (the count
+// at offset 92, the records from offset 120), when they are all there.
+std::vector<uint8_t> WithIndexCrc(const uint8_t* data, size_t size) {
+  std::vector<uint8_t> cell(data, data + size);
+  if (size < size_t(Vantir::kCellHeaderSize)) return cell;
+  int32_t count = 0;
+  std::memcpy(&count, cell.data() + 92, 4);
+  const uint64_t bytes = count > 0 ? uint64_t(count) * Vantir::kIndexRecordSize : 0;
+  if (bytes > size - Vantir::kCellHeaderSize) return cell;
+  const uint32_t crc = uint32_t(crc32(crc32(0L, Z_NULL, 0), cell.data() + Vantir::kCellHeaderSize, uInt(bytes)));
+  std::memcpy(cell.data() + 108, &crc, 4);
+  return cell;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const Vantir::Mercator projection;
   static Vantir::CellCache* cache = new Vantir::CellCache(FuzzFiles::Folder(), &projection);
-  FuzzFiles::Write("FUZZCELL.vtc", data, size);
+  const std::vector<uint8_t> bytes = WithIndexCrc(data, size);
+  FuzzFiles::Write("FUZZCELL.vtc", bytes.data(), bytes.size());
   cache->CloseCell("FUZZCELL");
   Vantir::VTCFile* cell = cache->OpenCell("FUZZCELL");
   if (!cell) return 0;

@@ -1,6 +1,8 @@
 // Feeds the HTTP client (RawHttp) a server's response: a loopback server started by the harness
 // answers each request with the input bytes and closes, and the client reads them as it reads any
 // reply (status line, headers, chunked or sized body, limits), collecting the headers and the body.
+// A complete reply then goes the way of a web map tile: its cache headers are read, it is kept in
+// the tiles' stored form and read back, and its body is decoded as an image.
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,6 +16,9 @@
 #include <unordered_map>
 #include <vector>
 #include "net/http_client.h"
+#include "render/image_decode.h"
+#include "services/tile_value.h"
+#include "services/web_map_task.h"
 
 namespace {
 
@@ -87,12 +92,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   client.maxBodySize = 1 << 20;
   std::unordered_map<std::string, std::string> headers;
   client.responseHeaders = &headers;
-  size_t body = 0;
-  client.onBody = [&body](Vantir::HttpCli*, unsigned char*, int length) {
+  std::vector<uint8_t> body;
+  client.onBody = [&body](Vantir::HttpCli*, unsigned char* bytes, int length) {
     if (length < 0) __builtin_trap();
-    body += size_t(length);
+    body.insert(body.end(), bytes, bytes + length);
   };
   client.Execute();
-  if (body > size) __builtin_trap();
+  if (body.size() > size) __builtin_trap();
+  if (!client.IsComplete()) return 0;
+  Vantir::TileCacheEntry tile;
+  Vantir::ParseTileCacheHeaders(tile, headers, 1700000000);
+  tile.image = std::move(body);
+  Vantir::TileCacheEntry stored;
+  if (!Vantir::DecodeTileValue(Vantir::EncodeTileValue(tile), stored) || stored.image != tile.image) __builtin_trap();
+  Vantir::DecodedPixels pixels;
+  Vantir::DecodeImageBytes(stored.image.data(), stored.image.size(), &pixels, 1 << 20);
   return 0;
 }

@@ -236,6 +236,11 @@ void ImageSeeds() {
   tile.etag = "\"abc123\"";
   tile.image = png;
   Seed("tile_value", "png_tile", EncodeTileValue(tile));
+  Bytes reply = B("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nCache-Control: public, max-age=3600\r\n"
+                  "Last-Modified: Tue, 14 Nov 2023 22:13:20 GMT\r\nExpires: Sunday, 06-Nov-94 08:49:37 GMT\r\n"
+                  "ETag: \"t1\"\r\nContent-Length: " + std::to_string(png.size()) + "\r\n\r\n");
+  reply.insert(reply.end(), png.begin(), png.end());
+  Seed("http_response", "png_tile", reply);
   tile.image = jpeg;
   tile.etag = "";
   Seed("tile_value", "jpeg_tile", EncodeTileValue(tile));
