@@ -143,6 +143,22 @@ void ProtocolSeeds() {
   Seed("ais_replies", "selected", Pick(3, SelectedPayload(1700000000, 412000003, &selected)));
   Seed("ais_replies", "selected_none", Pick(3, SelectedPayload(1700000000, 0x7FFFFFFF, nullptr)));
 
+  // ais_stream: the first byte sets the block size; frames follow one another.
+  auto frames = [](std::initializer_list<Bytes> list) {
+    Bytes out;
+    for (const Bytes& f : list) out.insert(out.end(), f.begin(), f.end());
+    return out;
+  };
+  Seed("ais_stream", "region_replies", Pick(255, frames({
+      AisFrame(100, {}),
+      AisFrame(3, RecordsPayload(RecordsBlock(1700000000, {Ship(412000001, true), Ship(412000002, false)}, {aid}))),
+      AisFrame(2, PositionsPayload(1700000005, compact)),
+      AisFrame(4, SelectedPayload(1700000006, 412000003, &selected)),
+      AisFrame(1, SearchPayload(entries, 0))})));
+  Seed("ais_stream", "small_blocks", Pick(0, frames({
+      AisFrame(2, PositionsPayload(1700000000, compact)),
+      AisFrame(3, RecordsPayload(RecordsBlock(1700000001, {Ship(412000001, false)}, {})))})));
+
   HistoryPoint point;
   point.lon = 121500000, point.lat = 31200000, point.sog = 500, point.cog = 18000, point.hdg = 17900, point.time = 1700000000;
   std::vector<ReplayRecord> replay = MakeFleetRecords(2, 1700000000, 1700000003);

@@ -1,0 +1,33 @@
+// Feeds the AIS server client's received stream as the connection hands it over: cut into blocks
+// whose size the first byte picks, framed by the session (AisSession), each reply decoded and applied
+// to the ship store (which starts empty) by the program's sink, with the session's requests built
+// in between from what the store then holds.
+#include <cstddef>
+#include <cstdint>
+#include "ais/ais_store_sink.h"
+#include "ais/ship_store.h"
+#include "net/ais_session.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const size_t block = 1 + size_t(data[0]) * 8;
+  ++data;
+  --size;
+  static Vantir::ShipStoreAisSink* sink = new Vantir::ShipStoreAisSink(Vantir::ShipStore::Instance());
+  bool open = true;
+  Vantir::AisSession session;
+  session.sink = sink;
+  session.clock = [] { return int64_t(1700000000); };
+  session.transport.send = [](const uint8_t*, size_t) { return true; };
+  session.transport.close = [&open] { open = false; };
+  session.transport.active = [&open] { return open; };
+  session.SetView(50000, Vantir::RectD{13400000, 3600000, 13600000, 3700000});
+  session.SetSelectedShip(412000003);
+  session.OnConnecting();
+  for (size_t at = 0; at < size && open; at += block) {
+    session.OnData(data + at, block < size - at ? block : size - at);
+    session.OnTick();
+  }
+  Vantir::ShipStore::Instance().Clear();
+  return 0;
+}
