@@ -267,7 +267,12 @@ void InstSYA::HashCombine(uint64_t& seed) const {
 }
 
 bool InstSYD::ReadBinary(const uint8_t* data, size_t size, size_t& pos, const PresentationLibrary* lib) {
-  return ReadFrom(data, size, pos, [&](ByteCursor& in) { return ReadSymbolName(in, lib, symbol) && in.F32(rotation); });
+  const bool read =
+      ReadFrom(data, size, pos, [&](ByteCursor& in) { return ReadSymbolName(in, lib, symbol) && in.F32(rotation); });
+  // A rotation that is not a finite number is drawn as none; read so, the instruction equals itself
+  // (a NaN would not) and its style pools as one record.
+  if (read && !std::isfinite(rotation)) rotation = 0.0f;
+  return read;
 }
 void InstSYD::WriteBinary(std::vector<uint8_t>& out, const PresentationLibrary* lib) const {
   AppendShortString(SymbolNameAt(lib, symbol), out);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <limits>
 
 #include "chartdata/cell_file.h"
 #include "tests/support/cell_writer.h"
@@ -88,6 +89,37 @@ TEST_F(StyleRecordTest, EqualRecordsArePooledAcrossCells) {
   EXPECT_EQ(kept->displayPriority, 5);
   EXPECT_EQ(kept->viewingGroup, 21010);
   EXPECT_EQ(kept->instructions.size(), 2u);
+}
+
+// A symbol's fixed rotation is a float read from the cell as it stands. One that is not a finite
+// number is drawn unrotated; it is read as 0, so that the style equals itself and is pooled once
+// however often the cell is opened again (a NaN never equalled itself, and every reopening added
+// another copy to the pool).
+TEST_F(StyleRecordTest, SymbolRotationThatIsNotANumberReadsAsNoRotationAndPoolsOnce) {
+  for (const float rotation : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity()}) {
+    SCOPED_TRACE(rotation);
+    StyleRecordPool::Instance().Clear();
+    std::vector<std::unique_ptr<InstBS>> v;
+    auto symbol = std::make_unique<InstSYD>();
+    symbol->rotation = rotation;
+    v.push_back(std::move(symbol));
+    const auto style = StyleRecordBytes(5, 'O', 1, 27020, ListBytes(std::move(v)));
+    const std::string path = WriteCell("rotated", {style, style});
+    VTCFile cell;
+    for (int opening = 0; opening < 3; ++opening) {
+      ASSERT_TRUE(cell.Open(path));
+      ASSERT_TRUE(cell.LoadStyles());
+      EXPECT_EQ(cell.Style(1), cell.Style(2));
+      ASSERT_NE(cell.Style(1), nullptr);
+      ASSERT_FALSE(cell.Style(1)->instructions.empty());  // the anchorage label follows it
+      const auto* read = dynamic_cast<const InstSYD*>(cell.Style(1)->instructions[0].get());
+      ASSERT_NE(read, nullptr);
+      EXPECT_EQ(read->rotation, 0.0f);
+      cell.Close();
+    }
+    EXPECT_EQ(StyleRecordPool::Instance().Size(), 1u);
+  }
 }
 
 TEST_F(StyleRecordTest, AnchorageStylesWithoutTextGetTheNameLabel) {
