@@ -78,7 +78,7 @@ bool SymbolRenderer::SyncSettings() {
 }
 
 void SymbolRenderer::SetLibrary(const PresentationLibrary* library) {
-  ownLibrary_ = true;
+  ownLibrary_ = library != nullptr;
   if (library == library_) return;
   uint8_t id = palette_ ? palette_->id : 0;
   ClearCaches();

@@ -63,7 +63,8 @@ class SymbolRenderer {
   // palette 0. The caches are emptied when the palette actually changes.
   void SelectPalette(uint8_t id);
   // Uses `library` (not owned) from now on, keeping the palette id; for painters that do not draw
-  // with the process-wide library (tools, tests).
+  // with the process-wide library (tools, tests). nullptr lets go of it: the painter has no library
+  // until the next SyncSettings takes the process-wide one again.
   void SetLibrary(const PresentationLibrary* library);
   // Ignored for 0 and for a value within 1e-6 of the current one; otherwise the dash lengths are
   // derived anew and the caches emptied.
@@ -201,7 +202,7 @@ class SymbolRenderer {
   Canvas* canvas_ = nullptr;
   const PresentationLibrary* library_ = nullptr;
   const Palette* palette_ = nullptr;
-  bool ownLibrary_ = false;  // SetLibrary was used: SyncSettings keeps it
+  bool ownLibrary_ = false;  // SetLibrary gave a library: SyncSettings keeps it
   float symbolScale_ = 1.0f;
   float pixelSizeMm_ = 0.2f;
   RectI clipRect_{-32768, -32768, 32767, 32767};

@@ -41,6 +41,8 @@ class ChartDataHooksTest : public ::testing::Test {
     SetChartDataEnvironment({});
     ChartDataNotifier::Instance().DisconnectAll();
     UnregisterDataChangeCallbacks();
+    // The file callbacks a test registers hold its locals: none may outlive it.
+    for (const char* name : {"readme.txt", "correct.lst"}) RegisterDataFileCallbacks(name, nullptr, nullptr);
   }
   bool RefreshRequested() const { return GetPendingRefresh().flag.load() != 0; }
   void ClearRefresh() { GetPendingRefresh().flag.store(0); }

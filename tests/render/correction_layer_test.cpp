@@ -15,6 +15,7 @@
 #include "presentation/mark_styles.h"
 #include "presentation/presentation_library.h"
 #include "render/mark_instruction_painters.h"
+#include "tests/render/chart_view_fixture.h"
 #include "tests/support/mark_store_writer.h"
 #include "tests/support/painter_fixture.h"
 
@@ -29,14 +30,8 @@ constexpr Color kWhite{255, 255, 255, 255};
 class CorrectionLayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Installed once and kept: the process-wide painter remembers the library it synced with.
-    static const bool installed = [] {
-      auto library = std::make_unique<PresentationLibrary>();
-      if (!LoadEmbeddedPresentationLibrary(*library)) return false;
-      SetProcessPresentationLibrary(std::move(library));
-      return true;
-    }();
-    ASSERT_TRUE(installed);
+    // Whatever an earlier test did with the process-wide library, the embedded one is there.
+    TestSupport::EnsurePresentationLibrary();
     ASSERT_TRUE(LoadEmbeddedMarkStyles());
     char pattern[] = "/tmp/corvane-corlyr-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);

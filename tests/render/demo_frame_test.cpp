@@ -7,6 +7,7 @@
 
 #include "chartdata/mercator.h"
 #include "presentation/colour_tables.h"
+#include "presentation/display_settings.h"
 #include "presentation/presentation_library.h"
 #include "render/headless_frame.h"
 #include "render/image.h"
@@ -32,6 +33,9 @@ class DemoFrameTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { TestSupport::LoadDemoHarbour(); }
   static void TearDownTestSuite() { TestSupport::UnloadDemoHarbour(); }
+  // A headless frame makes its palette the display's: the tests after these get back the one they left.
+  void SetUp() override { paletteBefore_ = DisplaySettings::Instance().paletteId; }
+  void TearDown() override { DisplaySettings::Instance().paletteId = paletteBefore_; }
   void Render(double scale, int32_t rotation, uint8_t palette) {
     request.longitude = 124.5;
     request.latitude = 29.0;
@@ -80,6 +84,7 @@ class DemoFrameTest : public ::testing::Test {
 
   HeadlessFrameRequest request;
   Image picture;
+  uint8_t paletteBefore_ = 0;
 };
 
 TEST_F(DemoFrameTest, DepthBandsAndLandAtThreeScalesRotatedAndNot) {

@@ -206,9 +206,8 @@ TEST_F(PainterLinesTest, ComplexLineSymbolsTurnWithTheLineAndBendsBecomeThinLine
 }
 
 TEST_F(PainterLinesTest, DirectionLinesAndLightSectors) {
+  TestSupport::SharedPainterOnLibrary onTestLibrary(library_);
   SymbolRenderer& shared = GetSymbolRenderer();
-  shared.SetLibrary(&library_);
-  shared.SelectPalette(0);
   PixelTarget t(300, 300);
   shared.BindCanvas(&t.canvas);
   InstDIR dir;
@@ -249,7 +248,6 @@ TEST_F(PainterLinesTest, DirectionLinesAndLightSectors) {
   }
   EXPECT_GT(inked, 10);
   EXPECT_GT(empty, 5);
-  shared.SetLibrary(nullptr);
 }
 
 // Dash ends are rounded half away from zero and kept in the int32 range, a point of no number at 0.

@@ -196,7 +196,8 @@ TEST_F(SymbolRendererTest, PaletteAndPixelSizeChanges) {
 
 TEST_F(SymbolRendererTest, SyncSettingsTakesTheDisplaySettings) {
   SymbolRenderer painter;
-  // No process-wide library here: no palette.
+  // No process-wide library (whatever an earlier test installed): no palette.
+  TestSupport::ReplaceProcessLibrary(nullptr);
   EXPECT_FALSE(painter.SyncSettings());
   painter.SetLibrary(&library_);
   DisplaySettings& settings = DisplaySettings::Instance();
@@ -213,18 +214,34 @@ TEST_F(SymbolRendererTest, AReplacedProcessLibraryIsNeverReadThroughThePaletteOf
   SymbolRenderer painter;
   auto first = std::make_unique<PresentationLibrary>();
   TestSupport::BuildPainterLibrary(*first);
-  SetProcessPresentationLibrary(std::move(first));
+  TestSupport::ReplaceProcessLibrary(std::move(first));
   ASSERT_TRUE(painter.SyncSettings());
   // A new library replaces it: the palette the painter held goes with the first library.
   auto second = std::make_unique<PresentationLibrary>();
   TestSupport::BuildPainterLibrary(*second);
   const PresentationLibrary* installed = second.get();
-  SetProcessPresentationLibrary(std::move(second));
+  TestSupport::ReplaceProcessLibrary(std::move(second));
   EXPECT_TRUE(painter.SyncSettings());
   EXPECT_EQ(painter.CurrentPalette(), installed->colourTables.GetPalette(DisplaySettings::Instance().GetPaletteId()));
-  SetProcessPresentationLibrary(nullptr);
+  TestSupport::ReplaceProcessLibrary(nullptr);
   EXPECT_FALSE(painter.SyncSettings());
   EXPECT_EQ(painter.CurrentPalette(), nullptr);
+}
+
+TEST_F(SymbolRendererTest, APainterThatLetsGoOfItsOwnLibraryTakesTheProcessWideOneAgain) {
+  auto process = std::make_unique<PresentationLibrary>();
+  TestSupport::BuildPainterLibrary(*process);
+  const PresentationLibrary* installed = process.get();
+  TestSupport::ReplaceProcessLibrary(std::move(process));
+  SymbolRenderer painter;
+  painter.SetLibrary(&library_);
+  ASSERT_TRUE(painter.SyncSettings());
+  EXPECT_EQ(painter.Library(), &library_);  // a library of its own is kept
+  painter.SetLibrary(nullptr);
+  EXPECT_EQ(painter.CurrentPalette(), nullptr);
+  EXPECT_TRUE(painter.SyncSettings());
+  EXPECT_EQ(painter.Library(), installed);
+  TestSupport::ReplaceProcessLibrary(nullptr);
 }
 
 TEST_F(SymbolRendererTest, AreaColourFillsAndUnknownPatternsDrawNothing) {
@@ -295,9 +312,8 @@ TEST_F(SymbolRendererTest, PatternFillRunsOnAcrossTileBorders) {
 }
 
 TEST_F(SymbolRendererTest, FillAreaColourUsesThePaletteAndTheInstructionsAlpha) {
+  TestSupport::SharedPainterOnLibrary onTestLibrary(library_);
   SymbolRenderer& shared = GetSymbolRenderer();
-  shared.SetLibrary(&library_);
-  shared.SelectPalette(0);
   PixelTarget t(20, 20);
   shared.BindCanvas(&t.canvas);
   GeometryI g;
@@ -314,7 +330,6 @@ TEST_F(SymbolRendererTest, FillAreaColourUsesThePaletteAndTheInstructionsAlpha) 
   shared.UnbindCanvas();
   EXPECT_TRUE(IsColour(t.At(4, 4), TestSupport::kPainterGreen));
   EXPECT_TRUE(IsColour(t.At(10, 10), TestSupport::kPainterBlack));
-  shared.SetLibrary(nullptr);
 }
 
 }  // namespace

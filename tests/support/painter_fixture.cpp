@@ -6,6 +6,7 @@
 
 #include <cairo.h>
 
+#include "render/symbol_renderer.h"
 #include "tests/support/psl_fixture.h"
 
 namespace Vantir::TestSupport {
@@ -96,6 +97,18 @@ void BuildPainterLibrary(PresentationLibrary& library) {
     library.patterns.Append(std::move(p));
   }
 }
+
+void ReplaceProcessLibrary(std::unique_ptr<PresentationLibrary> library) {
+  GetSymbolRenderer().SelectPalette(SymbolRenderer::kNoPalette);
+  SetProcessPresentationLibrary(std::move(library));
+}
+
+SharedPainterOnLibrary::SharedPainterOnLibrary(const PresentationLibrary& library) {
+  GetSymbolRenderer().SetLibrary(&library);
+  GetSymbolRenderer().SelectPalette(0);
+}
+
+SharedPainterOnLibrary::~SharedPainterOnLibrary() { GetSymbolRenderer().SetLibrary(nullptr); }
 
 PixelTarget::PixelTarget(int32_t w, int32_t h) {
   image.Create(w, h, Image::kBgraPremultiplied);

@@ -40,6 +40,21 @@ inline constexpr Color kPainterYellow{255, 255, 0, 255};   // CHYLW
 //   "STAGGER" the same, staggered
 void BuildPainterLibrary(PresentationLibrary& library);
 
+// Replaces the process-wide presentation library (nullptr removes it). The process-wide painter
+// first lets go of its palette, which belongs to the library that goes.
+void ReplaceProcessLibrary(std::unique_ptr<PresentationLibrary> library);
+
+// The process-wide painter drawing with a test's own library (palette 0) while this lives. At the
+// end it lets go of that library and takes the process-wide one again at its next SyncSettings, as
+// the tests after it expect.
+class SharedPainterOnLibrary {
+ public:
+  explicit SharedPainterOnLibrary(const PresentationLibrary& library);
+  ~SharedPainterOnLibrary();
+  SharedPainterOnLibrary(const SharedPainterOnLibrary&) = delete;
+  SharedPainterOnLibrary& operator=(const SharedPainterOnLibrary&) = delete;
+};
+
 // An image of w x h pixels and a canvas drawing into it (pass begun).
 struct PixelTarget {
   Image image;
