@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "chartdata/cell_file.h"
+#include "presentation/presentation_library.h"
 #include "tests/support/cell_writer.h"
 #include "tests/support/le_bytes.h"
 
@@ -123,6 +124,7 @@ TEST_F(StyleRecordTest, SymbolRotationThatIsNotANumberReadsAsNoRotationAndPoolsO
 }
 
 TEST_F(StyleRecordTest, AnchorageStylesWithoutTextGetTheNameLabel) {
+  SetProcessPresentationLibrary(nullptr);  // whatever an earlier test installed
   VTCFile cell;
   ASSERT_TRUE(cell.Open(WriteCell("c", {StyleRecordBytes(3, 'O', 2, 26220, AreaColour()),
                                         StyleRecordBytes(3, 'O', 2, 26220, AreaColourAndText())})));
