@@ -4,8 +4,11 @@
 // chart data that arrives, changes or goes in the data folder while the window is open.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "app/app_facade.h"
 #include "app/screenshot.h"
+#include "chartdata/chart_data_hooks.h"
 #include "chartdata/correction_list.h"
 #include "foundation/app_folder.h"
 #include "marks/plot_list.h"
@@ -168,11 +171,21 @@ TEST_F(ProgramWindowTest, CorrectionListIsReadAgainWhenItChangesOrWasEmptied) {
     rows[i].name = "'实线'";
     rows[i].geom = TestSupport::VertexBlobSql({{int32_t(i), 0}, {int32_t(i), 100}});
   }
+  // The watch announces the change on its own thread, where the list is emptied and read again;
+  // a tick may read it first. The part below starts only once the announcement is handled (the
+  // program's handler was connected first, so it has run when this one runs).
+  std::atomic<bool> announced{false};
+  const uint64_t connection =
+      ChartDataNotifier::Instance().ConnectFilesChanged([&](const FileNameSet& names, bool changed) {
+        if (changed && names.count("correct.lst")) announced = true;
+      });
   // Written aside and moved into place whole, so that the list changes once.
   const std::string path = CorrectionList::FilePath();
   ASSERT_TRUE(TestSupport::WriteMarkStore(path + ".new", rows));
   std::filesystem::rename(path + ".new", path);
-  ASSERT_TRUE(TickUntil([&] { return count() == 2; }));
+  const bool reread = TickUntil([&] { return announced.load() && count() == 2; });
+  ChartDataNotifier::Instance().DisconnectFilesChanged(connection);
+  ASSERT_TRUE(reread);
 
   // A list emptied by a change under way is read again by the next tick of the window.
   corrections.Clear();
