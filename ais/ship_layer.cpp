@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 #include "ais/course_vector.h"
 #include "ais/ship_drawing.h"
@@ -49,6 +50,15 @@ bool WhollyOutside(const RectI& box, const RectI& screen) {
 
 bool AllZero(const RectI& r) { return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0; }
 
+// How far beyond the screen lines and bodies of the kept picture are cut.
+constexpr int32_t kGeometryReach = 1 << 20;
+
+bool Meets(const RectI& a, const RectI& b) {
+  return a.left < b.right && a.right > b.left && a.top < b.bottom && a.bottom > b.top;
+}
+
+RectI Grown(const RectI& r, int32_t by) { return RectI{r.left - by, r.top - by, r.right + by, r.bottom + by}; }
+
 RectI Moved(const RectI& r, PointI by) { return RectI{r.left + by.x, r.top + by.y, r.right + by.x, r.bottom + by.y}; }
 
 PointI Rounded(double x, double y) {
@@ -60,6 +70,7 @@ PointI Rounded(double x, double y) {
 
 // The values of one ship, copied under the store's mutex, and where its marks go on the screen.
 struct ShipLayer::ShipCopy {
+  uint32_t index = 0;  // in the store's list
   int32_t mmsi = 0;
   bool selected = false;
   uint8_t type = 0;
@@ -89,6 +100,12 @@ struct ShipLayer::ShipCopy {
   bool headLine = false, turnLine = false, vector = false;
   PointI headEnd, turnEnd, vectorEnd;
   double ex = 0, ey = 0, course = 0;
+  // Hull band only: what the kept picture compares (KeptShip), and whether the screen geometry
+  // above is worked out (a ship unchanged since the kept picture's draw is placed only where it is
+  // drawn; its extent and `at` are the kept ones moved).
+  uint64_t hash = 0;
+  ShipMarkBoxes boxes;
+  bool placed = false;
 };
 
 // The hull band's switches, read once per draw.
@@ -121,6 +138,9 @@ struct ShipLayer::Walk {
   const Ellipsoid& ellipsoid;
   RectD query;
   const HullFlags* hull = nullptr;  // null in the symbol band
+  // When the draw may start from the kept picture: how, and the kept ships.
+  const ShipPicturePan* pan = nullptr;
+  const std::vector<KeptShip>* kept = nullptr;
 };
 
 // What the walks of one draw read, taken once for the draw (at the frame's start when the renderer
@@ -131,9 +151,13 @@ struct ShipLayer::DrawValues {
   HullFlags flags;
   RectD query;
   bool hulls = false;  // the hull band, else the symbol band (or the dots band, which has no walk)
+  ShipPictureLook look;  // hull band only
+  std::optional<ShipPicturePan> pan;
+  const std::vector<KeptShip>* kept = nullptr;
 
   Walk MakeWalk() const {
-    return Walk{viewport, frame, ChartProjection(), ChartEllipsoid(), query, hulls ? &flags : nullptr};
+    return Walk{viewport,        frame, ChartProjection(), ChartEllipsoid(), query, hulls ? &flags : nullptr,
+                pan ? &*pan : nullptr, pan ? kept : nullptr};
   }
 };
 
@@ -153,7 +177,7 @@ bool SameMapping(const Viewport& a, const Viewport& b) {
 
 ShipLayer::ShipLayer(ShipStore& store, std::function<bool()> interrupted)
     : store_(store), interrupted_(std::move(interrupted)), values_(std::make_unique<DrawValues>()) {
-  for (auto& run : runs_) run = std::make_unique<Run>();
+  while (runs_.size() < kRuns) runs_.push_back(std::make_unique<Run>());
 }
 
 ShipLayer::~ShipLayer() { EndBegunWalk(); }
@@ -174,11 +198,25 @@ void ShipLayer::TakeDrawValues(const Viewport& viewport) {
   flags.pastTrack = settings.pastTrack.load();
   flags.labelType = settings.labelType.load();
   flags.labelsAndDots = values.frame.denominator < kShipLabelsScale;
+  values.pan.reset();
+  if (!values.hulls) return;
+  ShipPictureLook& look = values.look;
+  look.frame = values.frame;
+  look.headLine = flags.headLine;
+  look.vecLine = flags.vecLine;
+  look.vecPeriod = flags.vecPeriod;
+  look.pastTrack = flags.pastTrack;
+  look.labelsAndDots = flags.labelsAndDots;
+  look.dashLength = painter_.DashLength();
+  look.dashGap = painter_.DashGap();
+  values.pan = kept_.PanFrom(viewport, look, values.frame.now);
+  values.kept = &kept_.Ships();
 }
 
 void ShipLayer::BeginFrame(const Viewport& viewport) {
   EndBegunWalk();  // of a frame begun and never drawn
   painter_.SyncSettings();
+  painter_.UpdateDashLengths();
   TakeDrawValues(viewport);
   if (values_->frame.denominator > kShipDotsScale) return;
   StartFilling(values_->MakeWalk());
@@ -208,15 +246,26 @@ void ShipLayer::Draw(Canvas& canvas, Chart&, const Viewport& viewport) {
   const DrawValues& values = *values_;
   const ShipLayerFrame& frame = values.frame;
   if (frame.denominator > kShipDotsScale) {
+    kept_.Forget();
     DrawShipPositions(canvas, viewport, frame);
     return;
   }
+  const Walk walk = values.MakeWalk();
+  if (!begun) StartFilling(walk);
+  // The hull band is drawn into the kept picture when the frame's pixels can take it.
+  Canvas::PixelWrites pixels;
+  if (values.hulls && canvas.BeginPixelWrites(&pixels)) {
+    canvas.EndPixelWrites();
+    if (kept_.Prepare(pixels.width, pixels.height)) {
+      DrawKeptHulls(canvas, walk);
+      return;
+    }
+  }
+  kept_.Forget();
   painter_.BindCanvas(&canvas);
   painter_.SetClipRect(frame.screen);
   clipper_.SetClipWindow(frame.screen);
   marks_.Begin(frame.screen);
-  const Walk walk = values.MakeWalk();
-  if (!begun) StartFilling(walk);
   const RectI selected = values.hulls ? DrawHulls(walk) : DrawSymbols(walk);
   marks_.End();
   DrawSelectionMark(selected, frame);
@@ -242,6 +291,7 @@ void ShipLayer::FillRun(Run& run, size_t next, const Walk& walk, const std::atom
       const ShipRecord& ship = *ships[i];
       if (!InsideQuery(ship.x, ship.y, walk.query)) continue;
       ShipCopy& out = run.copies.emplace_back();
+      out.index = uint32_t(i);
       out.mmsi = int32_t(ship.mmsi);
       out.selected = out.mmsi == focused;
       out.type = ship.ship_type;
@@ -280,13 +330,126 @@ void ShipLayer::FillRun(Run& run, size_t next, const Walk& walk, const std::atom
   ShipColours(walk.frame, run.colours.data(), run.colours.size());
   for (size_t k = 0; k < run.copies.size(); ++k) {
     if (stop != nullptr && stop->load(std::memory_order_relaxed)) return;
+    ShipCopy& ship = run.copies[k];
+    if (hull != nullptr) ship.hash = HashOfShip(ship, run.trackBytes.data(), run.colours[k]);
     if (!run.colours[k].shown) continue;
     if (hull == nullptr) {
-      PlaceSymbol(walk, run.copies[k]);
-    } else {
-      PlaceHullShip(walk, run, run.copies[k]);
+      PlaceSymbol(walk, ship);
+    } else if (walk.kept == nullptr || ahead_.placeAll.load(std::memory_order_relaxed) || !TakeKept(walk, ship)) {
+      PlaceHullShip(walk, run, ship);
+      ship.placed = true;
     }
   }
+}
+
+bool ShipLayer::TakeKept(const Walk& walk, ShipCopy& ship) const {
+  if (ship.selected) return false;  // its box is wanted for the brackets
+  const std::vector<KeptShip>& kept = *walk.kept;
+  const auto it = std::lower_bound(kept.begin(), kept.end(), ship.index,
+                                   [](const KeptShip& a, uint32_t index) { return a.index < index; });
+  if (it == kept.end() || it->index != ship.index || it->mmsi != ship.mmsi || it->hash != ship.hash) return false;
+  const PointI shift = walk.pan->shift;
+  ship.boxes = it->boxes.Moved(shift);
+  ship.at = PointI{it->at.x + shift.x, it->at.y + shift.y};
+  for (int32_t k = 0; k < walk.pan->redrawCount; ++k) {
+    if (Meets(ship.boxes.all, walk.pan->redraw[k])) return false;  // drawn at once
+  }
+  return true;
+}
+
+namespace {
+
+// A 64-bit hash fed word by word.
+class ShipHasher {
+ public:
+  void Add(uint64_t v) {
+    h_ = (h_ ^ v) * 0x9E3779B97F4A7C15ull;
+    h_ ^= h_ >> 29;
+  }
+  void AddDouble(double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    Add(bits);
+  }
+  void AddBytes(const uint8_t* p, size_t n) {
+    Add(n);
+    for (; n >= 8; p += 8, n -= 8) {
+      uint64_t word;
+      std::memcpy(&word, p, 8);
+      Add(word);
+    }
+    uint64_t tail = 0;
+    if (n != 0) std::memcpy(&tail, p, n);
+    Add(tail);
+  }
+  uint64_t Value() const { return h_; }
+
+ private:
+  uint64_t h_ = 0xCBF29CE484222325ull;
+};
+
+// Grows the box [left, right] x [top, bottom] to take in `p`.
+void TakeIn(PointI p, int64_t* left, int64_t* top, int64_t* right, int64_t* bottom) {
+  *left = std::min<int64_t>(*left, p.x);
+  *right = std::max<int64_t>(*right, p.x);
+  *top = std::min<int64_t>(*top, p.y);
+  *bottom = std::max<int64_t>(*bottom, p.y);
+}
+
+int32_t Saturated(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+}  // namespace
+
+// The label is left out: labels are drawn apart from the kept picture.
+uint64_t ShipLayer::HashOfShip(const ShipCopy& ship, const uint8_t* trackBytes, const ShipColourItem& colour) {
+  ShipHasher h;
+  h.Add(uint64_t(uint32_t(ship.mmsi)) | uint64_t(ship.selected) << 32 | uint64_t(ship.type) << 40 |
+        uint64_t(colour.shown) << 48);
+  h.AddDouble(ship.x);
+  h.AddDouble(ship.y);
+  h.Add(uint64_t(ship.hdg) | uint64_t(ship.cog) << 16 | uint64_t(ship.speed) << 32 | uint64_t(uint16_t(ship.rateOfTurn)) << 48);
+  h.Add(uint64_t(ship.posTime));
+  h.Add(uint64_t(ship.length) | uint64_t(ship.width) << 16 | uint64_t(ship.left) << 32 | uint64_t(ship.trail) << 48);
+  h.AddDouble(ship.latitude);
+  h.Add(uint64_t(colour.colour.r) | uint64_t(colour.colour.g) << 8 | uint64_t(colour.colour.b) << 16 |
+        uint64_t(colour.colour.a) << 24 | uint64_t(ship.codedPoints) << 32);
+  if (ship.codedBytes != 0) h.AddBytes(trackBytes + ship.codedFirst, ship.codedBytes);
+  return h.Value();
+}
+
+// The body's box with the heading line, the turn indicator and the course vector, and the track in
+// stretches of consecutive points (each sharing its first point with the stretch before), grown by
+// what a stroke, a dot or an edge inks beyond its points, and by the chevrons of a focused ship's
+// vector.
+void ShipLayer::MarkBoxesOf(const ShipCopy& ship, const PointI* track, const ShipLayerFrame& frame,
+                            ShipMarkBoxes* boxes) {
+  const int64_t grow = int64_t(std::ceil(2 * frame.lineWidth)) + 3;
+  const auto grown = [](int64_t left, int64_t top, int64_t right, int64_t bottom, int64_t by) {
+    return RectI{Saturated(left - by), Saturated(top - by), Saturated(right + by + 1), Saturated(bottom + by + 1)};
+  };
+  int64_t left = ship.box.left, top = ship.box.top, right = ship.box.right, bottom = ship.box.bottom;
+  TakeIn(ship.at, &left, &top, &right, &bottom);
+  if (ship.headLine) TakeIn(ship.headEnd, &left, &top, &right, &bottom);
+  if (ship.turnLine) TakeIn(ship.turnEnd, &left, &top, &right, &bottom);
+  if (ship.vector) TakeIn(ship.vectorEnd, &left, &top, &right, &bottom);
+  int64_t bodyGrow = grow;
+  if (ship.selected && ship.vector) bodyGrow += int64_t(std::ceil(3.2 / frame.pixelSizeMm + 2 * frame.lineWidth)) + 2;
+  boxes->count = 0;
+  boxes->parts[boxes->count++] = grown(left, top, right, bottom, bodyGrow);
+  int64_t allLeft = left - bodyGrow, allTop = top - bodyGrow, allRight = right + bodyGrow, allBottom = bottom + bodyGrow;
+  const uint32_t n = ship.trackCount;
+  const uint32_t stretches = std::min<uint32_t>(ShipMarkBoxes::kParts - 1, n);
+  for (uint32_t c = 0; c < stretches; ++c) {
+    const uint32_t first = c * n / stretches, last = std::min(n - 1, (c + 1) * n / stretches);
+    int64_t l = track[first].x, t = track[first].y, r = l, b = t;
+    for (uint32_t i = first + 1; i <= last; ++i) TakeIn(track[i], &l, &t, &r, &b);
+    boxes->parts[boxes->count++] = grown(l, t, r, b, grow);
+    allLeft = std::min(allLeft, l - grow);
+    allTop = std::min(allTop, t - grow);
+    allRight = std::max(allRight, r + grow);
+    allBottom = std::max(allBottom, b + grow);
+  }
+  boxes->all = grown(allLeft, allTop, allRight, allBottom, 0);
 }
 
 void ShipLayer::PlaceSymbol(const Walk& walk, ShipCopy& ship) const {
@@ -333,20 +496,27 @@ void ShipLayer::PlaceHullShip(const Walk& walk, Run& run, ShipCopy& ship) const 
   }
   ship.at = Rounded(hull.x, hull.y);
   ship.box = Moved(box, ship.at);
-  ship.bodyShown = !WhollyOutside(ship.box, frame.screen);
+  // A body or a dot just off the screen still inks its edge: whether it is drawn is told by the
+  // screen grown by what it inks beyond its box or centre, so that the pixels on the screen do not
+  // depend on where its edges are.
+  const RectI reach = Grown(frame.screen, int32_t(std::ceil(frame.lineWidth)) + 2);
+  ship.bodyShown = !WhollyOutside(ship.box, reach);
   ship.alpha = ShipFadeAlpha(ship.posTime, frame.now, frame.fadePeriod);
 
   ship.dotFirst = uint32_t(run.trackDots.size());
   if (flags.labelsAndDots) {
     const PointI* track = run.trackPoints.data() + ship.trackFirst;
     for (uint32_t i = 0; i < ship.trackCount; ++i) {
-      if (InsideScreen(track[i], frame.screen)) run.trackDots.push_back(track[i]);
+      if (InsideScreen(track[i], reach)) run.trackDots.push_back(track[i]);
     }
   }
   ship.dotCount = uint32_t(run.trackDots.size()) - ship.dotFirst;
 
   ship.headLine = ship.turnLine = ship.vector = false;
-  if (ship.speed == 0) return;
+  if (ship.speed == 0) {
+    MarkBoxesOf(ship, run.trackPoints.data() + ship.trackFirst, frame, &ship.boxes);
+    return;
+  }
   const double p = frame.pixelSizeMm;
   if (flags.headLine && ship.speed > kHeadingLineSpeed) {
     const double len = 10 / p + (hull.drawHull ? hull.lengthPx : 0);
@@ -361,13 +531,15 @@ void ShipLayer::PlaceHullShip(const Walk& walk, Run& run, ShipCopy& ship) const 
                       ship.headEnd.y + side * RoundToInt32(std::cos(u) * d)};
     }
   }
-  if (!flags.vecLine) return;
-  ship.course = (ship.cog <= kMaxCourse ? ship.cog : 0) / 100.0;
-  const double distance = double(flags.vecPeriod) * ship.speed / 1000.0;
-  // A line over a pole has no end to draw to.
-  ship.vector = CourseVectorEnd(viewport, walk.projection, walk.ellipsoid, hull.x, hull.y, ship.course, distance,
-                                &ship.ex, &ship.ey);
-  if (ship.vector) ship.vectorEnd = Rounded(ship.ex, ship.ey);
+  if (flags.vecLine) {
+    ship.course = (ship.cog <= kMaxCourse ? ship.cog : 0) / 100.0;
+    const double distance = double(flags.vecPeriod) * ship.speed / 1000.0;
+    // A line over a pole has no end to draw to.
+    ship.vector = CourseVectorEnd(viewport, walk.projection, walk.ellipsoid, hull.x, hull.y, ship.course, distance,
+                                  &ship.ex, &ship.ey);
+    if (ship.vector) ship.vectorEnd = Rounded(ship.ex, ship.ey);
+  }
+  MarkBoxesOf(ship, run.trackPoints.data() + ship.trackFirst, frame, &ship.boxes);
 }
 
 // A worker's side of a walk: takes the next run not yet taken and fills it into its buffer, while
@@ -390,10 +562,10 @@ void ShipLayer::FillAhead(const Walk& walk) {
       if (over()) break;
       n = ahead_.nextRun++;
     }
-    Run& run = *runs_[n % kRuns];
+    Run& run = *runs_[n % ring_];
     FillRun(run, n * kShipsPerHold, walk, &ahead_.stop);
     std::lock_guard<std::mutex> lock(ahead_.mutex);
-    ahead_.bufferRun[n % kRuns] = n;
+    ahead_.bufferRun[n % ring_] = n;
     if (run.next == kWalkDone) ahead_.lastRun = std::min(ahead_.lastRun, n);
     if (ahead_.drawerWaits) ahead_.filled.notify_one();
   }
@@ -407,12 +579,20 @@ void ShipLayer::StartFilling(const Walk& walk) {
     worker_.reset();  // idle between walks
     worker_ = std::make_unique<WorkerPool>(unsigned(fillWorkers_));
   }
+  ring_ = kRuns;
+  if (walk.hull != nullptr) {
+    std::lock_guard<std::mutex> lock(store_.mutex);
+    ring_ = std::max(kRuns, (store_.Ships().size() + kShipsPerHold - 1) / kShipsPerHold + kRuns + 1);
+  }
+  while (runs_.size() < ring_) runs_.push_back(std::make_unique<Run>());
+  walked_ = 0;
   ahead_.stop.store(false, std::memory_order_relaxed);
+  ahead_.placeAll.store(false, std::memory_order_relaxed);
   {
     std::lock_guard<std::mutex> lock(ahead_.mutex);
     ahead_.nextRun = ahead_.runsDrawn = 0;
     ahead_.lastRun = kNoRun;
-    for (size_t& n : ahead_.bufferRun) n = kNoRun;  // nothing of the last walk counts as filled
+    ahead_.bufferRun.assign(ring_, kNoRun);  // nothing of the last walk counts as filled
     ahead_.fillers = fillWorkers_;
   }
   // The walk's values are the layer's (values_), so the workers may read them after this returns.
@@ -434,10 +614,13 @@ void ShipLayer::StopFilling() {
 
 template <class Record>
 bool ShipLayer::WalkRuns(const Walk& walk, Record record) {
+  // Record takes a Run&: the hull band places, on the drawing thread, the ships the workers left
+  // unplaced, into the run being drawn (which no worker touches until the drawing has moved on).
   if (!workersFill_) {
     // Only while the layer goes: the runs are filled here, one at a time.
     for (size_t n = 0;; ++n) {
       FillRun(*runs_[0], n * kShipsPerHold, walk, nullptr);
+      walked_ = n + 1;
       if (!record(*runs_[0])) return false;
       if (runs_[0]->next == kWalkDone) return true;
     }
@@ -446,14 +629,15 @@ bool ShipLayer::WalkRuns(const Walk& walk, Record record) {
   for (size_t n = 0;; ++n) {
     {
       std::unique_lock<std::mutex> lock(ahead_.mutex);
-      if (ahead_.bufferRun[n % kRuns] != n) {
+      if (ahead_.bufferRun[n % ring_] != n) {
         ahead_.drawerWaits = true;
-        ahead_.filled.wait(lock, [&] { return ahead_.bufferRun[n % kRuns] == n; });
+        ahead_.filled.wait(lock, [&] { return ahead_.bufferRun[n % ring_] == n; });
         ahead_.drawerWaits = false;
       }
     }
-    const Run& run = *runs_[n % kRuns];
+    Run& run = *runs_[n % ring_];
     whole = record(run);
+    walked_ = n + 1;
     if (!whole || run.next == kWalkDone) break;
     std::lock_guard<std::mutex> lock(ahead_.mutex);
     ahead_.runsDrawn = n + 1;
@@ -481,31 +665,183 @@ RectI ShipLayer::DrawSymbols(const Walk& walk) {
 }
 
 RectI ShipLayer::DrawHulls(const Walk& walk) {
-  const Viewport& viewport = walk.viewport;
-  const ShipLayerFrame& frame = walk.frame;
-  const HullFlags& flags = *walk.hull;
   labels_.clear();
   RectI selectedBox;
-  WalkRuns(walk, [&](const Run& run) {
-    const size_t n = run.copies.size();
-    for (size_t k = 0; k < n; ++k) {
-      if (Interrupted()) return false;
-      // The kept marks are found in tables far larger than the cache: the slots of the ships a
-      // little ahead are fetched first, and their marks once the slots are in.
-      if (k + kMarksAhead < n) PrefetchMarks(frame, run, k + kMarksAhead, true);
-      if (k + 2 * kMarksAhead < n) PrefetchMarks(frame, run, k + 2 * kMarksAhead, false);
-      if (!run.colours[k].shown) continue;
-      DrawHullShip(viewport, frame, flags, run, run.copies[k], run.colours[k].colour, &selectedBox);
-    }
-    return true;
+  WalkRuns(walk, [&](Run& run) {
+    NoteHullRun(*walk.hull, run, &selectedBox, nullptr);
+    return RecordHullRun(walk, run);
   });
-  if (flags.labelType != 0 && !labels_.empty()) DrawLabels(frame);
+  if (walk.hull->labelType != 0 && !labels_.empty()) DrawLabels(walk.frame);
   labels_.clear();
   return selectedBox;
 }
 
+void ShipLayer::NoteHullRun(const HullFlags& flags, const Run& run, RectI* selectedBox, std::vector<KeptShip>* ships) {
+  for (size_t k = 0; k < run.copies.size(); ++k) {
+    const ShipCopy& ship = run.copies[k];
+    const bool shown = run.colours[k].shown;
+    if (ships != nullptr) {
+      ships->push_back(KeptShip{ship.index, ship.mmsi, ship.hash, shown ? ship.boxes : ShipMarkBoxes{}, ship.at});
+    }
+    if (!shown) continue;
+    if (ship.selected) *selectedBox = ship.box;
+    if (flags.labelsAndDots && flags.labelType != 0 && ship.label[0] != 0 && labels_.size() < kMaxLabels) {
+      labels_.push_back(Label{ship.at, ship.label});
+    }
+  }
+}
+
+bool ShipLayer::RecordHullRun(const Walk& walk, Run& run) {
+  const size_t n = run.copies.size();
+  // Drawing a part of the screen, the ships whose marks miss it are passed over whole.
+  const RectI& clip = marks_.Clip();
+  const RectI& screen = walk.frame.screen;
+  const bool part = clip.left != screen.left || clip.top != screen.top || clip.right != screen.right ||
+                    clip.bottom != screen.bottom;
+  for (size_t k = 0; k < n; ++k) {
+    if (Interrupted()) return false;
+    ShipCopy& ship = run.copies[k];
+    if (part && !Meets(ship.boxes.all, clip)) continue;
+    // The kept marks are found in tables far larger than the cache: the slots of the ships a
+    // little ahead are fetched first, and their marks once the slots are in.
+    if (k + kMarksAhead < n) PrefetchMarks(walk.frame, run, k + kMarksAhead, true);
+    if (k + 2 * kMarksAhead < n) PrefetchMarks(walk.frame, run, k + 2 * kMarksAhead, false);
+    if (!run.colours[k].shown) continue;
+    if (!ship.placed) {
+      PlaceHullShip(walk, run, ship);
+      ship.placed = true;
+    }
+    DrawHullShip(walk.viewport, walk.frame, *walk.hull, run, ship, run.colours[k].colour);
+  }
+  return true;
+}
+
+void ShipLayer::DrawKeptHulls(Canvas& canvas, const Walk& walk) {
+  const ShipLayerFrame& frame = walk.frame;
+  const HullFlags& flags = *walk.hull;
+  const ShipPictureLook& look = values_->look;
+  // A picture made anew (the frame's size changed) has nothing to start from.
+  const ShipPicturePan* pan = kept_.Valid() ? walk.pan : nullptr;
+  if (pan != nullptr) {
+    kept_.Shift(*pan);
+  } else {
+    kept_.ClearAll();
+  }
+  // Lines and bodies are cut far beyond the screen, so that the marks on it do not depend on where
+  // its edges are: a picture moved by a pan is the picture drawn at the new view.
+  const RectI geometry = Grown(frame.screen, kGeometryReach);
+  painter_.BindCanvas(&kept_.PictureCanvas());
+  painter_.SetClipRect(geometry);
+  clipper_.SetClipWindow(geometry);
+  RectI selected;
+  bool partial = false;
+  const KeptWalk end = WalkKeptHulls(walk, pan, &selected, &partial);
+  marks_.End();
+  painter_.UnbindCanvas();
+  if (end == KeptWalk::kWhole) {
+    kept_.Keep(walk.viewport, look, frame.now, !partial, keptShips_);
+    ++(partial ? hullDraws_.partial : hullDraws_.full);
+  } else {
+    kept_.Forget();
+  }
+  keptShips_.clear();
+  Canvas::PixelWrites pixels;
+  if (canvas.BeginPixelWrites(&pixels)) {
+    kept_.CompositeOnto(pixels);
+    canvas.EndPixelWrites();
+  }
+  painter_.BindCanvas(&canvas);
+  painter_.SetClipRect(frame.screen);
+  if (flags.labelType != 0 && !labels_.empty()) DrawLabels(frame);
+  labels_.clear();
+  DrawSelectionMark(selected, frame);
+  painter_.UnbindCanvas();
+}
+
+ShipLayer::KeptWalk ShipLayer::WalkKeptHulls(const Walk& walk, const ShipPicturePan* pan, RectI* selectedBox,
+                                             bool* partial) {
+  const ShipLayerFrame& frame = walk.frame;
+  labels_.clear();
+  keptShips_.clear();
+  *partial = pan != nullptr;
+  std::optional<ShipPictureMerge> merge;
+  if (pan != nullptr) merge.emplace(kept_.Ships(), *pan, frame.screen);
+  marks_.Begin(frame.screen, pan != nullptr ? pan->redraw[0] : frame.screen);
+  // Drawn whole after all, from a clear picture: with the runs recorded so far again when they are
+  // still in their buffers, else by a new walk.
+  bool walkAgain = false;
+  const auto drawWhole = [&](size_t runs) {
+    *partial = false;
+    // The runs filled from now on are placed whole.
+    ahead_.placeAll.store(true, std::memory_order_relaxed);
+    if (!RunsKept(runs)) {
+      walkAgain = true;
+      return KeptWalk::kWalkAgain;
+    }
+    marks_.End();
+    kept_.ClearAll();
+    return RecordKeptRuns(walk, runs, frame.screen);
+  };
+  size_t n = 0;
+  const bool whole = WalkRuns(walk, [&](Run& run) {
+    const size_t first = keptShips_.size();
+    NoteHullRun(*walk.hull, run, selectedBox, &keptShips_);
+    if (*partial) {
+      bool right = true;
+      for (size_t k = first; k < keptShips_.size() && right; ++k) right = merge->Take(keptShips_[k]);
+      if (!right && drawWhole(n) != KeptWalk::kWhole) return false;
+    }
+    ++n;
+    return RecordHullRun(walk, run);
+  });
+  KeptWalk end = whole ? KeptWalk::kWhole : walkAgain ? KeptWalk::kWalkAgain : KeptWalk::kInterrupted;
+  if (end == KeptWalk::kWhole && *partial) {
+    if (!merge->Finish()) {
+      end = drawWhole(walked_);
+    } else {
+      if (pan->redrawCount == 2) end = RecordKeptRuns(walk, walked_, pan->redraw[1]);
+      // What changed in the kept part: cleared and drawn again.
+      for (size_t k = 0; k < merge->Dirty().size() && end == KeptWalk::kWhole; ++k) {
+        if (!RunsKept(walked_)) {
+          end = KeptWalk::kWalkAgain;
+          break;
+        }
+        marks_.End();
+        kept_.Clear(merge->Dirty()[k]);
+        end = RecordKeptRuns(walk, walked_, merge->Dirty()[k]);
+      }
+    }
+  }
+  if (end != KeptWalk::kWalkAgain) return end;
+  *partial = false;
+  marks_.End();
+  kept_.ClearAll();
+  labels_.clear();
+  keptShips_.clear();
+  *selectedBox = RectI{};
+  marks_.Begin(frame.screen);
+  Walk whole2 = walk;
+  whole2.pan = nullptr;
+  whole2.kept = nullptr;
+  StartFilling(whole2);
+  const bool again = WalkRuns(whole2, [&](Run& run) {
+    NoteHullRun(*walk.hull, run, selectedBox, &keptShips_);
+    return RecordHullRun(whole2, run);
+  });
+  return again ? KeptWalk::kWhole : KeptWalk::kInterrupted;
+}
+
+ShipLayer::KeptWalk ShipLayer::RecordKeptRuns(const Walk& walk, size_t count, const RectI& clip) {
+  if (!RunsKept(count)) return KeptWalk::kWalkAgain;
+  marks_.Begin(walk.frame.screen, clip);
+  for (size_t n = 0; n < count; ++n) {
+    if (!RecordHullRun(walk, *runs_[n % ring_])) return KeptWalk::kInterrupted;
+  }
+  return KeptWalk::kWhole;
+}
+
 void ShipLayer::PrefetchMarks(const ShipLayerFrame& frame, const Run& run, size_t k, bool entry) {
-  if (!run.colours[k].shown || !marks_.Stamping()) return;
+  if (!run.colours[k].shown || !run.copies[k].placed || !marks_.Stamping()) return;
   const ShipCopy& ship = run.copies[k];
   ShipStamps& stamps = marks_.Stamps();
   if (ship.bodyShown) stamps.PrefetchBody(ship.outline, ship.outlineCount, frame.lineWidth, entry);
@@ -520,10 +856,9 @@ void ShipLayer::PrefetchMarks(const ShipLayerFrame& frame, const Run& run, size_
 // colour at each of its points on the screen; the heading line with its turn indicator; the course
 // vector; and the label to place later.
 void ShipLayer::DrawHullShip(const Viewport& viewport, const ShipLayerFrame& frame, const HullFlags& flags,
-                             const Run& run, const ShipCopy& ship, Color colour, RectI* selectedBox) {
+                             const Run& run, const ShipCopy& ship, Color colour) {
   const float w = frame.lineWidth;
   if (ship.bodyShown) marks_.Body(ship.outline, ship.outlineCount, ship.at, ship.box, colour, ship.alpha, w);
-  if (ship.selected) *selectedBox = ship.box;
   const PointI* track = run.trackPoints.data() + ship.trackFirst;
   if (ship.trackCount != 0 && flags.labelsAndDots && ship.dotCount == ship.trackCount) {
     // Every point of the track is on the screen: the dots stand on the track's own points.
@@ -545,9 +880,6 @@ void ShipLayer::DrawHullShip(const Viewport& viewport, const ShipLayerFrame& fra
     if (ship.selected) {
       marks_.OnCanvas([&] { DrawCourseArrow(painter_, viewport, ship.ex, ship.ey, ship.course, w, colour); });
     }
-  }
-  if (flags.labelsAndDots && flags.labelType != 0 && ship.label[0] != 0 && labels_.size() < kMaxLabels) {
-    labels_.push_back(Label{ship.at, ship.label});
   }
 }
 

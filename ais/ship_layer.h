@@ -13,21 +13,32 @@
 // once for each run of ships, only while their values are copied, so the feeds wait at most for one
 // run's copy, never for drawing. Long walks stop when the render thread is asked to pause.
 //
+// The hull band draws its ships into a picture of its own (KeptShipPicture), laid over the frame,
+// and then the labels and the focus brackets on the frame. After a pure pan the picture is moved
+// and only the strip the pan uncovered is drawn, with the places where ships changed since (the
+// runs of the walk stay in their buffers for those passes); ships unchanged and outside the strip
+// are not placed on the screen at all unless such a pass draws them (ShipPictureMerge,
+// KeptShipPicture::PanFrom say when the picture may be used, and how stale a fill may be).
+//
 // Threads: the walks of the symbol and hull bands go in runs of ships, and the layer's worker
 // threads (started at the first such walk, stopped by the destructor) copy, decode and place the
 // runs a few ahead, into a ring of run buffers, while the drawing thread records the marks of the
 // runs already filled, strictly in the store's order. Each worker takes the next run not yet taken,
-// so runs may be filled out of order; run n goes into buffer n % kRuns. A buffer is a worker's from
-// the time it takes its run (possible only once the drawing thread is done with the run kRuns
-// before) until it has filled it; ahead_'s counters and buffer marks, under its mutex, pass it
-// back and forth. A walk starts at the frame's start (BeginFrame, on the render thread, while the
+// so runs may be filled out of order; run n goes into buffer n % ring_, and no worker goes more than
+// kRuns runs ahead of the drawing. A buffer is a worker's from the time it takes its run (possible
+// only once the drawing thread is done with the run ring_ before) until it has filled it; ahead_'s
+// counters and buffer marks, under its mutex, pass it back and forth. Once filled, a run is the
+// drawing thread's, which may place in it the ships the worker left unplaced, and record it again
+// after the walk (while no worker can reach its buffer: RunsKept). A walk starts at the frame's start (BeginFrame, on the render thread, while the
 // layers below are drawn) or else in Draw, and ends in Draw, or in the next BeginFrame or Draw
 // or the destructor for a frame that was not drawn; it never ends before every worker has let go
-// of it. The workers read the draw's values (values_: viewport, frame, switches) only during a
-// walk, and the render thread writes them only between walks. A worker takes the store's mutex for each run's copy
+// of it. The workers read the draw's values (values_: viewport, frame, switches, the pan) and the
+// kept picture's list of ships only during a walk, and the render thread writes them only between
+// walks. A worker takes the store's mutex for each run's copy
 // (coded tracks are copied as bytes and decoded after it is let go) and the colour tables' mutexes
 // for the colours, never waiting for anything while it holds one.
-// Everything else (painter, clipper, marks, labels, the dots band) belongs to the drawing thread.
+// Everything else (painter, clipper, marks, labels, the dots band, the kept picture) belongs to the
+// drawing thread; the band threads paint into the kept picture during a draw as into a frame.
 #pragma once
 
 #include <algorithm>
@@ -40,6 +51,7 @@
 #include <string>
 #include <vector>
 
+#include "ais/kept_ship_picture.h"
 #include "ais/ship_label_places.h"
 #include "ais/ship_layer_frame.h"
 #include "ais/ship_mark_painter.h"
@@ -82,6 +94,12 @@ class ShipLayer : public TrackingLayer {
   static constexpr int32_t kFillWorkers = 2;
   void SetFillWorkers(int32_t workers) { fillWorkers_ = std::clamp(workers, 1, 8); }
   int32_t FillWorkers() const { return fillWorkers_; }
+  // Hull-band draws so far that drew every ship on the screen, and those that started from the
+  // picture kept from the draw before and drew only what a pan uncovered.
+  struct KeptDraws {
+    uint64_t full = 0, partial = 0;
+  };
+  KeptDraws HullDraws() const { return hullDraws_; }
 
  private:
   struct ShipCopy;
@@ -97,6 +115,8 @@ class ShipLayer : public TrackingLayer {
     PointI at;
     int32_t mmsi;
   };
+  // How a walk that records into the kept picture ended.
+  enum class KeptWalk { kWhole, kInterrupted, kWalkAgain };
   // Where a walk over the store stands: the next index, or done.
   static constexpr size_t kWalkDone = SIZE_MAX;
   static constexpr size_t kNoRun = SIZE_MAX;
@@ -114,6 +134,14 @@ class ShipLayer : public TrackingLayer {
   // geometry of each shown one. Stops early (leaving the run unfinished) when `stop` is set.
   void FillRun(Run& run, size_t next, const Walk& walk, const std::atomic<bool>* stop);
   void PlaceSymbol(const Walk& walk, ShipCopy& ship) const;
+  // What the kept picture compares of a ship (KeptShip): the hash of its copy, its colour and
+  // whether it is shown, and the boxes its marks may ink (once it is placed).
+  static uint64_t HashOfShip(const ShipCopy& ship, const uint8_t* trackBytes, const ShipColourItem& colour);
+  static void MarkBoxesOf(const ShipCopy& ship, const PointI* track, const ShipLayerFrame& frame, ShipMarkBoxes* boxes);
+  // For a walk that may start from the kept picture: when the ship is as the kept picture drew it
+  // and not drawn in the strip uncovered, takes its extent and label point from there and leaves
+  // it to be placed only if it is drawn after all. False when it is to be placed now.
+  bool TakeKept(const Walk& walk, ShipCopy& ship) const;
   void PlaceHullShip(const Walk& walk, Run& run, ShipCopy& ship) const;
   // Goes over the runs of a walk started by StartFilling, recording each with `record` (false when
   // interrupted) as the workers fill them, and stops the workers. False when a run's recording was
@@ -130,8 +158,22 @@ class ShipLayer : public TrackingLayer {
   // The walks; each returns the box of the focused ship's body (all zero when it was not met).
   RectI DrawSymbols(const Walk& walk);
   RectI DrawHulls(const Walk& walk);
+  // The hull band drawn into the kept picture (from it after a pan, when it may) and laid over
+  // `canvas`, then the labels and the selection mark on `canvas`.
+  void DrawKeptHulls(Canvas& canvas, const Walk& walk);
+  // The walk of DrawKeptHulls; partial is left true when the picture was drawn from the kept one.
+  KeptWalk WalkKeptHulls(const Walk& walk, const ShipPicturePan* pan, RectI* selectedBox, bool* partial);
+  // Records runs [0, count) of the walk just made again, clipped to `clip`.
+  KeptWalk RecordKeptRuns(const Walk& walk, size_t count, const RectI& clip);
+  // Whether the runs before run `count` of the walk are still in their buffers, and stay there
+  // while the workers fill the runs that follow.
+  bool RunsKept(size_t count) const { return workersFill_ && count + kRuns <= ring_; }
+  // Notes the labels, the focused ship's box and the kept ships of a run (once per walk).
+  void NoteHullRun(const HullFlags& flags, const Run& run, RectI* selectedBox, std::vector<KeptShip>* ships);
+  // Records the marks of a run's ships; false when interrupted.
+  bool RecordHullRun(const Walk& walk, Run& run);
   void DrawHullShip(const Viewport& viewport, const ShipLayerFrame& frame, const HullFlags& flags, const Run& run,
-                    const ShipCopy& ship, Color colour, RectI* selectedBox);
+                    const ShipCopy& ship, Color colour);
   // Hints the stamps of ship k of `run` will be asked for soon (ShipStamps::PrefetchBody).
   void PrefetchMarks(const ShipLayerFrame& frame, const Run& run, size_t k, bool entry);
   void DrawLabels(const ShipLayerFrame& frame);
@@ -143,9 +185,17 @@ class ShipLayer : public TrackingLayer {
   PolygonClipper clipper_;
   ShipMarkPainter marks_{painter_, clipper_};
   // A ring of runs of ships with their colours, tracks and geometry: a worker fills run n into
-  // runs_[n % kRuns] once run n - kRuns has been drawn.
+  // runs_[n % ring_] once run n - ring_ has been drawn, and runs at most kRuns ahead of the
+  // drawing. The hull band's ring holds every run of the store and kRuns more, so that a walk's
+  // runs stay after it, to be recorded again (the kept picture); the symbol band's is kRuns long.
+  // Sized by the drawing thread between walks.
   static constexpr size_t kRuns = 8;
-  std::unique_ptr<Run> runs_[kRuns];
+  std::vector<std::unique_ptr<Run>> runs_;
+  size_t ring_ = kRuns;
+  size_t walked_ = 0;                       // runs the last walk recorded
+  KeptShipPicture kept_;                    // the hull band's picture
+  std::vector<KeptShip> keptShips_;         // the ships of the draw under way
+  KeptDraws hullDraws_;
   int32_t fillWorkers_ = kFillWorkers;
   std::unique_ptr<DrawValues> values_;      // the draw's, read by the workers during its walk
   bool begun_ = false;                      // a walk begun with the frame waits for its draw
@@ -163,11 +213,12 @@ class ShipLayer : public TrackingLayer {
     size_t nextRun = 0;                       // the first run of the walk no worker has taken
     size_t runsDrawn = 0;                     // of the walk
     size_t lastRun = kNoRun;                  // the first run found to reach the store's end
-    size_t bufferRun[kRuns] = {};             // the run each buffer holds filled, or kNoRun
+    std::vector<size_t> bufferRun;            // the run each buffer holds filled, or kNoRun
     int32_t fillers = 0;                      // workers still on the walk
     int32_t fillersWaiting = 0;               // of them, those sleeping on a full ring
     bool drawerWaits = false;
     std::atomic<bool> stop{false};            // asks the workers to stop filling
+    std::atomic<bool> placeAll{false};        // asks them to place every ship (TakeKept no more)
   } ahead_;
   std::unique_ptr<WorkerPool> worker_;      // last: stopped before the buffers go
 };

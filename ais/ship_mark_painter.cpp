@@ -8,6 +8,7 @@
 #include "ais/ship_drawing.h"
 #include "render/clipped_segment.h"
 #include "render/dash_walk.h"
+#include "render/polygon_clipper.h"
 #include "render/symbol_renderer.h"
 
 namespace Vantir {
@@ -82,6 +83,11 @@ void ShipMarkPainter::SetBands(int32_t bands) {
 }
 
 void ShipMarkPainter::Put(const PixelStamp& stamp, PointI at, Color colour, const uint8_t* alphas) {
+  const RectI& box = stamp.Box();
+  if (!MeetsClip(int64_t{at.x} + box.left, int64_t{at.y} + box.top, int64_t{at.x} + box.right,
+                 int64_t{at.y} + box.bottom)) {
+    return;
+  }
   if (bands_->Bands() == 1) {
     stamp.PaintPlanes(target_, at.x, at.y, colour, alphas);
     return;
@@ -95,6 +101,11 @@ void ShipMarkPainter::SubmitWhenFull() {
 }
 
 void ShipMarkPainter::PutLayers(const PixelStamp& stamp, PointI at, const Color* colours) {
+  const RectI& box = stamp.Box();
+  if (!MeetsClip(int64_t{at.x} + box.left, int64_t{at.y} + box.top, int64_t{at.x} + box.right,
+                 int64_t{at.y} + box.bottom)) {
+    return;
+  }
   if (bands_->Bands() == 1) {
     stamp.PaintLayers(target_, at.x, at.y, colours);
     return;
@@ -107,11 +118,24 @@ void ShipMarkPainter::Flush() {
   if (writing_) bands_->Paint(target_);
 }
 
-void ShipMarkPainter::Begin(const RectI& screen) {
+void ShipMarkPainter::Begin(const RectI& screen, const RectI& clip) {
   End();
   canvas_ = painter_.BoundCanvas();
   screen_ = screen;
+  clip_ = RectI{std::max(screen.left, clip.left), std::max(screen.top, clip.top), std::min(screen.right, clip.right),
+                std::min(screen.bottom, clip.bottom)};
   Resume();
+}
+
+bool ShipMarkPainter::PushClip() {
+  if (canvas_ == nullptr || (clip_.left == screen_.left && clip_.top == screen_.top && clip_.right == screen_.right &&
+                             clip_.bottom == screen_.bottom)) {
+    return false;
+  }
+  canvas_->Save();
+  canvas_->PushClipRect(RectF{float(clip_.left), float(clip_.top), float(clip_.right), float(clip_.bottom)},
+                        Canvas::ClipEdges::kAliased);
+  return true;
 }
 
 void ShipMarkPainter::End() {
@@ -131,8 +155,8 @@ void ShipMarkPainter::Resume() {
   writing_ = true;
   target_.data = pixels.data;
   target_.stride = pixels.stride;
-  target_.clip = RectI{std::max(0, screen_.left), std::max(0, screen_.top), std::min(pixels.width, screen_.right),
-                       std::min(pixels.height, screen_.bottom)};
+  target_.clip = RectI{std::max(0, clip_.left), std::max(0, clip_.top), std::min(pixels.width, clip_.right),
+                       std::min(pixels.height, clip_.bottom)};
 }
 
 void ShipMarkPainter::Body(const PointI* outline, int32_t count, PointI anchor, const RectI& box, Color colour,
@@ -147,7 +171,8 @@ void ShipMarkPainter::Body(const PointI* outline, int32_t count, PointI anchor, 
   std::vector<PointI> placed(outline, outline + count);
   for (PointI& p : placed) p = PointI{p.x + anchor.x, p.y + anchor.y};
   OnCanvas([&] {
-    DrawShipBody(painter_, placed.data(), count, box, ShipBodyPaint{colour, fillAlpha, lineWidth}, screen_, clipper_);
+    DrawShipBody(painter_, placed.data(), count, box, ShipBodyPaint{colour, fillAlpha, lineWidth}, clipper_.ClipWindow(),
+                 clipper_);
   });
 }
 
@@ -208,7 +233,7 @@ void ShipMarkPainter::Segments(const PointI* points, int32_t n, Color colour, fl
     SubmitWhenFull();
   }
   if (last < 0) {
-    last = ForEachJoinedSegment(points, n, margin, screen_, [&](PointI from, PointI to, bool roundStart) {
+    last = ForEachJoinedSegment(points, n, margin, clip_, [&](PointI from, PointI to, bool roundStart) {
       if (const PixelStamp* stamp = stamps_.Segment(SegmentOffset(from, to), width, cap, roundStart)) {
         Put(*stamp, from, colour, &colour.a);
         return true;
@@ -240,10 +265,10 @@ int32_t ShipMarkPainter::RecordSegments(const PointI* points, int32_t n, Color c
     const LineSteps steps = MeasureSteps(points, n, filled);
     if (steps.withinReach) {
       const int32_t margin = SegmentMargin(width);
-      const bool onScreen = int64_t{steps.left} - margin < screen_.right && int64_t{steps.right} + margin + 1 > screen_.left &&
-                            int64_t{steps.top} - margin < screen_.bottom && int64_t{steps.bottom} + margin + 1 > screen_.top;
-      if (steps.last > 0 && onScreen) {
-        const int32_t index = bands_->AddSegments(points, n, table, margin, screen_, colour,
+      const bool inClip = MeetsClip(int64_t{steps.left} - margin, int64_t{steps.top} - margin,
+                                    int64_t{steps.right} + margin + 1, int64_t{steps.bottom} + margin + 1);
+      if (steps.last > 0 && inClip) {
+        const int32_t index = bands_->AddSegments(points, n, table, margin, clip_, colour,
                                                   int64_t{steps.top} + filledTop, int64_t{steps.bottom} + filledBottom);
         if (kept != nullptr) *kept = KeptPoints{index, steps.top, steps.bottom};
       }
@@ -252,7 +277,7 @@ int32_t ShipMarkPainter::RecordSegments(const PointI* points, int32_t n, Color c
   }
   int64_t top = INT64_MAX, bottom = INT64_MIN;
   const int32_t last =
-      ForEachJoinedSegment(points, n, SegmentMargin(width), screen_, [&](PointI from, PointI to, bool roundStart) {
+      ForEachJoinedSegment(points, n, SegmentMargin(width), clip_, [&](PointI from, PointI to, bool roundStart) {
         const PixelStamp* const* slot = table.Slot(from, to, roundStart);
         if (slot == nullptr) return false;
         const PixelStamp* stamp = *slot;
@@ -263,7 +288,7 @@ int32_t ShipMarkPainter::RecordSegments(const PointI* points, int32_t n, Color c
         return true;
       });
   if (last < 0) return -1;
-  if (top < bottom) bands_->AddSegments(points, n, table, SegmentMargin(width), screen_, colour, top, bottom);
+  if (top < bottom) bands_->AddSegments(points, n, table, SegmentMargin(width), clip_, colour, top, bottom);
   return last;
 }
 
@@ -305,9 +330,13 @@ void ShipMarkPainter::DashedLine(PointI from, PointI to, Color colour, float wid
     painter_.DrawDashedPolyline(line, 2, painter_.DashLength(), painter_.DashGap());
     return;
   }
-  // Dashes are short: most are found in this frame's table of segments, the rest as any line.
+  // Dashes are short: most are found in this frame's table of segments, the rest as any line. A
+  // dash is cut where the line leaves the walked area, which lies far enough beyond the screen that
+  // no cut dash reaches it: the dashes on the screen do not depend on where its edges are.
   const SegmentStamps table = stamps_.SegmentTable(width, Canvas::kCapFlat);
-  WalkDashes(line, 2, painter_.DashLength(), painter_.DashGap(), screen_,
+  const int32_t beyond = painter_.DashLength() + painter_.DashGap() + 2 * int32_t(width) + 4;
+  const RectI area{screen_.left - beyond, screen_.top - beyond, screen_.right + beyond, screen_.bottom + beyond};
+  WalkDashes(line, 2, painter_.DashLength(), painter_.DashGap(), area,
              [&](const PointI*, int32_t, PointI first, PointI last) {
                const PixelStamp* const* slot = table.Valid() ? table.Slot(first, last, false) : nullptr;
                if (slot != nullptr && *slot != nullptr) {
@@ -347,6 +376,15 @@ void ShipMarkPainter::Dots(const PointI* centres, int32_t n, float radius, Color
   if (writing_ && colour.a == 255) {
     if (bands_->Bands() > 1) {
       if (const PixelStamp* disc = stamps_.Disc(radius)) {
+        int64_t left = centres[0].x, top = centres[0].y, right = left, bottom = top;
+        for (int32_t i = 1; i < n; ++i) {
+          left = std::min<int64_t>(left, centres[i].x);
+          right = std::max<int64_t>(right, centres[i].x);
+          top = std::min<int64_t>(top, centres[i].y);
+          bottom = std::max<int64_t>(bottom, centres[i].y);
+        }
+        const RectI& box = disc->Box();
+        if (!MeetsClip(left + box.left, top + box.top, right + box.right, bottom + box.bottom)) return;
         bands_->AddDiscs(disc, centres, n, colour);
         SubmitWhenFull();
         return;

@@ -11,6 +11,9 @@
 // every slot it needs filled by the drawing thread before the record is made (ShipStamps says why
 // the bands may read the table while the drawing thread fills other slots).
 //
+// Drawing may be held to a part of the screen (a clip): marks wholly outside it are dropped before
+// they reach the bands, and the bands and the painter draw only within it.
+//
 // One per ship layer, on its drawing thread. Begin binds it to the painter's canvas for one draw;
 // End gives the pixels back to the canvas. In between, drawing on the canvas directly goes through
 // OnCanvas.
@@ -41,8 +44,11 @@ class ShipMarkPainter {
   ShipMarkPainter& operator=(const ShipMarkPainter&) = delete;
 
   // Starts drawing on the painter's canvas within `screen`; on a canvas that gives no pixels
-  // (Canvas::BeginPixelWrites) everything goes through the painter.
-  void Begin(const RectI& screen);
+  // (Canvas::BeginPixelWrites) everything goes through the painter. With `clip`, only the pixels
+  // within it (a part of the screen) are drawn, and marks wholly outside it are dropped before
+  // they cost anything more; what is drawn and where stays what the whole screen decides.
+  void Begin(const RectI& screen) { Begin(screen, screen); }
+  void Begin(const RectI& screen, const RectI& clip);
   void End();
 
   // A body whose outline points are given relative to `anchor`; `box` is its bounding box on the
@@ -71,11 +77,13 @@ class ShipMarkPainter {
   // The label text with its halo, its measured box's top-left corner at `at`.
   void Label(std::string_view text, const LabelLook& look, PointI at);
 
-  // Runs `draw` while the canvas is free to draw on (pixel writes suspended).
+  // Runs `draw` while the canvas is free to draw on (pixel writes suspended), within the clip.
   template <class Draw>
   void OnCanvas(Draw draw) {
     Suspend();
+    const bool clipped = PushClip();
     draw();
+    if (clipped) canvas_->Restore();
     Resume();
   }
 
@@ -86,12 +94,21 @@ class ShipMarkPainter {
   int32_t Bands() const { return bands_->Bands(); }
   // The bands a layer paints in by default: two (one where there are fewer than four processors).
   static int32_t DefaultBands();
+  // The part of the screen drawn on (Begin).
+  const RectI& Clip() const { return clip_; }
   // Whether the marks of this draw go into the pixels directly.
   bool Stamping() const { return writing_; }
 
  private:
   void Suspend();
   void Resume();
+  // Clips the canvas to the clip when it is less than the screen (undone by canvas_->Restore);
+  // false when there is nothing to undo.
+  bool PushClip();
+  // Whether a box (right and bottom outside) meets the clip.
+  bool MeetsClip(int64_t left, int64_t top, int64_t right, int64_t bottom) const {
+    return left < clip_.right && right > clip_.left && top < clip_.bottom && bottom > clip_.top;
+  }
   // A two-point line, from the stamp of its offset or through the painter.
   void Straight(PointI from, PointI to, Color colour, float width, int32_t cap, int32_t join);
   // One stretch of a line, from a stamp or through the painter.
@@ -125,6 +142,7 @@ class ShipMarkPainter {
   ChartTextDrawer textDrawer_;  // labels drawn on the canvas
   Canvas* canvas_ = nullptr;
   RectI screen_;
+  RectI clip_;  // within the screen
   bool writing_ = false;
   StampTarget target_;
 };

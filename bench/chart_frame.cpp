@@ -224,8 +224,11 @@ class MovingDemoTraffic {
 
 // The frame after a pan while 20,000 ships move: before each frame the world moves on by the
 // program's request period at this scale, every ship in view with it (tracks grow at the head and
-// lose their tail), then the view pans 100 pixels. Only the frame is timed.
-void BM_FrameAfterPan100WithMovingShips(benchmark::State& state) {
+// lose their tail), then the view pans 100 pixels. Only the frame is timed. With `stillBeforePan`
+// the view is drawn once more (untimed) after the ships moved, as the program does when their
+// replies come in, so that nothing changes between that frame and the pan's: the ship layer then
+// draws only what the pan uncovered.
+void FramesAfterPanWithMovingShips(benchmark::State& state, bool stillBeforePan) {
   const double scale = static_cast<double>(state.range(0));
   const int64_t period = AisSession::RegionPeriod(scale);
   MovingDemoTraffic traffic(20000);
@@ -254,15 +257,19 @@ void BM_FrameAfterPan100WithMovingShips(benchmark::State& state) {
     frame.Render();
   }
   const uint64_t made = frame.shipLayer->Stamps().Renders();
+  const uint64_t partial = frame.shipLayer->HullDraws().partial;
   for (auto _ : state) {
     state.PauseTiming();
     traffic.Step(period);
+    if (stillBeforePan) frame.Render();
     state.ResumeTiming();
     frame.chart.PanBy(step, 0);
     step = -step;
     TimedFrame(frame);
   }
   ShipFrameCounters(state, frame, made);
+  state.counters["partial_draws"] = double(frame.shipLayer->HullDraws().partial - partial) /
+                                    double(std::max<int64_t>(1, state.iterations()));
   size_t points = 0, tracks = 0;
   {
     std::lock_guard<std::mutex> lock(ShipStore::Instance().mutex);
@@ -275,6 +282,9 @@ void BM_FrameAfterPan100WithMovingShips(benchmark::State& state) {
   }
   state.counters["track_points"] = double(points) / double(std::max<size_t>(1, tracks));
 }
+
+void BM_FrameAfterPan100WithMovingShips(benchmark::State& state) { FramesAfterPanWithMovingShips(state, false); }
+void BM_FrameAfterPan100AfterShipsMoved(benchmark::State& state) { FramesAfterPanWithMovingShips(state, true); }
 
 void BM_RepaintFromFrontPlane(benchmark::State& state) {
   DemoFrame frame(static_cast<double>(state.range(0)));
@@ -292,6 +302,7 @@ BENCHMARK(BM_FrameAfterPan100)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchm
 // The ship layer paints in bands on threads of its own: read the wall time.
 BENCHMARK(BM_FrameAfterPan100WithShips)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FrameAfterPan100WithMovingShips)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FrameAfterPan100AfterShipsMoved)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RepaintFromFrontPlane)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
