@@ -99,6 +99,10 @@ CellCatalog& CellCatalog::Instance() {
 }
 
 void CellCatalog::SetEllipsoid(uint8_t kind) {
+  // Other threads (the user-interface thread's scale bar and pointer read-outs, the feeds placing
+  // ships) read the projection without pausing with the render thread: it is written only when the
+  // ellipsoid really changes, not on every reset or load of the same one.
+  if (kind == ellipsoidKind_) return;
   ellipsoidKind_ = kind;
   projection_.semiMajorAxis = Mercator::kWgs84A;
   if (kind == 0) {

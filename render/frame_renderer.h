@@ -78,7 +78,8 @@ class FrameRenderer {
   bool LastFrameLackedMemory() const { return lackedMemory_; }
 
   // Forgets the base picture, clears the shown picture to the background colour and asks for a
-  // repaint. Holder of the engine mutex, or while the render thread is paused.
+  // repaint. Holder of the engine mutex (the user-interface thread blits the shown picture under
+  // it, whether or not the render thread is paused).
   void ResetFrontPlane();
   // Marks the base picture out of date (the next frame is a full render).
   void InvalidateBase() { baseValid_.store(false); }

@@ -6,6 +6,7 @@
 #include "render/chart.h"
 #include "render/chart_drawing_state.h"
 #include "render/chart_text_drawer.h"
+#include "render/engine_lock.h"
 #include "render/frame_renderer.h"
 #include "render/symbol_renderer.h"
 #include "render/tile_cache.h"
@@ -20,6 +21,9 @@ void InvalidateAllViews() {
   GetFrameRenderState().tilesRendered = 0;
   GetRenderList().ForEach([](Chart& view) {
     if (!view.IsActive()) return;
+    // The user-interface thread goes on painting while the render thread is parked: it blits the
+    // front picture under the engine mutex, so the picture is cleared under it too.
+    std::lock_guard<std::mutex> lock(EngineMutex());
     view.MarkChanged();
     if (FrameRenderer* renderer = view.Renderer()) renderer->ResetFrontPlane();
   });
