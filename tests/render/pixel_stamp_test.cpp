@@ -269,6 +269,62 @@ TEST(PixelStampTest, SmallStampsPaintEveryByteAsTheArithmeticGives) {
   }
 }
 
+// Stamps of two and three planes in one colour (a ship's body: its fill, the fill's edge and its
+// outline), 1 to 19 pixels wide so that the eight-, four- and one-pixel steps all run, each plane at
+// its own alpha, inside the picture and across its right edge and a clip's: every byte is the
+// arithmetic's, what each plane lets through multiplied plane by plane.
+TEST(PixelStampTest, PlanesPaintEveryByteAsTheArithmeticGives) {
+  constexpr int32_t kWidth = 48, kHeight = 12;
+  const auto div255 = [](uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; };
+  std::mt19937 random(41);
+  for (int32_t planeCount : {2, 3}) {
+    for (int32_t w = 1; w <= 19; ++w) {
+      SCOPED_TRACE(std::to_string(planeCount) + " planes, " + std::to_string(w) + " wide");
+      constexpr int32_t h = 5;
+      const std::vector<uint8_t> planes = Planes(w, h, planeCount, [&](int, int, int) {
+        const uint32_t r = random() % 4;
+        return uint8_t(r == 0 ? 0 : r == 1 ? 255 : 1 + random() % 254);
+      });
+      const PixelStamp stamp = PixelStamp::FromPlanes(RectI{0, 0, w, h}, planeCount, planes.data(),
+                                                      size_t(w) * size_t(planeCount));
+      if (stamp.Empty()) continue;
+      const RectI clips[] = {{0, 0, kWidth, kHeight}, {0, 0, 29, kHeight}};
+      for (const RectI& clip : clips) {
+        Picture got(kWidth, kHeight, Color{0, 0, 0, 0});
+        for (uint8_t& byte : got.pixels) byte = uint8_t(random());
+        Picture want = got;
+        StampTarget target = got.Target();
+        target.clip = clip;
+        const PointI places[] = {{3, 1}, {kWidth - w / 2, 4}, {26, 6}, {5, 3}};
+        for (const PointI& at : places) {
+          const Color colour{uint8_t(random()), uint8_t(random()), uint8_t(random()), 255};
+          uint8_t alphas[3];
+          for (uint8_t& alpha : alphas) alpha = random() % 2 == 0 ? 255 : uint8_t(random());
+          stamp.PaintPlanes(target, at.x, at.y, colour, alphas);
+          for (int32_t r = 0; r < h; ++r) {
+            for (int32_t c = 0; c < w; ++c) {
+              const int32_t px = at.x + c, py = at.y + r;
+              if (px < clip.left || px >= clip.right || py < clip.top || py >= clip.bottom) continue;
+              uint32_t keep = 255;
+              for (int32_t k = 0; k < planeCount; ++k) {
+                const uint32_t coverage = planes[(size_t(r) * size_t(w) + size_t(c)) * size_t(planeCount) + size_t(k)];
+                const uint32_t m = alphas[k] == 255 ? coverage : div255(alphas[k] * coverage);
+                keep = k == 0 ? 255 - m : div255(keep * (255 - m));
+              }
+              if (keep == 255) continue;
+              uint8_t* pixel = want.pixels.data() + (size_t(py) * kWidth + size_t(px)) * 4;
+              const uint8_t ink[4] = {colour.b, colour.g, colour.r, 255};
+              for (int k = 0; k < 4; ++k) pixel[k] = ExactOver(pixel[k], ink[k], uint8_t(255 - keep), 255);
+            }
+          }
+        }
+        ASSERT_EQ(std::memcmp(got.pixels.data(), want.pixels.data(), got.pixels.size()), 0)
+            << "clip right " << clip.right;
+      }
+    }
+  }
+}
+
 // Many stamps, overlapping each other and the bands' borders, painted by one thread, by three, and
 // by two in runs submitted while the next run is recorded: the same picture, pixel for pixel.
 TEST(BandPainterTest, BandsPaintWhatOneThreadPaints) {
