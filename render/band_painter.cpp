@@ -212,15 +212,7 @@ void BandPainter::PaintSegments(const Buffer& buffer, const StampTarget& target,
 
 void BandPainter::PaintDiscs(const Buffer& buffer, const StampTarget& target, const Command& c) {
   const Expansion& e = buffer.expansions[size_t(c.x)];
-  const PointI* centres = buffer.points.items.get() + e.first;
-  const RectI& box = c.stamp->Box();
-  PlacedBatch batch(target, c.colour);
-  for (int32_t i = 0; i < e.count; ++i) {
-    const PointI at = centres[i];
-    if (i > 0 && SamePoint(at, centres[i - 1])) continue;
-    if (int64_t{at.y} + box.bottom <= target.clip.top || int64_t{at.y} + box.top >= target.clip.bottom) continue;
-    batch.Add(c.stamp, at);
-  }
+  c.stamp->PaintAt(target, buffer.points.items.get() + e.first, size_t(e.count), c.colour);
 }
 
 void BandPainter::PaintBand(const Buffer& buffer, int32_t band) {

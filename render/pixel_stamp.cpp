@@ -344,11 +344,12 @@ void PixelStamp::PaintPlanesOf(const StampTarget& target, int32_t x, int32_t y, 
   });
 }
 
-uint8_t* PixelStamp::ShortFormAt(const StampTarget& target, int32_t x, int32_t y) const {
-  const int64_t left = int64_t{x} + box_.left, top = int64_t{y} + box_.top;
-  if (short_.rows == 0 || target.data == nullptr || left + short_.lowest < target.clip.left ||
-      left + short_.highest + kShortWidth > target.clip.right || top < target.clip.top ||
-      top + short_.rows > target.clip.bottom) {
+uint8_t* PixelStamp::ShortFormAt(const ShortForm& form, const RectI& box, const StampTarget& target, int32_t x,
+                                 int32_t y) {
+  const int64_t left = int64_t{x} + box.left, top = int64_t{y} + box.top;
+  if (form.rows == 0 || target.data == nullptr || left + form.lowest < target.clip.left ||
+      left + form.highest + kShortWidth > target.clip.right || top < target.clip.top ||
+      top + form.rows > target.clip.bottom) {
     return nullptr;
   }
   return target.data + top * target.stride + left * 4;
@@ -486,6 +487,27 @@ struct WideStampPainting {
       }
     }
   }
+
+  template <bool kOpaque>
+  VANTIR_WIDE static void At(const PixelStamp& stamp, const StampTarget& painted, const PointI* points, size_t n,
+                             Color colour) {
+    // Copies the pixels' stores cannot reach (none leaves this function): they stay in registers
+    // from point to point.
+    const StampTarget target = painted;
+    const RectI box = stamp.box_;
+    const PixelStamp::ShortForm form = stamp.short_;
+    const uint8_t* cover = stamp.data_.data() + form.offset;
+    const WideShortForms<kOpaque> shortForms(colour, colour.a);
+    for (size_t i = 0; i < n; ++i) {
+      const int32_t x = points[i].x, y = points[i].y;
+      if (PixelStamp::Repeated(points, i) || !PixelStamp::MeetsRows(box, target, y)) continue;
+      if (uint8_t* line = PixelStamp::ShortFormAt(form, box, target, x, y)) {
+        shortForms.Paint(cover, form.rows, line, target.stride);
+      } else {
+        stamp.PaintPlanes(painted, x, y, colour, &colour.a);
+      }
+    }
+  }
 };
 
 #endif
@@ -552,6 +574,25 @@ void PixelStamp::PaintEach(const StampTarget& target, const Placed* placed, size
     }
 #endif
     stamp.PaintPlanes(target, placed[i].x, placed[i].y, colour, &colour.a);
+  }
+}
+
+void PixelStamp::PaintAt(const StampTarget& target, const PointI* points, size_t n, Color colour) const {
+  if (rows_.empty() || points == nullptr) return;
+#if VANTIR_WIDE_STAMPS
+  if (planes_ == 1 && WideVectors()) {
+    if (colour.a == 255) {
+      WideStampPainting::At<true>(*this, target, points, n, colour);
+    } else {
+      WideStampPainting::At<false>(*this, target, points, n, colour);
+    }
+    return;
+  }
+#endif
+  const uint8_t alphas[kMaxPlanes] = {colour.a, colour.a, colour.a};
+  for (size_t i = 0; i < n; ++i) {
+    if (Repeated(points, i) || !MeetsRows(box_, target, points[i].y)) continue;
+    PaintPlanes(target, points[i].x, points[i].y, colour, alphas);
   }
 }
 

@@ -64,8 +64,12 @@ class PixelStamp {
     int32_t x, y;
   };
   // Paints n one-plane stamps one after the other, each at its point, in `colour` with its own
-  // alpha: what Paint gives stamp by stamp (a track's segments and dots come this way).
+  // alpha: what Paint gives stamp by stamp (a track's segments come this way).
   static void PaintEach(const StampTarget& target, const Placed* placed, size_t n, Color colour);
+  // Paints the stamp at each of n points in turn, but for a point equal to the one before it, in
+  // `colour` with its own alpha for every plane: what Paint gives point by point for a one-plane
+  // stamp (a track's dots come this way).
+  void PaintAt(const StampTarget& target, const PointI* points, size_t n, Color colour) const;
 
  private:
   // A row's covered columns [x0, x1) relative to the box's left edge and the offset of its bytes:
@@ -85,9 +89,23 @@ class PixelStamp {
     int8_t lowest = 0, highest = 0;  // least and greatest left column
   };
   void KeepShortForm();
+  // Whether points[i] is the point before it again, and whether a stamp over `box` anchored at
+  // row y reaches into the clip's rows.
+  static bool Repeated(const PointI* points, size_t i) {
+    return i > 0 && points[i].x == points[i - 1].x && points[i].y == points[i - 1].y;
+  }
+  static bool MeetsRows(const RectI& box, const StampTarget& target, int32_t y) {
+    return int64_t{y} + box.bottom > target.clip.top && int64_t{y} + box.top < target.clip.bottom;
+  }
   // The target's pixel at the box's top-left corner with the anchor at (x, y), when the stamp has a
-  // short form and the clip holds all four columns of every row of it; null otherwise.
-  uint8_t* ShortFormAt(const StampTarget& target, int32_t x, int32_t y) const;
+  // short form and the clip holds all four columns of every row of it; null otherwise. The static
+  // form works from copies of a stamp's short form and box, which a painter keeps at hand while it
+  // paints one stamp many times.
+  uint8_t* ShortFormAt(const StampTarget& target, int32_t x, int32_t y) const {
+    return ShortFormAt(short_, box_, target, x, y);
+  }
+  static uint8_t* ShortFormAt(const ShortForm& form, const RectI& box, const StampTarget& target, int32_t x,
+                              int32_t y);
   // Walks the rows that meet the target's clip: paint(planes of the row's first visible pixel,
   // bytes per plane, first pixel in the target, visible pixels, pixels that may be written).
   void PaintOnePlane(const StampTarget& target, int32_t x, int32_t y, Color colour, uint8_t alpha) const;

@@ -210,8 +210,8 @@ void ExactPaint(Picture& picture, const RectI& clip, const std::vector<uint8_t>&
 // Small one-plane stamps (a thin track's segments and dots, 1 to 17 pixels wide, 1 to 33 rows,
 // straight, slanted and with an empty row) at every edge a band or the picture has: inside, at
 // column 0 and the last column, on the last row, across a band's top and bottom, and wholly
-// outside; one at a time and in batches that overlap. Every byte is the arithmetic's, and nothing
-// outside the clip changes.
+// outside; one at a time, in batches that overlap and at rows of points. Every byte is the
+// arithmetic's, and nothing outside the clip changes.
 TEST(PixelStampTest, SmallStampsPaintEveryByteAsTheArithmeticGives) {
   constexpr int32_t kWidth = 40, kHeight = 40;
   struct Shape {
@@ -255,10 +255,19 @@ TEST(PixelStampTest, SmallStampsPaintEveryByteAsTheArithmeticGives) {
               stamp.Paint(target, places[i].x, places[i].y, colour);
               continue;
             }
-            // The odd places go in a batch in their own colour each time, three times over.
-            batch.assign(3, PixelStamp::Placed{&stamp, places[i].x, places[i].y});
-            PixelStamp::PaintEach(target, batch.data(), batch.size(), colour);
-            ExactPaint(want, clip, planes, box, places[i].x, places[i].y, colour);
+            if (i % 4 == 1) {
+              // Some odd places go in a batch in their own colour each time, three times over.
+              batch.assign(3, PixelStamp::Placed{&stamp, places[i].x, places[i].y});
+              PixelStamp::PaintEach(target, batch.data(), batch.size(), colour);
+              ExactPaint(want, clip, planes, box, places[i].x, places[i].y, colour);
+              ExactPaint(want, clip, planes, box, places[i].x, places[i].y, colour);
+              continue;
+            }
+            // The others as a row of points, the place repeated (once painted), the place before it
+            // and the place again (painted again).
+            const PointI row[] = {places[i], places[i], places[i - 1], places[i]};
+            stamp.PaintAt(target, row, std::size(row), colour);
+            ExactPaint(want, clip, planes, box, places[i - 1].x, places[i - 1].y, colour);
             ExactPaint(want, clip, planes, box, places[i].x, places[i].y, colour);
           }
           ASSERT_EQ(std::memcmp(got.pixels.data(), want.pixels.data(), got.pixels.size()), 0)
@@ -435,7 +444,8 @@ TEST(BandPainterTest, ExpandedLinesAndDiscsPaintTheirStampsInOrder) {
   const std::vector<PointI> dots = {{0, 0},   {0, 0},   {99, 79}, {-1, 40}, {100, 40}, {50, 80}, {50, -3},
                                     {40, 39}, {41, 39}, {41, 39}, {40, 39}, {70, 20}, {71, 21}};
   const Color lineColours[] = {{200, 30, 30, 255}, {20, 160, 40, 140}, {30, 30, 200, 255}};
-  const Color dotColour{250, 180, 0, 150}, overColour{0, 0, 0, 120};
+  // Dots at an alpha of their own and opaque, line by line.
+  const Color dotColours[] = {{250, 180, 0, 150}, {250, 180, 0, 255}}, overColour{0, 0, 0, 120};
 
   Picture want(kWidth, kHeight, Color{255, 255, 255, 255});
   Picture one(kWidth, kHeight, Color{255, 255, 255, 255}), three(kWidth, kHeight, Color{255, 255, 255, 255}),
@@ -445,7 +455,7 @@ TEST(BandPainterTest, ExpandedLinesAndDiscsPaintTheirStampsInOrder) {
   for (size_t l = 0; l < lines.size(); ++l) {
     SCOPED_TRACE(lines[l].name);
     const std::vector<PointI>& points = lines[l].points;
-    const Color colour = lineColours[l % 3];
+    const Color colour = lineColours[l % 3], dotColour = dotColours[l % 2];
     // Each stamp painted one after the other, and the rows they cover.
     int32_t top = INT32_MAX, bottom = INT32_MIN;
     int32_t last = 0;
