@@ -192,20 +192,28 @@ class PlacedBatch {
 void BandPainter::PaintSegments(const Buffer& buffer, const StampTarget& target, const Command& c) {
   const Expansion& e = buffer.expansions[size_t(c.x)];
   const PointI* points = buffer.points.items.get() + e.first;
+  // Copies the batch's stores cannot reach, so that they stay in registers along the walk: the
+  // rows, and the table's slot of offset (0, 0) for either kind of start (a slot is found as
+  // SegmentStamps::Slot finds it, from there by the offset).
+  const int64_t top = target.clip.top, bottom = target.clip.bottom;
+  const int64_t reach = e.table.reach, side = 2 * reach + 1;
+  if (reach < 0) return;  // no offset is within reach
   PlacedBatch batch(target, c.colour);
+  const PixelStamp* const* const centres[2] = {e.table.first + reach * side + reach,
+                                                e.table.joined + reach * side + reach};
   // A segment whose box, the margin round it, misses the band's rows has no ink in them: the walk
   // passes it without looking up its stamp (a track across a boundary is walked by both bands).
   RectI area = e.area;
   area.top = std::max(area.top, target.clip.top);
   area.bottom = std::min(area.bottom, target.clip.bottom);
   ForEachJoinedSegment(points, e.count, e.margin, area, [&](PointI from, PointI to, bool joinedStart) {
-    const PixelStamp* const* slot = e.table.Slot(from, to, joinedStart);
-    const PixelStamp* stamp = slot != nullptr ? *slot : nullptr;
+    const int64_t dx = int64_t{to.x} - from.x, dy = int64_t{to.y} - from.y;
+    // |dx| and |dy| within reach, each in one comparison.
+    if (uint64_t(dx + reach) > uint64_t(2 * reach) || uint64_t(dy + reach) > uint64_t(2 * reach)) return true;
+    const PixelStamp* stamp = centres[joinedStart][dy * side + dx];
     if (stamp == nullptr) return true;
     const RectI& box = stamp->Box();
-    if (int64_t{from.y} + box.bottom > target.clip.top && int64_t{from.y} + box.top < target.clip.bottom) {
-      batch.Add(stamp, from);
-    }
+    if (int64_t{from.y} + box.bottom > top && int64_t{from.y} + box.top < bottom) batch.Add(stamp, from);
     return true;
   });
 }
