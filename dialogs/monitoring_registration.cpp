@@ -26,10 +26,7 @@ void AddFocusedAreas(uiWindow& root) {
   UnpackFocusedAreas(stored.data(), stored.size(), &FocusedAreas());
   auto* form = new FocusedArea;
   form->Build();
-  if (!root.AddView(form)) {
-    delete form;
-    return;
-  }
+  if (!root.AddView(form)) return;
   form->Reload();
 }
 

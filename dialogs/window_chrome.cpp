@@ -88,10 +88,7 @@ void RedrawOnCaptionChange(ToolbarShelf* bar, uiWindow& root, StatusCaptionFn ca
 
 AppTitle* AddAppTitle(uiWindow& root) {
   auto* title = new AppTitle();
-  if (!root.AddView(title)) {
-    delete title;
-    return nullptr;
-  }
+  if (!root.AddView(title)) return nullptr;
   title->Build();
   return title;
 }
@@ -102,10 +99,7 @@ ToolbarShelf* AddMainToolbar(uiWindow& root) {
   toolbar->SetXAnchor2(PointAnchor(1, LayoutRef(kTitleBarId, 0)));
   toolbar->SetYAnchor1(PointAnchor(0, LayoutRef(0, 0)));
   toolbar->SetYAnchor2(PointAnchor(1, LayoutRef(kTitleBarId, 1)));
-  if (!root.AddView(toolbar)) {
-    delete toolbar;
-    return nullptr;
-  }
+  if (!root.AddView(toolbar)) return nullptr;
   toolbar->Build();
   return toolbar;
 }
@@ -144,10 +138,7 @@ ToolbarShelf* AddStatusBar(uiWindow& root, StatusCaptionFn caption) {
     canvas->SetFillColor(ChromeColor::titleBar);
     canvas->DrawRect(r, Canvas::DrawMode::kFill);
   };
-  if (!root.AddView(bar)) {
-    delete bar;
-    return nullptr;
-  }
+  if (!root.AddView(bar)) return nullptr;
   for (int32_t item = 0; item < kStatusItemCount; ++item) {
     auto* entry = new ToolbarItem(kTextItem, "", kNoTextIcon);
     entry->SetAutoSize(true);

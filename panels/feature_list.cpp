@@ -111,8 +111,7 @@ void BkFeatureList::Build() {
   list_->SetXAnchor2(PointAnchor(1, LayoutRef(0, 1)));
   list_->SetYAnchor2(PointAnchor(1, LayoutRef(0, 1)));
   if (!Pack().AddView(list_)) {
-    delete list_;
-    list_ = nullptr;
+    list_ = nullptr;  // the pack keeps the refused list and deletes it
     return;
   }
   list_->head = std::make_shared<uiHeadTail>();

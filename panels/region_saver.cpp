@@ -103,11 +103,7 @@ void RegionSaver::AddNameLabel() {
   label->SetYSize(SizeAnchor(LayoutLength::Mm(kRowHeightMm)));
   label->text = std::string("名称");
   label->textColor = kLabelText;
-  if (Pack().AddView(label)) {
-    NameLabel = label;
-  } else {
-    delete label;
-  }
+  if (Pack().AddView(label)) NameLabel = label;
 }
 
 void RegionSaver::AddNameEdit() {
@@ -120,11 +116,7 @@ void RegionSaver::AddNameEdit() {
   edit->fontFace = "Consolas";
   edit->fontSize = kEditFontMm;
   edit->onDraw = [](uiView* v, Canvas* canvas) { DrawNameEdit(static_cast<uiEditView*>(v), canvas); };
-  if (Pack().AddView(edit)) {
-    NameEdit = edit;
-  } else {
-    delete edit;
-  }
+  if (Pack().AddView(edit)) NameEdit = edit;
 }
 
 uiTextView* RegionSaver::AddButton(const char* text, float fromFraction, float toFraction) {
@@ -138,9 +130,7 @@ uiTextView* RegionSaver::AddButton(const char* text, float fromFraction, float t
   button->backgroundColor = kButtonFill;
   button->hoverBackgroundColor = kButtonHover;
   button->pressedBackgroundColor = kButtonPressed;
-  if (Pack().AddView(button)) return button;
-  delete button;
-  return nullptr;
+  return Pack().AddView(button) ? button : nullptr;
 }
 
 void RegionSaver::Save() {

@@ -250,10 +250,7 @@ void BkShipPlayback::OpenSpeedPicker() {
   SpanRoot(picker);
   picker->SetYAnchor1(At(0, kSpeedId, 1));
   picker->SetYSize(Mm(kSpeedPickerHeightMm));
-  if (!Pack().AddView(picker)) {
-    delete picker;
-    return;
-  }
+  if (!Pack().AddView(picker)) return;
   picker->Build();
   picker->SetItems(ReplaySpeedChoices());
   Pack().Layout();

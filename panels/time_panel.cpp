@@ -101,10 +101,7 @@ uiTimePicker* OpenTimePicker(const TimePickerHost& host, TimePanel* panel, const
   picker->SetXAnchor2(PointAnchor(1, LayoutRef(panel, 1)));
   picker->SetYAnchor1(PointAnchor(0, LayoutRef(panel, 1)));
   picker->SetYSize(SizeAnchor(LayoutLength::Mm(kTimePickerHeightMm)));
-  if (!host.pack->AddView(picker)) {
-    delete picker;
-    return nullptr;
-  }
+  if (!host.pack->AddView(picker)) return nullptr;
   if (!picker->Build(initial)) {
     host.pack->RemoveView(host.pickerId, true);
     return nullptr;

@@ -2,6 +2,8 @@
 #include "ui/ui_pack.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdio>
 
 #include "render/canvas.h"
 #include "ui/ui_window.h"
@@ -19,7 +21,33 @@ uiPack::uiPack() : root_(0), idSource_(std::random_device{}()) {
   root_.SetFrame(RectF{0, 0, 800, 600});
 }
 
-uiPack::~uiPack() { RemoveView(0, true); }
+uiPack::~uiPack() {
+  RemoveView(0, true);
+  for (uiView* v : refused_) delete v;
+}
+
+bool uiPack::AddView(uiView* view) {
+  if (root_.AddChild(view)) return true;
+  if (!view) return false;
+  char what[32] = "a view", where[32] = "the window";
+  if (view->Id() != INT_MAX) std::snprintf(what, sizeof what, "view %d", view->Id());
+  if (owner) std::snprintf(where, sizeof where, "view %d", owner->Id());
+  std::fprintf(stderr, "corvane: %s cannot be attached to %s (an id is taken or none is free); it is left out\n", what,
+               where);
+  KeepRefused(view);
+  return false;
+}
+
+void uiPack::KeepRefused(uiView* view) {
+  // A view attached elsewhere belongs to its pack, not to this one.
+  if (view->parent_ || view->pack_) return;
+  std::vector<uiView*> descendants;
+  view->CollectDescendants(descendants);
+  for (uiView* d : descendants) {
+    if (!d->pack_) refused_.push_back(d);
+  }
+  refused_.push_back(view);
+}
 
 float uiPack::UnitScale() const { return window_ ? window_->GetUnitScale() : kDefaultUnitScale; }
 

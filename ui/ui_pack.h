@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <random>
 #include <unordered_map>
+#include <vector>
 
 #include "foundation/value_types.h"
 #include "ui/ui_view.h"
@@ -40,7 +41,13 @@ class uiPack {
 
   // 0 gives the root group; otherwise the registered view or null.
   uiView* FindView(int32_t id) const;
-  bool AddView(uiView* view) { return root_.AddChild(view); }
+  // Attaches the view and its descendants under the root group (uiGroup::AddChild); false when it
+  // did not join. A detached view that cannot join (its id or a descendant's is taken, or no id is
+  // free) stays out of the tree but belongs to the pack from then on, which deletes it with itself,
+  // and the failure is written to the program's log. So a form that attaches its views without
+  // looking at the result leaks nothing, and the pointer it kept stays valid while it lives.
+  // Code that must keep a refused view (a list that owns its item views) calls AddChild on Root().
+  bool AddView(uiView* view);
   // Unregisters the view and its descendants (0: every view), deleting them when asked.
   bool RemoveView(int32_t id, bool deleteViews);
   // Sets the visibility of the view and of every descendant.
@@ -80,7 +87,11 @@ class uiPack {
   // Ends the window's gesture when it belongs to the view.
   void EndGestureOf(uiView* view);
 
+  // Keeps a view AddView refused, with its descendants that belong to no pack, for deletion.
+  void KeepRefused(uiView* view);
+
   std::unordered_map<int32_t, uiView*> registry_;
+  std::vector<uiView*> refused_;  // deleted by the destructor, descendants before their view
   uiWindow* window_ = nullptr;
   uiGroup root_;
   std::minstd_rand idSource_;

@@ -78,11 +78,7 @@ uiToast* uiToast::ToastOf(uiPack* rootPack, bool create) {
   if (toast || !create) return toast;
   toast = new uiToast;
   toast->visibility = kCollapsed;
-  if (!rootPack->AddView(toast)) {
-    delete toast;
-    return nullptr;
-  }
-  return toast;
+  return rootPack->AddView(toast) ? toast : nullptr;
 }
 
 void uiToast::Update(uiPack* rootPack) {

@@ -37,7 +37,8 @@ uiPack* uiViewListModel::PackAt(int32_t index, float) {
   for (uiView* v : views) {
     // A view without any anchor fills its item rather than stay unplaced.
     if (v && HasNoAnchors(v)) FillPackRoot(v);
-    if (!v || !pack->AddView(v)) {
+    // Root's AddChild, not AddView: a refused view stays the list's, not the pack's.
+    if (!v || !pack->Root()->AddChild(v)) {
       // A view already shown elsewhere (or null) cannot join: give back what joined.
       pack->RemoveView(0, false);
       delete pack;

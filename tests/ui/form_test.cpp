@@ -2,6 +2,8 @@
 // dragged form, presses falling through to the form or below it, and centring a draggable form.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "tests/ui/ui_fixture.h"
 #include "ui/ui_form.h"
 
@@ -44,6 +46,38 @@ TEST_F(FormTest, FormsKeepTheirOwnIds) {
   EXPECT_EQ(a->Pack().FindView(5), va);
   EXPECT_EQ(b->Pack().FindView(5), vb);
   EXPECT_EQ(window.FindView(5), nullptr);
+}
+
+// Two views of a form with one id: the second is refused. It stays out of the form, the refusal is
+// logged, and the form frees it when it goes (the leak checker sees nothing); until then the pointer
+// the form kept stays valid, and the form and its first view work as before.
+TEST_F(FormTest, AViewRefusedForATakenIdIsLoggedLeftOutAndFreedWithTheForm) {
+  auto* form = Add<uiForm>(RectF{100, 50, 400, 250}, nullptr, 40);
+  auto* first = new uiView(1);
+  auto* second = new uiView(1);
+  PlaceAt(first, RectF{0, 0, 20, 20});
+  PlaceAt(second, RectF{50, 0, 70, 20});
+  first->onDraw = FillWith(kRed);
+  second->onDraw = FillWith(kRed);
+  ASSERT_TRUE(form->Pack().AddView(first));
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(form->Pack().AddView(second));
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("view 1 cannot be attached to view 40"), std::string::npos) << log;
+  EXPECT_EQ(second->GetPack(), nullptr);
+  EXPECT_EQ(form->Pack().FindView(1), first);
+  second->visibility = uiView::kHidden;  // still alive: the form may go on setting what it holds
+
+  EXPECT_EQ(window.Layout(), 0);
+  CanvasImage img(800, 600);
+  window.Paint(&img.canvas);
+  EXPECT_EQ(img.At(105, 55), kRed);
+  EXPECT_EQ(img.At(155, 55), kWhite);  // the refused view is not drawn
+  std::string got;
+  first->onDown = [&got](uiView*, float, float) { got = "first"; };
+  window.OnDown(105, 55);
+  EXPECT_EQ(got, "first");
+  EXPECT_TRUE(window.RemoveView(40, true));
 }
 
 TEST_F(FormTest, PressFallsToTheFormThenBelowIt) {

@@ -18,8 +18,7 @@ TEST_F(ViewPackTest, ExplicitDuplicateIdFailsAndDrawnIdsAreFreeAndInRange) {
   EXPECT_FALSE(window.AddView(dup));
   EXPECT_EQ(dup->GetPack(), nullptr);
   EXPECT_EQ(window.FindView(7), a);
-  EXPECT_EQ(window.Root()->ChildCount(), 1);
-  delete dup;
+  EXPECT_EQ(window.Root()->ChildCount(), 1);  // the pack keeps `dup` out of the tree and frees it
 
   std::set<int32_t> ids{7};
   for (int i = 0; i < 300; ++i) {
@@ -57,7 +56,6 @@ TEST_F(ViewPackTest, FullPackFindsTheLastFreeIdAndThenFailsInsteadOfLooping) {
     auto* none = new uiView;
     EXPECT_FALSE(window.AddView(none));
     EXPECT_EQ(none->GetPack(), nullptr);
-    delete none;
     window.RemoveView(0, true);
   }
 }
@@ -70,6 +68,9 @@ TEST_F(ViewPackTest, AttachRequiresAnAttachedGroupAndADetachedView) {
   uiView* v = Add(RectF{0, 0, 5, 5});
   auto* g = Add<uiGroup>(RectF{0, 0, 5, 5});
   EXPECT_FALSE(g->AddChild(v));  // already has a parent
+  // Attached already: refused, and left to the pack it is in (freed once, by that pack).
+  EXPECT_FALSE(window.AddView(v));
+  EXPECT_EQ(window.FindView(v->Id()), v);
 }
 
 TEST_F(ViewPackTest, RemovingAGroupKeepsItsSubtreeForReattachment) {
@@ -102,9 +103,7 @@ TEST_F(ViewPackTest, RemovingAGroupKeepsItsSubtreeForReattachment) {
   EXPECT_FALSE(window.AddView(g));
   EXPECT_EQ(window.FindView(11), nullptr);
   EXPECT_EQ(c1->GetPack(), nullptr);
-  // g was refused: it is still ours to delete with its subtree.
-  for (uiView* v : {c2, static_cast<uiView*>(inner), c1}) delete v;
-  delete g;
+  // g was refused: the pack frees it with its subtree when it goes (the leak checker sees to it).
 }
 
 TEST_F(ViewPackTest, RemoveAllEmptiesThePackButKeepsTheRoot) {
