@@ -230,6 +230,7 @@ void FeatureIterator::Init(VTCFile* file, const IndexRecord& record, const RectI
   if (filter_ && !StrictlyOverlaps(record.x1, record.y1, record.x2, record.y2, rect_)) return;
   if (record.nodeFlag == 1) {
     visitedNodes_.clear();
+    byteBudget_ = file_->Size();
     WalkNode(record.offset, record.count, 0);
   } else {
     blockOffsets_.push_back(record.offset);
@@ -240,7 +241,10 @@ void FeatureIterator::Init(VTCFile* file, const IndexRecord& record, const RectI
 void FeatureIterator::WalkNode(uint32_t rootOffset, uint8_t rootCount, int32_t) {
   // Depth first, children in stored order, with an explicit stack so that one node buffer serves
   // the whole walk. A damaged index could point a node at itself or an ancestor, or share one
-  // node among many parents: a node already walked is refused and the depth is bounded.
+  // node among many parents: a node already walked is refused and the depth is bounded. It could
+  // also lay nodes over one another and name one block from many of them; in a sound index every
+  // node and block has bytes of its own, so the nodes read and the blocks taken may not add up to
+  // more bytes than the file holds (an empty block counts as one entry). Beyond that the walk ends.
   nodeStack_.clear();
   nodeStack_.push_back(PendingNode{rootOffset, rootCount, 0});
   uint8_t node[1 + kMaxBlockEntries * kNodeEntrySize];
@@ -248,6 +252,9 @@ void FeatureIterator::WalkNode(uint32_t rootOffset, uint8_t rootCount, int32_t) 
     PendingNode pending = nodeStack_.back();
     nodeStack_.pop_back();
     if (pending.depth >= kMaxNodeDepth || !visitedNodes_.insert(pending.offset).second) continue;
+    const uint64_t nodeBytes = 1 + uint64_t(pending.count) * kNodeEntrySize;
+    if (nodeBytes > byteBudget_) break;
+    byteBudget_ -= nodeBytes;
     if (!file_->ReadAt(pending.offset, node, 1 + size_t(pending.count) * kNodeEntrySize)) continue;
     ByteCursor in(node, 1 + size_t(pending.count) * kNodeEntrySize);
     uint8_t kind = 0;
@@ -266,6 +273,9 @@ void FeatureIterator::WalkNode(uint32_t rootOffset, uint8_t rootCount, int32_t) 
       if (inner) {
         nodeStack_.push_back(PendingNode{offset, count, pending.depth + 1});
       } else {
+        const uint64_t blockBytes = uint64_t(count > 0 ? count : 1) * uint64_t(entrySize_);
+        if (blockBytes > byteBudget_) return;
+        byteBudget_ -= blockBytes;
         blockOffsets_.push_back(offset);
         blockCounts_.push_back(count);
       }

@@ -195,6 +195,7 @@ class FeatureIterator {
   };
   std::vector<PendingNode> nodeStack_;
   std::unordered_set<uint32_t> visitedNodes_;
+  uint64_t byteBudget_ = 0;  // node and block bytes the walk may still take (see WalkNode)
 };
 
 }  // namespace Vantir

@@ -249,6 +249,41 @@ TEST(FeatureIterator, CyclicAndDeepNodeChainsAreBounded) {
   EXPECT_TRUE(WalkOffsets(cell, cell.IndexRecords()[1]).empty());
 }
 
+// Nodes may overlap one another in a damaged file, and every leaf may name the same full block, so a
+// few kilobytes could make the walk yield millions of entries on every draw: here 255 leaves, read at
+// every 21st byte of one run of identical node entries, each naming one 255-entry block 255 times
+// (16.5 million entries from a 20 KB file). A sound index has every node and block in bytes of its
+// own, so a walk never reads more node and block bytes than the file holds.
+TEST(FeatureIterator, OverlappingNodesYieldNoMoreEntriesThanTheFileHolds) {
+  TempFolder dir;
+  CellWriter w(1);
+  std::vector<IndexedEntry> points;
+  for (int i = 0; i < 255; ++i) points.push_back(PointAt(1, 1, uint32_t(i)));
+  const uint32_t block = w.AddBlock(points);
+  // Kind byte 0, then 510 copies of one entry naming the block; the entry ends in its count (255),
+  // which reads as a leaf's kind byte, so a leaf of 255 such entries starts at every 21st byte.
+  const NodeEntry same{0, 0, 10, 10, block, 255};
+  const uint32_t leaves = w.AddNode(0, std::vector<NodeEntry>(510, same));
+  std::vector<NodeEntry> children;
+  for (uint32_t k = 0; k < 255; ++k) children.push_back({0, 0, 10, 10, leaves + 21 * k, 255});
+  IndexRecord record;
+  record.objectCode = 75;
+  record.primitive = 1;
+  record.x2 = record.y2 = 10;
+  record.nodeFlag = 1;
+  record.offset = w.AddNode(1, children);
+  record.count = 255;
+  w.SetIndexRecord(0, record);
+  ASSERT_TRUE(w.WriteTo(dir.File("overlap.vtc")));
+  VTCFile cell;
+  ASSERT_TRUE(cell.Open(dir.File("overlap.vtc")));
+  const size_t entries = WalkOffsets(cell, cell.IndexRecords()[0]).size();
+  EXPECT_GT(entries, 0u);
+  EXPECT_LE(entries * kPointEntrySize, cell.File().Size());
+  const RectI around{0, 0, 10, 10};
+  EXPECT_LE(WalkOffsets(cell, cell.IndexRecords()[0], &around).size() * kPointEntrySize, cell.File().Size());
+}
+
 TEST(FeatureIterator, UnreadableNodesAndBlocksEndCleanly) {
   TempFolder dir;
   CellWriter w(3);
