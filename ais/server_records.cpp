@@ -1,4 +1,5 @@
 // Application of decoded AIS server records to ship and aid-to-navigation records.
+#include <algorithm>
 #include <cstring>
 
 #include "ais/ship_record.h"
@@ -11,6 +12,11 @@ namespace Vantir {
 namespace {
 // A local feed's position younger than this many seconds wins over the server's.
 constexpr int64_t kLocalFeedPriority = 30;
+
+// The time of a report `age` seconds before `now`. A report is from no later than now and no earlier
+// than 1970: an age outside that range (a damaged or hostile record's 64-bit age) is read as the
+// nearest end of it, so that the time kept stays a difference from now that fits.
+int64_t ReportTime(int64_t now, int64_t age) { return now - std::clamp<int64_t>(age, 0, std::max<int64_t>(now, 0)); }
 
 // Copies at most `count` characters of a wire text up to its terminator; the destination was cleared
 // and is longer than `count`, so it stays terminated.
@@ -26,12 +32,13 @@ bool ShipRecord::ApplyServerRecord(const AisServerShip& wire, const Mercator& pr
     source = 0x12;
     if (wire.dynamicFlag == 1) {
       // An invalid position leaves the ship where it was (UpdatePosition refuses it).
-      UpdatePosition(false, now - wire.age, wire.lon, wire.lat, projection, wire.hdg, wire.sog, wire.cog, nowMs);
+      UpdatePosition(false, ReportTime(now, wire.age), wire.lon, wire.lat, projection, wire.hdg, wire.sog, wire.cog,
+                     nowMs);
       rot = wire.rot;
       accuracy = wire.accuracy;
       navi_stat = wire.naviStat;
     } else if (wire.dynamicFlag != 0) {
-      pos_time = now - wire.age;
+      pos_time = ReportTime(now, wire.age);
     }
   }
   if (wire.hasStatic) {

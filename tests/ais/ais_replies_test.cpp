@@ -3,6 +3,9 @@
 // out of range, and the sync-time groups of region requests across reconnections.
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 #include "ais/ais_store_sink.h"
 #include "net/ais_session.h"
 #include "tests/ais/target_fixture.h"
@@ -156,6 +159,35 @@ TEST_F(AisRepliesTest, PositionsOutOfRangeAreNotAvailable) {
   Records(3, {Ship(8, 181000000, 0)});
   std::lock_guard<std::mutex> lock(store.mutex);
   EXPECT_EQ(store.FindShip(8)->lon, 121000000);
+}
+
+// The selected ship's record carries its age as a signed 64-bit count of seconds. Taken from the
+// clock as it stands, an extreme one overflowed (undefined behaviour). A report is from no later
+// than now and no earlier than 1970: an age outside that range is read as the nearest end of it.
+TEST_F(AisRepliesTest, SelectedShipAgesBeyondTheClockGiveReportTimesWithinIt) {
+  struct Case {
+    int64_t age;
+    int64_t reportTime;
+  };
+  const Case cases[] = {{std::numeric_limits<int64_t>::min(), now},
+                        {-3600, now},
+                        {now + 1000, 0},
+                        {std::numeric_limits<int64_t>::max(), 0}};
+  int32_t mmsi = 413000100;
+  for (const Case& c : cases) {
+    for (const uint8_t flag : {uint8_t(1), uint8_t(2)}) {  // full report, age only
+      SCOPED_TRACE(std::to_string(c.age) + " flag " + std::to_string(flag));
+      WireShip s = Ship(++mmsi, 121500000, 31200000);
+      s.dynamicFlag = flag;
+      s.age = c.age;
+      Reply(kAisFrameSelected, SelectedPayload(7, mmsi, &s));
+      std::lock_guard<std::mutex> lock(store.mutex);
+      ShipRecord* r = store.FindShip(uint32_t(mmsi));
+      ASSERT_NE(r, nullptr);
+      EXPECT_EQ(r->pos_time, c.reportTime);
+    }
+  }
+  EXPECT_EQ(closes, 0);
 }
 
 TEST_F(AisRepliesTest, AidsToNavigationAndTheNotAvailableMmsi) {
