@@ -182,7 +182,9 @@ void AppendRegionFrame(std::vector<uint8_t>& out, int16_t type, const AisDegreeB
   for (const auto& [time, keys] : groups) {
     if (keys.empty()) continue;
     if (first) PutU64(out, uint64_t(time));
-    const uint64_t step = first ? 0 : uint64_t(time - previous);
+    // Groups run oldest first, so the unsigned difference is the exact step even where the times
+    // (frame times from the server) lie further apart than an int64 difference holds.
+    const uint64_t step = first ? 0 : uint64_t(time) - uint64_t(previous);
     WriteVarint(step > 0xFFFFFFFFull ? 0xFFFFFFFFu : uint32_t(step), out);
     WriteVarint(uint32_t(keys.size()), out);
     int32_t last = 0;

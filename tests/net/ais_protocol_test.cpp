@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <vector>
 
 #include "tests/support/ais_server_writer.h"
@@ -46,6 +48,25 @@ TEST(AisProtocolRequests, BytesAsOnTheWire) {
   WriteVarint(300, want);
   want.push_back(1);
   WriteVarint(uint32_t(k3), want);
+  want[0] = uint8_t(want.size() - 6);
+  EXPECT_EQ(region, want);
+}
+
+// The sync times come from the server's frame times, so two groups may lie further apart than an
+// int64 difference holds; the step is then sent as the largest step, as any step beyond 32 bits is
+// (the difference overflowed before: undefined behaviour).
+TEST(AisProtocolRequests, SyncGroupsFarApartSendTheLargestStep) {
+  const int32_t k = AisCellKey(121000000, 30000000);
+  AisSyncGroups groups{{std::numeric_limits<int64_t>::min() + 5, {k}}, {1700000000, {k}}};
+  Bytes region;
+  AppendRegionFrame(region, kAisFramePositions, AisDegreeBounds{121, 30, 122, 31}, groups);
+  Bytes want{0, 0, 0, 0, 2, 0, 121, 0, 30, 0, 122, 0, 31, 0, 2, 5, 0, 0, 0, 0, 0, 0, 0x80};
+  want.push_back(0);  // first step
+  want.push_back(1);
+  WriteVarint(uint32_t(k), want);
+  WriteVarint(0xFFFFFFFFu, want);
+  want.push_back(1);
+  WriteVarint(uint32_t(k), want);
   want[0] = uint8_t(want.size() - 6);
   EXPECT_EQ(region, want);
 }
