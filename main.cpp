@@ -1,7 +1,8 @@
-// Entry point of the program `corvane`: quit signals, the application, the screen-size question and
-// the screenshot mode. Every subsystem's registration lives in RegisterProgramParts()
+// Entry point of the program `corvane`: quit signals, the application, the screen-size question, the
+// screenshot mode and the frame log. Every subsystem's registration lives in RegisterProgramParts()
 // (dialogs/program_parts.cpp), the composition root; add new registrations there, not here.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/corvane_app.h"
@@ -10,6 +11,7 @@
 #include "dialogs/program_parts.h"
 #include "dialogs/settings_registration.h"
 #include "foundation/render_handoff.h"
+#include "render/frame_log.h"
 
 namespace {
 
@@ -28,5 +30,10 @@ int main() {
   if (const char* path = std::getenv("CORVANE_SCREENSHOT"); path && *path) {
     app.afterPump = Vantir::ScreenshotWhenShown(path, true, kScreenshotDeadlineMs, startNs);
   }
-  return app.Run();
+  if (const char* path = std::getenv("CORVANE_FRAME_LOG"); path && *path && !Vantir::OpenFrameLog(path)) {
+    std::fprintf(stderr, "corvane: cannot open the frame log %s\n", path);
+  }
+  const int status = app.Run();
+  Vantir::CloseFrameLog();
+  return status;
 }

@@ -1,6 +1,8 @@
 // Registration and lookup of the ship colour tables.
 #include "ais/ship_colour_tables.h"
 
+#include <atomic>
+
 namespace Vantir {
 
 namespace {
@@ -25,6 +27,11 @@ bool Find(std::mutex& mutex, const ShipColourTable*& slot, int32_t mmsi, Color* 
   return true;
 }
 
+std::atomic<uint64_t>& TablesVersion() {
+  static std::atomic<uint64_t> version{0};
+  return version;
+}
+
 }  // namespace
 
 std::mutex& RuleColourMutex() {
@@ -37,8 +44,19 @@ std::mutex& GroupColourMutex() {
   return m;
 }
 
-void SetRuleColourTable(const ShipColourTable* table) { RuleSlot() = table; }
-void SetGroupColourTable(const ShipColourTable* table) { GroupSlot() = table; }
+void SetRuleColourTable(const ShipColourTable* table) {
+  RuleSlot() = table;
+  NoteShipColourTablesChanged();
+}
+
+void SetGroupColourTable(const ShipColourTable* table) {
+  GroupSlot() = table;
+  NoteShipColourTablesChanged();
+}
+
+uint64_t ShipColourTablesVersion() { return TablesVersion().load(); }
+void NoteShipColourTablesChanged() { TablesVersion().fetch_add(1); }
+
 const ShipColourTable* RuleColourTable() { return RuleSlot(); }
 const ShipColourTable* GroupColourTable() { return GroupSlot(); }
 

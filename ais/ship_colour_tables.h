@@ -27,4 +27,9 @@ const ShipColourTable* GroupColourTable();
 // table has it. Takes both mutexes, one after the other.
 bool LookupShipColour(int32_t mmsi, Color* out);
 
+// Counts the times a table was rebuilt with other contents than before (or handed over): the
+// ship layer draws again when the count moves. Any thread.
+uint64_t ShipColourTablesVersion();
+void NoteShipColourTablesChanged();
+
 }  // namespace Vantir

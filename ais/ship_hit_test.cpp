@@ -80,7 +80,7 @@ int32_t ShipStore::HitTest(const Viewport& view, double px, double py, bool* cha
   }
   if (!ringHit && !candidates.empty()) result = candidates.begin()->second;
   *changed = focused_ != result;
-  focused_ = result;
+  SetFocused(result);
   return result;
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "ais/course_vector.h"
+#include "ais/ship_colour_tables.h"
 #include "ais/ship_drawing.h"
 #include "ais/ship_geometry.h"
 #include "ais/ship_settings.h"
@@ -146,12 +147,14 @@ struct ShipLayer::Walk {
 // What the walks of one draw read, taken once for the draw (at the frame's start when the renderer
 // begins it, else when the layer draws).
 struct ShipLayer::DrawValues {
+  uint64_t storeChanges = 0;  // the store's change count before the walk
+  uint64_t colourTables = 0;  // the colour tables' version
   Viewport viewport;
   ShipLayerFrame frame;
   HullFlags flags;
   RectD query;
   bool hulls = false;  // the hull band, else the symbol band (or the dots band, which has no walk)
-  ShipPictureLook look;  // hull band only
+  ShipPictureLook look;
   std::optional<ShipPicturePan> pan;
   const std::vector<KeptShip>* kept = nullptr;
 
@@ -184,32 +187,43 @@ ShipLayer::~ShipLayer() { EndBegunWalk(); }
 
 bool ShipLayer::Interrupted() const { return interrupted_ ? interrupted_() : RenderThread::IsInterrupted(); }
 
-void ShipLayer::TakeDrawValues(const Viewport& viewport) {
-  DrawValues& values = *values_;
-  values.viewport = viewport;
-  TakeShipLayerFrame(viewport, painter_.CurrentPalette(), &values.frame);
-  values.query = ShipQueryRect(viewport, values.frame.screen, ChartProjection());
-  values.hulls = values.frame.denominator <= kShipHullsScale;
+ShipLayer::HullFlags ShipLayer::ReadHullFlags(double denominator) {
   const ShipSettings& settings = ShipSettings::Instance();
-  HullFlags& flags = values.flags;
+  HullFlags flags;
   flags.headLine = settings.headLine.load();
   flags.vecLine = settings.vecLine.load();
   flags.vecPeriod = settings.vecPeriod.load();
   flags.pastTrack = settings.pastTrack.load();
   flags.labelType = settings.labelType.load();
-  flags.labelsAndDots = values.frame.denominator < kShipLabelsScale;
+  flags.labelsAndDots = denominator < kShipLabelsScale;
+  return flags;
+}
+
+void ShipLayer::TakeLook(const ShipLayerFrame& frame, const HullFlags& flags, ShipPictureLook* look) const {
+  look->frame = frame;
+  look->headLine = flags.headLine;
+  look->vecLine = flags.vecLine;
+  look->vecPeriod = flags.vecPeriod;
+  look->pastTrack = flags.pastTrack;
+  look->labelsAndDots = flags.labelsAndDots;
+  look->dashLength = painter_.DashLength();
+  look->dashGap = painter_.DashGap();
+}
+
+void ShipLayer::TakeDrawValues(const Viewport& viewport) {
+  DrawValues& values = *values_;
+  // Read before any ship is: a change made from here on is drawn by this draw or by the next.
+  values.storeChanges = store_.Changes();
+  values.colourTables = ShipColourTablesVersion();
+  values.viewport = viewport;
+  TakeShipLayerFrame(viewport, painter_.CurrentPalette(), &values.frame);
+  values.query = ShipQueryRect(viewport, values.frame.screen, ChartProjection());
+  values.hulls = values.frame.denominator <= kShipHullsScale;
+  values.flags = ReadHullFlags(values.frame.denominator);
+  TakeLook(values.frame, values.flags, &values.look);
   values.pan.reset();
   if (!values.hulls) return;
-  ShipPictureLook& look = values.look;
-  look.frame = values.frame;
-  look.headLine = flags.headLine;
-  look.vecLine = flags.vecLine;
-  look.vecPeriod = flags.vecPeriod;
-  look.pastTrack = flags.pastTrack;
-  look.labelsAndDots = flags.labelsAndDots;
-  look.dashLength = painter_.DashLength();
-  look.dashGap = painter_.DashGap();
-  values.pan = kept_.PanFrom(viewport, look, values.frame.now);
+  values.pan = kept_.PanFrom(viewport, values.look, values.frame.now);
   values.kept = &kept_.Ships();
 }
 
@@ -230,6 +244,52 @@ void ShipLayer::EndBegunWalk() {
 }
 
 void ShipLayer::Draw(Canvas& canvas, Chart&, const Viewport& viewport) {
+  shipsInFrame_ = 0;
+  shown_.valid = false;
+  DrawFrame(canvas, viewport);
+  if (Interrupted()) return;  // the frame is dropped
+  // What the frame was drawn from, for ChangedSinceLastFrame.
+  const DrawValues& values = *values_;
+  shown_.valid = true;
+  shown_.viewport = values.viewport;
+  shown_.storeChanges = values.storeChanges;
+  shown_.colourTables = values.colourTables;
+  shown_.look = values.look;
+  shown_.labelType = values.flags.labelType;
+  shown_.now = values.frame.now;
+  shown_.ageing = values.frame.denominator <= kShipDotsScale && shipsInFrame_ != 0;
+}
+
+namespace {
+
+// A fading fill changes by one step (1/160 of full) every fade period / 160 seconds, the default
+// period's when there is none.
+int64_t FadeStepSeconds(int32_t fadePeriod) {
+  constexpr int32_t kDefaultFadePeriod = 1200;
+  return std::max<int64_t>(1, (fadePeriod > 0 ? fadePeriod : kDefaultFadePeriod) / kFreshShipAlpha);
+}
+
+}  // namespace
+
+bool ShipLayer::ChangedSinceLastFrame() {
+  // The cell under the own ship is looked for at every refresh time, as at every draw, also while
+  // the ships are not drawn again.
+  ShorelineCache::Instance().Refresh();
+  if (!shown_.valid) return true;
+  if (store_.Changes() != shown_.storeChanges || ShipColourTablesVersion() != shown_.colourTables) return true;
+  ShipLayerFrame& frame = probe_.frame;
+  TakeShipLayerFrame(shown_.viewport, painter_.CurrentPalette(), &frame);
+  const HullFlags flags = ReadHullFlags(frame.denominator);
+  TakeLook(frame, flags, &probe_);
+  if (!(probe_ == shown_.look) || flags.labelType != shown_.labelType) return true;
+  // The fills fade and the past tracks are cut with the clock, not with a change of the store: a
+  // picture of ships is drawn again once every fill may have moved by one step of its fade, so
+  // that none lags further behind (and no track is shown longer than that beyond its time).
+  if (!shown_.ageing) return false;
+  return frame.now < shown_.now || frame.now - shown_.now >= FadeStepSeconds(frame.fadePeriod);
+}
+
+void ShipLayer::DrawFrame(Canvas& canvas, const Viewport& viewport) {
   // The own-ship layer's docking distances need the shoreline of the cell under the own ship.
   ShorelineCache::Instance().Refresh();
   painter_.SyncSettings();
@@ -655,6 +715,7 @@ RectI ShipLayer::DrawSymbols(const Walk& walk) {
       if (Interrupted()) return false;
       const ShipCopy& ship = run.copies[k];
       if (!run.colours[k].shown) continue;
+      ++shipsInFrame_;
       marks_.Body(ship.outline, ship.outlineCount, ship.at, ship.box, run.colours[k].colour, ship.alpha,
                   frame.lineWidth);
       if (ship.selected) selectedBox = ship.box;
@@ -684,6 +745,7 @@ void ShipLayer::NoteHullRun(const HullFlags& flags, const Run& run, RectI* selec
       ships->push_back(KeptShip{ship.index, ship.mmsi, ship.hash, shown ? ship.boxes : ShipMarkBoxes{}, ship.at});
     }
     if (!shown) continue;
+    ++shipsInFrame_;
     if (ship.selected) *selectedBox = ship.box;
     if (flags.labelsAndDots && flags.labelType != 0 && ship.label[0] != 0 && labels_.size() < kMaxLabels) {
       labels_.push_back(Label{ship.at, ship.label});
@@ -818,6 +880,7 @@ ShipLayer::KeptWalk ShipLayer::WalkKeptHulls(const Walk& walk, const ShipPicture
   kept_.ClearAll();
   labels_.clear();
   keptShips_.clear();
+  shipsInFrame_ = 0;
   *selectedBox = RectI{};
   marks_.Begin(frame.screen);
   Walk whole2 = walk;
@@ -959,6 +1022,7 @@ void ShipLayer::DrawShipPositions(Canvas& canvas, const Viewport& viewport, cons
         break;
       }
       marks_.Dot(dots_[k].at, r, colours_[k].colour);
+      ++shipsInFrame_;
     }
   }
   marks_.End();

@@ -79,6 +79,13 @@ class ShipLayer : public TrackingLayer {
   // first runs; the draw that follows with the same viewport goes on from there.
   void BeginFrame(const Viewport& viewport) override;
   void Draw(Canvas& canvas, Chart& view, const Viewport& viewport) override;
+  // True when the store has changed since the last frame's draw began, or the colour tables, the
+  // switches or anything else its look is made of; or when that frame showed ships, one step of
+  // the fade has passed since (the fills fade and the tracks are cut with the clock). Brings the
+  // shoreline cache up to date first, as Draw does.
+  bool ChangedSinceLastFrame() override;
+  // The ships (or compact positions, in the dots band) the last draw put on the frame.
+  int64_t ShipsInLastFrame() const override { return shipsInFrame_; }
 
   // The dots band alone (what Draw does beyond 1:1,000,000).
   void DrawShipPositions(Canvas& canvas, const Viewport& viewport, const ShipLayerFrame& frame);
@@ -122,8 +129,14 @@ class ShipLayer : public TrackingLayer {
   static constexpr size_t kNoRun = SIZE_MAX;
 
   bool Interrupted() const;
+  // The switches of the hull band, from the ship settings, for a frame at 1:`denominator`.
+  static HullFlags ReadHullFlags(double denominator);
+  // Everything the marks look like beyond the ships and the view.
+  void TakeLook(const ShipLayerFrame& frame, const HullFlags& flags, ShipPictureLook* look) const;
   // The values of a draw at `viewport` into values_, with no walk under way.
   void TakeDrawValues(const Viewport& viewport);
+  // Draw without its bookkeeping.
+  void DrawFrame(Canvas& canvas, const Viewport& viewport);
   // Stops and waits for the workers of a walk begun with a frame that was not drawn.
   void EndBegunWalk();
   // Sets the workers on a walk; StopFilling stops them and waits until they let go of it.
@@ -204,6 +217,18 @@ class ShipLayer : public TrackingLayer {
   std::vector<Dot> dots_;                   // one run of compact positions in view
   std::vector<Label> labels_;               // one draw's labels
   PlacedLabels placed_;                     // one draw's placed label boxes
+  int64_t shipsInFrame_ = 0;                // ships the draw under way or the last one put on the frame
+  // What the last draw that ran to its end was made from (ChangedSinceLastFrame).
+  struct {
+    bool valid = false;
+    Viewport viewport;
+    uint64_t storeChanges = 0, colourTables = 0;
+    ShipPictureLook look;
+    int32_t labelType = 0;
+    int64_t now = 0;     // its target clock
+    bool ageing = false;  // it showed ships (which fade and whose tracks are cut with the clock)
+  } shown_;
+  ShipPictureLook probe_;                   // the look now, for ChangedSinceLastFrame
   // What the drawing thread and the workers share, on cache lines of its own. All but `stop` under
   // the mutex.
   struct alignas(64) {

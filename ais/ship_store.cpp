@@ -47,6 +47,7 @@ ShipStore::ShipStore() {
 ShipStore::~ShipStore() = default;
 
 ShipRecord* ShipStore::FindOrAddShip(uint32_t mmsi) {
+  NoteChanged();
   return mmsi == kNoMmsi ? nullptr : ships_.FindOrAdd(mmsi);
 }
 
@@ -59,6 +60,7 @@ AtoNRecord* ShipStore::FindOrAddAtoN(int32_t mmsi) {
 AtoNRecord* ShipStore::FindAtoN(int32_t mmsi) { return atons_.Find(mmsi); }
 
 ShipPosition* ShipStore::FindOrAddPosition(int32_t mmsi) {
+  NoteChanged();
   return uint32_t(mmsi) == kNoMmsi ? nullptr : positions_.FindOrAdd(mmsi);
 }
 
@@ -67,16 +69,21 @@ ShipPosition* ShipStore::FindPosition(int32_t mmsi) { return positions_.Find(mms
 bool ShipStore::RemoveShip(uint32_t mmsi) {
   ShipRecord* ship = FindShip(mmsi);
   if (ship == nullptr) return false;
+  NoteChanged();
   nameIndex.Erase(ship->GetName(), mmsi);
   return ships_.Remove(mmsi);
 }
 
 bool ShipStore::RemoveAtoN(int32_t mmsi) { return atons_.Remove(mmsi); }
 
-bool ShipStore::RemovePosition(int32_t mmsi) { return positions_.Remove(mmsi); }
+bool ShipStore::RemovePosition(int32_t mmsi) {
+  NoteChanged();
+  return positions_.Remove(mmsi);
+}
 
 void ShipStore::Clear() {
   std::lock_guard<std::mutex> lock(mutex);
+  NoteChanged();
   ships_.Clear();
   focused_ = int32_t(kNoMmsi);
   atons_.Clear();

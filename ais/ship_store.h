@@ -3,6 +3,7 @@
 // process-wide instance; everything in it and every record reached from it is guarded by `mutex`.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -45,7 +46,9 @@ class ShipStore {
   ShipStore(const ShipStore&) = delete;
   ShipStore& operator=(const ShipStore&) = delete;
 
-  // The caller holds `mutex` for these; returned records stay valid only while it is held.
+  // The caller holds `mutex` for these; returned records stay valid only while it is held. Finding
+  // a ship or a compact position to add or write it, removing one and a new focus count as changes
+  // (Changes); the aids to navigation, which the ship layer does not draw, do not.
   ShipRecord* FindOrAddShip(uint32_t mmsi);
   ShipRecord* FindShip(uint32_t mmsi);
   AtoNRecord* FindOrAddAtoN(int32_t mmsi);
@@ -64,7 +67,17 @@ class ShipStore {
   const std::vector<std::unique_ptr<ShipPosition>>& Positions() const { return positions_.Records(); }
   // The focused target's MMSI (kNoMmsi for none); the caller holds `mutex`.
   int32_t Focused() const { return focused_; }
-  void SetFocused(int32_t mmsi) { focused_ = mmsi; }
+  void SetFocused(int32_t mmsi) {
+    if (mmsi != focused_) NoteChanged();
+    focused_ = mmsi;
+  }
+
+  // How many changes the feeds, the upkeep's removals and the focus have made so far: a count that
+  // is the same at two times means no ship or compact position was added, written through
+  // FindOrAddShip or FindOrAddPosition, removed or focused in between. The past tracks cut by age
+  // are not counted (they age with the clock, as the fading fills do). Read without `mutex`.
+  uint64_t Changes() const { return changes_.load(std::memory_order_relaxed); }
+  void NoteChanged() { changes_.fetch_add(1, std::memory_order_relaxed); }
 
   // These take `mutex` themselves.
   void Clear();
@@ -93,6 +106,7 @@ class ShipStore {
   RecordList<int32_t, AtoNRecord> atons_;
   RecordList<int32_t, ShipPosition> positions_;
   int32_t focused_ = int32_t(kNoMmsi);
+  std::atomic<uint64_t> changes_{0};
 };
 
 }  // namespace Vantir

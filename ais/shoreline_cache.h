@@ -1,7 +1,7 @@
 // The shoreline edges of the few chart cells around the own ship, extracted once per cell and kept
-// for the docking distances of the own-ship layer. The ship layer's draw (render thread) calls
-// Refresh at every frame, which adds the cell under the own ship when the own ship comes from its
-// AIS reports; readers on any thread borrow an entry with Acquire and give it back with Release.
+// for the docking distances of the own-ship layer. The ship layer (render thread) calls Refresh at
+// every frame and at every refresh time of the view, which adds the cell under the own ship when the
+// own ship comes from its AIS reports; readers on any thread borrow an entry with Acquire and give it back with Release.
 //
 // Entries are keyed by the cell's name, so that a reloaded catalogue (whose entries are new objects)
 // still finds them. At most three are kept unless every older one is borrowed at the time; a

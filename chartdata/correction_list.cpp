@@ -43,6 +43,7 @@ void CorrectionList::Clear() {
   std::lock_guard<std::mutex> lock(mutex_);
   loaded_.store(false);
   items_.clear();
+  generation_.fetch_add(1);
 }
 
 void CorrectionList::Load() {
@@ -82,6 +83,7 @@ void CorrectionList::LoadLocked() {
   });
   std::lock_guard<std::mutex> lock(mutex_);
   items_ = std::move(read);
+  generation_.fetch_add(1);
 }
 
 }  // namespace Vantir

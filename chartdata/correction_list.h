@@ -63,6 +63,8 @@ class CorrectionList {
   // False at once while loaded; otherwise loads and returns true (the caller redraws).
   bool Reload();
   bool IsLoaded() const { return loaded_.load(); }
+  // Counts the list's changes (every Clear and every load); any thread.
+  uint64_t Generation() const { return generation_.load(); }
 
   // ---- readers: hold Mutex() around Count and At ----
   std::mutex& Mutex() { return mutex_; }
@@ -75,6 +77,7 @@ class CorrectionList {
   std::mutex loadMutex_;  // one load at a time; taken before mutex_
   std::mutex mutex_;
   std::atomic<bool> loaded_{false};
+  std::atomic<uint64_t> generation_{0};
   std::vector<std::unique_ptr<ChartCorrection>> items_;
 };
 

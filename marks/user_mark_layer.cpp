@@ -35,9 +35,37 @@ void UserMarkLayer::Draw(Canvas& canvas, Chart& view, const Viewport& viewport) 
   DrawMarks(canvas, viewport);
 }
 
-void UserMarkLayer::DrawMarks(Canvas& canvas, const Viewport& viewport) {
+bool UserMarkLayer::Drawable(const UserMark* mark) {
+  if (!mark || mark->vertices.empty()) return false;
+  const MarkStyleCatalog* catalog = MarkStylesForKind(mark->kind);
+  const MarkStyle* style = catalog ? catalog->Find(mark->style) : nullptr;
+  return style && !style->instructions.empty();
+}
+
+bool UserMarkLayer::ChangedSinceLastFrame() {
+  if (!warningsValid_) return true;
   UserMarkStore& store = UserMarkStore::Instance();
-  if (!store.IsLoaded() || store.Count() == 0) return;
+  probe_.clear();
+  if (store.IsLoaded() && store.Count() != 0) {
+    ShipFix selected, own;
+    CurrentShipFixes(&selected, &own);
+    for (int32_t i = 0; i < store.Count(); ++i) {
+      const UserMark* mark = store.At(i);
+      if (!Drawable(mark)) continue;
+      probe_.push_back(MarkWarningState(*mark, selected, own, GetMercator(), GetEllipsoid()) != kNotNear);
+    }
+  }
+  return probe_ != warnings_;
+}
+
+void UserMarkLayer::DrawMarks(Canvas& canvas, const Viewport& viewport) {
+  warnings_.clear();
+  warningsValid_ = false;
+  UserMarkStore& store = UserMarkStore::Instance();
+  if (!store.IsLoaded() || store.Count() == 0) {
+    warningsValid_ = true;
+    return;
+  }
   SymbolRenderer& painter = GetSymbolRenderer();
   if (!painter.SyncSettings()) return;
 
@@ -56,18 +84,20 @@ void UserMarkLayer::DrawMarks(Canvas& canvas, const Viewport& viewport) {
   ChartTextDrawer& text = GetChartTextDrawer();
   painter.BindCanvas(&canvas);
   text.BindCanvas(&canvas);
+  bool whole = true;
   for (int32_t i = 0; i < store.Count(); ++i) {
     const UserMark* mark = store.At(i);
-    if (!mark || mark->vertices.empty()) continue;
-    const MarkStyleCatalog* catalog = MarkStylesForKind(mark->kind);
-    const MarkStyle* style = catalog ? catalog->Find(mark->style) : nullptr;
-    if (!style || style->instructions.empty()) continue;
+    if (!Drawable(mark)) continue;
     DrawMark(painter, *mark, transform, viewport, world);
-    if (MarkWarningState(*mark, selected, own, projection, ellipsoid) != kNotNear) {
-      DrawWarning(canvas, *mark, transform, projected_);
+    const bool warning = MarkWarningState(*mark, selected, own, projection, ellipsoid) != kNotNear;
+    warnings_.push_back(warning);
+    if (warning) DrawWarning(canvas, *mark, transform, projected_);
+    if (RenderThread::IsInterrupted()) {
+      whole = false;
+      break;
     }
-    if (RenderThread::IsInterrupted()) break;
   }
+  warningsValid_ = whole;
   text.UnbindCanvas();
   painter.UnbindCanvas();
 }

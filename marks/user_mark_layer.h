@@ -22,10 +22,17 @@ class ViewTransform;
 class UserMarkLayer : public TrackingLayer {
  public:
   void Draw(Canvas& canvas, Chart& view, const Viewport& viewport) override;
+  // The marks change only while the render thread is paused (which redraws every view); between
+  // frames only the alarm outlines may change, as the ships move: true when one would be drawn or
+  // left out otherwise than in the last frame.
+  bool ChangedSinceLastFrame() override;
   // The drawing itself, for a canvas and viewport of any frame (render thread, or a test).
   void DrawMarks(Canvas& canvas, const Viewport& viewport);
 
  private:
+  // Whether the mark is drawn at all (it has vertices and a known style).
+  static bool Drawable(const UserMark* mark);
+
   void DrawMark(SymbolRenderer& painter, const UserMark& mark, const ViewTransform& transform,
                 const Viewport& viewport, const RectI& world);
   void DrawCircle(SymbolRenderer& painter, const UserMark& mark, const Viewport& viewport);
@@ -36,6 +43,11 @@ class UserMarkLayer : public TrackingLayer {
 
   std::vector<PointI> screenPoints_;  // reused from mark to mark
   std::vector<int32_t> arc_;
+  // The alarm outlines of the last frame, one per mark drawn; valid when that draw went through
+  // every mark.
+  std::vector<bool> warnings_;
+  bool warningsValid_ = false;
+  std::vector<bool> probe_;
 };
 
 }  // namespace Vantir

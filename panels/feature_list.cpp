@@ -65,14 +65,11 @@ bool UpdateRuleTables(int32_t code) {
   switch (code) {
     case kRulesRequest:
       RebuildAreaRuleIndex();
-      RebuildRuleColours();
-      return true;
+      return RebuildRuleColours();
     case kRuleMatchesRequest:
-      RebuildRuleColours();
-      return true;
+      return RebuildRuleColours();
     case kShipGroupsRequest:
-      RebuildGroupColours();
-      return true;
+      return RebuildGroupColours();
     default:
       return false;
   }
@@ -172,15 +169,21 @@ void BkFeatureList::OnAreaList(bool ok) {
   for (int32_t id : kept) model.SetSelected(RowOfArea(id), true);
   SelectedAreaIndex() = RowOfArea(pickedId);
   list_->Reload();
+  bool assistReset = false;
   if (ok) {
     areaListDown_ = false;
     AssistData& assist = GetAssistData();
-    if (assist.finished && !TaskManager::Instance().HasPending(kAddFeatureRequest, false, 0)) assist.Reset();
+    if (assist.finished && !TaskManager::Instance().HasPending(kAddFeatureRequest, false, 0)) {
+      assist.Reset();
+      assistReset = true;
+    }
   } else if (!areaListDown_) {
     areaListDown_ = true;
     ShowStandardToast(OwnerWindow(), kAreaListFailedText);
   }
-  MainChart().Invalidate(false);
+  // The selected area's frame layer notices a new record or row by itself at the view's next
+  // refresh time; the chart is redrawn here only for the drawing assist.
+  if (assistReset) MainChart().Invalidate(false);
 }
 
 void BkFeatureList::RefreshRuleShips() {

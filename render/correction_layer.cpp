@@ -65,7 +65,13 @@ void DrawCorrectionPoint(SymbolRenderer& painter, ChartTextDrawer& text, int32_t
 
 void CORLyr::Draw(Canvas& canvas, Chart& view, const Viewport& viewport) {
   (void)view;
+  drawn_ = true;
+  drawnGeneration_ = CorrectionList::Instance().Generation();
   DrawCorrections(canvas, viewport);
+}
+
+bool CORLyr::ChangedSinceLastFrame() {
+  return !drawn_ || CorrectionList::Instance().Generation() != drawnGeneration_;
 }
 
 void CORLyr::DrawCorrections(Canvas& canvas, const Viewport& viewport) {

@@ -21,6 +21,8 @@ struct CorrectionLabel;
 class CORLyr : public TrackingLayer {
  public:
   void Draw(Canvas& canvas, Chart& view, const Viewport& viewport) override;
+  // The correction list emptied or read again since the last frame.
+  bool ChangedSinceLastFrame() override;
   // The drawing itself, for a canvas and viewport of any frame (render thread, or a test).
   void DrawCorrections(Canvas& canvas, const Viewport& viewport);
 
@@ -29,6 +31,9 @@ class CORLyr : public TrackingLayer {
                       const ViewTransform& transform, const RectI& world);
 
   std::vector<PointI> screenPoints_;  // reused from correction to correction
+  // The list's generation when the last frame drew it (render thread).
+  bool drawn_ = false;
+  uint64_t drawnGeneration_ = 0;
 };
 
 // Whether a correction with scale limit `limit` (0: none) shows at scale 1:`denominator`: hidden

@@ -46,7 +46,9 @@ void FrameRenderer::PauseAndRemoveView(Chart* view) {
 // ---- one frame ----
 
 bool FrameRenderer::RenderFrame(std::vector<uint64_t>& missing, RenderPlane& tilePlane, TilePlan& plan) {
+  const int64_t startNs = SteadyClockNs();
   lackedMemory_ = false;
+  shown_ = false;
   missing.clear();
   const Color background = ChartBackgroundColour();
   const int32_t ts = GetFrameRenderState().tileSize;
@@ -65,8 +67,26 @@ bool FrameRenderer::RenderFrame(std::vector<uint64_t>& missing, RenderPlane& til
   const Viewport& vp = renderViewport_;
   plan.Build(RectI{vp.screenX, vp.screenY, vp.screenX + vp.screenWidth, vp.screenY + vp.screenHeight}, vp, ts);
   view_->SetDirty(true);
-  if (baseValid_.load()) return RefreshOverlays(background);
-  return FullRender(missing, tilePlane, plan, background);
+  // The base picture is gone without a move of the view: a redraw after a change, or the first.
+  if (!baseValid_.load() && kind_ == FrameKind::kRefresh) kind_ = FrameKind::kFull;
+  const bool done = baseValid_.load() ? RefreshOverlays(background) : FullRender(missing, tilePlane, plan, background);
+  if (shown_) {
+    if (FrameLogOpen()) {
+      int64_t ships = 0;
+      Vantir::LayerList& layers = view_->LayerList();
+      for (int32_t i = 0; i < layers.Count(); ++i) {
+        if (auto layer = layers.At(i)) ships += layer->ShipsInLastFrame();
+      }
+      LogFrame(kind_, startNs, SteadyClockNs(), ships);
+    }
+    kind_ = FrameKind::kRefresh;
+  }
+  return done;
+}
+
+void FrameRenderer::NoteShown() {
+  shown_ = true;
+  framesShown_.fetch_add(1);
 }
 
 bool FrameRenderer::PrepareTileResources(RenderPlane& tilePlane, int32_t ts, Color background) {
@@ -95,6 +115,7 @@ int FrameRenderer::PreparePlanesAndViewport(Color background) {
   if (!(frontPlane_->valid && frontPlane_->Width() == w && frontPlane_->Height() == h)) {
     view_->SetDirty(true);
     baseValid_.store(false);
+    RaiseKind(FrameKind::kFull);
     if (frontPlane_->valid) {
       // A resize: keep the old picture at the top-left corner.
       if (backPlane_->valid) {
@@ -134,8 +155,10 @@ int FrameRenderer::PreparePlanesAndViewport(Color background) {
     view_->SetDirty(true);
     baseValid_.store(false);
     if (previous.rotation == vp.rotation && previous.scale == vp.scale) {
+      RaiseKind(FrameKind::kPan);
       ReusePanned(previous, vp);
     } else {
+      RaiseKind(FrameKind::kFull);
       ReuseScaled(previous, vp);
     }
     view_->SetFrameReady();
@@ -212,6 +235,7 @@ void FrameRenderer::ShowOverBase() {
   std::lock_guard<std::mutex> lock(EngineMutex());
   SwapPlanes();
   view_->SetFrameReady();
+  NoteShown();
   if (view_->ChangeCount() == frameChangeCount_) view_->SetDirty(false);
 }
 
@@ -400,6 +424,7 @@ bool FrameRenderer::FullRender(std::vector<uint64_t>& missing, RenderPlane& tile
 
 void FrameRenderer::CompleteBase(const TilePlan& plan, RenderPlane& tilePlane, Color background) {
   FinishFrame();
+  NoteShown();
   baseValid_.store(true);
   const bool web = view_->IsWebMapShown();
   bool webComplete = false;

@@ -13,6 +13,7 @@
 // tiles builds that base picture first and draws the frame over it as a refresh does.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "chartdata/viewport.h"
 #include "foundation/value_types.h"
 #include "render/canvas.h"
+#include "render/frame_log.h"
 #include "render/image.h"
 
 namespace Vantir {
@@ -76,6 +78,8 @@ class FrameRenderer {
   // True when the last RenderFrame could not allocate what it needed (a plane, the tile plane or
   // the cache's buffer): the render thread backs off before it tries this view again.
   bool LastFrameLackedMemory() const { return lackedMemory_; }
+  // Frames finished and shown so far (any thread).
+  uint64_t FramesShown() const { return framesShown_.load(); }
 
   // Forgets the base picture, clears the shown picture to the background colour and asks for a
   // repaint. Holder of the engine mutex (the user-interface thread blits the shown picture under
@@ -99,7 +103,8 @@ class FrameRenderer {
   // The shown picture (read under the engine mutex); null before the first frame.
   const RenderPlane* FrontPlane() const { return frontPlane_->valid ? frontPlane_ : nullptr; }
 
-  // Steady-clock nanoseconds when the render thread last chose this view.
+  // Steady-clock nanoseconds when the render thread last chose this view, or last found at a
+  // refresh time that none of its frame layers had changed.
   int64_t lastSelectTime = 0;
 
   // User-interface thread: the view joins or leaves the render list while the render thread is
@@ -167,6 +172,15 @@ class FrameRenderer {
   std::atomic<bool> baseValid_{false};
   bool lackedMemory_ = false;
   uint64_t frameChangeCount_ = 0;  // the view's change count when this frame took its viewport
+  // What the frame under way is, for the frame log: raised by each attempt (refresh, then pan,
+  // then full), so that a pan whose first attempt was abandoned is still logged as a pan; back to
+  // refresh once a frame is shown.
+  FrameKind kind_ = FrameKind::kFull;
+  bool shown_ = false;  // the attempt under way has shown its frame
+  std::atomic<uint64_t> framesShown_{0};
+  void RaiseKind(FrameKind kind) { kind_ = std::max(kind_, kind); }
+  // Counts a frame shown by this attempt.
+  void NoteShown();
 };
 
 }  // namespace Vantir

@@ -39,15 +39,30 @@ std::mutex& StartMutex() {
   return mutex;
 }
 
+// Whether any frame layer of the view would be drawn otherwise than into its last frame.
+bool FrameLayersChanged(Chart& view) {
+  Vantir::LayerList& layers = view.LayerList();
+  for (int32_t i = 0; i < layers.Count(); ++i) {
+    if (auto layer = layers.At(i); layer && layer->ChangedSinceLastFrame()) return true;
+  }
+  return false;
+}
+
 // A due view is dirty, or has frame layers and a refresh interval that has passed since the start
-// of its previous render. A view that is not due lowers `untilDueMs` to the time left until its next
-// refresh.
+// of its previous render (or since it was last looked at) while one of those layers has changed.
+// A view whose layers have not changed is looked at again an interval later. A view that is not due
+// lowers `untilDueMs` to the time left until it is looked at again.
 bool IsDue(Chart& view, int64_t now, int64_t* untilDueMs) {
   if (view.IsDirty()) return true;
   const int32_t interval = view.RefreshInterval();
   if (interval <= 0 || view.LayerList().IsEmpty()) return false;
   const int64_t elapsedMs = (now - view.Renderer()->lastSelectTime) / 1000000;
-  if (elapsedMs >= interval) return true;
+  if (elapsedMs >= interval) {
+    if (FrameLayersChanged(view)) return true;
+    view.Renderer()->lastSelectTime = now;
+    *untilDueMs = std::min<int64_t>(*untilDueMs, interval);
+    return false;
+  }
   *untilDueMs = std::min(*untilDueMs, interval - elapsedMs);
   return false;
 }

@@ -35,6 +35,14 @@ class TrackingLayer {
     (void)viewport;
   }
   virtual int32_t LayerId() const { return 0; }
+  // A frame layer's answer, on the render thread, when the view's refresh interval has passed with
+  // no change to the view: whether a frame drawn now would show the layer otherwise than the last
+  // frame it was drawn into. The view is refreshed only when one of its frame layers says so. A
+  // layer that cannot tell says yes, and is then redrawn at every interval.
+  virtual bool ChangedSinceLastFrame() { return true; }
+  // How many ships the layer's last Draw put on the frame (the frame log's count); 0 for a layer
+  // that draws none.
+  virtual int64_t ShipsInLastFrame() const { return 0; }
 };
 
 }  // namespace Vantir

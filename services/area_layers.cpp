@@ -41,7 +41,27 @@ std::atomic<int32_t>& SelectedAreaIndex() {
   return index;
 }
 
-void SelFeatureLyr::Draw(Canvas& canvas, Chart&, const Viewport& viewport) { DrawArea(canvas, viewport); }
+namespace {
+
+// The record of the selected area, or null when none is selected.
+std::shared_ptr<const Feature> SelectedArea(int32_t index) {
+  if (index < 0 || index >= OP::JsonFeatures::Instance().Count()) return nullptr;
+  return OP::JsonFeatures::Instance().At(index);
+}
+
+}  // namespace
+
+void SelFeatureLyr::Draw(Canvas& canvas, Chart&, const Viewport& viewport) {
+  drawn_ = true;
+  drawnIndex_ = SelectedAreaIndex().load();
+  drawnArea_ = SelectedArea(drawnIndex_);
+  DrawArea(canvas, viewport);
+}
+
+bool SelFeatureLyr::ChangedSinceLastFrame() {
+  const int32_t index = SelectedAreaIndex().load();
+  return !drawn_ || index != drawnIndex_ || SelectedArea(index) != drawnArea_;
+}
 
 void SelFeatureLyr::DrawArea(Canvas& canvas, const Viewport& viewport) {
   const int32_t index = SelectedAreaIndex().load();

@@ -7,11 +7,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "foundation/value_types.h"
 #include "render/tracking_layer.h"
 
 namespace Vantir {
+
+struct Feature;
 
 // Index of the selected monitored area in the JsonFeatures list; -1 when none. Any thread.
 std::atomic<int32_t>& SelectedAreaIndex();
@@ -22,11 +25,16 @@ inline constexpr Color kAreaFill{102, 102, 102, 80};
 class SelFeatureLyr : public TrackingLayer {
  public:
   void Draw(Canvas& canvas, Chart& view, const Viewport& viewport) override;
+  // Another area selected, or the selected one's record replaced, since the last frame.
+  bool ChangedSinceLastFrame() override;
   // The drawing itself (the chart view is not needed).
   void DrawArea(Canvas& canvas, const Viewport& viewport);
 
  private:
-  int32_t unused_ = -1;
+  // The selected area and its record as the last frame drew them (render thread).
+  bool drawn_ = false;
+  int32_t drawnIndex_ = -1;
+  std::shared_ptr<const Feature> drawnArea_;
 };
 
 namespace OP {

@@ -38,6 +38,23 @@ const std::vector<int32_t>* AreaMatches(int32_t areaId) {
   return it == RuleMatches().end() ? nullptr : &it->second;
 }
 
+// The colour of every ship some rule matched.
+void FillRuleColours(ShipColourTable& table) {
+  const auto& rules = RulesById();
+  if (rules.empty() || RuleMatches().empty()) return;
+  // A ship matched by several rules takes the colour of the best of them: the matches are written
+  // from the worst rule to the best.
+  std::vector<std::pair<std::shared_ptr<Rule>, const std::vector<int32_t>*>> matched;
+  for (const auto& [ruleId, mmsis] : RuleMatches()) {
+    auto it = rules.find(ruleId);
+    if (it != rules.end() && it->second) matched.emplace_back(it->second, &mmsis);
+  }
+  std::sort(matched.begin(), matched.end(),
+            [](const auto& a, const auto& b) { return CompareRulesByPriority(b.first, a.first); });
+  for (const auto& [rule, mmsis] : matched)
+    for (int32_t mmsi : *mmsis) table[mmsi] = rule->color;
+}
+
 }  // namespace
 
 void RuleSettings::Reset() {
@@ -103,31 +120,28 @@ void RebuildAreaRuleIndex() {
     if (rules.size() > 1) std::sort(rules.begin(), rules.end(), CompareRulesByPriority);
 }
 
-void RebuildRuleColours() {
+bool RebuildRuleColours() {
   std::lock_guard<std::mutex> lock(RuleColourMutex());
   ShipColourTable& table = RuleColours();
-  table.clear();
-  const auto& rules = RulesById();
-  if (rules.empty() || RuleMatches().empty()) return;
-  // A ship matched by several rules takes the colour of the best of them: the matches are written
-  // from the worst rule to the best.
-  std::vector<std::pair<std::shared_ptr<Rule>, const std::vector<int32_t>*>> matched;
-  for (const auto& [ruleId, mmsis] : RuleMatches()) {
-    auto it = rules.find(ruleId);
-    if (it != rules.end() && it->second) matched.emplace_back(it->second, &mmsis);
-  }
-  std::sort(matched.begin(), matched.end(),
-            [](const auto& a, const auto& b) { return CompareRulesByPriority(b.first, a.first); });
-  for (const auto& [rule, mmsis] : matched)
-    for (int32_t mmsi : *mmsis) table[mmsi] = rule->color;
+  ShipColourTable before;
+  before.swap(table);
+  FillRuleColours(table);
+  // The ship layer draws again only when a ship's colour changed.
+  if (table == before) return false;
+  NoteShipColourTablesChanged();
+  return true;
 }
 
-void RebuildGroupColours() {
+bool RebuildGroupColours() {
   std::lock_guard<std::mutex> lock(GroupColourMutex());
   ShipColourTable& table = GroupColours();
-  table.clear();
+  ShipColourTable before;
+  before.swap(table);
   for (const ShipGroup& group : ShipGroupList())
     for (const TargetShip& ship : group.ships) table[ship.Mmsi] = group.color;
+  if (table == before) return false;
+  NoteShipColourTablesChanged();
+  return true;
 }
 
 bool ReadAreaRule(int32_t areaId, RuleSettings& settings) {

@@ -51,8 +51,10 @@ void RegisterRuleColours();
 void RegisterGroupColours();
 
 void RebuildAreaRuleIndex();
-void RebuildRuleColours();
-void RebuildGroupColours();
+// Each rebuilds its colour table from the polled tables; true (and the tables' version moved,
+// ShipColourTablesVersion) when some ship's colour changed.
+bool RebuildRuleColours();
+bool RebuildGroupColours();
 
 // The lower priority first; at equal priority the lower id.
 bool CompareRulesByPriority(const std::shared_ptr<Rule>& a, const std::shared_ptr<Rule>& b);

@@ -69,7 +69,17 @@ std::atomic<bool>& TideLayerShown() {
   return shown;
 }
 
-void TideLayer::Draw(Canvas& canvas, Chart&, const Viewport& viewport) { DrawCurrents(canvas, viewport); }
+void TideLayer::Draw(Canvas& canvas, Chart&, const Viewport& viewport) {
+  drawn_ = true;
+  drawnShown_ = TideLayerShown().load();
+  drawnGrid_ = drawnShown_ ? TidalCurrents() : nullptr;
+  DrawCurrents(canvas, viewport);
+}
+
+bool TideLayer::ChangedSinceLastFrame() {
+  const bool shown = TideLayerShown().load();
+  return !drawn_ || shown != drawnShown_ || (shown && TidalCurrents() != drawnGrid_);
+}
 
 void TideLayer::DrawCurrents(Canvas& canvas, const Viewport& viewport) {
   if (!TideLayerShown().load()) return;

@@ -5,9 +5,14 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 
 #include "foundation/value_types.h"
 #include "render/tracking_layer.h"
+
+namespace Vantir {
+struct TidalCurrentGrid;
+}  // namespace Vantir
 
 namespace Vantir::OP {
 
@@ -20,7 +25,15 @@ std::atomic<bool>& TideLayerShown();
 class TideLayer : public TrackingLayer {
  public:
   void Draw(Canvas& canvas, Chart& view, const Viewport& viewport) override;
+  // The switch turned, or another grid published, since the last frame.
+  bool ChangedSinceLastFrame() override;
   void DrawCurrents(Canvas& canvas, const Viewport& viewport);
+
+ private:
+  // What the last frame drew (render thread).
+  bool drawn_ = false;
+  bool drawnShown_ = false;
+  std::shared_ptr<const TidalCurrentGrid> drawnGrid_;
 };
 
 }  // namespace Vantir::OP

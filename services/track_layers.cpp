@@ -65,16 +65,31 @@ std::atomic<bool>& TrackLayerShown() {
   return shown;
 }
 
-void TrackLayer::Draw(Canvas& canvas, Chart&, const Viewport& viewport) { DrawTrack(canvas, viewport); }
+void TrackLayer::Draw(Canvas& canvas, Chart&, const Viewport& viewport) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    drawn_ = true;
+    drawnShown_ = TrackLayerShown().load();
+    drawnVersion_ = version_;
+  }
+  DrawTrack(canvas, viewport);
+}
+
+bool TrackLayer::ChangedSinceLastFrame() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return !drawn_ || TrackLayerShown().load() != drawnShown_ || version_ != drawnVersion_;
+}
 
 void TrackLayer::ClearTrack() {
   std::lock_guard<std::mutex> lock(mutex_);
   track_.points.clear();
+  ++version_;
 }
 
 void TrackLayer::SetTrack(const QueryTrackResult& track) {
   std::lock_guard<std::mutex> lock(mutex_);
   track_ = track;
+  ++version_;
 }
 
 void TrackLayer::DrawTrack(Canvas& canvas, const Viewport& viewport) {
@@ -88,17 +103,31 @@ void TrackLayer::DrawTrack(Canvas& canvas, const Viewport& viewport) {
   DrawTrackPoints(canvas, viewport, points, TrackStyle{1.0f, false, 0});
 }
 
-void PlaybackLayer::Draw(Canvas& canvas, Chart&, const Viewport& viewport) { DrawTrack(canvas, viewport); }
+void PlaybackLayer::Draw(Canvas& canvas, Chart&, const Viewport& viewport) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    drawn_ = true;
+    drawnVersion_ = version_;
+  }
+  DrawTrack(canvas, viewport);
+}
+
+bool PlaybackLayer::ChangedSinceLastFrame() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return !drawn_ || version_ != drawnVersion_;
+}
 
 void PlaybackLayer::SetTrack(const std::vector<HistoryPoint>& points) {
   std::lock_guard<std::mutex> lock(mutex_);
   points_ = points;
+  ++version_;
 }
 
 void PlaybackLayer::SetEnabled(bool on) {
   std::lock_guard<std::mutex> lock(mutex_);
   enabled_ = on;
   if (!on) points_.clear();
+  ++version_;
 }
 
 bool PlaybackLayer::IsEnabled() {

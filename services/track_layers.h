@@ -29,11 +29,18 @@ class TrackLayer : public TrackingLayer {
   int32_t LayerId() const override { return kTrackLayerId; }
   virtual void ClearTrack();
   void SetTrack(const QueryTrackResult& track);
+  // The switch turned, or the track set or cleared, since the last frame.
+  bool ChangedSinceLastFrame() override;
   void DrawTrack(Canvas& canvas, const Viewport& viewport);
 
  private:
   std::mutex mutex_;
   QueryTrackResult track_;
+  uint64_t version_ = 0;  // counts SetTrack and ClearTrack; under mutex_
+  // What the last frame drew (render thread).
+  bool drawn_ = false;
+  bool drawnShown_ = false;
+  uint64_t drawnVersion_ = 0;
 };
 
 class PlaybackLayer : public TrackingLayer {
@@ -46,12 +53,18 @@ class PlaybackLayer : public TrackingLayer {
   // What the layer would draw: whether it is on, and how many track points it holds.
   bool IsEnabled();
   size_t PointCount();
+  // Switched, or the track set, since the last frame.
+  bool ChangedSinceLastFrame() override;
   void DrawTrack(Canvas& canvas, const Viewport& viewport);
 
  private:
   std::mutex mutex_;
   std::vector<HistoryPoint> points_;
   bool enabled_ = false;
+  uint64_t version_ = 0;  // counts SetTrack and SetEnabled; under mutex_
+  // What the last frame drew (render thread).
+  bool drawn_ = false;
+  uint64_t drawnVersion_ = 0;
 };
 
 }  // namespace OP

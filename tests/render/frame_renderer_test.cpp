@@ -1,18 +1,25 @@
 // Frame renderer driven on the test's thread (no render thread): the previous picture moved, scaled
-// and rotated into a new view, resize, tiles taken from the cache, the refresh path, and the blits
-// of Paint.
+// and rotated into a new view, resize, tiles taken from the cache, the refresh path, the blits of
+// Paint, and the frame log.
 #include "render/frame_renderer.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
+#include <sstream>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "presentation/display_settings.h"
 #include "render/canvas.h"
 #include "render/chart.h"
 #include "render/engine_lock.h"
+#include "render/frame_log.h"
 #include "render/render_list.h"
 #include "render/render_thread.h"
 #include "render/small_block_pool.h"
@@ -335,6 +342,60 @@ TEST_F(FrameRendererTest, PaintShowsTheLastPictureCorrectedForChangesMadeSince) 
 
 // The demo harbour through the frame renderer: tiles with chart content under the frame overlay
 // (cell outlines and texts) and a frame layer, at small tiles so that a pan uncovers whole columns.
+// A frame layer that reports ships, for the frame log.
+class ShipCountLayer : public MarkerLayer {
+ public:
+  using MarkerLayer::MarkerLayer;
+  int64_t ShipsInLastFrame() const override { return 17; }
+};
+
+TEST_F(FrameRendererTest, TheFrameLogHasOneLinePerShownFrameOfItsKind) {
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("corvane_frame_log_" + std::to_string(getpid()) + ".txt")).string();
+  std::remove(path.c_str());
+  ASSERT_TRUE(OpenFrameLog(path));
+  chart.SetActive(false);
+  chart.LayerList().Add(std::make_shared<ShipCountLayer>(kMark, kMarkerBlue));
+  chart.SetActive(true);
+
+  ASSERT_TRUE(work.Render(chart));  // the first frame
+  chart.PanBy(100, 0);
+  ASSERT_TRUE(work.Render(chart));
+  chart.Invalidate(false);  // the same view, drawn again over the kept chart picture
+  ASSERT_TRUE(work.Render(chart));
+  chart.ZoomBy(1.5);
+  ASSERT_TRUE(work.Render(chart));
+  chart.PanBy(0, -30);
+  ASSERT_TRUE(work.Render(chart));
+  chart.Invalidate(true);  // the picture reset, as after a change of settings
+  ASSERT_TRUE(work.Render(chart));
+  // A view of zero size shows no frame and writes no line.
+  chart.SetSize(0, kHeight);
+  ASSERT_TRUE(work.Render(chart));
+  EXPECT_EQ(FrameLogLines(), 6);
+  CloseFrameLog();
+
+  std::ifstream in(path);
+  std::vector<std::string> kinds;
+  std::string line;
+  double lastStart = -1;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    double start = -1, ms = -1;
+    std::string kind, rest;
+    int64_t ships = -1;
+    ASSERT_TRUE(fields >> start >> kind >> ms >> ships) << line;
+    EXPECT_FALSE(fields >> rest) << line;
+    EXPECT_GE(start, lastStart) << line;
+    EXPECT_GE(ms, 0) << line;
+    EXPECT_EQ(ships, 17) << line;
+    lastStart = start;
+    kinds.push_back(kind);
+  }
+  EXPECT_EQ(kinds, (std::vector<std::string>{"full", "pan", "refresh", "full", "pan", "full"}));
+  std::remove(path.c_str());
+}
+
 class HarbourFrameTest : public ::testing::Test {
  protected:
   static constexpr int32_t kTile = 64;

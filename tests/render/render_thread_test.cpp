@@ -265,6 +265,47 @@ TEST_F(RenderThreadTest, FrameLayersAreRefreshedPeriodicallyOnlyWhenTheViewHasTh
   bare.SetActive(false);
 }
 
+// A frame layer that tells the render thread whether it has changed, and counts the times it was
+// asked.
+class ChangingLayer : public MarkerLayer {
+ public:
+  using MarkerLayer::MarkerLayer;
+  bool ChangedSinceLastFrame() override {
+    ++asked;
+    return changed.exchange(false);
+  }
+  std::atomic<int> asked{0};
+  std::atomic<bool> changed{false};
+};
+
+TEST_F(RenderThreadTest, AtItsRefreshTimeAViewIsDrawnAgainOnlyWhenAFrameLayerHasChanged) {
+  auto layer = std::make_shared<ChangingLayer>(kMark, kMarkerRed);
+  chart.LayerList().Add(layer);
+  chart.SetRefreshInterval(1);
+  chart.SetActive(true);
+  RenderThread::Start();
+  ASSERT_TRUE(WaitFor([&] { return Settled(); }));
+  const uint64_t frames = chart.Renderer()->FramesShown();
+  const int draws = layer->Draws();
+  // Many refresh times pass with the layer unchanged: the view is looked at, never drawn (a frame
+  // drawn meanwhile ends the wait at once).
+  const auto lookedAt = [&](int times, uint64_t shown) {
+    const int asked = layer->asked.load();
+    return WaitFor([&] { return layer->asked.load() >= asked + times || chart.Renderer()->FramesShown() > shown; });
+  };
+  ASSERT_TRUE(lookedAt(20, frames));
+  EXPECT_EQ(chart.Renderer()->FramesShown(), frames);
+  EXPECT_EQ(layer->Draws(), draws);
+
+  // One change: one frame, and none after it.
+  layer->changed = true;
+  ASSERT_TRUE(WaitFor([&] { return chart.Renderer()->FramesShown() == frames + 1 && Settled(); }));
+  ASSERT_TRUE(lookedAt(20, frames + 1));
+  EXPECT_EQ(chart.Renderer()->FramesShown(), frames + 1);
+  EXPECT_EQ(layer->Draws(), draws + 1);
+  RenderThread::Stop();
+}
+
 TEST_F(RenderThreadTest, AViewChangeArrivingAsAFrameEndsIsNotLost) {
   // A view without frame layers: the web-map overlay test is where the frame looks at its overlays
   // once the viewport is taken. A pan made right then must survive the end of the frame.

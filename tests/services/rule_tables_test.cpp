@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "ais/ship_colour_tables.h"
 #include "services/alert_rule.h"
 #include "services/polled_tables.h"
 #include "services/rule_tables.h"
@@ -86,6 +87,29 @@ TEST_F(RuleTablesTest, ColourPrecedence) {
   EXPECT_TRUE(RuleColours().empty());
   ASSERT_TRUE(LookupShipColour(100, &c));
   EXPECT_EQ(c, green);
+}
+
+// The ship layer is drawn again after a poll only when a ship's colour changed.
+TEST_F(RuleTablesTest, ARebuildReportsAChangeOnlyWhenAShipsColourChanged) {
+  const Color red{255, 0, 0, 255}, green{0, 255, 0, 255};
+  RebuildRuleColours();  // both tables empty
+  RebuildGroupColours();
+  RulesById()[1] = MakeRule(1, 5, {4}, red);
+  RuleMatches()[1] = {100};
+  ShipGroupList().push_back(ShipGroup{"G", green, {TargetShip{200, "x"}}});
+  EXPECT_TRUE(RebuildRuleColours());
+  EXPECT_TRUE(RebuildGroupColours());
+  const uint64_t version = ShipColourTablesVersion();
+  // The same polled tables again: nothing changed.
+  EXPECT_FALSE(RebuildRuleColours());
+  EXPECT_FALSE(RebuildGroupColours());
+  EXPECT_EQ(ShipColourTablesVersion(), version);
+  // Another ship matched, a group's colour changed.
+  RuleMatches()[1] = {100, 101};
+  EXPECT_TRUE(RebuildRuleColours());
+  EXPECT_GT(ShipColourTablesVersion(), version);
+  ShipGroupList().back().color = red;
+  EXPECT_TRUE(RebuildGroupColours());
 }
 
 TEST_F(RuleTablesTest, ReadAreaRuleConvertsUnits) {
