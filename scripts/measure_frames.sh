@@ -76,6 +76,8 @@ for _ in $(seq 1 3000); do [ -f "$base/services.ready" ] && break; sleep 0.1; do
 # The view: the demo world's centre on the fairway, at the chosen scale.
 sqlite3 "$base/Vantir.Corvane/.vantir.cfg" "UPDATE config SET val='$scale' WHERE key='ChartScale'"
 
+# A program without the frame log (an older build) leaves it empty: its CPU time is still measured.
+: >"$out/frames.log"
 DISPLAY=$display CORVANE_BASE=$base CORVANE_QUIET=1 CORVANE_FRAME_LOG="$out/frames.log" \
   "$bin/corvane" >"$out/corvane.log" 2>&1 &
 program=$!
