@@ -99,6 +99,7 @@ void ApplyNmeaSentence(const char* line, int length, const Mercator& projection)
       std::lock_guard<std::mutex> lock(own.mutex);
       own.record.mmsi = uint32_t(mmsi);
       ApplyToRecord(own.record, kind, ais, true, projection);
+      ++own.reports;
     }
     return;
   }
@@ -119,6 +120,7 @@ void ApplyNmeaSentence(const char* line, int length, const Mercator& projection)
     r.accuracy = gps.hdop <= 100 ? 1 : 0;
     r.epfd = 1;
     r.source = 0x21;
+    ++own.reports;
   }
 }
 

@@ -41,6 +41,9 @@ class OwnShip {
 
   std::atomic<uint8_t> source{kSourceNone};
   std::atomic<uint8_t> follow_mode{0};
+  // Counts the reports the feeds wrote into the record: the user interface repaints when it moves
+  // (the own ship is drawn at every paint, in no frame of the chart).
+  std::atomic<uint64_t> reports{0};
   std::mutex mutex;  // guards record, motion and last_name
   ShipRecord record;
   MotionSnapshot motion;

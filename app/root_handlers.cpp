@@ -194,6 +194,13 @@ void OnRootTick(CCorvaneDlg& dialog, uiWindow& root) {
   if (GetRootHandlerHooks().pollServerData) GetRootHandlerHooks().pollServerData();
   EngineTick();
   bool repaint = root.TakeDirtyFlag();
+  // The chart's frames come only when something on them changes: a new report of the own ship,
+  // drawn at every paint, asks for a paint of its own.
+  static uint64_t ownReports = 0;
+  if (const uint64_t reports = OwnShip::Instance().reports.load(); reports != ownReports) {
+    ownReports = reports;
+    repaint = true;
+  }
   // A correction list emptied by a change of "correct.lst" is read again here.
   if (CorrectionList::Instance().Reload()) repaint = true;
   if (MainChart().TakeFrameReady()) repaint = true;

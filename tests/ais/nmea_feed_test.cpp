@@ -53,6 +53,25 @@ TEST_F(NmeaFeedTest, VdmUpdatesTheStoreAndVdoTheOwnShip) {
   EXPECT_EQ(own.Mmsi(), 412000001);
 }
 
+// Each kind of report reaches the one who redraws it: another ship's the store's change count (the
+// chart's ship layer), the own ship's own AIS report or GPS fix its report count (the paint).
+TEST_F(NmeaFeedTest, EveryReportIsCountedWhereItsRedrawLooks) {
+  OwnShip& own = OwnShip::Instance();
+  uint64_t changes = store.Changes(), reports = own.reports.load();
+  Apply(AisSentences(PositionMessage(At(412000001, 121.5, 31.25)))[0]);
+  EXPECT_GT(store.Changes(), changes);
+  EXPECT_EQ(own.reports.load(), reports);
+  changes = store.Changes();
+  Apply(AisSentences(PositionMessage(At(412000002, 121.5, 31.25)), 0, 1, "AIVDO")[0]);
+  EXPECT_EQ(own.reports.load(), reports + 1);
+  Apply(GpsSentence("GPRMC,120000,A,3110.5000,N,12130.2500,E,10.5,45.0,121226,,"));
+  EXPECT_EQ(own.reports.load(), reports + 2);
+  EXPECT_EQ(store.Changes(), changes);
+  // A fix without a valid position is no report.
+  Apply(GpsSentence("GPRMC,120001,V,,,,,,,121226,,"));
+  EXPECT_EQ(own.reports.load(), reports + 2);
+}
+
 TEST_F(NmeaFeedTest, NotAvailablePositionsLeaveTheShipAlone) {
   Apply(AisSentences(PositionMessage(At(5, 121.5, 31.25)))[0]);
   PositionFields na = At(5, 181, 91);
