@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "foundation/text_convert.h"
 #include "platform/sdl_video.h"
@@ -54,6 +55,38 @@ int64_t Utf16Units(const std::u32string& s, size_t from, size_t to) {
   int64_t n = 0;
   for (size_t i = from; i < to; ++i) n += s[i] >= 0x10000 ? 2 : 1;
   return n;
+}
+
+// Spaces hang at the end of a row: a row never starts with one after a wrap.
+bool IsHangingSpace(char32_t c) { return c == U' ' || c == U'\t' || c == U'\u3000'; }
+
+// Characters written without spaces between them: CJK ideographs, kana, hangul, their punctuation
+// and the full-width forms.
+bool IsCjk(char32_t c) {
+  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+         (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
+}
+
+// Punctuation that stays with the character before it (never starts a row) ...
+bool IsClosingMark(char32_t c) {
+  static constexpr std::u32string_view kClosing =
+      U"，。、；：！？）］｝〕〉》」』】〗〙〛”’…—・ー～ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ,.;:!?)]}%";
+  return kClosing.find(c) != std::u32string_view::npos;
+}
+
+// ... and punctuation that stays with the character after it (never ends a row).
+bool IsOpeningMark(char32_t c) {
+  static constexpr std::u32string_view kOpening = U"（［｛〔〈《「『【〖〘〚“‘([{";
+  return kOpening.find(c) != std::u32string_view::npos;
+}
+
+// Whether a wrapped row may end between `before` and `after`: after spaces, and on either side of
+// a CJK character, but never before a closing or after an opening mark.
+bool IsBreakBetween(char32_t before, char32_t after) {
+  if (IsHangingSpace(after)) return false;
+  if (IsHangingSpace(before)) return true;
+  if (IsClosingMark(after) || IsOpeningMark(before)) return false;
+  return IsCjk(before) || IsCjk(after);
 }
 
 Canvas* Measurer(const std::string& face, float height) {
@@ -117,7 +150,10 @@ void CVantirEdit::KillFocus() {
 
 void CVantirEdit::SetText(const std::string& utf8) {
   chars_ = ToChars(utf8);
+  ++revision_;
   caret_ = anchor_ = 0;
+  caretAtRowEnd_ = false;
+  goalX_ = -1;
   scrollX_ = 0;
   firstLine_ = 0;
   Changed();
@@ -129,6 +165,8 @@ void CVantirEdit::SetSelection(int32_t start, int32_t end) {
   const int32_t n = Length();
   anchor_ = std::clamp(start < 0 ? n : start, 0, n);
   caret_ = std::clamp(end < 0 ? n : end, 0, n);
+  caretAtRowEnd_ = false;
+  goalX_ = -1;
   UpdateInputRect();
   if (host_) host_->Invalidate();
 }
@@ -156,51 +194,103 @@ bool CVantirEdit::ReplaceSelection(const std::u32string& insert) {
   }
   if (text.empty() && from == to) return false;
   chars_.replace(from, to - from, text);
+  ++revision_;
   caret_ = anchor_ = from + static_cast<int32_t>(text.size());
+  caretAtRowEnd_ = false;
+  goalX_ = -1;
   ScrollToCaret();
   Changed();
   return true;
 }
 
-void CVantirEdit::MoveCaret(int32_t pos, bool extend) {
+void CVantirEdit::MoveCaret(int32_t pos, bool extend, bool rowEnd) {
   caret_ = std::clamp(pos, 0, Length());
+  caretAtRowEnd_ = rowEnd;
   if (!extend) anchor_ = caret_;
   ScrollToCaret();
   if (host_) host_->Invalidate();
 }
 
-// ---- lines and geometry ----
+// ---- rows and geometry ----
 
-int32_t CVantirEdit::LineCount() const {
-  return 1 + static_cast<int32_t>(std::count(chars_.begin(), chars_.end(), U'\n'));
+float CVantirEdit::TextWidth() const {
+  return rect_.Width() - 2 * kPaddingX - (multiLine_ && vScrollBar_ ? kScrollBarWidth : 0);
 }
 
-int32_t CVantirEdit::LineStart(int32_t line) const {
+const std::vector<CVantirEdit::Row>& CVantirEdit::Rows() const {
+  const RowsKey key{revision_, multiLine_ ? TextWidth() : 0, face_, fontHeight_, password_};
+  if (key == rowsKey_) return rows_;
+  rowsKey_ = key;
+  rows_.clear();
   int32_t start = 0;
-  for (int32_t l = 0; l < line; ++l) {
-    const size_t nl = chars_.find(U'\n', start);
-    if (nl == std::u32string::npos) return Length();
-    start = static_cast<int32_t>(nl) + 1;
-  }
-  return start;
-}
-
-int32_t CVantirEdit::LineEnd(int32_t line) const {
-  const size_t nl = chars_.find(U'\n', LineStart(line));
-  return nl == std::u32string::npos ? Length() : static_cast<int32_t>(nl);
-}
-
-CVantirEdit::LinePos CVantirEdit::PosOf(int32_t index) const {
-  LinePos p;
-  int32_t start = 0;
-  for (int32_t i = 0; i < index && i < Length(); ++i) {
-    if (chars_[i] == U'\n') {
-      ++p.line;
-      start = i + 1;
+  for (;;) {
+    const size_t nl = chars_.find(U'\n', static_cast<size_t>(start));
+    const int32_t end = nl == std::u32string::npos ? Length() : static_cast<int32_t>(nl);
+    if (multiLine_) {
+      WrapLine(start, end, &rows_);
+    } else {
+      rows_.push_back(Row{start, end});
     }
+    if (nl == std::u32string::npos) break;
+    start = end + 1;
   }
-  p.column = index - start;
-  return p;
+  return rows_;
+}
+
+// One line of the text (no line end inside) as rows of at most the text width: each row takes the
+// longest run of characters that fits, given back to the last break before it when the run ends
+// inside a word; spaces after the run hang at its end.
+void CVantirEdit::WrapLine(int32_t start, int32_t end, std::vector<Row>* rows) const {
+  const float width = TextWidth();
+  int32_t pos = start;
+  // A control not placed yet has no width to wrap to.
+  while (width > 0 && end - pos > 0 && PrefixWidth(pos, end) > width) {
+    // The longest prefix that fits, at least one character.
+    int32_t lo = pos + 1, hi = end;
+    while (lo < hi) {
+      const int32_t mid = lo + (hi - lo + 1) / 2;
+      if (PrefixWidth(pos, mid) <= width) {
+        lo = mid;
+      } else {
+        hi = mid - 1;
+      }
+    }
+    int32_t cut = lo;
+    while (cut < end && IsHangingSpace(chars_[cut])) ++cut;
+    if (cut < end && !IsBreakBetween(chars_[cut - 1], chars_[cut])) {
+      int32_t back = cut - 1;
+      while (back > pos && !IsBreakBetween(chars_[back - 1], chars_[back])) --back;
+      if (back > pos) cut = back;  // else the word is longer than the row: cut inside it
+    }
+    rows->push_back(Row{pos, cut});
+    pos = cut;
+  }
+  if (pos < end || rows->empty() || rows->back().end != end) rows->push_back(Row{pos, end});
+}
+
+bool CVantirEdit::IsWrapped(int32_t row) const {
+  const std::vector<Row>& rows = Rows();
+  return row >= 0 && row + 1 < static_cast<int32_t>(rows.size()) && rows[row + 1].start == rows[row].end;
+}
+
+int32_t CVantirEdit::RowCount() const { return static_cast<int32_t>(Rows().size()); }
+
+int32_t CVantirEdit::RowStart(int32_t row) const {
+  const std::vector<Row>& rows = Rows();
+  if (row < 0) return 0;
+  return row < static_cast<int32_t>(rows.size()) ? rows[row].start : Length();
+}
+
+int32_t CVantirEdit::RowOf(int32_t index) const {
+  const std::vector<Row>& rows = Rows();
+  const auto after = std::upper_bound(rows.begin(), rows.end(), index,
+                                      [](int32_t i, const Row& row) { return i < row.start; });
+  return std::max(0, static_cast<int32_t>(after - rows.begin()) - 1);
+}
+
+int32_t CVantirEdit::CaretRow() const {
+  const int32_t row = RowOf(caret_);
+  return caretAtRowEnd_ && row > 0 && IsWrapped(row - 1) && caret_ == Rows()[row].start ? row - 1 : row;
 }
 
 float CVantirEdit::LineHeight() const {
@@ -218,51 +308,57 @@ std::u32string CVantirEdit::Shown(int32_t from, int32_t to) const {
   return std::u32string(static_cast<size_t>(to - from), password_);
 }
 
-float CVantirEdit::PrefixWidth(int32_t lineStart, int32_t pos) const {
-  if (pos <= lineStart) return 0;
+float CVantirEdit::PrefixWidth(int32_t rowStart, int32_t pos) const {
+  if (pos <= rowStart) return 0;
   Canvas* m = Measurer(face_, fontHeight_);
-  return m ? m->MeasureText(0, 0, ToUtf8(Shown(lineStart, pos))).Width() : 0;
+  return m ? m->MeasureText(0, 0, ToUtf8(Shown(rowStart, pos))).Width() : 0;
 }
 
-int32_t CVantirEdit::IndexAt(float x, float y) const {
-  int32_t line = 0;
-  if (multiLine_) {
-    line = firstLine_ + static_cast<int32_t>((y - rect_.top - 1) / LineHeight());
-    line = std::clamp(line, 0, LineCount() - 1);
-  }
-  const int32_t start = LineStart(line), end = LineEnd(line);
-  const float target = x - rect_.left - kPaddingX + scrollX_;
-  int32_t best = start;
-  float bestDistance = target < 0 ? -target : target;
-  for (int32_t i = start + 1; i <= end; ++i) {
-    const float d = std::abs(PrefixWidth(start, i) - target);
+CVantirEdit::Hit CVantirEdit::IndexInRow(int32_t row, float x) const {
+  const Row r = Rows()[row];
+  Hit best{r.start, false};
+  float bestDistance = x < 0 ? -x : x;
+  for (int32_t i = r.start + 1; i <= r.end; ++i) {
+    const float d = std::abs(PrefixWidth(r.start, i) - x);
     if (d < bestDistance) {
       bestDistance = d;
-      best = i;
+      best.index = i;
     }
   }
+  best.rowEnd = best.index == r.end && IsWrapped(row);
   return best;
 }
 
+CVantirEdit::Hit CVantirEdit::IndexAt(float x, float y) const {
+  int32_t row = 0;
+  if (multiLine_) {
+    row = firstLine_ + static_cast<int32_t>(std::floor((y - rect_.top - 1) / LineHeight()));
+    row = std::clamp(row, 0, RowCount() - 1);
+  }
+  return IndexInRow(row, x - rect_.left - kPaddingX + scrollX_);
+}
+
 RectF CVantirEdit::CaretRect() const {
-  const LinePos p = PosOf(caret_);
-  const int32_t start = LineStart(p.line);
+  const int32_t row = CaretRow();
   const float lh = LineHeight();
-  const float x = rect_.left + kPaddingX + PrefixWidth(start, caret_) - scrollX_;
-  const float top = multiLine_ ? rect_.top + 1 + (p.line - firstLine_) * lh : rect_.top + (rect_.Height() - lh) / 2;
+  const float x = rect_.left + kPaddingX + PrefixWidth(Rows()[row].start, caret_) - scrollX_;
+  const float top = multiLine_ ? rect_.top + 1 + (row - firstLine_) * lh : rect_.top + (rect_.Height() - lh) / 2;
   return RectF{x, top, x + 1, top + lh};
 }
 
 void CVantirEdit::ScrollToCaret() {
-  const LinePos p = PosOf(caret_);
-  const float textWidth = rect_.Width() - 2 * kPaddingX - (multiLine_ && vScrollBar_ ? kScrollBarWidth : 0);
-  const float caretX = PrefixWidth(LineStart(p.line), caret_);
-  if (caretX - scrollX_ > textWidth) scrollX_ = caretX - textWidth;
-  if (caretX < scrollX_) scrollX_ = caretX;
-  if (scrollX_ < 0) scrollX_ = 0;
+  const int32_t row = CaretRow();
   if (multiLine_) {
-    if (p.line < firstLine_) firstLine_ = p.line;
-    if (p.line >= firstLine_ + VisibleLines()) firstLine_ = p.line - VisibleLines() + 1;
+    // Every row fits the width: only rows scroll.
+    scrollX_ = 0;
+    if (row < firstLine_) firstLine_ = row;
+    if (row >= firstLine_ + VisibleLines()) firstLine_ = row - VisibleLines() + 1;
+    firstLine_ = std::clamp(firstLine_, 0, std::max(0, RowCount() - 1));
+  } else {
+    const float caretX = PrefixWidth(Rows()[row].start, caret_);
+    if (caretX - scrollX_ > TextWidth()) scrollX_ = caretX - TextWidth();
+    if (caretX < scrollX_) scrollX_ = caretX;
+    if (scrollX_ < 0) scrollX_ = 0;
   }
   UpdateInputRect();
 }
@@ -278,16 +374,23 @@ void CVantirEdit::UpdateInputRect() {
 
 void CVantirEdit::OnMouseDown(float x, float y) {
   SetFocus();
-  MoveCaret(IndexAt(x, y), false);
+  const Hit hit = IndexAt(x, y);
+  goalX_ = -1;
+  MoveCaret(hit.index, false, hit.rowEnd);
   selecting_ = true;
 }
 
 void CVantirEdit::OnMouseMove(float x, float y) {
-  if (selecting_) MoveCaret(IndexAt(x, y), true);
+  if (!selecting_) return;
+  const Hit hit = IndexAt(x, y);
+  MoveCaret(hit.index, true, hit.rowEnd);
 }
 
 void CVantirEdit::OnMouseUp(float x, float y) {
-  if (selecting_) MoveCaret(IndexAt(x, y), true);
+  if (selecting_) {
+    const Hit hit = IndexAt(x, y);
+    MoveCaret(hit.index, true, hit.rowEnd);
+  }
   selecting_ = false;
 }
 
@@ -295,6 +398,9 @@ bool CVantirEdit::OnKeyDown(int32_t key, bool ctrl, bool shift) {
   using namespace Platform;
   const int32_t from = SelectionStart(), to = SelectionEnd();
   const bool masked = password_ != 0;
+  // Up and Down keep the x they started from; every other key forgets it.
+  const float goalX = goalX_;
+  goalX_ = -1;
   if (ctrl) {
     switch (key) {
       case 'A':
@@ -338,18 +444,28 @@ bool CVantirEdit::OnKeyDown(int32_t key, bool ctrl, bool shift) {
       MoveCaret(!shift && from != to ? to : caret_ + 1, shift);
       return true;
     case kVkHome:
-      MoveCaret(ctrl ? 0 : LineStart(PosOf(caret_).line), shift);
+      MoveCaret(ctrl ? 0 : Rows()[CaretRow()].start, shift);
       return true;
-    case kVkEnd:
-      MoveCaret(ctrl ? Length() : LineEnd(PosOf(caret_).line), shift);
+    case kVkEnd: {
+      if (ctrl) {
+        MoveCaret(Length(), shift);
+        return true;
+      }
+      const int32_t row = CaretRow();
+      MoveCaret(Rows()[row].end, shift, IsWrapped(row));
       return true;
+    }
     case kVkUp:
     case kVkDown: {
       if (!multiLine_) return true;
-      const LinePos p = PosOf(caret_);
-      const int32_t line = p.line + (key == kVkUp ? -1 : 1);
-      if (line < 0 || line >= LineCount()) return true;
-      MoveCaret(std::min(LineStart(line) + p.column, LineEnd(line)), shift);
+      const int32_t row = CaretRow();
+      const float x = goalX >= 0 ? goalX : PrefixWidth(Rows()[row].start, caret_);
+      const int32_t target = row + (key == kVkUp ? -1 : 1);
+      if (target >= 0 && target < RowCount()) {
+        const Hit hit = IndexInRow(target, x);
+        MoveCaret(hit.index, shift, hit.rowEnd);
+      }
+      goalX_ = x;
       return true;
     }
     default:
@@ -381,12 +497,13 @@ void CVantirEdit::Draw(Canvas& canvas) {
   canvas.SetFont(face_, fontHeight_);
   canvas.SetTextColor(text_);
   const float lh = LineHeight();
-  const int32_t lines = multiLine_ ? LineCount() : 1;
-  const int32_t caretLine = PosOf(caret_).line;
+  const std::vector<Row>& rows = Rows();
+  const int32_t lines = multiLine_ ? static_cast<int32_t>(rows.size()) : 1;
+  const int32_t caretLine = CaretRow();
   for (int32_t line = multiLine_ ? firstLine_ : 0; line < lines; ++line) {
     const float top = multiLine_ ? r.top + 1 + (line - firstLine_) * lh : r.top + (r.Height() - lh) / 2;
     if (top > r.bottom) break;
-    const int32_t start = LineStart(line), end = LineEnd(line);
+    const int32_t start = rows[line].start, end = rows[line].end;
     const float left = r.left + kPaddingX - scrollX_;
     const int32_t selFrom = std::max(SelectionStart(), start), selTo = std::min(SelectionEnd(), end);
     if (selFrom < selTo) {

@@ -4,6 +4,14 @@
 // (in UTF-16 units), honours read-only, copies and pastes through the clipboard, and shows the
 // input method's composition in place at the caret until it is committed.
 //
+// A single-line control scrolls sideways. A multi-line control has no sideways scrolling: it wraps
+// every line of its text into rows that fit its width (less the scroll bar when shown) and scrolls
+// by rows. A row ends after the last space that still fits (the spaces stay at the end of the row),
+// or between two characters of which one is a CJK character (Chinese has no spaces), except before
+// closing punctuation such as "，。）" and after opening punctuation such as "（《"; a word too long
+// for a row of its own is broken between characters. The caret keys work on rows: Home and End go
+// to the ends of the caret's row, Up and Down to the row above or below at the same x.
+//
 // The control notifies its owner (the edit view module, edit_view.cpp) through the callables
 // below: a change of the text, the loss of the focus, and Enter before it is handled. Positions
 // are client pixels of the host window. Owned by the edit registry of edit_view.cpp; UI thread only.
@@ -12,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "foundation/value_types.h"
 
@@ -76,6 +85,12 @@ class CVantirEdit {
   int32_t SelectionStart() const { return std::min(anchor_, caret_); }
   int32_t SelectionEnd() const { return std::max(anchor_, caret_); }
   int32_t Caret() const { return caret_; }
+  // The rows shown (one per line of the text; a multi-line control's lines wrapped to its width),
+  // the first character of a row (the text's length past the last), and the row of a character
+  // (a caret on a row break belongs to the row that it starts).
+  int32_t RowCount() const;
+  int32_t RowStart(int32_t row) const;
+  int32_t RowOf(int32_t index) const;
   void SelectAll() { SetSelection(0, Length()); }
   int32_t Length() const { return static_cast<int32_t>(chars_.size()); }
   // Scrolls so that the caret is visible; multi-line: by lines.
@@ -98,21 +113,33 @@ class CVantirEdit {
   uiEditView* bound = nullptr;  // the view being edited, null when not editing
 
  private:
-  struct LinePos {
-    int32_t line = 0;
-    int32_t column = 0;
+  // A row: the characters [start, end) drawn on one line; the next row starts at `end` after a
+  // wrap and at `end + 1` after a line end.
+  struct Row {
+    int32_t start = 0;
+    int32_t end = 0;
+  };
+  // Where a point falls: the character index, and whether it is the end of a wrapped row.
+  struct Hit {
+    int32_t index = 0;
+    bool rowEnd = false;
   };
 
   // Replaces the selection with `insert` (filtered and cut to the limit); false when nothing changed.
   bool ReplaceSelection(const std::u32string& insert);
-  void MoveCaret(int32_t pos, bool extend);
+  // Moves the caret; `rowEnd` keeps a caret on a wrap at the end of the upper row.
+  void MoveCaret(int32_t pos, bool extend, bool rowEnd = false);
   std::u32string Shown(int32_t from, int32_t to) const;  // the characters as drawn (masked)
-  float PrefixWidth(int32_t lineStart, int32_t pos) const;
-  int32_t IndexAt(float x, float y) const;
-  LinePos PosOf(int32_t index) const;
-  int32_t LineStart(int32_t line) const;
-  int32_t LineEnd(int32_t line) const;
-  int32_t LineCount() const;
+  float PrefixWidth(int32_t rowStart, int32_t pos) const;
+  float TextWidth() const;  // the width rows are wrapped to
+  // The rows, laid out again when the text, the font, the mask or the width changed.
+  const std::vector<Row>& Rows() const;
+  void WrapLine(int32_t start, int32_t end, std::vector<Row>* rows) const;
+  bool IsWrapped(int32_t row) const;
+  int32_t CaretRow() const;
+  // The index in the row nearest to x (relative to the row's left edge).
+  Hit IndexInRow(int32_t row, float x) const;
+  Hit IndexAt(float x, float y) const;
   float LineHeight() const;
   int32_t VisibleLines() const;
   RectF CaretRect() const;
@@ -124,6 +151,9 @@ class CVantirEdit {
   std::u32string chars_;
   int32_t caret_ = 0;
   int32_t anchor_ = 0;
+  bool caretAtRowEnd_ = false;  // a caret on a wrap shows at the end of the upper row
+  float goalX_ = -1;            // the x that Up and Down keep; -1: the caret's own
+  uint64_t revision_ = 0;       // counts the changes of the text
   bool selecting_ = false;
   std::string face_ = "Consolas";
   float fontHeight_ = 19;
@@ -142,6 +172,18 @@ class CVantirEdit {
   std::string composition_;
   int32_t compositionCursor_ = 0;
   ClipboardAccess clipboard_;
+
+  // The rows as last laid out, and what they were laid out for.
+  struct RowsKey {
+    uint64_t revision = ~uint64_t(0);
+    float width = -1;
+    std::string face;
+    float fontHeight = 0;
+    char32_t password = 0;
+    bool operator==(const RowsKey&) const = default;
+  };
+  mutable std::vector<Row> rows_;
+  mutable RowsKey rowsKey_;
 };
 
 }  // namespace Vantir

@@ -76,8 +76,12 @@ void DrawField(uiView* view, Canvas* canvas) {
   canvas->SetTextColor(v->textColor);
   RectF box = f;
   box.Grow(2, 0, -2, 0);
-  canvas->DrawAlignedText(shown, box,
-                          {.vAlign = v->multiLine ? Canvas::TextVAlign::kTop : Canvas::TextVAlign::kCentre});
+  // A multi-line field wraps its text in its frame, as the control does while editing.
+  if (v->multiLine) {
+    canvas->DrawAlignedText(shown, box, {.vAlign = Canvas::TextVAlign::kTop, .boxed = true});
+  } else {
+    canvas->DrawAlignedText(shown, box, {.vAlign = Canvas::TextVAlign::kCentre});
+  }
 }
 
 }  // namespace

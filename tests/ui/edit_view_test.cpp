@@ -1,13 +1,19 @@
 // Text entry through the host's edit control: typing with its notifications, Enter in single- and
 // multi-line fields, focus loss, selection by keys and mouse, the clipboard, digits only, the
 // length limit, the password mask, read-only, multi-line scrolling, composition, font size and
-// placement, and the switch between line modes.
+// placement, the switch between line modes, and multi-line fields wrapping their lines into rows
+// that the caret keys, the mouse, selection, typing and scrolling work on.
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <vector>
+
+#include "foundation/text_convert.h"
 #include "platform/sdl_video.h"
 #include "tests/ui/host_fixture.h"
 #include "ui/edit_control.h"
 #include "ui/edit_view.h"
+#include "ui/measure_canvas.h"
 
 namespace Vantir::UiTest {
 namespace {
@@ -249,6 +255,184 @@ TEST_F(EditViewTest, EditedFieldIsDrawnByTheControlOverTheRoot) {
   CVantirEdit* c = Begin();
   c->SetBackColor(Color{0, 255, 255, 255});
   EXPECT_EQ(Pixel(298, 102), (Color{0, 255, 255, 255}));
+}
+
+// A multi-line field of the given frame, typed into through the host, and its rows as the caret
+// keys find them.
+class WrappedEditTest : public EditViewTest {
+ protected:
+  static constexpr float kPadding = 2;  // the control's text inset on each side
+
+  CVantirEdit* BeginMultiLine(const RectF& frame, const std::string& text) {
+    root().RemoveView(field->Id(), true);
+    field = Add<uiEditView>(frame);
+    field->multiLine = true;
+    field->SetText(text);
+    return Begin();
+  }
+  // Types one character at a time, as the host hands them over.
+  void TypeEach(const std::string& utf8) {
+    const std::u16string w = Utf8ToWide(utf8);
+    for (char16_t c : w) Type(WideToUtf8(std::u16string(1, c)));
+  }
+  // The rows, walked from the start with Down, Home and End: [start, end) of each.
+  std::vector<std::pair<int32_t, int32_t>> RowsByKeys(CVantirEdit* c) {
+    std::vector<std::pair<int32_t, int32_t>> rows;
+    Key(kVkHome, true);
+    for (int guard = 0; guard < 500; ++guard) {
+      Key(kVkHome);
+      const int32_t start = c->Caret();
+      if (!rows.empty() && start == rows.back().first) break;  // Down found no row below
+      Key(kVkEnd);
+      rows.emplace_back(start, c->Caret());
+      Key(kVkDown);
+    }
+    return rows;
+  }
+  static float Width(const std::u32string& chars) {
+    MeasureCanvasRecord& m = MeasureCanvas();
+    m.canvas.SetFont("Consolas", 19);
+    std::u16string w;
+    for (char32_t ch : chars) w.push_back(static_cast<char16_t>(ch));
+    return m.canvas.MeasureText(0, 0, WideToUtf8(w)).Width();
+  }
+  static float LineHeight() {
+    MeasureCanvasRecord& m = MeasureCanvas();
+    m.canvas.SetFont("Consolas", 19);
+    return m.canvas.MeasureText(0, 0, "国Hg").Height();
+  }
+  static std::u32string Chars(const std::string& utf8) {
+    std::u32string out;
+    for (char16_t c : Utf8ToWide(utf8)) out.push_back(c);
+    return out;
+  }
+};
+
+TEST_F(WrappedEditTest, LinesWrapIntoRowsThatFitAndBreakWhereTheTextAllows) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool latin;  // every wrap comes after a space
+  };
+  const Case cases[] = {
+      {"words", "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda", true},
+      {"chinese", "船舶在航道中航行，注意避让来往船只。引航员已登船，准备靠泊三号码头。", false},
+      {"mixed", "目标MMSI 412345678航速12.5节，course 090，距离（约）3海里。", false},
+      {"a word longer than a row", "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz end", false},
+      {"two lines", "first line is long enough to wrap once\nsecond", true},
+  };
+  const std::u32string closing = U"，。）";
+  const std::u32string opening = U"（";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Several widths, so that breaks fall at every kind of place in the text.
+    for (float width = 150; width <= 290; width += 14) {
+      SCOPED_TRACE(width);
+      CVantirEdit* edit = BeginMultiLine(RectF{100, 100, 100 + width, 300}, c.text);
+      const std::u32string chars = Chars(c.text);
+      const auto rows = RowsByKeys(edit);
+      ASSERT_GT(rows.size(), 1u);
+      EXPECT_EQ(rows.front().first, 0);
+      EXPECT_EQ(rows.back().second, static_cast<int32_t>(chars.size()));
+      const float room = static_cast<float>(edit->ClientRect().Width()) - 2 * kPadding;
+      for (size_t i = 0; i < rows.size(); ++i) {
+        const auto [start, end] = rows[i];
+        std::u32string row = chars.substr(start, end - start);
+        while (!row.empty() && row.back() == U' ') row.pop_back();  // spaces hang past the edge
+        EXPECT_LE(Width(row), room + 0.5f) << "row " << i;
+        if (i + 1 == rows.size()) break;
+        const int32_t next = rows[i + 1].first;
+        ASSERT_TRUE(next == end || (next == end + 1 && chars[end] == U'\n')) << "rows cover the text in order";
+        if (next != end) continue;  // a line end, not a wrap
+        EXPECT_NE(chars[next], U' ') << "a wrapped row starts with no space";
+        EXPECT_EQ(closing.find(chars[next]), std::u32string::npos) << "row " << i + 1 << " starts with a closing mark";
+        EXPECT_EQ(opening.find(chars[end - 1]), std::u32string::npos) << "row " << i << " ends with an opening mark";
+        if (c.latin) {
+          EXPECT_EQ(chars[end - 1], U' ') << "row " << i << " ends inside a word";
+        }
+      }
+    }
+  }
+}
+
+TEST_F(WrappedEditTest, CaretKeysMouseSelectionAndTypingWorkOnRows) {
+  const std::string text = "alpha beta gamma delta epsilon zeta eta theta";
+  CVantirEdit* c = BeginMultiLine(RectF{100, 100, 300, 200}, text);
+  const auto rows = RowsByKeys(c);
+  ASSERT_GE(rows.size(), 3u);
+  const int32_t second = rows[1].first;
+
+  // Shift+Down from the start selects the first row; the copy is its text.
+  Key(kVkHome, true);
+  Key(kVkDown, false, true);
+  EXPECT_EQ(c->SelectionStart(), 0);
+  EXPECT_EQ(c->SelectionEnd(), second);
+  Key('C', true);
+  EXPECT_EQ(clipboard, text.substr(0, second));
+
+  // Down from the middle of a row keeps the caret's x; Up comes back to the same place.
+  Key(kVkHome, true);
+  for (int i = 0; i < 3; ++i) Key(kVkRight);
+  Key(kVkDown);
+  EXPECT_EQ(c->Caret(), second + 3);
+  Key(kVkUp);
+  EXPECT_EQ(c->Caret(), 3);
+
+  // End stays on its row; what is typed there goes before the next row's first word.
+  Key(kVkEnd);
+  EXPECT_EQ(c->Caret(), second);
+  TypeEach("X");
+  EXPECT_EQ(field->Text(), text.substr(0, second) + "X" + text.substr(second));
+
+  // A click at the left end of the third row puts the caret at its start.
+  const int32_t third = RowsByKeys(c)[2].first;
+  const RectI r = c->ClientRect();
+  Click(r.left + kPadding + 1, r.top + 1 + 2.5f * LineHeight());
+  EXPECT_EQ(c->Caret(), third);
+
+  // Typing in the middle of a row wraps the rows again and keeps the text whole.
+  Key(kVkHome, true);
+  Key(kVkDown);
+  Key(kVkHome);
+  const int32_t at = c->Caret();
+  TypeEach("new words ");
+  EXPECT_EQ(c->Caret(), at + 10);
+  const std::string typed = field->Text();
+  EXPECT_EQ(typed.substr(at, 10), "new words ");
+  EXPECT_GT(RowsByKeys(c).size(), rows.size());
+}
+
+TEST_F(WrappedEditTest, TheEndOfAWrappedTextIsScrolledToAndEveryRowIsDrawnInside) {
+  std::string text;
+  for (int i = 0; i < 12; ++i) text += "row" + std::to_string(i) + " wraps here ";
+  // Three rows high: the text is many more rows than that.
+  const float lh = LineHeight();
+  CVantirEdit* c = BeginMultiLine(RectF{100, 100, 300, 100 + 3 * lh + 4}, text);
+  EXPECT_GT(c->FirstVisibleLine(), 2) << "opened at the end, which is shown";
+  EXPECT_EQ(c->Caret(), static_cast<int32_t>(text.size()));
+  Key(kVkHome, true);
+  EXPECT_EQ(c->FirstVisibleLine(), 0);
+  for (int i = 0; i < 4; ++i) Key(kVkDown);
+  EXPECT_EQ(c->FirstVisibleLine(), 2) << "the caret's row is the lowest one shown";
+
+  // Drawn by the control, and by the field once the editing ends: ink on the second row, none to
+  // the right of the field.
+  // Pixels in a rectangle that differ from the background there (sampled at its top left).
+  auto inkIn = [this](int left, int top, int right, int bottom) {
+    host.OnPaint();
+    cairo_surface_t* s = host.GetCanvas().WindowSurface();
+    const Color back = SurfacePixel(s, left, top);
+    int ink = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) ink += SurfacePixel(s, x, y) == back ? 0 : 1;
+    return ink;
+  };
+  const int second = static_cast<int>(100 + 1 + lh);
+  EXPECT_GT(inkIn(102, second + 1, 298, second + static_cast<int>(lh) - 1), 0);
+  Click(450, 450);
+  ASSERT_FALSE(field->IsEditing());
+  EXPECT_GT(inkIn(102, second + 1, 298, second + static_cast<int>(lh) - 1), 0);
+  EXPECT_EQ(inkIn(302, 100, 399, 100 + static_cast<int>(3 * lh)), 0) << "nothing drawn past the field";
 }
 
 }  // namespace
