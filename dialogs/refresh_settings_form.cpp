@@ -101,7 +101,9 @@ uiEditView* ServerForm::BuildField(int32_t id, int32_t labelId, int32_t value, b
   field->onTextChanged = [invalid](uiEditView* f) {
     *invalid = false;
     if (f->Text().empty()) {
+      // The "0" stands selected, so that what the operator types next replaces it.
       f->SetText("0");  // runs this check again with "0"
+      f->SelectAll();
       return;
     }
     *invalid = !IsValidDuration(f->Text());

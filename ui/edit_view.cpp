@@ -202,6 +202,10 @@ bool uiEditView::BeginEdit() {
   return true;
 }
 
+void uiEditView::SelectAll() {
+  if (IsEditing()) GetNativeEdit(GetWindow(), false, multiLine)->SelectAll();
+}
+
 void uiEditView::SetText(const std::string& text) {
   if (text == text_) return;
   if (IsEditing()) {

@@ -49,6 +49,9 @@ class uiEditView : public uiView {
   bool IsEditing() const;
   // Starts editing as a click does; false without a window, host or control.
   bool BeginEdit();
+  // While editing, selects the whole text in the control, so that what is typed next replaces it;
+  // nothing otherwise.
+  void SelectAll();
 
  private:
   friend void EditControlChanged(CVantirEdit* control);

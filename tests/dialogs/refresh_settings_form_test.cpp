@@ -1,13 +1,15 @@
 // The refresh settings form: the configured values shown, whole numbers saved to the store and the
 // configuration in one go, refusals of malformed, fractional and negative entries with their
-// messages, a failed write reported with nothing changed, the red tint of a malformed field, and
-// the exits that save nothing.
+// messages, a failed write reported with nothing changed, the red tint of a malformed field, the
+// exits that save nothing, and what an operator typing into a cleared field gets.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "dialogs/refresh_settings_form.h"
+#include "platform/sdl_video.h"
 #include "tests/dialogs/settings_fixture.h"
+#include "tests/panels/panel_host_fixture.h"
 #include "ui/edit_view.h"
 #include "ui/form_title.h"
 
@@ -155,6 +157,78 @@ TEST_F(RefreshFormTest, CancelAndCloseBoxSaveNothing) {
   EXPECT_EQ(GetAppConfig().queryHour, 8);
   ServerForm* again = Open();
   EXPECT_EQ(again->HoursEdit->Text(), "8");
+}
+
+// The form in a host window, typed into through the host's edit control as the operator does.
+class RefreshFormTypingTest : public PanelHostTest {
+ protected:
+  ~RefreshFormTypingTest() override { root().RemoveView(0, true); }
+  ServerForm* Open() {
+    auto* form = new ServerForm;
+    EXPECT_NE(root().PushForm(form, UI::kDialogMaskColor, false), nullptr);
+    Tick(10);
+    return form;
+  }
+  void ClickView(ServerForm* form, int32_t id) { ClickAt(Centre(WindowRect(form, id))); }
+  // Clicks into the field, empties it (Ctrl+A, Backspace) and types the text one character at a
+  // time, each as its own text input.
+  void ClearAndType(ServerForm* form, int32_t fieldId, const std::string& text) {
+    ClickView(form, fieldId);
+    host.OnKeyDown('A', true, false);
+    host.OnKeyDown(Platform::kVkBack, false, false);
+    for (char c : text) host.OnTextInput(std::string(1, c));
+  }
+  std::string ToastText() {
+    Tick(10);
+    return ShownToastText(root());
+  }
+
+  TestConfigStore store;
+};
+
+TEST_F(RefreshFormTypingTest, WhatIsTypedIntoAClearedFieldReplacesItsZero) {
+  struct Case {
+    const char* typed;
+    const char* hoursToast;    // nullptr: saved
+    const char* minutesToast;  // nullptr: saved
+    int32_t saved;
+  };
+  const Case cases[] = {
+      {"", nullptr, nullptr, 0},  // the "0" that the cleared field shows
+      {"5", nullptr, nullptr, 5},
+      {"-1", "查询时长不能为负值", "刷新时长不能为负值", 0},
+      {"1e9", "时长设置错误", "时长设置错误", 0},
+      {"abc", "时长设置错误", "时长设置错误", 0},
+      {"2147483647", nullptr, nullptr, 2147483647},
+      {"2147483648", "时长设置错误", "时长设置错误", 0},
+  };
+  for (const bool hours : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(hours ? "hours \"" : "minutes \"") + c.typed + '"');
+      GetAppConfig() = AppConfig{};
+      ServerForm* form = Open();
+      uiEditView* field = hours ? form->HoursEdit : form->MinutesEdit;
+      ClearAndType(form, hours ? ServerForm::kHoursEditId : ServerForm::kMinutesEditId, c.typed);
+      ASSERT_TRUE(field->IsEditing());
+      EXPECT_EQ(field->Text(), *c.typed ? c.typed : "0");
+      ClickView(form, ServerForm::kOkId);
+      const char* toast = hours ? c.hoursToast : c.minutesToast;
+      if (toast) {
+        EXPECT_EQ(ToastText(), toast);
+        EXPECT_TRUE(form->GetParent()) << "the form stays open";
+        EXPECT_EQ(GetAppConfig().queryHour, 8);
+        EXPECT_EQ(GetAppConfig().refreshTime, 5);
+        ASSERT_TRUE(root().PopForm());
+        root().HideToast();
+        Tick(10);
+      } else {
+        EXPECT_EQ(ToastText(), "");
+        EXPECT_EQ(root().FindView(ServerForm::kViewId), nullptr) << "saved and closed";
+        EXPECT_EQ(hours ? GetAppConfig().queryHour : GetAppConfig().refreshTime, c.saved);
+        EXPECT_EQ(hours ? GetAppConfig().refreshTime : GetAppConfig().queryHour, hours ? 5 : 8);
+      }
+    }
+  }
 }
 
 }  // namespace
