@@ -2,9 +2,6 @@
 // and its rule, the handlers of its switches, tabs and colour chooser, and the accept steps.
 #include "panels/rule_form.h"
 
-#include <climits>
-#include <cmath>
-
 #include "panels/color_list.h"
 #include "panels/range_editor.h"
 #include "render/canvas.h"
@@ -44,6 +41,7 @@ constexpr const char* kTitle = "监控设置";
 constexpr const char* kUnnamed = "未命名";
 constexpr const char* kLengthError = "船长参数设置错误";
 constexpr const char* kSpeedError = "船速参数设置错误";
+constexpr const char* kPriorityError = "优先级参数设置错误";
 constexpr const char* kNoTypeChosen = "请选择船舶类型";
 constexpr const char* kUpdateFailed = "更新物标失败";
 constexpr const char* kRuleSaveFailed = "规则保存失败";
@@ -129,11 +127,11 @@ void DrawSeparator(const uiView* v, Canvas* canvas) {
   canvas->DrawLine(centre + gap, y, f.right, y);
 }
 
-// The priority typed: its leading number truncated towards zero and kept within int32.
-int32_t PriorityOf(const std::string& text) {
-  const double value = std::trunc(LeadingNumber(text));
-  if (!(value > double(INT32_MIN))) return value < 0 ? INT32_MIN : 0;
-  return value >= double(INT32_MAX) ? INT32_MAX : int32_t(value);
+// The priority typed, into *priority (0 when the field is empty); false when the text is not a
+// whole number that the rule's 32-bit priority holds.
+bool ReadPriority(const std::string& text, int32_t* priority) {
+  *priority = 0;
+  return text.empty() || ParseWholeNumber(text, priority);
 }
 
 }  // namespace
@@ -218,6 +216,12 @@ void RuleAttribute::BuildRuleRows() {
   Pack().AddView(priorityLabel);
   priorityEdit_ = MakeField(kPriorityId, "0");
   priorityEdit_->digitsOnly = true;
+  // A number too large for the rule's priority is tinted as the range fields tint theirs.
+  priorityEdit_->onDraw = [](uiView* v, Canvas* canvas) {
+    auto* field = static_cast<uiEditView*>(v);
+    int32_t ignored = 0;
+    DrawDialogField(canvas, field, !ReadPriority(field->Text(), &ignored));
+  };
   PlaceFieldColumn(priorityEdit_, kPriorityLabelId, kPriorityLabelId);
   Pack().AddView(priorityEdit_);
 
@@ -242,10 +246,11 @@ void RuleAttribute::BuildConditionRows() {
     RangeGroup** range;
     int32_t switchId, rangeId, above;
     const char* label;
+    double stepsPerUnit;  // what the rule engine keeps a limit in
   };
   const Condition conditions[] = {
-      {&lengthSwitch_, &lengthRange_, kLengthSwitchId, kLengthRangeId, kColorId, "船长"},
-      {&speedSwitch_, &speedRange_, kSpeedSwitchId, kSpeedRangeId, kLengthSwitchId, "速度"},
+      {&lengthSwitch_, &lengthRange_, kLengthSwitchId, kLengthRangeId, kColorId, "船长", kRuleLengthStepsPerMetre},
+      {&speedSwitch_, &speedRange_, kSpeedSwitchId, kSpeedRangeId, kLengthSwitchId, "速度", kRuleSpeedStepsPerKnot},
   };
   for (const Condition& c : conditions) {
     auto* toggle = new SwitchGroup(c.switchId);
@@ -259,6 +264,8 @@ void RuleAttribute::BuildConditionRows() {
     Row(range);
     Pack().AddView(range);
     range->Build();
+    // A limit the rule cannot keep as typed is refused, not sent rounded or cut.
+    range->SetStepsPerUnit(c.stepsPerUnit);
     toggle->OnToggled = [range](bool on) { range->SetEnabled(on); };
     *c.toggle = toggle;
     *c.range = range;
@@ -400,6 +407,11 @@ void RuleAttribute::OnColorClick() {
 }
 
 bool RuleAttribute::ReadRule(RuleSettings* rule) {
+  int32_t priority = 0;
+  if (!ReadPriority(priorityEdit_->Text(), &priority)) {
+    ShowStandardToast(this, kPriorityError);
+    return false;
+  }
   if (lengthSwitch_->IsOn && lengthRange_->HasInvalid()) {
     ShowStandardToast(this, kLengthError);
     return false;
@@ -420,7 +432,7 @@ bool RuleAttribute::ReadRule(RuleSettings* rule) {
   // The rule keeps its id, so an unchanged rule compares equal and is not sent again.
   rule->ruleId = settings_.ruleId;
   rule->typeOn = typeSwitch_->IsOn;
-  rule->priority = priorityEdit_->Text().empty() ? 0 : PriorityOf(priorityEdit_->Text());
+  rule->priority = priority;
   rule->color = colorChooser_->Model().SelectedColor();
   // The limits of a condition that is off are not part of the rule: they stay as read, so that
   // an unchanged rule compares equal.

@@ -13,8 +13,6 @@ namespace Vantir {
 
 namespace {
 
-constexpr double kKnotInMmPerSecond = 1852.0 / 3.6;
-
 // The area's best rule, or null.
 std::shared_ptr<Rule> FirstAreaRule(int32_t areaId) {
   auto it = AreaRuleIndex().find(areaId);
@@ -69,11 +67,17 @@ void RuleSettings::Reset() {
 }
 
 bool RuleSettingsDiffer(const RuleSettings& a, const RuleSettings& b) {
-  const auto apart = [](double x, double y) { return !(std::fabs(x - y) <= 1e-6); };
+  // Limits are compared as the rule engine keeps them: 12 knots typed and the 11.9994 knots read
+  // back from its 6173 mm/s are the same limit.
+  const auto apart = [](double x, double y, double steps) {
+    return !(std::fabs(x - y) <= 1e-6) && RoundToInt32(x * steps) != RoundToInt32(y * steps);
+  };
+  const auto lengthApart = [&](double x, double y) { return apart(x, y, kRuleLengthStepsPerMetre); };
+  const auto speedApart = [&](double x, double y) { return apart(x, y, kRuleSpeedStepsPerKnot); };
   return a.ruleId != b.ruleId || a.lengthOn != b.lengthOn || a.speedOn != b.speedOn || a.typeOn != b.typeOn ||
-         !(a.color == b.color) || a.priority != b.priority || apart(a.minLength, b.minLength) ||
-         apart(a.maxLength, b.maxLength) || apart(a.minSpeed, b.minSpeed) || apart(a.maxSpeed, b.maxSpeed) ||
-         a.shipType != b.shipType;
+         !(a.color == b.color) || a.priority != b.priority || lengthApart(a.minLength, b.minLength) ||
+         lengthApart(a.maxLength, b.maxLength) || speedApart(a.minSpeed, b.minSpeed) ||
+         speedApart(a.maxSpeed, b.maxSpeed) || a.shipType != b.shipType;
 }
 
 AreaRuleMap& AreaRuleIndex() {
@@ -157,13 +161,13 @@ bool ReadAreaRule(int32_t areaId, RuleSettings& settings) {
     switch (clause->field) {
       case kFieldLength:
         settings.lengthOn = true;
-        if (clause->op == kClauseAtLeast) settings.minLength = v / 10;
-        if (clause->op == kClauseAtMost) settings.maxLength = v / 10;
+        if (clause->op == kClauseAtLeast) settings.minLength = v / kRuleLengthStepsPerMetre;
+        if (clause->op == kClauseAtMost) settings.maxLength = v / kRuleLengthStepsPerMetre;
         break;
       case kFieldSog:
         settings.speedOn = true;
-        if (clause->op == kClauseAtLeast) settings.minSpeed = v / kKnotInMmPerSecond;
-        if (clause->op == kClauseAtMost) settings.maxSpeed = v / kKnotInMmPerSecond;
+        if (clause->op == kClauseAtLeast) settings.minSpeed = v / kRuleSpeedStepsPerKnot;
+        if (clause->op == kClauseAtMost) settings.maxSpeed = v / kRuleSpeedStepsPerKnot;
         break;
       case kFieldType:
         settings.typeOn = true;
@@ -200,12 +204,12 @@ bool SaveAreaRule(int32_t areaId, const RuleSettings& settings) {
   in->id = areaId;
   rule->clauses.push_back(in);
   if (settings.lengthOn) {
-    AddComparison(*rule, kClauseAtLeast, kFieldLength, settings.minLength * 10);
-    AddComparison(*rule, kClauseAtMost, kFieldLength, settings.maxLength * 10);
+    AddComparison(*rule, kClauseAtLeast, kFieldLength, settings.minLength * kRuleLengthStepsPerMetre);
+    AddComparison(*rule, kClauseAtMost, kFieldLength, settings.maxLength * kRuleLengthStepsPerMetre);
   }
   if (settings.speedOn) {
-    AddComparison(*rule, kClauseAtLeast, kFieldSog, settings.minSpeed * kKnotInMmPerSecond);
-    AddComparison(*rule, kClauseAtMost, kFieldSog, settings.maxSpeed * kKnotInMmPerSecond);
+    AddComparison(*rule, kClauseAtLeast, kFieldSog, settings.minSpeed * kRuleSpeedStepsPerKnot);
+    AddComparison(*rule, kClauseAtMost, kFieldSog, settings.maxSpeed * kRuleSpeedStepsPerKnot);
   }
   if (settings.typeOn) AddComparison(*rule, kClauseEqual, kFieldType, settings.shipType);
   if (existing.empty()) return AddRuleOnServer(rule);

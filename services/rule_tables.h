@@ -19,6 +19,11 @@ namespace Vantir {
 
 struct Rule;
 
+// The rule engine keeps a length limit as whole decimetres and a speed limit as whole millimetres
+// per second, each a signed 32-bit integer: these many make one metre, one knot.
+inline constexpr double kRuleLengthStepsPerMetre = 10.0;
+inline constexpr double kRuleSpeedStepsPerKnot = 1852.0 / 3.6;
+
 struct RuleSettings {
   RuleSettings() { Reset(); }
   // Every field but `color` back to its default.
@@ -37,7 +42,7 @@ struct RuleSettings {
 };
 
 // True when any field differs: the id, a switch, the colour (all four bytes), the priority, a range
-// limit by more than 1e-6, or the ship type.
+// limit (by more than 1e-6 and in the count the rule engine keeps it in), or the ship type.
 bool RuleSettingsDiffer(const RuleSettings& a, const RuleSettings& b);
 
 using AreaRuleMap = std::unordered_map<int32_t, std::vector<std::shared_ptr<Rule>>>;

@@ -1,5 +1,6 @@
 // The range editor in a host window: both fields follow one number rule while text is typed or
-// written, limits are shown in their shortest exact form, values are read as leading numbers,
+// written, limits are shown in their shortest exact form (or at the places a count of steps keeps,
+// which also refuses what such a count cannot give back), values are read as leading numbers,
 // disabled fields take no clicks but still draw and read, and a refused field is tinted dark red.
 #include <gtest/gtest.h>
 
@@ -102,6 +103,50 @@ TEST_F(RangeEditorTest, LimitsAreShownInTheirShortestExactForm) {
   ASSERT_TRUE(range->HasInvalid());
   range->SetValues(1, 2);
   EXPECT_FALSE(range->HasInvalid());
+}
+
+TEST_F(RangeEditorTest, WithStepsAFieldPassesOnlyWhatTheirCountGivesBack) {
+  constexpr double kDecimetres = 10;            // one place
+  constexpr double kMmPerSecond = 1852.0 / 3.6;  // two places of knots
+  struct Case {
+    double steps;
+    const char* text;
+    bool refused;
+  };
+  const Case cases[] = {
+      {kDecimetres, "", false},          {kDecimetres, "-1", false},         {kDecimetres, "12.5", false},
+      {kDecimetres, "1.50", false},      {kDecimetres, "125e-1", false},     {kDecimetres, "1e-1", false},
+      {kDecimetres, "0.00", false},      {kDecimetres, "12.25", true},       {kDecimetres, "1e-2", true},
+      {kDecimetres, "1e-999", true},     {kDecimetres, "1e9", true},         {kDecimetres, "abc", true},
+      {kDecimetres, "214748364.7", false}, {kDecimetres, "214748364.8", true},
+      {kDecimetres, "-214748364.7", false}, {kDecimetres, "-214748364.8", true},
+      {kMmPerSecond, "12.34", false},    {kMmPerSecond, "1234e-2", false},   {kMmPerSecond, "12.345", true},
+      {kMmPerSecond, "-1", false},       {kMmPerSecond, "1e9", true},        {kMmPerSecond, "4174374.26", false},
+      {kMmPerSecond, "4174374.27", true}, {kMmPerSecond, "-4174374.27", true}, {0, "1e9", false},
+  };
+  for (const Case& c : cases) {
+    range->SetStepsPerUnit(c.steps);
+    range->MinEdit()->SetText(c.text);
+    range->MaxEdit()->SetText(c.text);
+    EXPECT_EQ(range->MinInvalid(), c.refused) << c.steps << " \"" << c.text << '"';
+    EXPECT_EQ(range->MaxInvalid(), c.refused) << c.steps << " \"" << c.text << '"';
+  }
+  // Setting the steps re-checks what the fields hold.
+  range->SetStepsPerUnit(0);
+  range->MinEdit()->SetText("12.345");
+  ASSERT_FALSE(range->HasInvalid());
+  range->SetStepsPerUnit(kMmPerSecond);
+  EXPECT_TRUE(range->MinInvalid());
+
+  // Limits are shown at the places the count keeps: what a count read back gives is what was typed.
+  range->SetValues(-514 / kMmPerSecond, 6348 / kMmPerSecond);
+  EXPECT_EQ(range->MinEdit()->Text(), "-1");
+  EXPECT_EQ(range->MaxEdit()->Text(), "12.34");
+  EXPECT_FALSE(range->HasInvalid());
+  range->SetStepsPerUnit(kDecimetres);
+  range->SetValues(127 / kDecimetres, 0.04);
+  EXPECT_EQ(range->MinEdit()->Text(), "12.7");
+  EXPECT_EQ(range->MaxEdit()->Text(), "0");
 }
 
 TEST_F(RangeEditorTest, ValuesAreTheLeadingNumbersOfTheTexts) {

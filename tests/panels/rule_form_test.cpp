@@ -2,7 +2,8 @@
 // rule and one with a rule open with, the check table of "确定" (nothing of the area changes and
 // nothing is sent while a field is wrong), what is sent for an accepted form, the refused update
 // that is undone and reported, the failed rule save that is reported, the type switch and tabs,
-// and the colour chooser stepping through its colours.
+// the colour chooser stepping through its colours, and limits and priorities typed that the rule
+// could not keep as typed.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,6 +15,7 @@
 #include "panels/color_list.h"
 #include "panels/range_editor.h"
 #include "panels/rule_form.h"
+#include "platform/sdl_video.h"
 #include "services/alert_rule.h"
 #include "services/monitored_area.h"
 #include "services/rule_tables.h"
@@ -247,6 +249,128 @@ TEST_F(RuleFormTest, AWrongFieldKeepsTheFormOpenAndChangesNothing) {
   ASSERT_EQ(rule["clauses"].size(), 6u);
   EXPECT_EQ(rule["clauses"][2]["value"], 3000);  // 300 m in decimetres
   EXPECT_EQ(rule["clauses"][5]["value"], 50);    // the first type of tab 0
+}
+
+TEST_F(RuleFormTest, LimitsAndThePriorityTakeOnlyWhatTheRuleKeepsAsTyped) {
+  enum Field { kLengthMin, kLengthMax, kSpeedMin, kSpeedMax, kPriority };
+  struct Case {
+    Field field;
+    const char* typed;
+    const char* toast;  // nullptr: accepted
+    int64_t sent;       // the clause value (decimetres, mm/s) or the priority sent
+    const char* shown;  // the field when the form opens on the saved rule
+  };
+  const Case cases[] = {
+      {kLengthMin, "", nullptr, 0, "0"},
+      {kLengthMin, "-1", nullptr, -10, "-1"},
+      {kLengthMin, "1e9", "船长参数设置错误", 0, nullptr},
+      {kLengthMin, "abc", "船长参数设置错误", 0, nullptr},
+      {kLengthMin, "-214748364.7", nullptr, -2147483647, "-214748364.7"},
+      {kLengthMin, "-214748364.8", "船长参数设置错误", 0, nullptr},
+      {kLengthMax, "", nullptr, 0, "0"},
+      {kLengthMax, "-1", nullptr, -10, "-1"},
+      {kLengthMax, "1e9", "船长参数设置错误", 0, nullptr},
+      {kLengthMax, "abc", "船长参数设置错误", 0, nullptr},
+      {kLengthMax, "214748364.7", nullptr, 2147483647, "214748364.7"},
+      {kLengthMax, "214748364.8", "船长参数设置错误", 0, nullptr},
+      {kLengthMax, "12.3", nullptr, 123, "12.3"},
+      {kLengthMax, "12.34", "船长参数设置错误", 0, nullptr},  // decimetres keep one place
+      {kSpeedMin, "", nullptr, 0, "0"},
+      {kSpeedMin, "-1", nullptr, -514, "-1"},
+      {kSpeedMin, "1e9", "船速参数设置错误", 0, nullptr},
+      {kSpeedMin, "abc", "船速参数设置错误", 0, nullptr},
+      {kSpeedMin, "-4174374.26", nullptr, -2147483647, "-4174374.26"},
+      {kSpeedMin, "-4174374.27", "船速参数设置错误", 0, nullptr},
+      {kSpeedMax, "", nullptr, 0, "0"},
+      {kSpeedMax, "-1", nullptr, -514, "-1"},
+      {kSpeedMax, "1e9", "船速参数设置错误", 0, nullptr},
+      {kSpeedMax, "abc", "船速参数设置错误", 0, nullptr},
+      {kSpeedMax, "4174374.26", nullptr, 2147483647, "4174374.26"},
+      {kSpeedMax, "4174374.27", "船速参数设置错误", 0, nullptr},
+      {kSpeedMax, "12", nullptr, 6173, "12"},
+      {kSpeedMax, "12.34", nullptr, 6348, "12.34"},
+      {kSpeedMax, "12.345", "船速参数设置错误", 0, nullptr},  // millimetres per second keep two places of knots
+      {kPriority, "", nullptr, 0, "0"},
+      {kPriority, "-1", nullptr, 1, "1"},  // the field takes digits only
+      {kPriority, "1e9", nullptr, 19, "19"},
+      {kPriority, "abc", nullptr, 0, "0"},
+      {kPriority, "2147483647", nullptr, 2147483647, "2147483647"},
+      {kPriority, "2147483648", "优先级参数设置错误", 0, nullptr},
+  };
+  int added = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.field) + " \"" + c.typed + '"');
+    RulesById().clear();
+    AreaRuleIndex().clear();
+    root().HideToast();
+    area = MakeArea(kAreaId);
+    RuleAttribute* form = Open();
+    const bool speed = c.field == kSpeedMin || c.field == kSpeedMax;
+    Toggle(form, speed ? form->SpeedSwitch() : form->LengthSwitch());
+    UI::RangeGroup* range = speed ? form->SpeedRange() : form->LengthRange();
+    auto fieldOf = [&](RuleAttribute* f) {
+      UI::RangeGroup* r = speed ? f->SpeedRange() : f->LengthRange();
+      if (c.field == kPriority) return f->PriorityEdit();
+      return c.field == kLengthMin || c.field == kSpeedMin ? r->MinEdit() : r->MaxEdit();
+    };
+    uiEditView* field = fieldOf(form);
+    // As the operator does: a click into the field, Ctrl+A, then the text typed or Backspace.
+    ClickOn(form, field);
+    ASSERT_TRUE(field->IsEditing());
+    host.OnKeyDown('A', true, false);
+    if (*c.typed) {
+      host.OnTextInput(c.typed);
+    } else {
+      host.OnKeyDown(Platform::kVkBack, false, false);
+    }
+    const size_t sentBefore = env.fixture.AllRequests().size();
+    ClickView(form, RuleAttribute::kOkId);
+    if (c.toast) {
+      EXPECT_EQ(ToastText(), c.toast);
+      EXPECT_TRUE(IsOpen());
+      EXPECT_EQ(env.fixture.AllRequests().size(), sentBefore) << "nothing is sent";
+      EXPECT_EQ(field->Text(), c.typed) << "the field stays as typed";
+      ASSERT_FALSE(field->IsEditing());
+      if (c.field != kPriority) {
+        EXPECT_TRUE(range->HasInvalid());
+      }
+      // The field is tinted dark red.
+      const RectF f = InWindow(form, field);
+      const Color tint = PixelAt(PointF{f.right - 3, f.top + 4});
+      EXPECT_GT(tint.r, tint.g + 40);
+      ASSERT_TRUE(root().PopForm());
+      continue;
+    }
+    EXPECT_EQ(ToastText(), "");
+    EXPECT_FALSE(IsOpen());
+    WaitFor(kAddRuleRequest, ++added);
+    ASSERT_TRUE(env.PumpUntil([] { return TaskManager::Instance().IsIdle(); }));
+    const auto adds = env.fixture.Requests("/rules/add");
+    ASSERT_EQ(adds.size(), size_t(added));
+    Json rule = Json::parse(adds.back().body)["rules"][0];
+    if (c.field == kPriority) {
+      EXPECT_EQ(rule.value("priority", 0), c.sent) << "a priority of 0 is left out";
+    } else {
+      const bool minimum = c.field == kLengthMin || c.field == kSpeedMin;
+      int found = 0;
+      for (const Json& clause : rule["clauses"]) {
+        if (clause.value("field", "") != (speed ? "ais.sog" : "ais.length") ||
+            clause.value("op", "") != (minimum ? ">=" : "<="))
+          continue;
+        EXPECT_EQ(clause["value"], c.sent);
+        ++found;
+      }
+      EXPECT_EQ(found, 1);
+    }
+    // The rule as the server then keeps it, shown back in a new form as it was typed.
+    rule["id"] = 40 + added;
+    auto kept = std::make_shared<Rule>();
+    ASSERT_TRUE(kept->Parse(rule));
+    GiveRule(kept);
+    RuleAttribute* again = Open();
+    EXPECT_EQ(fieldOf(again)->Text(), c.shown);
+    ASSERT_TRUE(root().PopForm());
+  }
 }
 
 TEST_F(RuleFormTest, AnUnchangedRuleIsNotSentAgainButAChangedOneIs) {
