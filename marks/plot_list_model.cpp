@@ -46,6 +46,17 @@ void Text(Canvas* canvas, const std::string& text, const RectF& r, Canvas::TextA
   canvas->DrawAlignedText(text, r, {.align = align, .vAlign = Canvas::TextVAlign::kCentre});
 }
 
+// Text of any length on one line in its place: one too wide keeps its beginning, ending in "…" at
+// the last whole character that fits.
+void ShortenedText(Canvas* canvas, const std::string& text, const RectF& r) {
+  if (r.Width() <= 0) return;
+  canvas->DrawAlignedText(text, r,
+                          {.align = Canvas::TextAlign::kLeading,
+                           .vAlign = Canvas::TextVAlign::kCentre,
+                           .boxed = true,
+                           .singleLine = true});
+}
+
 }  // namespace
 
 UserMarkListModel::~UserMarkListModel() = default;
@@ -152,16 +163,19 @@ void UserMarkListModel::DrawMark(const UserMark& mark, bool selected, int32_t po
   canvas->DrawLine(x, r.top + mm, x, r.bottom - mm);
   canvas->DrawLine(x, y, r.right, y);
 
-  canvas->SetTextColor(list_->textColor);
-  Text(canvas, mark.markName, RectF{x + mm, r.top, r.right, y}, Canvas::TextAlign::kLeading);
+  // The kind at the end of the first line, and the name before it, shortened to end 1 mm short of it.
   canvas->SetFont(kFont, 0.4f * (y - r.top));
   canvas->SetTextColor(UiPalette::lightGray);
-  Text(canvas, KindText(mark.kind), RectF{x, r.top, r.right - 1.5f * mm, y}, Canvas::TextAlign::kTrailing);
-
+  const float kindRight = r.right - 1.5f * mm;
+  Text(canvas, KindText(mark.kind), RectF{x, r.top, kindRight, y}, Canvas::TextAlign::kTrailing);
+  const float kindLeft = kindRight - canvas->MeasureText(0, 0, KindText(mark.kind)).Width();
   canvas->SetFont(kFont, 0.25f * h);
+  canvas->SetTextColor(list_->textColor);
+  ShortenedText(canvas, mark.markName, RectF{x + mm, r.top, kindLeft - mm, y});
+
   const std::string second =
       mark.markType != kMarkTypeFree ? "距" + DistanceText(mark.toDistance) + "米时明显显示" : mark.style;
-  Text(canvas, second, RectF{x + mm, y, r.right, r.bottom}, Canvas::TextAlign::kLeading);
+  ShortenedText(canvas, second, RectF{x + mm, y, r.right - mm, r.bottom});
 }
 
 void UserMarkListModel::ClickRow(int32_t row) {

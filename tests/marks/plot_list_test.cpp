@@ -1,6 +1,7 @@
 // The plot list panel in the side shelf: grouping of the marks, the selection rule with Ctrl and
 // Shift on real row clicks, zooming the chart to the selection, delete after confirmation, the
-// edit swap to the coordinate editor, and picking marks on the chart.
+// edit swap to the coordinate editor, picking marks on the chart, and long names shortened in
+// their row.
 #include "marks/plot_list.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +14,10 @@
 #include "marks/plot_list_model.h"
 #include "render/display_units.h"
 #include "tests/marks/mark_panel_fixture.h"
+#include "tests/ui/ui_fixture.h"
 #include "ui/confirm_form.h"
 #include "ui/form_title.h"
+#include "ui/measure_canvas.h"
 
 namespace Vantir {
 namespace {
@@ -62,6 +65,55 @@ TEST_F(PlotListTest, RowsAreGroupedByTypeUnderHeaders) {
   EXPECT_NEAR(h * GetPixelSizeMm(), 10, 1e-4);
   m.ItemSize(1, w, h);
   EXPECT_NEAR(h * GetPixelSizeMm(), 15, 1e-4);
+}
+
+TEST_F(PlotListTest, ALongNameIsShortenedAtItsEndAndStopsShortOfTheKind) {
+  // Names that begin alike, one short and one far longer than its row, Chinese and Latin mixed.
+  for (const char* name : {"航道警", "航道警戒区North Channel Warning Area东侧边界延伸Extended部分",
+                           "Anchorage锚地East东侧Extended扩展Warning警戒Zone区域"}) {
+    StoreMark(kMarkPoint, "陆标", {{5, 5}}, kMarkTypeFree, name);
+  }
+  BkObjectList* panel = OpenPanel();
+  uiList* list = panel->GetList();
+  UiTest::CanvasImage img(800, 600);
+  window.Paint(&img.canvas);
+  Picture("plot_list_long_names");
+
+  // The first line of a row: the name from 20 % of the width, the kind "点" at its right end.
+  struct Line {
+    float left, right, top, bottom;
+  };
+  auto firstLine = [&](int32_t row) {
+    const RectF r = MarksTest::RowRect(list, row);
+    const float h = r.Height() - 1;
+    return Line{r.left + 0.2f * r.Width(), r.right, r.top + 1, r.top + 1 + 0.6f * h};
+  };
+  const Line shortName = firstLine(1);
+  ASSERT_GT(shortName.right - shortName.left, 0);
+  MeasureCanvasRecord& m = MeasureCanvas();
+  m.canvas.SetFont("Consolas", 0.4f * (shortName.bottom - shortName.top));
+  const float mm = 1 / GetPixelSizeMm();
+  const float kindLeft = shortName.right - 1.5f * mm - m.canvas.MeasureText(0, 0, "点").Width();
+  // Pixels of a band of the first line, each relative to the row's top.
+  auto band = [&](const Line& line, float from, float to) {
+    std::vector<Color> pixels;
+    for (int y = int(line.top) + 1; y < int(line.bottom) - 1; ++y)
+      for (int x = int(from); x < int(to); ++x) pixels.push_back(img.At(x, y));
+    return pixels;
+  };
+  for (int32_t row : {2, 3}) {
+    SCOPED_TRACE(row);
+    const Line longName = firstLine(row);
+    ASSERT_FLOAT_EQ(longName.right, shortName.right);
+    // Nothing of the name reaches the kind or the millimetre before it: the same pixels as beside
+    // the short name.
+    EXPECT_TRUE(band(longName, kindLeft - mm, longName.right) == band(shortName, kindLeft - mm, shortName.right));
+    // There is a name, drawn up to near that millimetre.
+    EXPECT_FALSE(band(longName, kindLeft - 8 * mm, kindLeft - mm) == band(shortName, kindLeft - 8 * mm, kindLeft - mm));
+  }
+  // The long name that begins as the short one shows that beginning where the short one does.
+  const float start = shortName.left + mm;
+  EXPECT_TRUE(band(firstLine(2), start, start + 8 * mm) == band(shortName, start, start + 8 * mm));
 }
 
 TEST_F(PlotListTest, SelectionFollowsCtrlAndShiftAndSkipsHeaders) {
