@@ -327,7 +327,12 @@ TEST_F(RuleFormTest, LimitsAndThePriorityTakeOnlyWhatTheRuleKeepsAsTyped) {
     ClickView(form, RuleAttribute::kOkId);
     if (c.toast) {
       EXPECT_EQ(ToastText(), c.toast);
-      EXPECT_TRUE(IsOpen());
+      if (!IsOpen()) {
+        ADD_FAILURE() << "the form took the text and closed";
+        WaitFor(kAddRuleRequest, ++added);
+        ASSERT_TRUE(env.PumpUntil([] { return TaskManager::Instance().IsIdle(); }));
+        continue;
+      }
       EXPECT_EQ(env.fixture.AllRequests().size(), sentBefore) << "nothing is sent";
       EXPECT_EQ(field->Text(), c.typed) << "the field stays as typed";
       ASSERT_FALSE(field->IsEditing());
