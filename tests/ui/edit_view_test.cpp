@@ -3,8 +3,10 @@
 // length limit, the password mask, read-only, multi-line scrolling, composition, font size and
 // placement, the switch between line modes, and multi-line fields wrapping their lines into rows
 // that the caret keys, the mouse, selection, typing and scrolling work on.
+#include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string_view>
 #include <vector>
 
@@ -353,6 +355,23 @@ TEST_F(WrappedEditTest, LinesWrapIntoRowsThatFitAndBreakWhereTheTextAllows) {
       }
     }
   }
+}
+
+// For looking at: a field of Chinese and Latin text wrapped into rows, a selection across a row
+// end, written to pictures/edit_multi_line_wrapped.png under the build folder.
+TEST_F(WrappedEditTest, PictureOfAWrappedField) {
+  CVantirEdit* c = BeginMultiLine(RectF{100, 100, 420, 260},
+                                  "进港船舶请注意：North Channel 航道东侧正在疏浚作业（dredging in progress），"
+                                  "请保持航速不超过8节，并在VHF 12频道守听。Keep clear of the dredger.");
+  Key(kVkHome, true);
+  Key(kVkDown);
+  for (int i = 0; i < 4; ++i) Key(kVkRight);
+  Key(kVkDown, false, true);
+  EXPECT_GT(c->SelectionEnd(), c->SelectionStart());
+  host.OnPaint();
+  std::filesystem::create_directories("pictures");
+  EXPECT_EQ(cairo_surface_write_to_png(host.GetCanvas().WindowSurface(), "pictures/edit_multi_line_wrapped.png"),
+            CAIRO_STATUS_SUCCESS);
 }
 
 TEST_F(WrappedEditTest, CaretKeysMouseSelectionAndTypingWorkOnRows) {
