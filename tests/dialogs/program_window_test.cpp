@@ -1,12 +1,14 @@
 // The program's main window with every part registered: each toolbar entry opens its panel or form,
 // the panel lives through ticks and paints, and its own close button hands the side shelf back to
-// the monitored-area list; panels that open one another do so in the real window.
+// the monitored-area list; panels that open one another do so in the real window; at every zoom
+// the wheel reaches the last toolbar entry and settings row.
 #include <gtest/gtest.h>
 
 #include "app/quit_request.h"
 #include "dialogs/about_form.h"
 #include "dialogs/app_title.h"
 #include "dialogs/program_parts.h"
+#include "dialogs/settings_page.h"
 #include "foundation/sqlite_base.h"
 #include "tests/dialogs/program_window_fixture.h"
 
@@ -86,6 +88,57 @@ TEST_F(ProgramWindowTest, TitleBarSwitchesToAHalfSizeWindowAndBackAndTheChromeFo
 
   clickTitleButton(UI::AppTitle::kCloseId);
   EXPECT_TRUE(QuitRequested());
+}
+
+// At every zoom the scale setting offers, the wheel brings the toolbar to its last entry and the
+// settings panel to its last row, and that row opens its form.
+TEST_F(ProgramWindowTest, AtEveryZoomTheWheelReachesTheLastToolbarEntryAndSettingsRow) {
+  ClickEntry("设置");
+  auto* settings = dynamic_cast<UI::Settings*>(ShelfBlock(UI::kSettingsBlock));
+  ASSERT_NE(settings, nullptr);
+  // Wheel steps over the list at a window point until it stops moving.
+  auto wheelToEnd = [&](uiList* list, PointF at) {
+    for (int i = 0; i < 200; ++i) {
+      const float before = list->Offset();
+      Root().OnWheel(at.x, at.y, -120);
+      for (int t = 0; t < 10; ++t) Tick(100);
+      if (list->Offset() == before) break;
+    }
+  };
+  for (const float zoom : {1.0f, 1.5f, 2.0f, 2.5f, 3.0f}) {
+    SCOPED_TRACE(zoom);
+    dialog->HostWindow().SetZoom(zoom);
+    Tick();
+    Paint();
+    UI::ToolbarShelf* bar = Toolbar();
+    const RectF bf = bar->Frame();
+    bar->SetScrollOffset(0, true);
+    wheelToEnd(bar, PointF{(bf.left + bf.right) / 2, (bf.top + bf.bottom) / 2});
+    const int32_t last = bar->GetModel()->Count() - 1;
+    ASSERT_EQ(bar->ItemAt(last)->Caption(), "标绘");
+    EXPECT_LE(bar->ItemOffset(last) + bar->ItemAt(last)->Width() - bar->DisplayOffset(), bf.Width() + 0.5f);
+
+    auto* page = dynamic_cast<uiShelf*>(settings->PageRoot->ChildAt(0));
+    ASSERT_NE(page, nullptr);
+    const PointF o = settings->Pack().offset;
+    const RectF pf = page->Frame();
+    const RectF pageRect{pf.left + o.x, pf.top + o.y, pf.right + o.x, pf.bottom + o.y};
+    page->SetScrollOffset(0, true);
+    wheelToEnd(page, PointF{(pageRect.left + pageRect.right) / 2, (pageRect.top + pageRect.bottom) / 2});
+    Paint();
+    uiBlock* about = page->GetModel()->BlockAt(page->GetModel()->Count() - 1);
+    ASSERT_NE(about, nullptr);
+    const RectF af = about->Pack().Root()->Frame();
+    const PointF ao = about->Pack().offset;
+    const RectF aboutRect{af.left + ao.x, af.top + ao.y, af.right + ao.x, af.bottom + ao.y};
+    EXPECT_LE(aboutRect.bottom, pageRect.bottom + 0.5f) << "the last row is shown whole";
+    Click(RectF{aboutRect.left, aboutRect.bottom - 2, aboutRect.right, aboutRect.bottom - 1});
+    auto* form = FormOf<UI::AboutForm>(UI::kAboutFormId);
+    ASSERT_NE(form, nullptr) << "the last row opens the about form";
+    EXPECT_EQ(form->Mode, UI::AboutForm::kAbout);
+    ASSERT_TRUE(Root().PopForm());
+    Tick();
+  }
 }
 
 class FirstStartTest : public ProgramWindowTest {
