@@ -134,9 +134,17 @@ TEST_F(ProgramDrawingTest, DrawingANewAreaIsExplainedAndItsEndAnsweredAtOnce) {
   // The poll's clock stands still: the areas are read again only when the program asks for it.
   // A read the start-up sent must be back first, or it would set the poll's time on its return.
   ASSERT_TRUE(TickUntil([] { return !TaskManager::Instance().HasPending(kFeaturesRequest, false, 0); }));
+  const size_t readsAtStart = services.Requests("/features/get").size();
   int64_t now = NowSeconds() + kFeaturesInterval + 1;
   ServerDataPoll::Instance().SetClock([&now] { return now; });
-  ASSERT_TRUE(TickUntil([&] { return AreaRows() == 2; }));
+  // The poll reads at once. That read must be back too before the next is held: the start-up's
+  // read may already have listed the area, and a read still on its way when the hold begins would,
+  // on its return, set the poll's time past the next poll.
+  ASSERT_TRUE(TickUntil([&] {
+    return services.Requests("/features/get").size() > readsAtStart &&
+           !TaskManager::Instance().HasPending(kFeaturesRequest, false, 0);
+  }));
+  ASSERT_EQ(AreaRows(), 2);
 
   // The next poll's read is held by the server while the new area is drawn and sent.
   services.SetFault("/features/get", Vantir::Test::ServiceFault::Stall);

@@ -237,7 +237,8 @@ int32_t CrowdTheTop(BandPainter& painter, Picture& picture, int32_t crowded) {
 }
 
 // With the stamps crowding the top rows the boundary follows them up; a clip of another size is
-// split evenly again.
+// split evenly again. The splits are read as a run is submitted: what a run costs, which the load on
+// the machine sways, moves the boundaries only when the runs are finished.
 TEST(BandPainterTest, BoundariesFollowTheStamps) {
   Picture picture(200, 400);
   BandPainter painter(2);
@@ -245,8 +246,9 @@ TEST(BandPainterTest, BoundariesFollowTheStamps) {
   const PixelStamp stamp = MadeStamp(3, 3, 1, 2);
   const uint8_t alpha = 255;
   painter.AddPlanes(&stamp, 10, 10, Color{0, 0, 0, 255}, &alpha);
-  painter.Paint(picture.Target());
+  painter.Submit(picture.Target());
   EXPECT_EQ(std::vector<int32_t>(painter.Rows().begin(), painter.Rows().end()), (std::vector<int32_t>{0, 200, 400}));
+  painter.Finish();
 
   EXPECT_GT(CrowdTheTop(painter, picture, 40), 0);
   EXPECT_GE(painter.Rows()[1], kMinBandRows);
@@ -256,8 +258,9 @@ TEST(BandPainterTest, BoundariesFollowTheStamps) {
   painter.AddPlanes(&stamp, 10, 250, Color{0, 0, 0, 255}, &alpha);
   painter.Submit(marked.Target());
   painter.AddPlanes(&stamp, 10, 250, Color{0, 0, 0, 255}, &alpha);
-  painter.Paint(taller.Target());
+  painter.Submit(taller.Target());
   EXPECT_EQ(std::vector<int32_t>(painter.Rows().begin(), painter.Rows().end()), (std::vector<int32_t>{0, 300, 600}));
+  painter.Finish();
   for (const Picture* painted : {&marked, &taller}) {
     EXPECT_LT(painted->pixels[(size_t(250) * 200 + 10) * 4], 0xFF);  // the stamp's centre is painted
   }

@@ -47,6 +47,7 @@ class FrameRendererTest : public ::testing::Test {
     TestSupport::EnsurePresentationLibrary();
     SmallBlockPool::Start();
     GetFrameRenderState() = FrameRenderState{};
+    palette = DisplaySettings::Instance().paletteId;
     background = ChartBackgroundColour();
     chart.SetSize(kWidth, kHeight);
     chart.SetScaleDenominator(20000);
@@ -57,6 +58,11 @@ class FrameRendererTest : public ::testing::Test {
   }
   void TearDown() override {
     chart.SetActive(false);
+    // A test that changes the palette gets it back here, however it ended.
+    if (DisplaySettings::Instance().paletteId != palette) {
+      DisplaySettings::Instance().paletteId = palette;
+      InstallChartDrawingObjects();
+    }
     TileCache::Instance().Clear();
     SmallBlockPool::Shutdown();
     TestSupport::ReleasePresentationLibrary();
@@ -76,6 +82,7 @@ class FrameRendererTest : public ::testing::Test {
   Chart chart;
   std::shared_ptr<MarkerLayer> marker;
   FrameWork work;
+  uint8_t palette = 0;
   Color background;
 };
 
@@ -300,7 +307,6 @@ TEST_F(FrameRendererTest, TrimmingAfterManyTilesKeepsThePlansTiles) {
 TEST_F(FrameRendererTest, ANewBackgroundColourEmptiesTheTileCache) {
   ASSERT_TRUE(work.Render(chart));
   ASSERT_GT(TileCache::Instance().BackgroundCount(), 0);
-  const uint8_t palette = DisplaySettings::Instance().paletteId;
   DisplaySettings::Instance().paletteId = palette == 0 ? 2 : 0;  // night and day differ in NODTA
   InstallChartDrawingObjects();
   ASSERT_NE(ChartBackgroundColour(), background);
@@ -309,8 +315,6 @@ TEST_F(FrameRendererTest, ANewBackgroundColourEmptiesTheTileCache) {
   ASSERT_TRUE(work.Render(chart));
   EXPECT_EQ(TileCache::Instance().Background(), ChartBackgroundColour());
   EXPECT_EQ(PixelOf(Front(), 5, 5), ChartBackgroundColour());
-  DisplaySettings::Instance().paletteId = palette;
-  InstallChartDrawingObjects();
 }
 
 TEST_F(FrameRendererTest, PaintShowsTheLastPictureCorrectedForChangesMadeSince) {
