@@ -35,7 +35,28 @@ fi
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-echo "setup: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+
+# Another apt or dpkg run (an unattended upgrade, a second set-up) may hold the package locks. apt
+# waits for the dpkg lock itself (DPkg::Lock::Timeout) and says so, but not for the lock of the
+# package lists or of the download cache: a run that fails on one of those is tried again until the
+# lock is free, for as long as apt would wait.
+lock_wait=600
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+apt_get() {
+  local waited=0 status
+  while :; do
+    status=0
+    $SUDO apt-get -o DPkg::Lock::Timeout=$lock_wait "$@" 2>&1 | tee "$log" || status=${PIPESTATUS[0]}
+    if [ "$status" -eq 0 ]; then return 0; fi
+    if ! grep -q 'Could not get lock' "$log" || [ "$waited" -ge "$lock_wait" ]; then return "$status"; fi
+    echo "setup: another package manager run holds the lock; waiting for it (${waited} s of at most ${lock_wait} s)"
+    sleep 5
+    waited=$((waited + 5))
+  done
+}
+
+echo "setup: installing ${missing[*]}"
+apt_get update -q
+apt_get install -y -q --no-install-recommends "${missing[@]}"
