@@ -15,6 +15,7 @@
 #include "ais/ship_settings.h"
 #include "ais/ship_store.h"
 #include "ais/shoreline_cache.h"
+#include "ais/track_point.h"
 #include "foundation/worker_pool.h"
 #include "chartdata/viewport.h"
 #include "presentation/display_settings.h"
@@ -85,6 +86,9 @@ struct ShipLayer::ShipCopy {
   double latitude = 0;
   uint32_t codedFirst = 0, codedBytes = 0, codedPoints = 0;  // the coded track in the run's trackBytes
   uint32_t trackFirst = 0, trackCount = 0;  // screen points in the run's trackPoints
+  // Where the track breaks into strokes (points too far apart in time to be joined): the run's
+  // trackBreaks from breakFirst hold, for each stroke after the first, the index of its first point.
+  uint32_t breakFirst = 0, breakCount = 0;
   char label[sizeof(ShipRecord::name)] = {};
 
   // The body: its outline round (0, 0), moved to `at`, and the moved box.
@@ -126,6 +130,7 @@ struct alignas(64) ShipLayer::Run {
   std::vector<ShipColourItem> colours;  // the copies' colours
   std::vector<uint8_t> trackBytes;      // their coded tracks, as copied from the store
   std::vector<PointI> trackPoints;      // their tracks on the screen
+  std::vector<uint32_t> trackBreaks;    // where their tracks break (ShipCopy::breakFirst)
   std::vector<PointI> trackDots;        // the track points inside the screen
   size_t next = 0;                      // where the walk goes on after the run
 };
@@ -336,6 +341,7 @@ void ShipLayer::FillRun(Run& run, size_t next, const Walk& walk, const std::atom
   run.copies.clear();
   run.trackBytes.clear();
   run.trackPoints.clear();
+  run.trackBreaks.clear();
   run.trackDots.clear();
   const HullFlags* hull = walk.hull;
   ShipStore& store = store_;
@@ -532,8 +538,14 @@ void ShipLayer::PlaceHullShip(const Walk& walk, Run& run, ShipCopy& ship) const 
   const ShipLayerFrame& frame = walk.frame;
   const HullFlags& flags = *walk.hull;
   ship.trackFirst = uint32_t(run.trackPoints.size());
+  ship.breakFirst = uint32_t(run.trackBreaks.size());
+  int64_t lastTime = 0;
   TrackPoints::ForEachCoded(run.trackBytes.data() + ship.codedFirst, ship.codedBytes, ship.codedPoints,
                             [&](const TrackPoint& point) {
+                              const uint32_t index = uint32_t(run.trackPoints.size()) - ship.trackFirst;
+                              if (index != 0 && !JoinedInTrack(double(lastTime), double(point.time)))
+                                run.trackBreaks.push_back(index);
+                              lastTime = point.time;
                               // Apart, not through a PointI: a whole-point read of the two halves
                               // just written stalls on every point.
                               int32_t px, py;
@@ -541,6 +553,7 @@ void ShipLayer::PlaceHullShip(const Walk& walk, Run& run, ShipCopy& ship) const 
                               run.trackPoints.push_back(PointI{px, py});
                             });
   ship.trackCount = uint32_t(run.trackPoints.size()) - ship.trackFirst;
+  ship.breakCount = uint32_t(run.trackBreaks.size()) - ship.breakFirst;
   double sx, sy;
   viewport.MapToScreenD(ship.x, ship.y, &sx, &sy);
   const double u = ShipScreenAngle(ship.hdg, ship.cog, viewport.rotation);
@@ -915,21 +928,27 @@ void ShipLayer::PrefetchMarks(const ShipLayerFrame& frame, const Run& run, size_
   }
 }
 
-// The body; the past track in the track colour with, closer than 1:100,000, a dot in the ship's
-// colour at each of its points on the screen; the heading line with its turn indicator; the course
-// vector; and the label to place later.
+// The body; the past track in the track colour, broken where two points are too far apart in time
+// to be joined (JoinedInTrack), with, closer than 1:100,000, a dot in the ship's colour at each of
+// its points on the screen; the heading line with its turn indicator; the course vector; and the
+// label to place later.
 void ShipLayer::DrawHullShip(const Viewport& viewport, const ShipLayerFrame& frame, const HullFlags& flags,
                              const Run& run, const ShipCopy& ship, Color colour) {
   const float w = frame.lineWidth;
   if (ship.bodyShown) marks_.Body(ship.outline, ship.outlineCount, ship.at, ship.box, colour, ship.alpha, w);
   const PointI* track = run.trackPoints.data() + ship.trackFirst;
-  if (ship.trackCount != 0 && flags.labelsAndDots && ship.dotCount == ship.trackCount) {
-    // Every point of the track is on the screen: the dots stand on the track's own points.
-    marks_.Track(track, int32_t(ship.trackCount), frame.track, w, w, colour);
-  } else if (ship.trackCount != 0) {
-    marks_.Line(track, int32_t(ship.trackCount), frame.track, w, Canvas::kCapFlat, Canvas::kJoinRound);
-    if (flags.labelsAndDots) marks_.Dots(run.trackDots.data() + ship.dotFirst, int32_t(ship.dotCount), w, colour);
+  // Every point of the track on the screen: the dots stand on the track's own points.
+  const bool dotsOnTrack = flags.labelsAndDots && ship.dotCount == ship.trackCount;
+  for (uint32_t stroke = 0, first = 0; stroke <= ship.breakCount && first < ship.trackCount; ++stroke) {
+    const uint32_t end = stroke < ship.breakCount ? run.trackBreaks[ship.breakFirst + stroke] : ship.trackCount;
+    if (dotsOnTrack)
+      marks_.Track(track + first, int32_t(end - first), frame.track, w, w, colour);
+    else
+      marks_.Line(track + first, int32_t(end - first), frame.track, w, Canvas::kCapFlat, Canvas::kJoinRound);
+    first = end;
   }
+  if (!dotsOnTrack && flags.labelsAndDots && ship.trackCount != 0)
+    marks_.Dots(run.trackDots.data() + ship.dotFirst, int32_t(ship.dotCount), w, colour);
   if (ship.headLine) {
     const PointI line[2] = {ship.at, ship.headEnd};
     marks_.Line(line, 2, colour, w, Canvas::kCapFlat, Canvas::kJoinRound);

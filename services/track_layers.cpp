@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "ais/track_point.h"
 #include "chartdata/viewport.h"
 #include "presentation/colour_tables.h"
 #include "render/canvas.h"
@@ -43,7 +44,14 @@ void DrawTrackPoints(Canvas& canvas, const Viewport& viewport, const std::vector
     screenPoints.push_back(PointI{RoundToInt32(sx), RoundToInt32(sy)});
   }
   const Color colour = painter.CurrentPalette()->ColourByToken("PLRTE");
-  painter.DrawPolylineEx(screenPoints.data(), int32_t(screenPoints.size()), w, colour, 1, style.join);
+  // One line per stretch of points close enough in time to be joined; a gap in the record (the
+  // ship not heard of) is left open.
+  for (size_t first = 0; first < points.size();) {
+    size_t end = first + 1;
+    while (end < points.size() && JoinedInTrack(points[end - 1].time, points[end].time)) ++end;
+    painter.DrawPolylineEx(screenPoints.data() + first, int32_t(end - first), w, colour, 1, style.join);
+    first = end;
+  }
   if (denominator < kTrackDotScale) {
     canvas.SetStrokeColor(colour);
     canvas.SetStrokeWidth(w);

@@ -1,5 +1,6 @@
-// The two layers that draw a queried ship track as a line in the S-52 colour "PLRTE", with dots at
-// the recorded positions at scales larger than 1:50,000: TrackLayer (id 10003; the ship panels fill
+// The two layers that draw a queried ship track as a line in the S-52 colour "PLRTE" (left open
+// where two recorded positions are too far apart in time to be joined), with dots at the recorded
+// positions at scales larger than 1:50,000: TrackLayer (id 10003; the ship panels fill
 // and clear it; drawn while its switch is on) and PlaybackLayer (id 10005; the single-ship playback's
 // track, drawn while enabled). The track is set and cleared on the user-interface thread and drawn on
 // the render thread: each layer guards it with its own mutex.

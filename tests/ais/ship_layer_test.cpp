@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "ais/ship_colour_tables.h"
@@ -15,6 +16,7 @@
 #include "ais/ship_layer_frame.h"
 #include "ais/ship_settings.h"
 #include "ais/ship_store.h"
+#include "ais/track_point.h"
 #include "net/pilot_plan_feed.h"
 #include "net/service_config.h"
 #include "render/chart_projection.h"
@@ -435,6 +437,45 @@ TEST_F(ShipLayerTest, PastTrackWithDots) {
     EXPECT_FALSE(AnyIn(189, 199, 190, 200, [](Color c) { return TintOf(c, kBase); }));
   }
   ShipSettings::Instance().pastTrack = true;
+}
+
+// Two track points further apart in time than the track gap are not joined: the stretches before and
+// after the gap are drawn, the stretch across it is not, whether every point is on the screen (the
+// dots stand on the line's points) or the track comes in from beyond its edge.
+TEST_F(ShipLayerTest, TrackLeftOpenAcrossAGapInTime) {
+  const Viewport view = ViewAt(20000);
+  const Color trackColour = Token("SYTRK");
+  const auto lineAt = [&](int x) { return AnyIn(x, 199, x, 201, [&](Color c) { return TintOf(c, trackColour); }); };
+  struct Case {
+    int64_t gap;
+    int firstX;  // where the track starts: on the screen, or off its left edge
+    bool joined;
+  };
+  const Case cases[] = {{kTrackGapSeconds, 60, true},
+                        {kTrackGapSeconds + 1, 60, false},
+                        {600, 60, false},
+                        {kTrackGapSeconds, -60, true},
+                        {kTrackGapSeconds + 1, -60, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "gap " << c.gap << " s, track from x " << c.firstX);
+    TargetTest::Reset();
+    TargetReplayClock().running = true;
+    ShipRecord& ship = AddShipAt(view, 64, 360, 150);
+    ship.track = std::make_unique<TrackPoints>();
+    // Points 10 s apart, then the gap, then 10 s apart again.
+    const std::pair<int, int64_t> points[] = {{c.firstX, 0}, {140, 10}, {260, 10 + c.gap}, {340, 20 + c.gap}};
+    for (const auto& [x, t] : points) {
+      double mx, my;
+      view.ScreenToMap(x, 200, &mx, &my);
+      ship.track->Append(kNow - 700 + t, mx, my);
+    }
+    Clear();
+    DrawAt(view);
+    if (!c.joined && c.gap == 600) Save("track_gap");
+    EXPECT_TRUE(lineAt(110));
+    EXPECT_EQ(lineAt(200), c.joined);
+    EXPECT_TRUE(lineAt(300));
+  }
 }
 
 // A view turned by 90 degrees: a ship heading north points to the left of the screen, and so does

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "ais/track_point.h"
 #include "chartdata/viewport.h"
 #include "render/canvas.h"
 #include "render/display_units.h"
@@ -281,6 +282,39 @@ TEST_F(TrackPicture, PlaybackTrackLineAndDots) {
   layer.DrawTrack(canvas_, view_);
   canvas_.EndDraw();
   EXPECT_TRUE(Blank());
+}
+
+// A gap in the record longer than the track gap is left open: the positions before and after it are
+// joined among themselves, not across it.
+TEST_F(TrackPicture, PlaybackTrackLeftOpenAcrossAGapInTime) {
+  OP::PlaybackLayer layer;
+  layer.SetEnabled(true);
+  view_ = CloseView();
+  struct Case {
+    double gap;
+    bool joined;
+  };
+  for (const Case& c : {Case{double(kTrackGapSeconds), true}, Case{kTrackGapSeconds + 0.5, false}, Case{3600, false}}) {
+    SCOPED_TRACE(c.gap);
+    auto points = Track({{121.042, 31.05}, {121.046, 31.05}, {121.054, 31.05}, {121.058, 31.05}});
+    const double times[] = {0, 10, 10 + c.gap, 20 + c.gap};
+    for (size_t i = 0; i < points.size(); ++i) points[i].time = 1.8e9 + times[i];
+    layer.SetTrack(points);
+    canvas_.BeginDraw();
+    canvas_.Clear(kWhite);
+    layer.DrawTrack(canvas_, view_);
+    if (c.gap == 3600)
+      Finish("playback_track_gap");
+    else
+      canvas_.EndDraw();
+    const auto lineAt = [&](double lon) {
+      const PointI p = ScreenOf(view_, lon, 31.05);
+      return Near(At(p.x, p.y), Plrte());
+    };
+    EXPECT_TRUE(lineAt(121.044));
+    EXPECT_EQ(lineAt(121.05), c.joined);
+    EXPECT_TRUE(lineAt(121.056));
+  }
 }
 
 TEST_F(TrackPicture, TrackLayerDotsOnlyAtLargeScales) {
