@@ -192,11 +192,15 @@ void GetFeedStatus(bool server, std::vector<int32_t>* out) {
   *out = {state, int32_t(std::clamp<int64_t>(age, -1, INT32_MAX))};
 }
 
-bool ServerFeedDown() {
+ServerFeed ServerFeedState() {
   std::vector<int32_t> status;
   GetFeedStatus(true, &status);
-  return !status.empty() && (status[0] == NetCliState::Closed || status[0] == NetCliState::Connecting);
+  if (status.empty() || status[0] == NetCliState::Paused || status[0] < 0) return ServerFeed::kOff;
+  // A server that holds the connection open but no longer answers sends no ships either.
+  return status[0] == NetCliState::Active && !AISClient::Instance().Quiet() ? ServerFeed::kLive : ServerFeed::kLost;
 }
+
+bool ServerFeedDown() { return ServerFeedState() == ServerFeed::kLost; }
 
 // ---- target store ----
 

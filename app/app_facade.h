@@ -41,8 +41,12 @@ void SetServerFeedPaused(bool paused);
 void GetFeedStatus(bool server, std::vector<int32_t>* out);
 // The program's words for a feed whose connection is down (closed, or connecting again).
 inline constexpr const char* kFeedNotConnectedText = "船位服务未连接";
-// True while the server AIS feed is registered and not connected: the ships shown are not live.
-bool ServerFeedDown();
+// The server AIS feed: off (not registered, or paused), live, or lost: not connected (closed, or
+// connecting again), or connected to a server that has owed a reply for longer than
+// AISClient::kQuietSeconds without a byte. While it is lost the ships shown are not live.
+enum class ServerFeed { kOff, kLive, kLost };
+ServerFeed ServerFeedState();
+bool ServerFeedDown();  // ServerFeedState() is kLost
 
 // ---- target store ----
 int32_t PickShipAt(float x, float y);

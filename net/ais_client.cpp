@@ -2,6 +2,7 @@
 #include "net/ais_client.h"
 
 #include "net/net_client_manager.h"
+#include "net/net_clock.h"
 
 namespace Vantir {
 
@@ -21,12 +22,30 @@ AISClient::AISClient() {
   };
 }
 
-bool AISClient::OnConnecting(const std::string&, uint16_t) { return session.OnConnecting(); }
-
-void AISClient::OnData(const unsigned char* data, int length) {
-  if (length > 0) session.OnData(data, size_t(length));
+bool AISClient::OnConnecting(const std::string&, uint16_t) {
+  const bool go = session.OnConnecting();
+  owedSince_ = NetNowSeconds();  // the hello's reply
+  return go;
 }
 
-void AISClient::OnTick() { session.OnTick(); }
+void AISClient::OnData(const unsigned char* data, int length) {
+  if (length <= 0) return;
+  session.OnData(data, size_t(length));
+  // Bytes of a reply still coming in count as an answer in progress.
+  owedSince_ = session.inFlight != 0 ? NetNowSeconds() : 0;
+}
+
+void AISClient::OnTick() {
+  session.OnTick();
+  if (session.inFlight == 0)
+    owedSince_ = 0;
+  else if (owedSince_.load() == 0)
+    owedSince_ = NetNowSeconds();
+}
+
+bool AISClient::Quiet() const {
+  const int64_t since = owedSince_.load();
+  return since != 0 && NetNowSeconds() - since > kQuietSeconds;
+}
 
 }  // namespace Vantir

@@ -2,11 +2,16 @@
 // the target model filled from the AIS server. The request scheduling and reply handling live in its
 // AisSession; this class ties the session to its connection.
 //
+// A server that keeps the connection open but stops answering is told apart from a live one: Quiet
+// says when it has owed a reply for longer than kQuietSeconds without sending a byte. The manager's
+// idle limit (much longer) still closes such a connection and reconnects.
+//
 // Threads: SetView, SetSelectedShip and RequestSearch from the user-interface thread; the notification
-// operations on the network I/O thread. Install `session.sink`, `session.statusCallback` and
-// `session.onChanged` before registering the client with the manager.
+// operations on the network I/O thread; Quiet from any thread. Install `session.sink`,
+// `session.statusCallback` and `session.onChanged` before registering the client with the manager.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -31,7 +36,21 @@ class AISClient : public NetCli {
     session.RequestSearch(kind, text, maximum);
   }
 
+  // Seconds a reply may be owed (the hello's or a request's) with nothing received before the
+  // server counts as quiet. Every reply is asked for at once and the server answers within a
+  // second or two, so this is well clear of a slow answer and well below the idle limit.
+  static constexpr int64_t kQuietSeconds = 30;
+  // True while a reply has been owed for more than kQuietSeconds by the network clock
+  // (NetNowSeconds) and no byte has come since it was asked for. Says nothing of whether the
+  // connection is up: read it beside the manager's state.
+  bool Quiet() const;
+
   AisSession session;
+
+ private:
+  // Network-clock seconds of the last request sent, or of the last bytes received while a reply is
+  // owed; 0 while none is owed. Written on the I/O thread.
+  std::atomic<int64_t> owedSince_{0};
 };
 
 }  // namespace Vantir

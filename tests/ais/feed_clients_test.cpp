@@ -4,7 +4,9 @@
 // streaming peer. The Wi-Fi client is registered only when the configuration names the receiver.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -14,6 +16,7 @@
 #include "foundation/sqlite_base.h"
 #include "net/ais_client.h"
 #include "net/net_client_manager.h"
+#include "net/net_clock.h"
 #include "net/wifi_client.h"
 #include "tests/ais/target_fixture.h"
 #include "tests/support/fake_ais_server.h"
@@ -116,6 +119,55 @@ TEST_F(FeedClientsTest, AisClientAgainstTheFakeServer) {
   EXPECT_EQ(region->payload[8], 1);  // one sync-time group
 
   while (mgr.Unregister(&client)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+// A server that takes the connection and then stays silent: the client is quiet once a reply has been
+// owed for longer than the quiet time by the network clock, and no longer as soon as bytes come. A
+// client that owes nothing (its last request answered, no view to ask for) is not quiet however long
+// the server says nothing.
+TEST_F(FeedClientsTest, AisClientQuietWhileTheServerOwesAReplyAndSendsNothing) {
+  FakeAisServer server;
+  ASSERT_TRUE(server.Start());
+  std::atomic<bool> answer{false};
+  server.SetResponder([&](const AisRequest& r) { return answer ? server.DefaultAnswer(r) : std::vector<uint8_t>{}; });
+  std::atomic<int64_t> shift{0};
+  SetNetClockForTesting([&] { return int64_t(std::time(nullptr)) + shift.load(); });
+
+  ShipStoreAisSink sink(ShipStore::Instance());
+  AISClient client;
+  client.session.sink = &sink;
+  NetClientManager& mgr = NetClientManager::Instance();
+  ASSERT_TRUE(mgr.RegisterEndpoint(&client, "127.0.0.1", server.port()));
+  ASSERT_TRUE(WaitFor([&] { return server.Requests().size() == 1; })) << "the hello";
+  int32_t state = -1;
+  ASSERT_TRUE(WaitFor([&] { return mgr.State(&client, &state) && state == NetCliState::Active; }));
+  EXPECT_FALSE(client.Quiet());
+  shift = AISClient::kQuietSeconds + 1;
+  EXPECT_TRUE(client.Quiet()) << "the hello's reply owed for longer than the quiet time";
+
+  // The hello's reply comes late, and with it the region request goes out: owed afresh.
+  double x0, y0, x1, y1;
+  projection.Forward(121.2, 31.0, &x0, &y0);
+  projection.Forward(121.8, 31.4, &x1, &y1);
+  client.SetView(100000, RectD{x0, y0, x1, y1});
+  ASSERT_TRUE(server.Push(server.DefaultAnswer(AisRequest{100, {}})));
+  ASSERT_TRUE(WaitFor([&] { return server.Requests().size() == 2; })) << "the region request";
+  EXPECT_FALSE(client.Quiet());
+  shift = 2 * AISClient::kQuietSeconds + 2;
+  EXPECT_TRUE(client.Quiet()) << "the region's reply owed for too long";
+
+  // Its reply ends the quiet; with no view left to ask for, nothing more is owed.
+  answer = true;
+  client.SetView(0, RectD{});
+  ASSERT_TRUE(server.Push(server.DefaultAnswer(AisRequest{3, {}})));
+  ASSERT_TRUE(WaitFor([&] { return !client.Quiet(); }));
+  shift = 10 * AISClient::kQuietSeconds;
+  EXPECT_FALSE(client.Quiet()) << "nothing owed";
+  EXPECT_TRUE(mgr.State(&client, &state));
+  EXPECT_EQ(state, NetCliState::Active) << "the idle limit is still far";
+
+  while (mgr.Unregister(&client)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  SetNetClockForTesting(nullptr);
 }
 
 class TempConfig {
