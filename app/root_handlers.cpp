@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 
 #include "ais/own_ship.h"
@@ -11,6 +12,7 @@
 #include "app/app_config.h"
 #include "app/app_facade.h"
 #include "app/engine_tick.h"
+#include "app/feed_watch.h"
 #include "app/main_dialog.h"
 #include "app/map_view.h"
 #include "app/root_parts.h"
@@ -249,7 +251,11 @@ void InstallRootHandlers(CCorvaneDlg& dialog, uiWindow& root) {
   view->onClick = [d, r](uiView*, float x, float y) { OnRootClick(*d, *r, x, y); };
   view->onDoubleClick = [d, r](uiView*, float x, float y) { OnRootDoubleClick(*d, *r, x, y); };
   view->onTwoFingerTap = [d](uiView*, const uiPoint*) { OnRootTwoFingerTap(*d); };
-  view->onTick = [d, r](uiView*) { OnRootTick(*d, *r); };
+  // The window's own watch of the AIS feed, told on its tick.
+  view->onTick = [d, r, feed = std::make_shared<FeedWatch>()](uiView*) {
+    OnRootTick(*d, *r);
+    feed->Tick(*r);
+  };
 }
 
 }  // namespace Vantir

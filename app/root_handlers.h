@@ -21,7 +21,8 @@ class uiView;
 class uiWindow;
 
 // Installs the twelve handlers on the root view of `root` (draw, wheel, drag, right down, move,
-// pinch, up, down, click, double click, two-finger tap, tick).
+// pinch, up, down, click, double click, two-finger tap, tick). The tick also keeps the window's
+// watch of the AIS server feed (FeedWatch), which toasts its loss and its return.
 void InstallRootHandlers(CCorvaneDlg& dialog, uiWindow& root);
 
 // The handlers themselves (x, y in root-window pixels).

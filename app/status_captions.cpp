@@ -93,8 +93,9 @@ std::string OtherShipCaption(double shipLon, double shipLat, int32_t sog, int32_
   return BearingDistanceTime("距他船：", bearing, distance, time);
 }
 
-bool StatusCaption(StatusItem item, uiWindow& root, std::string* caption) {
+bool StatusCaption(StatusItem item, uiWindow& root, std::string* caption, bool* alert) {
   double x = 0, y = 0, lon = 0, lat = 0;
+  if (alert) *alert = item == StatusItem::kFeedStatus;
   switch (item) {
     case StatusItem::kRelativePosition: {
       bool blank = false;

@@ -93,8 +93,8 @@ void RegisterProgramParts() {
   RegisterOwnShipLayers();
   RegisterShipLookup();
   RegisterServiceLayers();
-  UI::RegisterWindowChrome([](int32_t item, uiWindow& root, std::string* caption) {
-    return StatusCaption(StatusItem(item), root, caption);
+  UI::RegisterWindowChrome([](int32_t item, uiWindow& root, std::string* caption, bool* alert) {
+    return StatusCaption(StatusItem(item), root, caption, alert);
   });
   RegisterUserMarks();
   RegisterPlotListPanel();

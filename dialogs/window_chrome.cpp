@@ -4,6 +4,7 @@
 #include <climits>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "app/root_parts.h"
@@ -46,22 +47,30 @@ void AddFeatureList(TransShelf* shelf) {
 
 constexpr float kStatusBarMm = 8;
 
-// The entry draws its freshly asked caption, or nothing when the item is blank.
+// The entry draws its freshly asked caption, on the alert colour when it is an alert, or nothing
+// when the item is blank.
 void FollowCaption(ToolbarItem* entry, int32_t item, uiWindow& root, const StatusCaptionFn& caption) {
   uiView* view = entry->View();
   view->onDraw = [entry, item, &root, caption, draw = view->onDraw](uiView* v, Canvas* canvas) {
     std::string text;
-    if (!caption || !caption(item, root, &text)) return;
+    bool alert = false;
+    if (!caption || !caption(item, root, &text, &alert)) return;
     entry->SetCaption(std::move(text));
+    const RectF r = v->Frame();
+    if (alert && r.Width() > 0 && r.Height() > 0) {
+      canvas->SetFillColor(UiPalette::red);
+      canvas->DrawRect(r, Canvas::DrawMode::kFill);
+    }
     if (draw) draw(v, canvas);
   };
 }
 
 // Asks for every caption once per check period and invalidates the window when any of them (or
-// its blankness) differs from the last check's.
+// its blankness, or whether it is an alert) differs from the last check's.
 void RedrawOnCaptionChange(ToolbarShelf* bar, uiWindow& root, StatusCaptionFn caption) {
+  using Shown = std::optional<std::pair<std::string, bool>>;  // caption and alert; none when blank
   struct Asked {
-    std::vector<std::optional<std::string>> captions = std::vector<std::optional<std::string>>(kStatusItemCount);
+    std::vector<Shown> captions = std::vector<Shown>(kStatusItemCount);
     int64_t lastMs = INT64_MIN;
   };
   auto asked = std::make_shared<Asked>();
@@ -73,8 +82,9 @@ void RedrawOnCaptionChange(ToolbarShelf* bar, uiWindow& root, StatusCaptionFn ca
     bool changed = false;
     for (int32_t item = 0; item < kStatusItemCount; ++item) {
       std::string text;
-      std::optional<std::string> fresh;
-      if (caption(item, root, &text)) fresh = std::move(text);
+      bool alert = false;
+      Shown fresh;
+      if (caption(item, root, &text, &alert)) fresh.emplace(std::move(text), alert);
       if (fresh != asked->captions[size_t(item)]) {
         asked->captions[size_t(item)] = std::move(fresh);
         changed = true;

@@ -23,13 +23,15 @@ ToolbarShelf* AddMainToolbar(uiWindow& root);
 // The monitored-area list comes from ToolbarServices::featureList (none when not registered).
 TransShelf* AddSideShelf(uiWindow& root);
 
-// The caption of status item 0..4 for the root window's pointer; false leaves the item blank.
-using StatusCaptionFn = std::function<bool(int32_t item, uiWindow& root, std::string* caption)>;
+// The caption of status item 0..4 for the root window's pointer, and whether it is an alert (set
+// *alert to draw the entry on the alert colour); false leaves the item blank.
+using StatusCaptionFn = std::function<bool(int32_t item, uiWindow& root, std::string* caption, bool* alert)>;
 inline constexpr int32_t kStatusItemCount = 5;
 // How often the status bar asks for its captions between draws, in milliseconds.
 inline constexpr int64_t kStatusCheckMs = 500;
 // The status bar along the bottom, 8 mm high: five text entries that grow to their captions,
-// each caption asked for whenever the entry is drawn. Every kStatusCheckMs the bar asks for them
+// each caption asked for whenever the entry is drawn; an alert caption is drawn on the interface's
+// red. Every kStatusCheckMs the bar asks for them
 // as well and has the window drawn again when one changed, so that a text that changes while
 // nothing else is drawn (the feed status of a lost connection) is shown.
 ToolbarShelf* AddStatusBar(uiWindow& root, StatusCaptionFn caption);

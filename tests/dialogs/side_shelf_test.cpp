@@ -64,7 +64,7 @@ TEST_F(SideShelfTest, ClickBelowTheLastPanelGoesNowhere) {
 
 TEST_F(SideShelfTest, StatusBarItemsShowTheirCaptionsOrStayBlank) {
   window.RemoveView(kStatusBarId, true);
-  ToolbarShelf* bar = AddStatusBar(window, [](int32_t item, uiWindow&, std::string* caption) {
+  ToolbarShelf* bar = AddStatusBar(window, [](int32_t item, uiWindow&, std::string* caption, bool*) {
     if (item == 0) return false;
     *caption = "当前比例尺 1:" + std::to_string(item * 10000);
     return true;
@@ -87,11 +87,12 @@ TEST_F(SideShelfTest, StatusBarItemsShowTheirCaptionsOrStayBlank) {
 // The whole chrome as the operator sees it over a chart-blue window: written to CORVANE_PNG_OUT.
 TEST_F(SideShelfTest, PictureOfTheChrome) {
   window.RemoveView(kStatusBarId, true);
-  AddStatusBar(window, [](int32_t item, uiWindow&, std::string* caption) {
+  AddStatusBar(window, [](int32_t item, uiWindow&, std::string* caption, bool* alert) {
     static const char* texts[] = {"距本船：方位 45.0°, 距离 1.20 nm, 时间 00:12:30", "纬度:30°12.345'N",
                                   "经度:122°05.678'E", "当前比例尺 1:25000", "船位服务未连接"};
     if (item < 0 || size_t(item) >= std::size(texts)) return false;
     *caption = texts[item];
+    *alert = item == 4;
     return true;
   });
   window.Root()->onDraw = UiTest::FillWith(Color{170, 200, 230, 255});

@@ -1,0 +1,227 @@
+// The main window while the AIS server's feed is lost and when it is back, on fake AIS servers the
+// test silences, stops and lets answer again: the status bar's feed item shows the loss on the
+// alert colour for as long as it lasts, a toast tells of the loss and of the return, a server that
+// holds the connection but sends nothing counts as lost once it has owed a reply for the quiet time,
+// and a ship's track is not drawn across the time it was not heard of.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <ctime>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "ais/track_point.h"
+#include "app/app_facade.h"
+#include "app/feed_watch.h"
+#include "app/status_captions.h"
+#include "net/ais_client.h"
+#include "net/net_cli.h"
+#include "net/net_clock.h"
+#include "tests/dialogs/program_window_fixture.h"
+#include "tests/support/fake_ais_server.h"
+
+namespace Vantir::ProgramTest {
+namespace {
+
+using TestSupport::AisRequest;
+using TestSupport::WireShip;
+
+constexpr int32_t kMmsi = 413000101;
+constexpr double kLat = 31.25;
+// The ship's positions: two before the loss, two after it, all on one parallel.
+constexpr double kLonA0 = 122.490, kLonA1 = 122.494, kLonB0 = 122.506, kLonB1 = 122.510;
+
+int32_t FeedState() {
+  std::vector<int32_t> status;
+  GetFeedStatus(true, &status);
+  return status.empty() ? -1 : status[0];
+}
+
+class ProgramFeedTest : public ProgramWindowTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server.Start());
+    server.SetResponder([this](const AisRequest& r) { return silent ? std::vector<uint8_t>{} : server.DefaultAnswer(r); });
+    SetNetClockForTesting([this] { return int64_t(std::time(nullptr)) + shift.load(); });
+    ProgramWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    double x = 0, y = 0;
+    GetMercator().Forward(122.5, kLat, &x, &y);
+    MainChart().CenterOn(x, y, false);
+    MainChart().SetScaleDenominator(20000);
+    GetAppConfig().aisHost = "127.0.0.1";
+    GetAppConfig().aisPort = server.port();
+    GetAppConfig().ApplyAisEnabled();
+    Tick();
+    Paint();
+  }
+  void TearDown() override {
+    ProgramWindowTest::TearDown();
+    SetNetClockForTesting(nullptr);
+    server.Stop();
+  }
+
+  // The server's ship: at `lon`, reported `age` seconds before each reply, not moving.
+  void ShipAt(double lon, int64_t age) {
+    WireShip s;
+    s.mmsi = kMmsi;
+    s.lon = int32_t(std::lround(lon * 1e6));
+    s.lat = int32_t(std::lround(kLat * 1e6));
+    s.age = age;
+    server.SetShips({s});
+  }
+  // The store's ship is at `lon` with `points` track points.
+  bool StoreHas(double lon, size_t points) {
+    std::lock_guard<std::mutex> lock(ShipStore::Instance().mutex);
+    const ShipRecord* ship = ShipStore::Instance().FindShip(kMmsi);
+    return ship && ship->lon == int32_t(std::lround(lon * 1e6)) &&
+           (ship->track ? ship->track->Size() : 0) == points;
+  }
+
+  UI::ToolbarItem* FeedItem() {
+    auto* bar = dynamic_cast<UI::ToolbarShelf*>(Root().FindView(kStatusBarId));
+    return bar ? bar->ItemAt(int32_t(StatusItem::kFeedStatus)) : nullptr;
+  }
+  // Pixels of the feed item, on the window painted now, that are the interface's red.
+  int FeedItemRedPixels() {
+    Paint();
+    UI::ToolbarItem* item = FeedItem();
+    if (!item) return -1;
+    const RectF r = item->View()->Frame();
+    const PointF o = item->Pack().offset;
+    int red = 0;
+    for (int y = int(r.top + o.y); y < int(r.bottom + o.y); ++y)
+      for (int x = int(r.left + o.x); x < int(r.right + o.x); ++x) {
+        const Color c = PixelAt(x, y);
+        red += c.r > 200 && c.g < 80 && c.b < 80;
+      }
+    return red;
+  }
+  // The feed item shows the loss on red, or is blank with no red (the window painted first: the
+  // item takes its caption when it is drawn).
+  bool StatusShowsLoss() {
+    return TickUntil([&] {
+      const int red = FeedItemRedPixels();
+      return FeedItem()->Caption() == kFeedNotConnectedText && red > 100;
+    });
+  }
+  bool StatusShowsNothing() { return TickUntil([&] { return FeedItemRedPixels() == 0 && !ServerFeedDown(); }); }
+  bool ToastSays(const std::string& text) {
+    return TickUntil([&] { return ShownToast() == text; });
+  }
+  // Silences the server and waits until a request it will not answer has reached it.
+  void Silence() {
+    const size_t asked = server.Requests().size();
+    silent = true;
+    ASSERT_TRUE(TickUntil([&] { return server.Requests().size() > asked; }));
+  }
+  // Moves the network clock past the quiet time of the reply owed now.
+  void LetTheQuietTimePass() { shift += AISClient::kQuietSeconds + 1; }
+  // Answers again, the request that was left unanswered first.
+  void Answer() {
+    silent = false;
+    ASSERT_TRUE(server.Push(server.DefaultAnswer(AisRequest{3, {}})));
+  }
+
+  // Pixels within 3 px of the parallel at `lon` that differ from the water beside it: a track line
+  // crossing there (a thin grey line over the water, a few steps from it in each channel).
+  int TrackPixelsAt(double lon) {
+    const PointF p = ScreenPoint(lon, kLat);
+    const Color water = PixelAt(int(p.x), int(p.y) - 40);
+    int inked = 0;
+    for (int dy = -3; dy <= 3; ++dy) {
+      const Color c = PixelAt(int(p.x), int(p.y) + dy);
+      inked += std::abs(c.r - water.r) + std::abs(c.g - water.g) + std::abs(c.b - water.b) > 20;
+    }
+    return inked;
+  }
+  void PaintNextFrame() {
+    MainChart().Invalidate(false);
+    ASSERT_TRUE(TickUntil([] { return !MainChart().IsDirty(); }));
+    Paint();
+  }
+
+  TestSupport::FakeAisServer server;
+  std::atomic<bool> silent{false};
+  std::atomic<int64_t> shift{0};
+};
+
+// Live, lost while the server holds the connection and says nothing, back when it answers: the
+// operator is told both ways, the status item is red only while the feed is lost, and the ship's
+// track is drawn before the loss and after it but not across it.
+TEST_F(ProgramFeedTest, LossAndReturnAreToldAndTheTrackIsNotDrawnAcrossTheGap) {
+  ShipAt(kLonA0, 100);
+  ASSERT_TRUE(TickUntil([&] { return StoreHas(kLonA0, 0); }));
+  ShipAt(kLonA1, 100);
+  ASSERT_TRUE(TickUntil([&] { return StoreHas(kLonA1, 2); }));
+  ASSERT_TRUE(StatusShowsNothing());
+  Tick(kFeedWatchMs);  // the window has seen the feed live
+  EXPECT_NE(ShownToast(), kFeedBackText) << "a feed live from the start has not come back";
+
+  Silence();
+  LetTheQuietTimePass();
+  ASSERT_TRUE(StatusShowsLoss()) << "feed state " << FeedState();
+  EXPECT_TRUE(ToastSays(kFeedLostText));
+  EXPECT_EQ(FeedState(), NetCliState::Active) << "the connection itself stays open";
+  Picture("program_feed_quiet");
+
+  // Back with the ship reported where it is now, more than the track gap after its last report.
+  ShipAt(kLonB0, 0);
+  Answer();
+  ASSERT_TRUE(TickUntil([&] { return StoreHas(kLonB0, 3); }));
+  ASSERT_TRUE(ToastSays(kFeedBackText));
+  ASSERT_TRUE(StatusShowsNothing());
+  ShipAt(kLonB1, 0);
+  ASSERT_TRUE(TickUntil([&] { return StoreHas(kLonB1, 4); }));
+  PaintNextFrame();
+  Picture("program_feed_back_track");
+  EXPECT_GE(TrackPixelsAt((kLonA0 + kLonA1) / 2), 1) << "the track before the loss";
+  EXPECT_GE(TrackPixelsAt((kLonB0 + kLonB1) / 2), 1) << "the track after it";
+  EXPECT_EQ(TrackPixelsAt((kLonA1 + kLonB0) / 2), 0) << "no line across the gap";
+}
+
+// A server that goes away is a loss at once, told while the client tries in vain to reconnect;
+// the connection to the server that takes its place ends it.
+TEST_F(ProgramFeedTest, ServerGoneIsToldAndSoIsTheConnectionBack) {
+  ShipAt(kLonA0, 0);
+  ASSERT_TRUE(TickUntil([&] { return StoreHas(kLonA0, 0); }));
+  ASSERT_TRUE(StatusShowsNothing());
+  Tick(kFeedWatchMs);
+
+  server.Stop();
+  ASSERT_TRUE(StatusShowsLoss()) << "feed state " << FeedState();
+  EXPECT_TRUE(ToastSays(kFeedLostText));
+
+  TestSupport::FakeAisServer next;
+  ASSERT_TRUE(next.Start());
+  GetAppConfig().aisPort = next.port();
+  GetAppConfig().ApplyAisEnabled();
+  shift += 6;  // the client tries again 5 s after its last attempt
+  ASSERT_TRUE(TickUntil([] { return FeedState() == NetCliState::Active; }));
+  EXPECT_TRUE(ToastSays(kFeedBackText));
+  EXPECT_TRUE(StatusShowsNothing());
+}
+
+// A peer that takes the connection and never answers: lost once the hello's reply has been owed for
+// the quiet time (nothing before), live again with its first bytes. It was never live before, so no
+// toast tells of a loss; the status bar does.
+TEST_F(ProgramFeedTest, SilentPeerIsShownLostAndRecoversOnItsFirstData) {
+  silent = true;
+  ASSERT_TRUE(TickUntil([&] { return FeedState() == NetCliState::Active && !server.Requests().empty(); }));
+  ASSERT_TRUE(StatusShowsNothing()) << "connected, and not yet quiet for long";
+
+  LetTheQuietTimePass();
+  ASSERT_TRUE(StatusShowsLoss());
+  Tick(kFeedWatchMs);
+  EXPECT_NE(ShownToast(), kFeedLostText);
+
+  silent = false;
+  ASSERT_TRUE(server.Push(server.DefaultAnswer(AisRequest{100, {}})));
+  EXPECT_TRUE(StatusShowsNothing());
+  EXPECT_EQ(FeedState(), NetCliState::Active);
+}
+
+}  // namespace
+}  // namespace Vantir::ProgramTest
