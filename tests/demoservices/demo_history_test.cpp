@@ -53,6 +53,40 @@ TEST(DemoHistoryPeriod, StartsAtFifteenHundredOfTheDayBefore) {
   }
 }
 
+// Services started again later the same day, from the same history start, show the traffic that ran
+// on meanwhile: every ship where the first start's traffic has taken it by then, and the same past.
+// A start that is no whole number of steps after the history start takes the part step up to it.
+TEST(DemoHistoryRecording, AStartLaterFromTheSameHistoryStartGoesOnWithTheSameTraffic) {
+  constexpr int64_t kFirst = 1796896800;  // a whole hour
+  constexpr int64_t kStart = kFirst + 5 * 3600 + 1234, kRestart = kStart + 777;
+  DemoTraffic running(kSeed), restarted(kSeed);
+  DemoHistory before, after;
+  before.GenerateFrom(running, kFirst, kStart);
+  running.Step(double(kRestart - kStart));
+  before.RecordDue(running);
+  after.GenerateFrom(restarted, kFirst, kRestart);
+  EXPECT_EQ(after.FirstTime(), kFirst);
+  EXPECT_EQ(after.LastTime(), kRestart);
+  ASSERT_EQ(running.Ships().size(), restarted.Ships().size());
+  for (size_t i = 0; i < running.Ships().size(); ++i) {
+    const DemoShip& ship = running.Ships()[i];
+    SCOPED_TRACE(ship.name);
+    const ReportedMotion was = running.Reported(ship), is = restarted.Reported(restarted.Ships()[i]);
+    EXPECT_EQ(is.lon, was.lon);
+    EXPECT_EQ(is.lat, was.lat);
+    EXPECT_EQ(is.cog, was.cog);
+    const auto past = after.Track(ship.mmsi, double(kStart - 600), double(kRestart));
+    const auto lived = before.Track(ship.mmsi, double(kStart - 600), double(kRestart));
+    ASSERT_EQ(past.size(), lived.size());
+    ASSERT_FALSE(past.empty());
+    for (size_t k = 0; k < past.size(); ++k) {
+      EXPECT_EQ(past[k].time, lived[k].time);
+      EXPECT_EQ(past[k].lon, lived[k].lon);
+      EXPECT_EQ(past[k].lat, lived[k].lat);
+    }
+  }
+}
+
 TEST(DemoHistoryRecording, LiveShipsStandWhereTheHistorySaysHoweverTheClockIsAdvanced) {
   constexpr int64_t kNow = 1796900000;
   DemoTraffic live(kSeed), even(kSeed);

@@ -126,8 +126,7 @@ DemoHistory::Checkpoint DemoHistory::CheckpointOf(const DemoTraffic& traffic, in
 
 int HoursSinceYesterdayAfternoon(int64_t now) { return int((now - YesterdayAfternoon(now) + 3599) / 3600); }
 
-void DemoHistory::Generate(DemoTraffic& traffic, int64_t now, int hours) {
-  const int64_t first = now - int64_t(std::max(hours, 0)) * 3600;
+void DemoHistory::GenerateFrom(DemoTraffic& traffic, int64_t first, int64_t now) {
   model_ = std::make_unique<const DemoTraffic>(traffic);
   originTime_ = first;
   originClock_ = traffic.StepClock();
@@ -140,11 +139,13 @@ void DemoHistory::Generate(DemoTraffic& traffic, int64_t now, int hours) {
   std::lock_guard<std::mutex> lock(mutex_);
   checkpoints_.clear();
   checkpoints_.push_back(CheckpointOf(traffic, first));
-  for (int64_t t = first; t < now;) {
+  int64_t t = first;
+  for (; t + kSampleSeconds <= now;) {
     traffic.Step(kSampleSeconds);
     t += kSampleSeconds;
     if (t - checkpoints_.back().time >= kCheckpointSeconds) checkpoints_.push_back(CheckpointOf(traffic, t));
   }
+  if (t < now) traffic.Step(double(now - t));  // the part of a step up to now
   lastTime_ = now;
 }
 

@@ -10,6 +10,7 @@
 // on any thread, each running the model on its own copy of the ships.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -46,10 +47,16 @@ class DemoHistory {
   // request cannot have the service make every record of the globe over the whole history.
   static constexpr int kMaxReplaySeconds = 3600;
 
-  // Takes `traffic` (fresh, standing on a whole step) as the state at `now` − `hours` and runs it
-  // to `now` (Unix seconds), keeping checkpoints; afterwards the traffic stands at `now` and the
-  // history follows it (RecordDue).
-  void Generate(DemoTraffic& traffic, int64_t now, int hours);
+  // Takes `traffic` (fresh, standing on a whole step) as the state at `first` and runs it to `now`
+  // (Unix seconds; whole steps, then what is left of one), keeping checkpoints; afterwards the
+  // traffic stands at `now` and the history follows it (RecordDue). Where a ship stands at a given
+  // second depends only on `first`: services started at different moments from the same `first`
+  // show the same traffic.
+  void GenerateFrom(DemoTraffic& traffic, int64_t first, int64_t now);
+  // The same from `now` − `hours`.
+  void Generate(DemoTraffic& traffic, int64_t now, int hours) {
+    GenerateFrom(traffic, now - int64_t(std::max(hours, 0)) * 3600, now);
+  }
   // Follows the live traffic to its last whole step.
   void RecordDue(const DemoTraffic& traffic);
 

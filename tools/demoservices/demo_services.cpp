@@ -56,7 +56,10 @@ bool StartListeners(const std::vector<Listener>& listeners, std::string* error) 
 bool DemoServices::Start(std::string* error, const DemoPorts& wanted) {
   // The recorded past runs the traffic up to the start, so the live ships go on from their tracks' ends.
   ais_.WithTraffic([this](DemoTraffic& traffic) {
-    history_.Generate(traffic, startTime_, historyHours_);
+    if (historyStart_ != 0 && historyStart_ <= startTime_)
+      history_.GenerateFrom(traffic, historyStart_, startTime_);
+    else
+      history_.Generate(traffic, startTime_, historyHours_);
     rules_ = std::make_unique<DemoRuleEngine>(traffic);
     pilots_ = std::make_unique<DemoPilotPlans>(PilotPlanDocument(traffic, startTime_));
   });

@@ -28,6 +28,12 @@ class DemoServices {
   DemoServices(uint32_t seed, int64_t startTime, int historyHours, int shipCount = kDefaultShipCount);
   ~DemoServices();
 
+  // Starts the history (and with it the traffic) at `first`, at or before the start time, instead
+  // of `historyHours` back from the start time. A fixed `first` makes the traffic of services
+  // started again the traffic that ran on meanwhile, not the one they had at their first start.
+  // Called before Start.
+  void SetHistoryStart(int64_t first) { historyStart_ = first; }
+
   // Serves the road-map and satellite tiles of the land of the charts in `chartsFolder` on the web
   // port. Called before Start; false with `error` set when the charts cannot be read.
   bool ServeMapTiles(const std::string& chartsFolder, std::string* error);
@@ -54,6 +60,7 @@ class DemoServices {
   uint32_t seed_;
   int64_t startTime_;
   int historyHours_;
+  int64_t historyStart_ = 0;  // 0: historyHours_ back from startTime_
   DemoAisServer ais_;
   DemoHistory history_;
   std::unique_ptr<DemoRuleEngine> rules_;

@@ -83,10 +83,13 @@ int main(int argc, char** argv) {
   prctl(PR_SET_PDEATHSIG, SIGTERM);
 
   // History from yesterday 15:00 on, so that the default period of the program's history panels
-  // (yesterday 15:00 to today 08:00 in the morning, today 08:00 to 15:00 from noon) finds data.
+  // (yesterday 15:00 to today 08:00 in the morning, today 08:00 to 15:00 from noon) finds data. The
+  // traffic starts there too, whenever the services start that day: started again, they show the
+  // ships where the traffic has taken them meanwhile, not back where they were at the first start.
   const int64_t now = int64_t(std::time(nullptr));
   const int historyHours = Vantir::Demo::HoursSinceYesterdayAfternoon(now);
   Vantir::Demo::DemoServices services(options.seed, now, historyHours, options.ships);
+  services.SetHistoryStart(Vantir::Demo::YesterdayAfternoon(now));
   // The ports of the last run again where they are free, so that a program that is still running
   // finds the services where it left them.
   const std::string portsFile = options.base + "/" + Vantir::Demo::kDemoPortsFile;
