@@ -108,8 +108,13 @@ class ProgramFeedTest : public ProgramWindowTest {
     });
   }
   bool StatusShowsNothing() { return TickUntil([&] { return FeedItemRedPixels() == 0 && !ServerFeedDown(); }); }
+  // The toast shows `text`, the window painted whenever it asks to be, as the host paints it (a
+  // toast that must be read counts its time from its first paint, and holds the next one back).
   bool ToastSays(const std::string& text) {
-    return TickUntil([&] { return ShownToast() == text; });
+    return TickUntil([&] {
+      if (Root().TakeDirty()) Paint();
+      return ShownToast() == text;
+    });
   }
   // Silences the server and waits until a request it will not answer has reached it.
   void Silence() {
