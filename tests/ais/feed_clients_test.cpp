@@ -161,10 +161,11 @@ TEST_F(FeedClientsTest, AisClientQuietWhileTheServerOwesAReplyAndSendsNothing) {
   client.SetView(0, RectD{});
   ASSERT_TRUE(server.Push(server.DefaultAnswer(AisRequest{3, {}})));
   ASSERT_TRUE(WaitFor([&] { return !client.Quiet(); }));
-  shift = 10 * AISClient::kQuietSeconds;
+  // Five quiet times on, still short of the idle limit counted from the reply.
+  shift += 5 * AISClient::kQuietSeconds;
   EXPECT_FALSE(client.Quiet()) << "nothing owed";
   EXPECT_TRUE(mgr.State(&client, &state));
-  EXPECT_EQ(state, NetCliState::Active) << "the idle limit is still far";
+  EXPECT_EQ(state, NetCliState::Active) << "the idle close has not come yet";
 
   while (mgr.Unregister(&client)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   SetNetClockForTesting(nullptr);
