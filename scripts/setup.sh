@@ -17,6 +17,8 @@ PACKAGES=(
   fonts-wqy-microhei fonts-dejavu-core fontconfig
   # tests: real window, Redis peer, catalogue source, benchmark reference client
   xvfb xauth redis-server gdal-data libcurl4-openssl-dev
+  # tests: the operator-path tests press keys and buttons through the X server (XTest)
+  libxtst-dev
   # tests: independent reference of the rhumb-line geodesy
   libgeographiclib-dev
 )

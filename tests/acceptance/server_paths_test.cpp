@@ -1,0 +1,164 @@
+// The paths that change the server data of the demo world, in a program start of their own: a
+// monitored area drawn with 添加监控 and deleted with 删除, and 刷新 reading at once what another
+// client changed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ais/ship_colour_tables.h"
+#include "ais/ship_store.h"
+#include "foundation/task_manager.h"
+#include "net/pilot_plan_feed.h"
+#include "services/service_task.h"
+#include "app/app_config.h"
+#include "dialogs/toolbar_services.h"
+#include "net/http_client.h"
+#include "panels/color_list.h"
+#include "panels/feature_list.h"
+#include "panels/group_list.h"
+#include "panels/range_editor.h"
+#include "panels/rule_form.h"
+#include "panels/ship_search_panel.h"
+#include "app/screenshot.h"
+#include "render/assist_data.h"
+#include "services/area_layers.h"
+#include "services/json_features.h"
+#include "services/monitored_area.h"
+#include "services/rule_tables.h"
+#include "services/server_poll.h"
+#include "tests/acceptance/operator_test.h"
+#include "tests/acceptance/screen_probes.h"
+#include "tools/demoservices/demo_services.h"
+#include "ui/edit_view.h"
+#include "ui/switch_group.h"
+#include "ui/ui_window.h"
+
+namespace Vantir::Acceptance {
+namespace {
+
+class ServerDataPaths : public OperatorTest {
+ protected:
+  void TearDown() override {
+    ServerDataPoll::Instance().SetClock({});
+    OperatorTest::TearDown();
+  }
+};
+
+// What another client of the rule-engine service sends: a POST with a JSON body to the demo's web
+// port. The reply's status, -1 when none came.
+int PostAsAnotherClient(const std::string& path, const std::string& body) {
+  RawHttp http;
+  http.method = HttpPost;
+  http.port = OperatorTest::Session().Services().webPort();
+  http.path = path;
+  http.headers["Host"] = "127.0.0.1:" + std::to_string(http.port);
+  http.headers["Content-Type"] = "application/json";
+  http.body.assign(body.begin(), body.end());
+  http.Execute();
+  return http.IsComplete() ? http.Status() : -1;
+}
+
+// The ids of the areas the program holds.
+std::set<int32_t> AreaIds() {
+  std::set<int32_t> ids;
+  OP::JsonFeatures& store = OP::JsonFeatures::Instance();
+  for (int i = 0; i < store.Count(); ++i)
+    if (std::shared_ptr<Feature> f = store.At(i); f && !f->isGroupHead) ids.insert(f->id);
+  return ids;
+}
+
+// The area the program holds with an id not among `before`; null when there is none.
+std::shared_ptr<Feature> NewArea(const std::set<int32_t>& before) {
+  OP::JsonFeatures& store = OP::JsonFeatures::Instance();
+  for (int i = 0; i < store.Count(); ++i)
+    if (std::shared_ptr<Feature> f = store.At(i); f && !f->isGroupHead && !before.count(f->id)) return f;
+  return nullptr;
+}
+
+// The confirmation form's 确定, clicked once the form is shown.
+void Confirm() {
+  uiForm* confirm = nullptr;
+  ASSERT_TRUE(OperatorTest::PumpUntil(
+      [&] {
+        for (const auto& [id, view] : OperatorTest::Session().Root().Registry())
+          if (auto* f = dynamic_cast<uiForm*>(view); f && OperatorTest::ViewWithText(f->Pack(), "确定")) confirm = f;
+        return confirm != nullptr;
+      },
+      "the confirmation"));
+  OperatorTest::ClickText(confirm->Pack(), "确定");
+}
+
+TEST_F(ServerDataPaths, AreaDrawnWithItsEntryIsMonitoredWhereClickedAndDeletedWithItsEntry) {
+  ShowChartAt(Demo::kHarbourLon - 0.02, Demo::kHarbourLat - 0.02, 25000);
+  const std::set<int32_t> before = AreaIds();
+  ClickEntry("添加监控");
+  ASSERT_TRUE(PumpUntil([] { return GetAssistData().drawing; }, "the area being drawn"));
+  const std::vector<PointF> clicked{{300, 300}, {700, 320}, {690, 650}, {310, 640}};
+  for (size_t i = 0; i + 1 < clicked.size(); ++i) Session().Click(clicked[i]);
+  Session().DoubleClick(int(clicked.back().x), int(clicked.back().y));
+
+  // The service keeps it; the program lists it, its outline through the clicked corners.
+  std::shared_ptr<Feature> area;
+  ASSERT_TRUE(PumpUntil([&] { return (area = NewArea(before)) != nullptr; }, "the new area listed"));
+  auto corners = [&] {
+    std::vector<PointF> vertices;
+    for (int32_t i = 0; i < area->geometry.PointCount(); ++i) {
+      int32_t x = 0, y = 0;
+      area->geometry.GetX(i, &x);
+      area->geometry.GetY(i, &y);
+      vertices.push_back(ScreenPointOfMap(x / 100.0, y / 100.0));
+    }
+    if (vertices.size() > 1 && std::hypot(vertices.front().x - vertices.back().x, vertices.front().y - vertices.back().y) < 1)
+      vertices.pop_back();  // the ring's closing point
+    return vertices;
+  };
+  EXPECT_TRUE(SameVertices(corners(), clicked, 2)) << "the area's corners are " << Describe(corners());
+
+  // Picked in the list, it is shown on the chart, outlined in grey; then deleted.
+  ClickAreaRow(area->name);
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        if (!MainChartFrameComplete()) return false;
+        const ScreenImage screen = Session().GrabAll();
+        const std::vector<PointF> shown = corners();
+        for (size_t i = 0; i < shown.size(); ++i) {
+          const PointF a = shown[i], b = shown[(i + 1) % shown.size()];
+          const PointF middle{(a.x + b.x) / 2, (a.y + b.y) / 2};
+          if (screen.Count(ToRectI(RectF{middle.x - 2, middle.y - 2, middle.x + 3, middle.y + 3}),
+                           [](Color c) { return NearColour(c, kAreaOutline, 20); }) == 0)
+            return false;
+        }
+        return true;
+      },
+      "the picked area outlined on the chart"));
+  ClickEntry("删除");
+  Confirm();
+  ASSERT_TRUE(PumpUntil([&] { return AreaIds() == before; }, "the area deleted"));
+}
+
+TEST_F(ServerDataPaths, RefreshReadsTheAreasAnotherClientChangedAtOnce) {
+  // The poll's own clock stands still: only 刷新 reads the areas.
+  ASSERT_TRUE(PumpUntil([] { return !TaskManager::Instance().HasPending(kFeaturesRequest, false, 0); },
+                        "no read of the areas on its way"));
+  const int64_t frozen = ServerDataPoll::Instance().Now();
+  ServerDataPoll::Instance().SetClock([frozen] { return frozen; });
+  const std::set<int32_t> before = AreaIds();
+  const std::string feature =
+      R"({"features":[{"type":"Feature","properties":{"VANTIR_NAM":"外锚地","VANTIR_GUP":"锚地"},)"
+      R"("geometry":{"type":"Polygon","coordinates":[[[124.40,28.95],[124.42,28.95],[124.42,28.97],)"
+      R"([124.40,28.97],[124.40,28.95]]]}}]})";
+  ASSERT_EQ(PostAsAnotherClient("/features/add", feature), 200);
+  ClickEntry("刷新");
+  ASSERT_TRUE(PumpUntil([] { return AreaNamed("外锚地") != nullptr; }, "the other client's area listed"));
+  ASSERT_EQ(PostAsAnotherClient("/features/del", "[" + std::to_string(AreaNamed("外锚地")->id) + "]"), 200);
+  ClickEntry("刷新");
+  ASSERT_TRUE(PumpUntil([&] { return AreaIds() == before; }, "the area the other client deleted gone"));
+}
+
+}  // namespace
+}  // namespace Vantir::Acceptance

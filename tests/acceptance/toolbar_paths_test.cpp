@@ -1,0 +1,83 @@
+// The toolbar entries that act on the chart itself: the ruler (量尺) and the display category (标准).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/screenshot.h"
+#include "dialogs/toolbar_actions.h"
+#include "dialogs/toolbar_services.h"
+#include "render/chart.h"
+#include "render/ruler.h"
+#include "tests/acceptance/operator_test.h"
+#include "tests/acceptance/screen_probes.h"
+#include "tools/demoservices/demo_traffic.h"
+
+namespace Vantir::Acceptance {
+namespace {
+
+using Demo::kHarbourLat;
+using Demo::kHarbourLon;
+
+// A rhumb-line length on the ground between two map points of the demo harbour (metres), close
+// enough over a few hundred metres: map metres shrink by the cosine of the latitude.
+double GroundMetres(const PointD& a, const PointD& b) {
+  return std::hypot(a.x - b.x, a.y - b.y) * std::cos(kHarbourLat * M_PI / 180);
+}
+
+PointD MapPointAt(PointF screen) {
+  PointD p;
+  MainChart().SyncViewport().ScreenToMap(screen.x, screen.y, &p.x, &p.y);
+  return p;
+}
+
+TEST_F(LiveViewPaths, RulerMeasuresThePathClickedOnTheChartAndGoesWithItsEntry) {
+  ShowChartAt(kHarbourLon, kHarbourLat, 8000);
+  const PointF centre = ScreenPointOf(kHarbourLon, kHarbourLat);
+  const PointF a{centre.x - 150, centre.y + 120}, b{centre.x + 130, centre.y - 90};
+  const PointF middle{(a.x + b.x) / 2, (a.y + b.y) / 2};
+  const ScreenImage before = Session().GrabAll();
+  ClickEntry("量尺");
+  ASSERT_TRUE(PumpUntil([] { return IsRulerMode(); }, "the ruler on"));
+  Session().Click(a);
+  Session().Click(b);
+  // The path: the two clicked points, and its end following the pointer, which rests on the second.
+  const double expected = GroundMetres(MapPointAt(a), MapPointAt(b));
+  ASSERT_TRUE(PumpUntil([&] { return std::fabs(GetRulerPath().TotalMetres() - expected) < 0.01 * expected; },
+                        "the ruler measuring the clicked path"))
+      << GetRulerPath().TotalMetres() << " m over " << GetRulerPath().Count() << " points, not " << expected;
+  ASSERT_TRUE(PumpUntil([&] { return ChangedNear(Session().GrabAll(), before, middle, 2); }, "the ruler's line drawn"));
+  ClickEntry("量尺");
+  ASSERT_TRUE(PumpUntil([] { return !IsRulerMode() && GetRulerPath().Count() == 0; }, "the ruler off and cleared"));
+  ASSERT_TRUE(PumpUntil([&] { return !ChangedNear(Session().GrabAll(), before, middle, 2); }, "the ruler's line gone"));
+}
+
+TEST_F(LiveViewPaths, DisplayCategoryEntryStepsThroughTheCategoriesAndRedrawsTheChart) {
+  ShowChartAt(kHarbourLon, kHarbourLat, 8000);
+  const UI::ToolbarServices& services = UI::GetToolbarServices();
+  ASSERT_TRUE(services.displayCategory);
+  // The island and its shore, where no ship passes: each category shows other objects of the chart.
+  const PointF centre = ScreenPointOf(kHarbourLon, kHarbourLat);
+  const RectI island = ToRectI(RectF{centre.x - 250, centre.y - 200, centre.x + 250, centre.y + 200});
+  int32_t current = services.displayCategory();
+  for (int step = 0; step < 3; ++step) {
+    const int32_t next = current % 3 + 1;
+    const ScreenImage shown = Session().Grab(island);
+    ClickEntry(UI::CategoryCaption(current));
+    ASSERT_TRUE(PumpUntil([&] { return services.displayCategory() == next; }, "the next category"));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+          const ScreenImage now = Session().Grab(island);
+          int changed = 0;
+          for (int y = island.top; y < island.bottom; ++y)
+            for (int x = island.left; x < island.right; ++x) changed += !NearColour(now.At(x, y), shown.At(x, y), 24);
+          return changed > 100 && MainChartFrameComplete();
+        },
+        std::string("the island drawn in the category ") + UI::CategoryCaption(next)));
+    current = next;
+  }
+}
+
+}  // namespace
+}  // namespace Vantir::Acceptance
