@@ -1,0 +1,250 @@
+// The AIS feed lost and restored, in a program start of its own: the demo's AIS server stops for
+// longer than the track gap (its ships sail on meanwhile, as a real server's would) and starts again
+// on its port. The operator is told of the loss and of the return where he looks, and no ship's
+// track is drawn across the time nothing was heard of it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "ais/ship_store.h"
+#include "ais/track_point.h"
+#include "app/app_facade.h"
+#include "app/feed_watch.h"
+#include "app/root_parts.h"
+#include "app/screenshot.h"
+#include "app/status_captions.h"
+#include "dialogs/settings_page.h"
+#include "dialogs/toolbar_item.h"
+#include "dialogs/toolbar_services.h"
+#include "dialogs/toolbar_shelf.h"
+#include "foundation/clock.h"
+#include "render/chart.h"
+#include "tests/acceptance/operator_test.h"
+#include "tests/acceptance/screen_probes.h"
+#include "tools/demoservices/demo_services.h"
+#include "tools/demoservices/demo_traffic.h"
+#include "ui/ui_pack.h"
+#include "ui/ui_toast.h"
+#include "ui/ui_window.h"
+
+namespace Vantir::Acceptance {
+namespace {
+
+using Demo::kHarbourLat;
+using Demo::kHarbourLon;
+
+class FeedPaths : public OperatorTest {};
+
+// The toast the window shows now; empty when none.
+std::string ShownToast() {
+  auto* toast = dynamic_cast<uiToast*>(OperatorTest::Session().Root().FindView(kToastId));
+  return toast && toast->visibility == uiView::kShown ? toast->ShownSpec().text : std::string();
+}
+
+// The status bar's feed item: its caption, and its pixels on the screen in the interface's red.
+struct FeedItemLook {
+  std::string caption;
+  int red = 0;
+};
+FeedItemLook FeedItem() {
+  auto* bar = dynamic_cast<UI::ToolbarShelf*>(OperatorTest::Session().Root().FindView(kStatusBarId));
+  UI::ToolbarItem* item = bar ? bar->ItemAt(int32_t(StatusItem::kFeedStatus)) : nullptr;
+  if (!item) return {};
+  const RectF r = item->View()->Frame();
+  const PointF o = item->Pack().offset;
+  const RectI area = ToRectI(RectF{r.left + o.x, r.top + o.y, r.right + o.x, r.bottom + o.y});
+  const int red = OperatorTest::Session().Grab(area).Count(area, [](Color c) { return c.r > 200 && c.g < 80 && c.b < 80; });
+  return FeedItemLook{item->Caption(), red};
+}
+
+struct Followed {
+  uint32_t mmsi = 0;
+  TrackPoint last;  // the last point heard before the loss
+};
+
+// The last track point of a ship; false without a track.
+bool LastTrackPoint(uint32_t mmsi, TrackPoint* out) {
+  std::lock_guard<std::mutex> lock(ShipStore::Instance().mutex);
+  const ShipRecord* ship = ShipStore::Instance().FindShip(mmsi);
+  if (!ship || !ship->track || ship->track->Size() == 0) return false;
+  *out = (*ship->track)[ship->track->Size() - 1];
+  return true;
+}
+
+// The first track point of a ship later than `time`; false when none.
+bool FirstTrackPointAfter(uint32_t mmsi, int64_t time, TrackPoint* out) {
+  std::lock_guard<std::mutex> lock(ShipStore::Instance().mutex);
+  const ShipRecord* ship = ShipStore::Instance().FindShip(mmsi);
+  if (!ship || !ship->track) return false;
+  for (size_t i = 0; i < ship->track->Size(); ++i)
+    if ((*ship->track)[i].time > time) {
+      *out = (*ship->track)[i];
+      return true;
+    }
+  return false;
+}
+
+// A point of the ship's track before `time`, at least 30 pixels on the screen from `end`; false when
+// the track has none.
+bool TrackStretchBefore(uint32_t mmsi, int64_t time, PointF end, PointF* start) {
+  std::vector<TrackPoint> points;
+  {
+    std::lock_guard<std::mutex> lock(ShipStore::Instance().mutex);
+    const ShipRecord* ship = ShipStore::Instance().FindShip(mmsi);
+    if (!ship || !ship->track) return false;
+    for (size_t i = 0; i < ship->track->Size(); ++i) points.push_back((*ship->track)[i]);
+  }
+  for (auto it = points.rbegin(); it != points.rend(); ++it) {
+    if (it->time >= time) continue;
+    const PointF p = OperatorTest::ScreenPointOfMap(it->x, it->y);
+    if (std::hypot(p.x - end.x, p.y - end.y) >= 30) {
+      *start = p;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Of eleven places along the segment a-b, away from its ends, how many differ between the pictures.
+int ChangedAlong(const ScreenImage& x, const ScreenImage& y, PointF a, PointF b) {
+  int changed = 0;
+  for (int i = 2; i <= 12; ++i) {
+    const float t = float(i) / 14;
+    changed += ChangedNear(x, y, PointF{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}, 1) ? 1 : 0;
+  }
+  return changed;
+}
+
+// Whether a point of another ship, or of its track, lies within `radius` pixels of the segment a-b:
+// that ship's own track may be drawn there.
+bool OtherTracksNear(uint32_t mmsi, PointF a, PointF b, float radius) {
+  const Viewport view = MainChart().SyncViewport();
+  auto near = [&](double x, double y) {
+    double sx = 0, sy = 0;
+    view.MapToScreenD(x, y, &sx, &sy);
+    const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
+    const double t = std::clamp(((sx - a.x) * dx + (sy - a.y) * dy) / length2, 0.0, 1.0);
+    return std::hypot(sx - (a.x + t * dx), sy - (a.y + t * dy)) < radius;
+  };
+  std::lock_guard<std::mutex> lock(ShipStore::Instance().mutex);
+  for (const auto& ship : ShipStore::Instance().Ships()) {
+    if (ship->mmsi == mmsi || !ship->HasPosition()) continue;
+    if (near(ship->x, ship->y)) return true;
+    if (ship->track)
+      for (size_t i = 0; i < ship->track->Size(); ++i)
+        if (near((*ship->track)[i].x, (*ship->track)[i].y)) return true;
+  }
+  return false;
+}
+
+TEST_F(FeedPaths, LossAndReturnAreShownAndNoTrackIsDrawnAcrossTheGap) {
+  ShowChartAt(kHarbourLon + 0.04, kHarbourLat, 8000);
+  // Moving ships in view, none other within 40 pixels, with a track 30 pixels long on the screen.
+  std::vector<Followed> followed;
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        followed.clear();
+        const std::vector<ShipOnScreen> ships = ShipsWithin(RectF{100, 100, 1500, 950});
+        for (const ShipOnScreen& s : ships) {
+          bool alone = true;
+          for (const ShipOnScreen& o : ships)
+            alone = alone && (o.mmsi == s.mmsi || std::hypot(o.at.x - s.at.x, o.at.y - s.at.y) > 40);
+          Followed f{s.mmsi, {}};
+          std::lock_guard<std::mutex> lock(ShipStore::Instance().mutex);
+          const ShipRecord* ship = ShipStore::Instance().FindShip(s.mmsi);
+          if (!alone || !ship || ship->sog <= 2500 || ship->sog >= 52577 || !ship->track || ship->track->Size() < 2)
+            continue;
+          const TrackPoint first = (*ship->track)[0], last = (*ship->track)[ship->track->Size() - 1];
+          const PointF a = ScreenPointOfMap(first.x, first.y), b = ScreenPointOfMap(last.x, last.y);
+          if (std::hypot(a.x - b.x, a.y - b.y) >= 32) followed.push_back(f);
+        }
+        return followed.size() >= 4 && !ServerFeedDown() && FeedItem().red == 0;
+      },
+      "moving ships with tracks, and the feed live"));
+
+  // The server goes away: the loss is told and shown on the status bar in red.
+  Demo::DemoAisServer& server = Session().Services().ais();
+  const uint16_t port = server.port();
+  const auto stopped = std::chrono::steady_clock::now();
+  server.Stop();
+  ASSERT_TRUE(PumpUntil([] { return ShownToast() == kFeedLostText; }, "the loss told"));
+  ASSERT_TRUE(PumpUntil(
+      [] {
+        const FeedItemLook item = FeedItem();
+        return item.caption == kFeedNotConnectedText && item.red > 100;
+      },
+      "the loss shown in red on the status bar"));
+
+  // The loss lasts until every followed ship was last heard of longer ago than the track gap. A
+  // point's time is its report's, up to 8 s before it was heard (the demo's report ages), and so is
+  // the time of the first point after the loss.
+  for (Followed& f : followed) ASSERT_TRUE(LastTrackPoint(f.mmsi, &f.last));
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        for (const Followed& f : followed)
+          if (NowSeconds() - f.last.time <= kTrackGapSeconds + 9) return false;
+        return true;
+      },
+      "the loss longer than the track gap"));
+
+  // Back on its port, its ships where they have sailed meanwhile.
+  server.Advance(std::chrono::duration<double>(std::chrono::steady_clock::now() - stopped).count());
+  ASSERT_TRUE(server.Start(port));
+  ASSERT_TRUE(PumpUntil([] { return ShownToast() == kFeedBackText; }, "the return told"));
+  ASSERT_TRUE(PumpUntil([] { return !ServerFeedDown() && FeedItem().red == 0; }, "the status bar clear again"));
+
+  // Each followed ship is heard of again. Its gap is the segment from its last point before the
+  // loss to its first after it, looked at where no other ship's track runs.
+  struct Gap {
+    uint32_t mmsi;
+    PointF a, b;         // the gap's ends on the screen
+    PointF trackA, trackB;  // a stretch of its track before the loss
+  };
+  std::vector<Gap> gaps;
+  for (const Followed& f : followed) {
+    TrackPoint next;
+    ASSERT_TRUE(PumpUntil([&] { return FirstTrackPointAfter(f.mmsi, f.last.time, &next); },
+                          "the ship " + std::to_string(f.mmsi) + " heard of again"));
+    EXPECT_GT(next.time - f.last.time, kTrackGapSeconds);
+    Gap g{f.mmsi, ScreenPointOfMap(f.last.x, f.last.y), ScreenPointOfMap(next.x, next.y), {}, {}};
+    if (!TrackStretchBefore(f.mmsi, f.last.time, g.a, &g.trackA)) continue;
+    g.trackB = g.a;
+    const RectF inView{20, 40, 1580, 1040};
+    if (std::hypot(g.a.x - g.b.x, g.a.y - g.b.y) < 40 || !Inside(inView, g.a) || !Inside(inView, g.b) ||
+        !Inside(inView, g.trackA) || OtherTracksNear(f.mmsi, g.trackA, g.b, 12))
+      continue;
+    gaps.push_back(g);
+  }
+  ASSERT_FALSE(gaps.empty()) << "no gap could be looked at";
+
+  // The tracks are told apart from everything else on the chart by switching them off: what the
+  // switch takes away along a gap is a line drawn across it. It takes away the stretches before.
+  ASSERT_TRUE(PumpUntil([] { return MainChartFrameComplete(); }, "a frame with the ships heard of again"));
+  const ScreenImage tracksOn = Session().GrabAll();
+  ClickEntry("设置");
+  auto* settings = dynamic_cast<UI::Settings*>(AwaitPanel(UI::kSettingsBlock, "the settings panel"));
+  ASSERT_NE(settings, nullptr);
+  ClickSettingsRow(settings, "船舶设置");
+  ClickSettingsRow(settings, "显示轨迹线");
+  ScreenImage tracksOff;
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        tracksOff = Session().GrabAll();
+        for (const Gap& g : gaps)
+          if (ChangedAlong(tracksOn, tracksOff, g.trackA, g.trackB) < 6) return false;
+        return true;
+      },
+      "the tracks switched off"));
+  for (const Gap& g : gaps)
+    EXPECT_LT(ChangedAlong(tracksOn, tracksOff, g.a, g.b), 4)
+        << "a track line drawn across the gap of " << g.mmsi << " from " << Describe({g.a}) << " to " << Describe({g.b});
+  ClickSettingsRow(settings, "显示轨迹线");
+}
+
+}  // namespace
+}  // namespace Vantir::Acceptance
