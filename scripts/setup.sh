@@ -6,8 +6,10 @@ set -euo pipefail
 PACKAGES=(
   # toolchain
   build-essential g++ cmake ninja-build pkg-config git ca-certificates
-  # second compiler: the test command checks that the tree compiles with clang 14 too
-  clang-14
+  # second compiler: the test command checks that the tree compiles with clang 14 too; its sanitizer
+  # and libFuzzer run-times (only recommended by clang-14) for the fuzzing and clang sanitizer builds;
+  # lld, the linker the test build's documented configuration names
+  clang-14 libclang-rt-14-dev lld
   # test and benchmark frameworks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # libraries
