@@ -2,11 +2,11 @@
 // laying it over the frame, and telling which ships changed since it was drawn.
 #include "ais/kept_ship_picture.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#include "render/pixel_blend.h"
 
 namespace Vantir {
 
@@ -43,38 +43,6 @@ bool Empty(const RectI& r) { return r.left >= r.right || r.top >= r.bottom; }
 
 RectI MovedBy(const RectI& r, PointI by) {
   return RectI{r.left + by.x, r.top + by.y, r.right + by.x, r.bottom + by.y};
-}
-
-// x / 255 rounded, for x up to 255 * 255, in 16-bit lanes.
-__m128i Div255(__m128i x) {
-  const __m128i t = _mm_add_epi16(x, _mm_set1_epi16(128));
-  return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-}
-
-// Two premultiplied pixels (in 16-bit lanes) over two others.
-__m128i Over16(__m128i src, __m128i dst) {
-  __m128i alpha = _mm_shufflelo_epi16(src, _MM_SHUFFLE(3, 3, 3, 3));
-  alpha = _mm_shufflehi_epi16(alpha, _MM_SHUFFLE(3, 3, 3, 3));
-  const __m128i inverse = _mm_sub_epi16(_mm_set1_epi16(255), alpha);
-  return _mm_add_epi16(src, Div255(_mm_mullo_epi16(dst, inverse)));
-}
-
-// Four pixels over four others.
-void Over4(const uint8_t* src, uint8_t* dst) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
-  const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
-  const __m128i lo = Over16(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
-  const __m128i hi = Over16(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(lo, hi));
-}
-
-void Over1(const uint8_t* src, uint8_t* dst) {
-  const uint32_t inverse = 255u - src[3];
-  for (int c = 0; c < 4; ++c) {
-    const uint32_t x = dst[c] * inverse + 128;
-    dst[c] = uint8_t(std::min<uint32_t>(255, src[c] + ((x + (x >> 8)) >> 8)));
-  }
 }
 
 }  // namespace
@@ -198,18 +166,8 @@ void KeptShipPicture::CompositeOnto(const Canvas::PixelWrites& pixels) {
   ImageLock lock;
   if (!lock.Lock(&image_) || pixels.data == nullptr) return;
   const int32_t width = std::min(image_.Width(), pixels.width), height = std::min(image_.Height(), pixels.height);
-  const __m128i zero = _mm_setzero_si128();
   for (int32_t y = 0; y < height; ++y) {
-    const uint8_t* src = lock.data + size_t(y) * lock.stride;
-    uint8_t* dst = pixels.data + size_t(y) * pixels.stride;
-    int32_t x = 0;
-    // Most of the picture is transparent: four pixels at a time are passed over when they are.
-    for (; x + 4 <= width; x += 4) {
-      const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * x));
-      if (_mm_movemask_epi8(_mm_cmpeq_epi8(s, zero)) == 0xFFFF) continue;
-      Over4(src + 4 * x, dst + 4 * x);
-    }
-    for (; x < width; ++x) Over1(src + 4 * x, dst + 4 * x);
+    CompositeRow(lock.data + size_t(y) * lock.stride, pixels.data + size_t(y) * pixels.stride, width);
   }
 }
 

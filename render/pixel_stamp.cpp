@@ -1,29 +1,19 @@
-// Pixel stamps: building from a rasterised buffer and compositing, eight (or four) pixels at a time
-// where the processor has SSE2 (every x86-64 does), one at a time otherwise; the short forms of thin
-// lines and small discs two rows at a time where it has AVX2.
+// Pixel stamps: building from a rasterised buffer and compositing, by the current vector path
+// (PixelPath): eight (or four) pixels at a time with 128-bit vectors, and the short forms of thin
+// lines and small discs two rows at a time with 256-bit ones; one pixel at a time on the scalar
+// path, and where the build has no vectors.
 //
-// Every composite is the same arithmetic in both forms: a byte becomes (c a + d (255 - a)) / 255,
-// rounded, with the division done as (x + 128 + ((x + 128) >> 8)) >> 8, exact for x <= 255 * 255.
-// The colour's alpha byte counts as 255 (a premultiplied colour at coverage a has alpha a).
+// Every composite is the same arithmetic on every path (pixel_blend.h): a byte becomes
+// (c a + d (255 - a)) / 255, rounded. The colour's alpha byte counts as 255 (a premultiplied colour
+// at coverage a has alpha a).
 #include "render/pixel_stamp.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-// Where the processor may have AVX2 (checked once at run time), a short form paints with 256-bit
-// vectors: the same arithmetic on the same bytes, two rows in one register.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define VANTIR_WIDE_STAMPS 1
-#include <immintrin.h>
-#define VANTIR_WIDE __attribute__((target("avx2")))
-#else
-#define VANTIR_WIDE_STAMPS 0
-#endif
+#include "render/pixel_blend.h"
+#include "render/pixel_paths.h"
 
 namespace Vantir {
 
@@ -31,11 +21,6 @@ namespace {
 
 constexpr int32_t kMaxSide = 32767;
 constexpr size_t kReadPadding = 8;
-
-inline uint32_t Div255(uint32_t x) {
-  x += 128;
-  return (x + (x >> 8)) >> 8;
-}
 
 inline uint32_t LoadPixel(const uint8_t* p) {
   uint32_t v;
@@ -67,11 +52,6 @@ bool Covered(const uint8_t* pixel, int32_t planes) {
 }
 
 #if defined(__SSE2__)
-
-// Div255 in eight lanes: with y = x + 128, (y + (y >> 8)) >> 8 is the high half of y * 257.
-inline __m128i Div255x8(__m128i x) {
-  return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(128)), _mm_set1_epi16(257));
-}
 
 // Eight coverage bytes widened to 16-bit lanes; lanes from `valid` on are 0.
 inline __m128i LoadCoverage8(const uint8_t* p, int32_t valid) {
@@ -200,24 +180,27 @@ void PaintPlanePixels(const uint8_t* planes, int32_t width, int32_t planeCount, 
   }
 }
 
-// One row of N planes (0: `planeCount`) in one colour, each plane at its own alpha: eight pixels
-// at a time, the rest four at a time when there is room to write four (pixels past the row's end
-// keep their bytes: their coverage reads 0), else one at a time.
+// One row of N planes (0: `planeCount`) in one colour, each plane at its own alpha: with vectors,
+// eight pixels at a time, the rest four at a time when there is room to write four (pixels past
+// the row's end keep their bytes: their coverage reads 0); else, and for what is left, one at a
+// time.
 template <int32_t N>
 void PaintPlaneRow(const uint8_t* planes, int32_t width, int32_t planeCount, Color colour, const uint8_t* alphas,
-                   uint8_t* dst, int32_t count, int32_t room) {
+                   uint8_t* dst, int32_t count, [[maybe_unused]] int32_t room, [[maybe_unused]] bool vectors) {
   int32_t i = 0;
 #if defined(__SSE2__)
-  const __m128i lanes = Lanes(colour);
-  for (; i + 8 <= count; i += 8) {
-    const __m128i a = PlanesCoverage8<N>(planes + i, width, planeCount, alphas, 8);
-    if (!AllZero(a)) OverPixels<8>(dst + int64_t(i) * 4, lanes, a);
-  }
-  while (i < count && room - i >= 4) {
-    const int32_t valid = std::min(count - i, 4);
-    const __m128i a = PlanesCoverage8<N>(planes + i, width, planeCount, alphas, valid);
-    if (!AllZero(a)) OverPixels<4>(dst + int64_t(i) * 4, lanes, a);
-    i += 4;
+  if (vectors) {
+    const __m128i lanes = Lanes(colour);
+    for (; i + 8 <= count; i += 8) {
+      const __m128i a = PlanesCoverage8<N>(planes + i, width, planeCount, alphas, 8);
+      if (!AllZero(a)) OverPixels<8>(dst + int64_t(i) * 4, lanes, a);
+    }
+    while (i < count && room - i >= 4) {
+      const int32_t valid = std::min(count - i, 4);
+      const __m128i a = PlanesCoverage8<N>(planes + i, width, planeCount, alphas, valid);
+      if (!AllZero(a)) OverPixels<4>(dst + int64_t(i) * 4, lanes, a);
+      i += 4;
+    }
   }
 #endif
   PaintPlanePixels<N>(planes, width, planeCount, colour, alphas, dst, i, count);
@@ -225,13 +208,15 @@ void PaintPlaneRow(const uint8_t* planes, int32_t width, int32_t planeCount, Col
 
 // One row of planes, each in its own colour, one over the other.
 void PaintLayerRow(const uint8_t* planes, int32_t width, int32_t planeCount, const Color* colours, uint8_t* dst,
-                   int32_t count, int32_t room) {
+                   int32_t count, [[maybe_unused]] int32_t room, [[maybe_unused]] bool vectors) {
   int32_t i = 0;
 #if defined(__SSE2__)
-  for (; i + 8 <= count; i += 8) LayerPixels<8>(dst + int64_t(i) * 4, planes + i, width, planeCount, colours, 8);
-  while (i < count && room - i >= 4) {
-    LayerPixels<4>(dst + int64_t(i) * 4, planes + i, width, planeCount, colours, std::min(count - i, 4));
-    i += 4;
+  if (vectors) {
+    for (; i + 8 <= count; i += 8) LayerPixels<8>(dst + int64_t(i) * 4, planes + i, width, planeCount, colours, 8);
+    while (i < count && room - i >= 4) {
+      LayerPixels<4>(dst + int64_t(i) * 4, planes + i, width, planeCount, colours, std::min(count - i, 4));
+      i += 4;
+    }
   }
 #endif
   for (; i < count; ++i) {
@@ -336,11 +321,11 @@ void PixelStamp::ForVisibleRows(const StampTarget& target, int32_t x, int32_t y,
 }
 
 template <int32_t N>
-void PixelStamp::PaintPlanesOf(const StampTarget& target, int32_t x, int32_t y, Color colour,
-                               const uint8_t* alphas) const {
+void PixelStamp::PaintPlanesOf(const StampTarget& target, int32_t x, int32_t y, Color colour, const uint8_t* alphas,
+                               bool vectors) const {
   const int32_t planes = planes_;
   ForVisibleRows(target, x, y, [&](const uint8_t* row, int32_t width, uint8_t* dst, int32_t count, int32_t room) {
-    PaintPlaneRow<N>(row, width, planes, colour, alphas, dst, count, room);
+    PaintPlaneRow<N>(row, width, planes, colour, alphas, dst, count, room, vectors);
   });
 }
 
@@ -386,25 +371,13 @@ inline void PaintShortForm(const uint8_t* cover, int32_t rows, uint8_t* line, in
 
 #endif
 
-#if VANTIR_WIDE_STAMPS
+#if VANTIR_PIXELS_256
 
 namespace {
 
-bool WideVectors() {
-  static const bool wide = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return wide;
-}
-
-VANTIR_WIDE inline __m256i Div255x16(__m256i x) {
-  return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
-}
-
 // Four pixels (sixteen 16-bit lanes) with a colour laid over at coverages `a` (each pixel's coverage
 // in its four lanes).
-VANTIR_WIDE inline __m256i Over4(__m256i d, __m256i colour, __m256i a) {
+VANTIR_AVX2 inline __m256i Over4(__m256i d, __m256i colour, __m256i a) {
   const __m256i keep = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
   return Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(colour, a), _mm256_mullo_epi16(d, keep)));
 }
@@ -416,13 +389,13 @@ VANTIR_WIDE inline __m256i Over4(__m256i d, __m256i colour, __m256i a) {
 template <bool kOpaque>
 class WideShortForms {
  public:
-  VANTIR_WIDE explicit WideShortForms(Color colour, uint8_t alpha)
+  VANTIR_AVX2 explicit WideShortForms(Color colour, uint8_t alpha)
       // The colour from one 64-bit word: filling lanes one by one costs a stall.
       : lanes_(_mm256_set1_epi64x(int64_t(colour.b) | int64_t(colour.g) << 16 | int64_t(colour.r) << 32 |
                                   int64_t(255) << 48)),
         alphas_(_mm256_set1_epi16(int16_t(alpha))) {}
 
-  VANTIR_WIDE inline __attribute__((always_inline)) void Paint(const uint8_t* cover, int32_t rows, uint8_t* line,
+  VANTIR_AVX2 inline __attribute__((always_inline)) void Paint(const uint8_t* cover, int32_t rows, uint8_t* line,
                                                                int64_t stride) const {
     constexpr int32_t kWidth = 4;
     constexpr char Z = char(0x80);  // a shuffle's zero byte
@@ -458,7 +431,7 @@ class WideShortForms {
   }
 
  private:
-  VANTIR_WIDE inline __attribute__((always_inline)) __m256i AtAlpha(__m256i c) const {
+  VANTIR_AVX2 inline __attribute__((always_inline)) __m256i AtAlpha(__m256i c) const {
     return kOpaque ? c : Div255x16(_mm256_mullo_epi16(c, alphas_));
   }
 
@@ -469,27 +442,27 @@ class WideShortForms {
 
 struct WideStampPainting {
   template <bool kOpaque>
-  VANTIR_WIDE static void ShortForm(const PixelStamp& stamp, uint8_t* line, int64_t stride, Color colour,
+  VANTIR_AVX2 static void ShortForm(const PixelStamp& stamp, uint8_t* line, int64_t stride, Color colour,
                                     uint8_t alpha) {
     WideShortForms<kOpaque>(colour, alpha).Paint(stamp.data_.data() + stamp.short_.offset, stamp.short_.rows, line,
                                                  stride);
   }
 
   template <bool kOpaque>
-  VANTIR_WIDE static void Each(const StampTarget& target, const PixelStamp::Placed* placed, size_t n, Color colour) {
+  VANTIR_AVX2 static void Each(const StampTarget& target, const PixelStamp::Placed* placed, size_t n, Color colour) {
     const WideShortForms<kOpaque> shortForms(colour, colour.a);
     for (size_t i = 0; i < n; ++i) {
       const PixelStamp& stamp = *placed[i].stamp;
       if (uint8_t* line = stamp.ShortFormAt(target, placed[i].x, placed[i].y)) {
         shortForms.Paint(stamp.data_.data() + stamp.short_.offset, stamp.short_.rows, line, target.stride);
       } else {
-        stamp.PaintPlanes(target, placed[i].x, placed[i].y, colour, &colour.a);
+        stamp.PaintPlanesBy(PixelPath::kVector256, target, placed[i].x, placed[i].y, colour, &colour.a);
       }
     }
   }
 
   template <bool kOpaque>
-  VANTIR_WIDE static void At(const PixelStamp& stamp, const StampTarget& painted, const PointI* points, size_t n,
+  VANTIR_AVX2 static void At(const PixelStamp& stamp, const StampTarget& painted, const PointI* points, size_t n,
                              Color colour) {
     // Copies the pixels' stores cannot reach (none leaves this function): they stay in registers
     // from point to point.
@@ -504,7 +477,7 @@ struct WideStampPainting {
       if (uint8_t* line = PixelStamp::ShortFormAt(form, box, target, x, y)) {
         shortForms.Paint(cover, form.rows, line, target.stride);
       } else {
-        stamp.PaintPlanes(painted, x, y, colour, &colour.a);
+        stamp.PaintPlanesBy(PixelPath::kVector256, painted, x, y, colour, &colour.a);
       }
     }
   }
@@ -512,11 +485,16 @@ struct WideStampPainting {
 
 #endif
 
-void PixelStamp::PaintOnePlane(const StampTarget& target, int32_t x, int32_t y, Color colour, uint8_t alpha) const {
+void PixelStamp::PaintOnePlane(PixelPath path, const StampTarget& target, int32_t x, int32_t y, Color colour,
+                               uint8_t alpha) const {
 #if defined(__SSE2__)
+  if (path == PixelPath::kScalar) {
+    PaintPlanesOf<1>(target, x, y, colour, &alpha, false);
+    return;
+  }
   if (uint8_t* line = ShortFormAt(target, x, y)) {
-#if VANTIR_WIDE_STAMPS
-    if (WideVectors()) {
+#if VANTIR_PIXELS_256
+    if (path == PixelPath::kVector256) {
       if (alpha == 255) {
         WideStampPainting::ShortForm<true>(*this, line, target.stride, colour, alpha);
       } else {
@@ -535,7 +513,7 @@ void PixelStamp::PaintOnePlane(const StampTarget& target, int32_t x, int32_t y, 
   int32_t heldCount = 0;
   ForVisibleRows(target, x, y, [&](const uint8_t* row, int32_t width, uint8_t* dst, int32_t count, int32_t room) {
     if (count > 4 || room < 4) {
-      PaintPlaneRow<1>(row, width, 1, colour, &alpha, dst, count, room);
+      PaintPlaneRow<1>(row, width, 1, colour, &alpha, dst, count, room, true);
     } else if (heldPlane == nullptr) {
       heldPlane = row;
       heldDst = dst;
@@ -545,15 +523,17 @@ void PixelStamp::PaintOnePlane(const StampTarget& target, int32_t x, int32_t y, 
       heldPlane = nullptr;
     }
   });
-  if (heldPlane != nullptr) PaintPlaneRow<1>(heldPlane, heldCount, 1, colour, &alpha, heldDst, heldCount, 4);
+  if (heldPlane != nullptr) PaintPlaneRow<1>(heldPlane, heldCount, 1, colour, &alpha, heldDst, heldCount, 4, true);
 #else
-  PaintPlanesOf<1>(target, x, y, colour, &alpha);
+  (void)path;
+  PaintPlanesOf<1>(target, x, y, colour, &alpha, false);
 #endif
 }
 
 void PixelStamp::PaintEach(const StampTarget& target, const Placed* placed, size_t n, Color colour) {
-#if VANTIR_WIDE_STAMPS
-  if (WideVectors()) {
+  const PixelPath path = CurrentPixelPath();
+#if VANTIR_PIXELS_256
+  if (path == PixelPath::kVector256) {
     if (colour.a == 255) {
       WideStampPainting::Each<true>(target, placed, n, colour);
     } else {
@@ -568,19 +548,23 @@ void PixelStamp::PaintEach(const StampTarget& target, const Placed* placed, size
   for (size_t i = 0; i < n; ++i) {
     const PixelStamp& stamp = *placed[i].stamp;
 #if defined(__SSE2__)
-    if (uint8_t* line = stamp.ShortFormAt(target, placed[i].x, placed[i].y)) {
-      PaintShortForm(stamp.data_.data() + stamp.short_.offset, stamp.short_.rows, line, target.stride, lanes, colour.a);
-      continue;
+    if (path != PixelPath::kScalar) {
+      if (uint8_t* line = stamp.ShortFormAt(target, placed[i].x, placed[i].y)) {
+        PaintShortForm(stamp.data_.data() + stamp.short_.offset, stamp.short_.rows, line, target.stride, lanes,
+                       colour.a);
+        continue;
+      }
     }
 #endif
-    stamp.PaintPlanes(target, placed[i].x, placed[i].y, colour, &colour.a);
+    stamp.PaintPlanesBy(path, target, placed[i].x, placed[i].y, colour, &colour.a);
   }
 }
 
 void PixelStamp::PaintAt(const StampTarget& target, const PointI* points, size_t n, Color colour) const {
   if (rows_.empty() || points == nullptr) return;
-#if VANTIR_WIDE_STAMPS
-  if (planes_ == 1 && WideVectors()) {
+  const PixelPath path = CurrentPixelPath();
+#if VANTIR_PIXELS_256
+  if (planes_ == 1 && path == PixelPath::kVector256) {
     if (colour.a == 255) {
       WideStampPainting::At<true>(*this, target, points, n, colour);
     } else {
@@ -592,23 +576,30 @@ void PixelStamp::PaintAt(const StampTarget& target, const PointI* points, size_t
   const uint8_t alphas[kMaxPlanes] = {colour.a, colour.a, colour.a};
   for (size_t i = 0; i < n; ++i) {
     if (Repeated(points, i) || !MeetsRows(box_, target, points[i].y)) continue;
-    PaintPlanes(target, points[i].x, points[i].y, colour, alphas);
+    PaintPlanesBy(path, target, points[i].x, points[i].y, colour, alphas);
   }
 }
 
 void PixelStamp::PaintPlanes(const StampTarget& target, int32_t x, int32_t y, Color colour,
                              const uint8_t* alphas) const {
+  PaintPlanesBy(CurrentPixelPath(), target, x, y, colour, alphas);
+}
+
+void PixelStamp::PaintPlanesBy(PixelPath path, const StampTarget& target, int32_t x, int32_t y, Color colour,
+                               const uint8_t* alphas) const {
+  const bool vectors = path != PixelPath::kScalar;
   switch (planes_) {
-    case 1: PaintOnePlane(target, x, y, colour, alphas[0]); break;
-    case 3: PaintPlanesOf<3>(target, x, y, colour, alphas); break;
-    default: PaintPlanesOf<0>(target, x, y, colour, alphas); break;
+    case 1: PaintOnePlane(path, target, x, y, colour, alphas[0]); break;
+    case 3: PaintPlanesOf<3>(target, x, y, colour, alphas, vectors); break;
+    default: PaintPlanesOf<0>(target, x, y, colour, alphas, vectors); break;
   }
 }
 
 void PixelStamp::PaintLayers(const StampTarget& target, int32_t x, int32_t y, const Color* colours) const {
   const int32_t planes = planes_;
+  const bool vectors = CurrentPixelPath() != PixelPath::kScalar;
   ForVisibleRows(target, x, y, [&](const uint8_t* row, int32_t width, uint8_t* dst, int32_t count, int32_t room) {
-    PaintLayerRow(row, width, planes, colours, dst, count, room);
+    PaintLayerRow(row, width, planes, colours, dst, count, room, vectors);
   });
 }
 

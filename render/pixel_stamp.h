@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "foundation/value_types.h"
+#include "render/pixel_paths.h"
 
 namespace Vantir {
 
@@ -106,11 +107,16 @@ class PixelStamp {
   }
   static uint8_t* ShortFormAt(const ShortForm& form, const RectI& box, const StampTarget& target, int32_t x,
                               int32_t y);
+  // PaintPlanes by a given path (with the plane rows' vectors or without).
+  void PaintPlanesBy(PixelPath path, const StampTarget& target, int32_t x, int32_t y, Color colour,
+                     const uint8_t* alphas) const;
+  void PaintOnePlane(PixelPath path, const StampTarget& target, int32_t x, int32_t y, Color colour,
+                     uint8_t alpha) const;
+  template <int32_t N>
+  void PaintPlanesOf(const StampTarget& target, int32_t x, int32_t y, Color colour, const uint8_t* alphas,
+                     bool vectors) const;
   // Walks the rows that meet the target's clip: paint(planes of the row's first visible pixel,
   // bytes per plane, first pixel in the target, visible pixels, pixels that may be written).
-  void PaintOnePlane(const StampTarget& target, int32_t x, int32_t y, Color colour, uint8_t alpha) const;
-  template <int32_t N>
-  void PaintPlanesOf(const StampTarget& target, int32_t x, int32_t y, Color colour, const uint8_t* alphas) const;
   template <class PaintRow>
   void ForVisibleRows(const StampTarget& target, int32_t x, int32_t y, PaintRow paint) const;
 

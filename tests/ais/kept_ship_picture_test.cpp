@@ -18,6 +18,7 @@
 #include "ais/ship_settings.h"
 #include "ais/ship_store.h"
 #include "net/service_config.h"
+#include "render/pixel_paths.h"
 #include "tests/ais/ship_layer_fixture.h"
 
 namespace Vantir {
@@ -252,6 +253,31 @@ TEST_F(KeptShipPictureTest, ChangesBetweenDrawsAreDrawnAgainWhereTheyShow) {
   SetRuleColourTable(nullptr);
   std::lock_guard<std::mutex> lock(ShipTypeStylesMutex());
   ShipTypeStyles().clear();
+}
+
+// The same ships give the same picture, byte for byte, whichever vector path paints the stamps
+// and lays the kept picture over the frame (scalar, 128-bit and, where the processor has it,
+// 256-bit): a draw at a view and one after a pan.
+TEST_F(KeptShipPictureTest, EveryPixelPathDrawsTheSamePicture) {
+  AddHarbour();
+  Focus(1103);
+  std::vector<uint8_t> widest[2];
+  for (const PixelPath path : {PixelPath::kVector256, PixelPath::kVector128, PixelPath::kScalar}) {
+    if (path > WidestPixelPath()) continue;
+    SCOPED_TRACE(int(path));
+    LimitPixelPath(path);
+    ShipLayer layer(ShipStore::Instance(), [] { return false; });
+    const std::vector<uint8_t> drawn[2] = {Draw(layer, view_), Draw(layer, Panned(view_, 70, -50))};
+    for (int k = 0; k < 2; ++k) {
+      if (widest[k].empty()) {
+        widest[k] = drawn[k];
+      } else {
+        EXPECT_TRUE(drawn[k] == widest[k]) << (k == 0 ? "the view" : "after the pan");
+      }
+    }
+  }
+  LimitPixelPath(PixelPath::kVector256);
+  EXPECT_GT(std::count_if(widest[1].begin(), widest[1].end(), [](uint8_t v) { return v != 255; }), 1000);
 }
 
 // A draw stopped half way leaves nothing to start from: the next draw, a pan from the view of the

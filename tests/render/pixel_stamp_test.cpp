@@ -1,7 +1,9 @@
 // Pixel stamps: the rows a stamp keeps, compositing in one colour and in layers checked pixel by
 // pixel against the arithmetic of laying a colour over a pixel (rows of every width, so that the
-// eight-, four- and one-pixel paths all run), clipping at every edge of the target, and the band
-// painter giving the picture that painting one stamp after the other gives.
+// eight-, four- and one-pixel steps all run), clipping at every edge of the target, on every vector
+// path the machine has (scalar, 128-bit, 256-bit) and the same bytes from each; a picture laid over
+// another the same way; and the band painter giving the picture that painting one stamp after the
+// other gives.
 #include "render/pixel_stamp.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +17,8 @@
 #include <vector>
 
 #include "render/band_painter.h"
+#include "render/pixel_blend.h"
+#include "render/pixel_paths.h"
 
 namespace Vantir {
 namespace {
@@ -47,6 +51,32 @@ void ExpectPixelNear(const uint8_t* got, const double want[4], int x, int y, dou
     EXPECT_NEAR(double(got[k]), want[k], tolerance) << "pixel " << x << "," << y << " byte " << k;
   }
 }
+
+// A test run on one vector path, the pixel code taking it for the test's length.
+class PixelPathTest : public ::testing::TestWithParam<PixelPath> {
+ protected:
+  void SetUp() override { ASSERT_EQ(LimitPixelPath(GetParam()), GetParam()); }
+  void TearDown() override { LimitPixelPath(PixelPath::kVector256); }
+};
+
+std::vector<PixelPath> PathsOfThisMachine() {
+  std::vector<PixelPath> paths;
+  for (PixelPath path : {PixelPath::kScalar, PixelPath::kVector128, PixelPath::kVector256}) {
+    if (path <= WidestPixelPath()) paths.push_back(path);
+  }
+  return paths;
+}
+
+std::string PathName(const ::testing::TestParamInfo<PixelPath>& info) {
+  switch (info.param) {
+    case PixelPath::kScalar: return "Scalar";
+    case PixelPath::kVector128: return "Vector128";
+    case PixelPath::kVector256: return "Vector256";
+  }
+  return "Unknown";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPath, PixelPathTest, ::testing::ValuesIn(PathsOfThisMachine()), PathName);
 
 // Coverage planes of w x h pixels, one byte per plane each, interleaved, from a rule.
 template <class Rule>
@@ -153,7 +183,7 @@ TEST(PixelStampTest, LayersLieOneOverTheOtherInTheirColours) {
 // A stamp over every edge of the target, and one wholly outside it: pixels outside the clip keep
 // their bytes, the target's memory is never passed (the sanitiser watches), and a clip smaller
 // than the picture holds the stamp in too.
-TEST(PixelStampTest, PaintsOnlyWithinTheClip) {
+TEST_P(PixelPathTest, PaintsOnlyWithinTheClip) {
   const std::vector<uint8_t> planes = Planes(11, 11, 1, [](int, int, int) { return uint8_t(255); });
   const PixelStamp stamp = PixelStamp::FromPlanes(RectI{-5, -5, 6, 6}, 1, planes.data(), 11);
   struct Case {
@@ -212,7 +242,7 @@ void ExactPaint(Picture& picture, const RectI& clip, const std::vector<uint8_t>&
 // column 0 and the last column, on the last row, across a band's top and bottom, and wholly
 // outside; one at a time, in batches that overlap and at rows of points. Every byte is the
 // arithmetic's, and nothing outside the clip changes.
-TEST(PixelStampTest, SmallStampsPaintEveryByteAsTheArithmeticGives) {
+TEST_P(PixelPathTest, SmallStampsPaintEveryByteAsTheArithmeticGives) {
   constexpr int32_t kWidth = 40, kHeight = 40;
   struct Shape {
     const char* name;
@@ -282,7 +312,7 @@ TEST(PixelStampTest, SmallStampsPaintEveryByteAsTheArithmeticGives) {
 // outline), 1 to 19 pixels wide so that the eight-, four- and one-pixel steps all run, each plane at
 // its own alpha, inside the picture and across its right edge and a clip's: every byte is the
 // arithmetic's, what each plane lets through multiplied plane by plane.
-TEST(PixelStampTest, PlanesPaintEveryByteAsTheArithmeticGives) {
+TEST_P(PixelPathTest, PlanesPaintEveryByteAsTheArithmeticGives) {
   constexpr int32_t kWidth = 48, kHeight = 12;
   const auto div255 = [](uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; };
   std::mt19937 random(41);
@@ -331,6 +361,89 @@ TEST(PixelStampTest, PlanesPaintEveryByteAsTheArithmeticGives) {
             << "clip right " << clip.right;
       }
     }
+  }
+}
+
+// Stamps of one to three planes and 1 to 40 pixels wide, painted every way a stamp is painted (in
+// one colour with each plane at its alpha, in layers, in batches, at rows of points), overlapping
+// one another and the clip's edges: this path gives the scalar path's picture, byte for byte.
+TEST_P(PixelPathTest, EveryWayOfPaintingGivesTheBytesOfTheScalarPath) {
+  constexpr int32_t kWidth = 64, kHeight = 48;
+  const auto paint = [&](PixelPath path) {
+    LimitPixelPath(path);
+    std::mt19937 random(77);
+    Picture picture(kWidth, kHeight, Color{0, 0, 0, 0});
+    for (uint8_t& byte : picture.pixels) byte = uint8_t(random());
+    StampTarget target = picture.Target();
+    target.clip = RectI{2, 3, kWidth - 5, kHeight - 2};
+    std::vector<PixelStamp> stamps;
+    for (int32_t i = 0; i < 60; ++i) {
+      const int32_t planeCount = 1 + i % 3, w = 1 + (i * 7) % 40, h = 1 + (i * 5) % 13;
+      const std::vector<uint8_t> planes = Planes(w, h, planeCount, [&](int x, int y, int) {
+        const uint32_t r = random() % 5;
+        return uint8_t(r == 0 || (i % 4 == 0 && (x + y) % 3 == 0) ? 0 : r == 1 ? 255 : 1 + random() % 254);
+      });
+      stamps.push_back(PixelStamp::FromPlanes(RectI{-w / 2, -h / 2, w - w / 2, h - h / 2}, planeCount, planes.data(),
+                                              size_t(w) * size_t(planeCount)));
+    }
+    for (size_t i = 0; i < stamps.size(); ++i) {
+      const PixelStamp& stamp = stamps[i];
+      const int32_t x = int32_t(random() % (kWidth + 20)) - 10, y = int32_t(random() % (kHeight + 20)) - 10;
+      const Color colour{uint8_t(random()), uint8_t(random()), uint8_t(random()),
+                         i % 3 == 0 ? uint8_t(255) : uint8_t(random())};
+      const Color layers[3] = {colour, Color{uint8_t(random()), 40, 200, uint8_t(random())}, Color{9, 9, 9, 255}};
+      const uint8_t alphas[3] = {colour.a, uint8_t(random()), 255};
+      switch (i % 4) {
+        case 0: stamp.PaintPlanes(target, x, y, colour, alphas); break;
+        case 1: stamp.PaintLayers(target, x, y, layers); break;
+        case 2:
+          if (stamp.Planes() == 1) {
+            const PixelStamp::Placed batch[3] = {{&stamp, x, y}, {&stamp, x + 1, y + 2}, {&stamp, x, y}};
+            PixelStamp::PaintEach(target, batch, 3, colour);
+          }
+          break;
+        case 3: {
+          const PointI row[4] = {{x, y}, {x, y}, {x + 3, y - 1}, {x - 2, y + 5}};
+          if (stamp.Planes() == 1) stamp.PaintAt(target, row, 4, colour);
+          break;
+        }
+      }
+    }
+    return picture.pixels;
+  };
+  const std::vector<uint8_t> scalar = paint(PixelPath::kScalar);
+  const std::vector<uint8_t> got = paint(GetParam());
+  size_t differing = 0, first = 0;
+  for (size_t i = 0; i < got.size(); ++i) {
+    if (got[i] != scalar[i] && differing++ == 0) first = i;
+  }
+  EXPECT_EQ(differing, 0u) << "first at pixel (" << first / 4 % kWidth << ", " << first / 4 / kWidth << ")";
+}
+
+// A premultiplied row laid over another, rows of every width up to 40 with transparent, opaque and
+// translucent pixels: every byte is s + d (255 - the source alpha) / 255, at most 255.
+TEST_P(PixelPathTest, RowsLaidOverRowsGiveTheArithmetic) {
+  std::mt19937 random(9);
+  for (int32_t width = 0; width <= 40; ++width) {
+    SCOPED_TRACE(width);
+    std::vector<uint8_t> src(size_t(width) * 4), dst(size_t(width) * 4);
+    for (int32_t x = 0; x < width; ++x) {
+      const uint32_t kind = random() % 4;
+      const uint8_t alpha = kind == 0 ? 0 : kind == 1 ? 255 : uint8_t(random());
+      for (int c = 0; c < 3; ++c) src[size_t(x) * 4 + size_t(c)] = kind == 0 ? 0 : uint8_t(random() % (alpha + 1u));
+      src[size_t(x) * 4 + 3] = alpha;
+      for (int c = 0; c < 4; ++c) dst[size_t(x) * 4 + size_t(c)] = uint8_t(random());
+    }
+    // Bytes past the row's end stay as they are.
+    dst.push_back(0x5A);
+    std::vector<uint8_t> want = dst;
+    for (size_t i = 0; i + 1 < want.size(); ++i) {
+      const uint32_t inverse = 255 - src[i / 4 * 4 + 3];
+      const uint32_t x = uint32_t(dst[i]) * inverse + 128;
+      want[i] = uint8_t(std::min<uint32_t>(255, src[i] + ((x + (x >> 8)) >> 8)));
+    }
+    CompositeRow(src.data(), dst.data(), width);
+    EXPECT_EQ(dst, want);
   }
 }
 
