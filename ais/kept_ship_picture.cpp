@@ -45,7 +45,50 @@ RectI MovedBy(const RectI& r, PointI by) {
   return RectI{r.left + by.x, r.top + by.y, r.right + by.x, r.bottom + by.y};
 }
 
+// An edge at `offset` pixels into a box `size` wide in 255ths of it, rounded down (a left or top
+// edge) or up; and back, to the outermost pixel edge that gives the same 255ths, so that packing
+// what was unpacked gives the same bytes.
+uint8_t PackedEdge(int64_t offset, int64_t size, bool up) {
+  const int64_t scaled = std::clamp<int64_t>(offset, 0, size) * 255;
+  return uint8_t(up ? (scaled + size - 1) / size : scaled / size);
+}
+
+int32_t UnpackedEdge(int32_t origin, uint8_t edge, int64_t size, bool up) {
+  const int64_t scaled = int64_t{edge} * size;
+  return int32_t(origin + (up ? scaled / 255 : (scaled + 254) / 255));
+}
+
 }  // namespace
+
+KeptMarkBoxes KeptMarkBoxes::Of(const ShipMarkBoxes& boxes) {
+  KeptMarkBoxes kept;
+  kept.all = boxes.all;
+  const int64_t width = int64_t{boxes.all.right} - boxes.all.left, height = int64_t{boxes.all.bottom} - boxes.all.top;
+  if (width <= 0 || height <= 0) return kept;
+  kept.count = uint8_t(std::clamp<int32_t>(boxes.count, 0, ShipMarkBoxes::kParts));
+  for (int32_t k = 0; k < kept.count; ++k) {
+    const RectI& part = boxes.parts[k];
+    kept.parts[k][0] = PackedEdge(int64_t{part.left} - boxes.all.left, width, false);
+    kept.parts[k][1] = PackedEdge(int64_t{part.top} - boxes.all.top, height, false);
+    kept.parts[k][2] = PackedEdge(int64_t{part.right} - boxes.all.left, width, true);
+    kept.parts[k][3] = PackedEdge(int64_t{part.bottom} - boxes.all.top, height, true);
+  }
+  return kept;
+}
+
+RectI KeptMarkBoxes::Part(int32_t k) const {
+  const int64_t width = int64_t{all.right} - all.left, height = int64_t{all.bottom} - all.top;
+  return RectI{UnpackedEdge(all.left, parts[k][0], width, false), UnpackedEdge(all.top, parts[k][1], height, false),
+               UnpackedEdge(all.left, parts[k][2], width, true), UnpackedEdge(all.top, parts[k][3], height, true)};
+}
+
+ShipMarkBoxes KeptMarkBoxes::Unpacked() const {
+  ShipMarkBoxes boxes;
+  boxes.all = all;
+  boxes.count = count;
+  for (int32_t k = 0; k < count; ++k) boxes.parts[k] = Part(k);
+  return boxes;
+}
 
 ShipMarkBoxes ShipMarkBoxes::Moved(PointI by) const {
   ShipMarkBoxes moved = *this;
@@ -213,12 +256,12 @@ bool ShipPictureMerge::AddDirty(const RectI& box) {
   return dirty_.size() <= kMaxDirty && total <= maxArea_;
 }
 
-bool ShipPictureMerge::AddDirty(const ShipMarkBoxes& boxes, PointI shift) {
+bool ShipPictureMerge::AddDirty(const KeptMarkBoxes& boxes, PointI shift) {
   const RectI& k = pan_.kept;
   const RectI all = MovedBy(boxes.all, shift);
   if (Empty(all) || all.left >= k.right || all.right <= k.left || all.top >= k.bottom || all.bottom <= k.top) return true;
   for (int32_t i = 0; i < boxes.count; ++i) {
-    if (!AddDirty(MovedBy(boxes.parts[i], shift))) return false;
+    if (!AddDirty(MovedBy(boxes.Part(i), shift))) return false;
   }
   return true;
 }

@@ -40,14 +40,28 @@ struct ShipMarkBoxes {
   ShipMarkBoxes Moved(PointI by) const;
 };
 
+// Mark boxes as a draw keeps them for every ship until the next: the box of them all as it is, and
+// each closer box by its edges in 255ths of that box, rounded outward, so that a kept box never
+// covers less than the box it was made from. Unpacking and packing again gives the same bytes, so
+// boxes handed on from draw to draw do not grow.
+struct KeptMarkBoxes {
+  RectI all;
+  uint8_t parts[ShipMarkBoxes::kParts][4] = {};
+  uint8_t count = 0;
+
+  static KeptMarkBoxes Of(const ShipMarkBoxes& boxes);
+  RectI Part(int32_t k) const;
+  ShipMarkBoxes Unpacked() const;
+};
+
 // One ship of a draw: where it stood in the store, its MMSI, a hash of everything its marks are
 // made from but the view (and the fade), where its marks ink, and the point its label hangs from.
 struct KeptShip {
   uint32_t index = 0;
   int32_t mmsi = 0;
   uint64_t hash = 0;
-  ShipMarkBoxes boxes;
   PointI at;
+  KeptMarkBoxes boxes;
 };
 
 // Every value of a draw that its ship marks depend on, beyond the ships and the view.
@@ -135,7 +149,7 @@ class ShipPictureMerge {
  private:
   // Adds a box to draw again when it meets the kept part; false when that is too much.
   bool AddDirty(const RectI& box);
-  bool AddDirty(const ShipMarkBoxes& boxes, PointI shift);
+  bool AddDirty(const KeptMarkBoxes& boxes, PointI shift);
 
   const std::vector<KeptShip>& kept_;
   const ShipPicturePan& pan_;

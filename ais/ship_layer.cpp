@@ -111,6 +111,8 @@ struct ShipLayer::ShipCopy {
   uint64_t hash = 0;
   ShipMarkBoxes boxes;
   bool placed = false;
+  // A walk over a part: the hash the walk drew the ship with.
+  uint64_t drawnHash = 0;
 };
 
 // The hull band's switches, read once per draw.
@@ -133,6 +135,7 @@ struct alignas(64) ShipLayer::Run {
   std::vector<uint32_t> trackBreaks;    // where their tracks break (ShipCopy::breakFirst)
   std::vector<PointI> trackDots;        // the track points inside the screen
   size_t next = 0;                      // where the walk goes on after the run
+  bool changed = false;                 // a walk over a part found a ship changed since it was drawn
 };
 
 // What one walk reads, on either thread; set by the drawing thread before the walk and not changed
@@ -147,6 +150,10 @@ struct ShipLayer::Walk {
   // When the draw may start from the kept picture: how, and the kept ships.
   const ShipPicturePan* pan = nullptr;
   const std::vector<KeptShip>* kept = nullptr;
+  // A walk over a part of the screen after the draw's walk: only the ships of that walk (`drawn`)
+  // whose numbers there are listed in `part`, in the store's order.
+  const std::vector<KeptShip>* drawn = nullptr;
+  const std::vector<uint32_t>* part = nullptr;
 };
 
 // What the walks of one draw read, taken once for the draw (at the frame's start when the renderer
@@ -164,7 +171,7 @@ struct ShipLayer::DrawValues {
   const std::vector<KeptShip>* kept = nullptr;
 
   Walk MakeWalk() const {
-    return Walk{viewport,        frame, ChartProjection(), ChartEllipsoid(), query, hulls ? &flags : nullptr,
+    return Walk{viewport, frame, ChartProjection(), ChartEllipsoid(), query, hulls ? &flags : nullptr,
                 pan ? &*pan : nullptr, pan ? kept : nullptr};
   }
 };
@@ -337,55 +344,88 @@ void ShipLayer::DrawFrame(Canvas& canvas, const Viewport& viewport) {
   painter_.UnbindCanvas();
 }
 
-void ShipLayer::FillRun(Run& run, size_t next, const Walk& walk, const std::atomic<bool>* stop) {
+void ShipLayer::CopyShip(Run& run, uint32_t index, const ShipRecord& ship, int32_t focused, const HullFlags* hull) {
+  ShipCopy& out = run.copies.emplace_back();
+  out.index = index;
+  out.mmsi = int32_t(ship.mmsi);
+  out.selected = out.mmsi == focused;
+  out.type = ship.ship_type;
+  out.x = ship.x;
+  out.y = ship.y;
+  out.hdg = ship.hdg;
+  out.cog = ship.cog;
+  out.posTime = ship.pos_time;
+  if (hull == nullptr) return;
+  out.speed = ship.sog <= kMaxSpeed ? ship.sog : 0;
+  out.rateOfTurn = ship.rot >= -kMaxRateOfTurn && ship.rot <= kMaxRateOfTurn ? ship.rot : 0;
+  out.length = ship.length;
+  out.width = ship.width;
+  out.left = ship.left;
+  out.trail = ship.trail;
+  out.latitude = ship.lat / 1e6;
+  if (hull->pastTrack && ship.track) {
+    // Only the coded bytes here: the track is decoded once the mutex is let go.
+    out.codedFirst = uint32_t(run.trackBytes.size());
+    ship.track->CopyCoded(&run.trackBytes);
+    out.codedBytes = uint32_t(run.trackBytes.size()) - out.codedFirst;
+    out.codedPoints = uint32_t(ship.track->Size());
+  }
+  if (hull->labelsAndDots && hull->labelType == 1) std::memcpy(out.label, ship.name, sizeof out.label);
+  if (hull->labelsAndDots && hull->labelType == 2) std::memcpy(out.label, ship.call_sign, sizeof ship.call_sign);
+  out.label[sizeof out.label - 1] = 0;
+}
+
+bool ShipLayer::CopyPartShips(Run& run, size_t first, size_t end, const Walk& walk, int32_t focused) {
+  const auto& ships = store_.Ships();
+  for (size_t k = first; k < end; ++k) {
+    const KeptShip& drawn = (*walk.drawn)[(*walk.part)[k]];
+    if (drawn.index >= ships.size() || ships[drawn.index]->mmsi != uint32_t(drawn.mmsi)) return false;
+    const ShipRecord& ship = *ships[drawn.index];
+    if (!InsideQuery(ship.x, ship.y, walk.query)) return false;
+    CopyShip(run, drawn.index, ship, focused, walk.hull);
+    run.copies.back().drawnHash = drawn.hash;
+  }
+  return true;
+}
+
+void ShipLayer::FillRun(Run& run, size_t n, const Walk& walk, const std::atomic<bool>* stop) {
   run.copies.clear();
   run.trackBytes.clear();
   run.trackPoints.clear();
   run.trackBreaks.clear();
   run.trackDots.clear();
+  run.changed = false;
   const HullFlags* hull = walk.hull;
   ShipStore& store = store_;
   {
     std::lock_guard<std::mutex> lock(store.mutex);
     const int32_t focused = store.Focused();
     const auto& ships = store.Ships();
-    run.next = std::min(ships.size(), next + kShipsPerHold);
-    for (size_t i = next; i < run.next; ++i) {
-      // Most records are outside the view and each is a miss of the cache: the next few are
-      // asked for ahead.
-      if (i + kPrefetchAhead < run.next) __builtin_prefetch(&ships[i + kPrefetchAhead]->x);
-      const ShipRecord& ship = *ships[i];
-      if (!InsideQuery(ship.x, ship.y, walk.query)) continue;
-      ShipCopy& out = run.copies.emplace_back();
-      out.index = uint32_t(i);
-      out.mmsi = int32_t(ship.mmsi);
-      out.selected = out.mmsi == focused;
-      out.type = ship.ship_type;
-      out.x = ship.x;
-      out.y = ship.y;
-      out.hdg = ship.hdg;
-      out.cog = ship.cog;
-      out.posTime = ship.pos_time;
-      if (hull == nullptr) continue;
-      out.speed = ship.sog <= kMaxSpeed ? ship.sog : 0;
-      out.rateOfTurn = ship.rot >= -kMaxRateOfTurn && ship.rot <= kMaxRateOfTurn ? ship.rot : 0;
-      out.length = ship.length;
-      out.width = ship.width;
-      out.left = ship.left;
-      out.trail = ship.trail;
-      out.latitude = ship.lat / 1e6;
-      if (hull->pastTrack && ship.track) {
-        // Only the coded bytes here: the track is decoded once the mutex is let go.
-        out.codedFirst = uint32_t(run.trackBytes.size());
-        ship.track->CopyCoded(&run.trackBytes);
-        out.codedBytes = uint32_t(run.trackBytes.size()) - out.codedFirst;
-        out.codedPoints = uint32_t(ship.track->Size());
+    if (walk.part != nullptr) {
+      // The ships of the draw again, each where the walk found it.
+      const size_t first = n * kShipsPerHold, end = std::min(walk.part->size(), first + kShipsPerHold);
+      run.changed = !CopyPartShips(run, first, end, walk, focused);
+      run.next = end >= walk.part->size() ? kWalkDone : end;
+    } else {
+      // Ships a removal moved from a run still to come into one already copied are copied now, out
+      // of the store's order.
+      shipWalk_.BeginStep([&](size_t i) {
+        const ShipRecord& ship = *ships[i];
+        if (InsideQuery(ship.x, ship.y, walk.query)) CopyShip(run, uint32_t(i), ship, focused, hull);
+      });
+      const size_t first = n * kShipsPerHold;
+      run.next = std::min(ships.size(), first + kShipsPerHold);
+      for (size_t i = first; i < run.next; ++i) {
+        // Most records are outside the view and each is a miss of the cache: the next few are
+        // asked for ahead.
+        if (i + kPrefetchAhead < run.next) __builtin_prefetch(&ships[i + kPrefetchAhead]->x);
+        const ShipRecord& ship = *ships[i];
+        if (!InsideQuery(ship.x, ship.y, walk.query) || shipWalk_.Met(ship.mmsi)) continue;
+        CopyShip(run, uint32_t(i), ship, focused, hull);
       }
-      if (hull->labelsAndDots && hull->labelType == 1) std::memcpy(out.label, ship.name, sizeof out.label);
-      if (hull->labelsAndDots && hull->labelType == 2) std::memcpy(out.label, ship.call_sign, sizeof ship.call_sign);
-      out.label[sizeof out.label - 1] = 0;
+      shipWalk_.EndStep(n);
+      if (run.next >= ships.size()) run.next = kWalkDone;
     }
-    if (run.next >= ships.size()) run.next = kWalkDone;
   }
   // Colours are looked up, and tracks decoded, after the store's mutex is released.
   run.colours.resize(run.copies.size());
@@ -398,10 +438,11 @@ void ShipLayer::FillRun(Run& run, size_t next, const Walk& walk, const std::atom
     if (stop != nullptr && stop->load(std::memory_order_relaxed)) return;
     ShipCopy& ship = run.copies[k];
     if (hull != nullptr) ship.hash = HashOfShip(ship, run.trackBytes.data(), run.colours[k]);
-    if (!run.colours[k].shown) continue;
+    if (walk.part != nullptr && ship.hash != ship.drawnHash) run.changed = true;
+    if (!run.colours[k].shown || run.changed) continue;
     if (hull == nullptr) {
       PlaceSymbol(walk, ship);
-    } else if (walk.kept == nullptr || ahead_.placeAll.load(std::memory_order_relaxed) || !TakeKept(walk, ship)) {
+    } else if (walk.kept == nullptr || !TakeKept(walk, ship)) {
       PlaceHullShip(walk, run, ship);
       ship.placed = true;
     }
@@ -415,12 +456,10 @@ bool ShipLayer::TakeKept(const Walk& walk, ShipCopy& ship) const {
                                    [](const KeptShip& a, uint32_t index) { return a.index < index; });
   if (it == kept.end() || it->index != ship.index || it->mmsi != ship.mmsi || it->hash != ship.hash) return false;
   const PointI shift = walk.pan->shift;
-  ship.boxes = it->boxes.Moved(shift);
+  ship.boxes = it->boxes.Unpacked().Moved(shift);
   ship.at = PointI{it->at.x + shift.x, it->at.y + shift.y};
-  for (int32_t k = 0; k < walk.pan->redrawCount; ++k) {
-    if (Meets(ship.boxes.all, walk.pan->redraw[k])) return false;  // drawn at once
-  }
-  return true;
+  // Drawn by the walk itself only within the first strip; the rest is drawn by walks of their own.
+  return !Meets(ship.boxes.all, walk.pan->redraw[0]);
 }
 
 namespace {
@@ -635,10 +674,10 @@ void ShipLayer::FillAhead(const Walk& walk) {
       if (over()) break;
       n = ahead_.nextRun++;
     }
-    Run& run = *runs_[n % ring_];
-    FillRun(run, n * kShipsPerHold, walk, &ahead_.stop);
+    Run& run = *runs_[n % kRuns];
+    FillRun(run, n, walk, &ahead_.stop);
     std::lock_guard<std::mutex> lock(ahead_.mutex);
-    ahead_.bufferRun[n % ring_] = n;
+    ahead_.bufferRun[n % kRuns] = n;
     if (run.next == kWalkDone) ahead_.lastRun = std::min(ahead_.lastRun, n);
     if (ahead_.drawerWaits) ahead_.filled.notify_one();
   }
@@ -652,20 +691,16 @@ void ShipLayer::StartFilling(const Walk& walk) {
     worker_.reset();  // idle between walks
     worker_ = std::make_unique<WorkerPool>(unsigned(fillWorkers_));
   }
-  ring_ = kRuns;
-  if (walk.hull != nullptr) {
+  if (walk.part == nullptr) {
     std::lock_guard<std::mutex> lock(store_.mutex);
-    ring_ = std::max(kRuns, (store_.Ships().size() + kShipsPerHold - 1) / kShipsPerHold + kRuns + 1);
+    shipWalk_.Open(store_.ShipList(), kShipsPerHold);
   }
-  while (runs_.size() < ring_) runs_.push_back(std::make_unique<Run>());
-  walked_ = 0;
   ahead_.stop.store(false, std::memory_order_relaxed);
-  ahead_.placeAll.store(false, std::memory_order_relaxed);
   {
     std::lock_guard<std::mutex> lock(ahead_.mutex);
     ahead_.nextRun = ahead_.runsDrawn = 0;
     ahead_.lastRun = kNoRun;
-    ahead_.bufferRun.assign(ring_, kNoRun);  // nothing of the last walk counts as filled
+    ahead_.bufferRun.assign(kRuns, kNoRun);  // nothing of the last walk counts as filled
     ahead_.fillers = fillWorkers_;
   }
   // The walk's values are the layer's (values_), so the workers may read them after this returns.
@@ -679,10 +714,14 @@ void ShipLayer::StartFilling(const Walk& walk) {
 void ShipLayer::StopFilling() {
   // Workers may still be filling (after a stop, or runs past the store's end): they let go of the
   // runs before the walk ends.
-  std::unique_lock<std::mutex> lock(ahead_.mutex);
-  ahead_.stop.store(true, std::memory_order_relaxed);
-  ahead_.freed.notify_all();
-  ahead_.filled.wait(lock, [this] { return ahead_.fillers == 0; });
+  {
+    std::unique_lock<std::mutex> lock(ahead_.mutex);
+    ahead_.stop.store(true, std::memory_order_relaxed);
+    ahead_.freed.notify_all();
+    ahead_.filled.wait(lock, [this] { return ahead_.fillers == 0; });
+  }
+  std::lock_guard<std::mutex> lock(store_.mutex);
+  shipWalk_.Close();
 }
 
 template <class Record>
@@ -691,28 +730,35 @@ bool ShipLayer::WalkRuns(const Walk& walk, Record record) {
   // unplaced, into the run being drawn (which no worker touches until the drawing has moved on).
   if (!workersFill_) {
     // Only while the layer goes: the runs are filled here, one at a time.
-    for (size_t n = 0;; ++n) {
-      FillRun(*runs_[0], n * kShipsPerHold, walk, nullptr);
-      walked_ = n + 1;
-      if (!record(*runs_[0])) return false;
-      if (runs_[0]->next == kWalkDone) return true;
+    bool whole = true;
+    for (size_t n = 0; whole; ++n) {
+      FillRun(*runs_[0], n, walk, nullptr);
+      whole = record(*runs_[0]);
+      if (runs_[0]->next == kWalkDone) break;
     }
+    StopFilling();
+    return whole;
   }
   bool whole = true;
-  for (size_t n = 0;; ++n) {
+  // The walk's runs end with the first that reached the store's end; but the workers may have
+  // filled runs after it before it was known, while the store was longer, and what they copied is
+  // drawn too (the walk counts it as met).
+  size_t end = kNoRun;
+  for (size_t n = 0; n < end; ++n) {
     {
       std::unique_lock<std::mutex> lock(ahead_.mutex);
-      if (ahead_.bufferRun[n % ring_] != n) {
+      if (ahead_.bufferRun[n % kRuns] != n) {
         ahead_.drawerWaits = true;
-        ahead_.filled.wait(lock, [&] { return ahead_.bufferRun[n % ring_] == n; });
+        ahead_.filled.wait(lock, [&] { return ahead_.bufferRun[n % kRuns] == n; });
         ahead_.drawerWaits = false;
       }
     }
-    Run& run = *runs_[n % ring_];
+    Run& run = *runs_[n % kRuns];
     whole = record(run);
-    walked_ = n + 1;
-    if (!whole || run.next == kWalkDone) break;
+    if (!whole) break;
     std::lock_guard<std::mutex> lock(ahead_.mutex);
+    // Once a run reached the end, no worker takes another: the runs taken are all there are.
+    if (run.next == kWalkDone && end == kNoRun) end = ahead_.nextRun;
     ahead_.runsDrawn = n + 1;
     if (ahead_.fillersWaiting != 0 && ahead_.nextRun - ahead_.runsDrawn <= kRuns / 2) ahead_.freed.notify_all();
   }
@@ -755,7 +801,9 @@ void ShipLayer::NoteHullRun(const HullFlags& flags, const Run& run, RectI* selec
     const ShipCopy& ship = run.copies[k];
     const bool shown = run.colours[k].shown;
     if (ships != nullptr) {
-      ships->push_back(KeptShip{ship.index, ship.mmsi, ship.hash, shown ? ship.boxes : ShipMarkBoxes{}, ship.at});
+      if (!ships->empty() && ships->back().index > ship.index) keptInOrder_ = false;
+      ships->push_back(KeptShip{ship.index, ship.mmsi, ship.hash, ship.at,
+                                shown ? KeptMarkBoxes::Of(ship.boxes) : KeptMarkBoxes{}});
     }
     if (!shown) continue;
     ++shipsInFrame_;
@@ -814,6 +862,7 @@ void ShipLayer::DrawKeptHulls(Canvas& canvas, const Walk& walk) {
   marks_.End();
   painter_.UnbindCanvas();
   if (end == KeptWalk::kWhole) {
+    SortKeptShips();
     kept_.Keep(walk.viewport, look, frame.now, !partial, keptShips_);
     ++(partial ? hullDraws_.partial : hullDraws_.full);
   } else {
@@ -838,52 +887,36 @@ ShipLayer::KeptWalk ShipLayer::WalkKeptHulls(const Walk& walk, const ShipPicture
   const ShipLayerFrame& frame = walk.frame;
   labels_.clear();
   keptShips_.clear();
+  keptInOrder_ = true;
   *partial = pan != nullptr;
   std::optional<ShipPictureMerge> merge;
   if (pan != nullptr) merge.emplace(kept_.Ships(), *pan, frame.screen);
   marks_.Begin(frame.screen, pan != nullptr ? pan->redraw[0] : frame.screen);
-  // Drawn whole after all, from a clear picture: with the runs recorded so far again when they are
-  // still in their buffers, else by a new walk.
+  // Too much changed for the kept picture: everything is drawn again, by a new walk.
   bool walkAgain = false;
-  const auto drawWhole = [&](size_t runs) {
-    *partial = false;
-    // The runs filled from now on are placed whole.
-    ahead_.placeAll.store(true, std::memory_order_relaxed);
-    if (!RunsKept(runs)) {
-      walkAgain = true;
-      return KeptWalk::kWalkAgain;
-    }
-    marks_.End();
-    kept_.ClearAll();
-    return RecordKeptRuns(walk, runs, frame.screen);
-  };
-  size_t n = 0;
   const bool whole = WalkRuns(walk, [&](Run& run) {
     const size_t first = keptShips_.size();
     NoteHullRun(*walk.hull, run, selectedBox, &keptShips_);
     if (*partial) {
       bool right = true;
       for (size_t k = first; k < keptShips_.size() && right; ++k) right = merge->Take(keptShips_[k]);
-      if (!right && drawWhole(n) != KeptWalk::kWhole) return false;
+      if (!right) {
+        walkAgain = true;
+        return false;
+      }
     }
-    ++n;
     return RecordHullRun(walk, run);
   });
   KeptWalk end = whole ? KeptWalk::kWhole : walkAgain ? KeptWalk::kWalkAgain : KeptWalk::kInterrupted;
   if (end == KeptWalk::kWhole && *partial) {
+    SortKeptShips();
     if (!merge->Finish()) {
-      end = drawWhole(walked_);
+      end = KeptWalk::kWalkAgain;
     } else {
-      if (pan->redrawCount == 2) end = RecordKeptRuns(walk, walked_, pan->redraw[1]);
+      if (pan->redrawCount == 2) end = RedrawPart(walk, pan->redraw[1], false);
       // What changed in the kept part: cleared and drawn again.
       for (size_t k = 0; k < merge->Dirty().size() && end == KeptWalk::kWhole; ++k) {
-        if (!RunsKept(walked_)) {
-          end = KeptWalk::kWalkAgain;
-          break;
-        }
-        marks_.End();
-        kept_.Clear(merge->Dirty()[k]);
-        end = RecordKeptRuns(walk, walked_, merge->Dirty()[k]);
+        end = RedrawPart(walk, merge->Dirty()[k], true);
       }
     }
   }
@@ -894,6 +927,7 @@ ShipLayer::KeptWalk ShipLayer::WalkKeptHulls(const Walk& walk, const ShipPicture
   labels_.clear();
   keptShips_.clear();
   shipsInFrame_ = 0;
+  keptInOrder_ = true;
   *selectedBox = RectI{};
   marks_.Begin(frame.screen);
   Walk whole2 = walk;
@@ -907,13 +941,35 @@ ShipLayer::KeptWalk ShipLayer::WalkKeptHulls(const Walk& walk, const ShipPicture
   return again ? KeptWalk::kWhole : KeptWalk::kInterrupted;
 }
 
-ShipLayer::KeptWalk ShipLayer::RecordKeptRuns(const Walk& walk, size_t count, const RectI& clip) {
-  if (!RunsKept(count)) return KeptWalk::kWalkAgain;
-  marks_.Begin(walk.frame.screen, clip);
-  for (size_t n = 0; n < count; ++n) {
-    if (!RecordHullRun(walk, *runs_[n % ring_])) return KeptWalk::kInterrupted;
+void ShipLayer::SortKeptShips() {
+  if (keptInOrder_) return;
+  std::stable_sort(keptShips_.begin(), keptShips_.end(),
+                   [](const KeptShip& a, const KeptShip& b) { return a.index < b.index; });
+  keptInOrder_ = true;
+}
+
+ShipLayer::KeptWalk ShipLayer::RedrawPart(const Walk& walk, const RectI& part, bool clear) {
+  partShips_.clear();
+  for (size_t k = 0; k < keptShips_.size(); ++k) {
+    const KeptMarkBoxes& boxes = keptShips_[k].boxes;
+    if (boxes.count != 0 && Meets(boxes.all, part)) partShips_.push_back(uint32_t(k));
   }
-  return KeptWalk::kWhole;
+  marks_.End();
+  if (clear) kept_.Clear(part);
+  if (partShips_.empty()) return KeptWalk::kWhole;
+  marks_.Begin(walk.frame.screen, part);
+  Walk again = walk;
+  again.pan = nullptr;
+  again.kept = nullptr;
+  again.drawn = &keptShips_;
+  again.part = &partShips_;
+  StartFilling(again);
+  bool changed = false;
+  const bool whole = WalkRuns(again, [&](Run& run) {
+    changed = run.changed;
+    return !changed && RecordHullRun(again, run);
+  });
+  return changed ? KeptWalk::kWalkAgain : whole ? KeptWalk::kWhole : KeptWalk::kInterrupted;
 }
 
 void ShipLayer::PrefetchMarks(const ShipLayerFrame& frame, const Run& run, size_t k, bool entry) {
@@ -997,7 +1053,7 @@ void ShipLayer::DrawSelectionMark(const RectI& box, const ShipLayerFrame& frame)
                      frame.lineWidth);
 }
 
-size_t ShipLayer::CopyPositions(size_t next, const Viewport& viewport, const ShipLayerFrame& frame,
+size_t ShipLayer::CopyPositions(size_t step, const Viewport& viewport, const ShipLayerFrame& frame,
                                 bool* haveSelected, PointI* selected) {
   dots_.clear();
   size_t end = 0;
@@ -1005,20 +1061,30 @@ size_t ShipLayer::CopyPositions(size_t next, const Viewport& viewport, const Shi
     std::lock_guard<std::mutex> lock(store_.mutex);
     const int32_t focused = store_.Focused();
     const auto& positions = store_.Positions();
-    end = std::min(positions.size(), next + kShipsPerHold);
-    for (size_t i = next; i < end; ++i) {
-      const ShipPosition& position = *positions[i];
+    const auto copy = [&](const ShipPosition& position) {
       double sx, sy;
       viewport.MapToScreenD(position.x, position.y, &sx, &sy);
       const PointI at = Rounded(sx, sy);
-      if (!InsideScreen(at, frame.screen)) continue;
+      if (!InsideScreen(at, frame.screen)) return;
       if (!*haveSelected && position.mmsi == focused) {
         *haveSelected = true;
         *selected = at;
       }
       dots_.push_back(Dot{at, position.mmsi});
+    };
+    if (step == 0) positionWalk_.Open(store_.PositionList(), kShipsPerHold);
+    positionWalk_.BeginStep([&](size_t i) { copy(*positions[i]); });
+    end = std::min(positions.size(), (step + 1) * kShipsPerHold);
+    for (size_t i = step * kShipsPerHold; i < end; ++i) {
+      if (!positionWalk_.Met(positions[i]->mmsi)) copy(*positions[i]);
     }
-    if (end >= positions.size()) end = kWalkDone;
+    positionWalk_.EndStep(step);
+    if (end >= positions.size()) {
+      positionWalk_.Close();
+      end = kWalkDone;
+    } else {
+      end = step + 1;
+    }
   }
   colours_.resize(dots_.size());
   for (size_t k = 0; k < dots_.size(); ++k) colours_[k].mmsi = dots_[k].mmsi;
@@ -1033,8 +1099,8 @@ void ShipLayer::DrawShipPositions(Canvas& canvas, const Viewport& viewport, cons
   const float r = 1 / frame.pixelSizeMm;
   bool haveSelected = false, interrupted = false;
   PointI selected;
-  for (size_t next = 0; next != kWalkDone && !interrupted;) {
-    next = CopyPositions(next, viewport, frame, &haveSelected, &selected);
+  for (size_t step = 0; step != kWalkDone && !interrupted;) {
+    step = CopyPositions(step, viewport, frame, &haveSelected, &selected);
     for (size_t k = 0; k < dots_.size(); ++k) {
       if (Interrupted()) {
         interrupted = true;
@@ -1043,6 +1109,10 @@ void ShipLayer::DrawShipPositions(Canvas& canvas, const Viewport& viewport, cons
       marks_.Dot(dots_[k].at, r, colours_[k].colour);
       ++shipsInFrame_;
     }
+  }
+  if (positionWalk_.IsOpen()) {
+    std::lock_guard<std::mutex> lock(store_.mutex);
+    positionWalk_.Close();
   }
   marks_.End();
   if (haveSelected && !interrupted) {

@@ -9,36 +9,42 @@
 // A frame layer: the chart view's render thread calls Draw, and the layer's own painter, clipper,
 // text drawer and marks belong to that thread. The marks a frame repeats (bodies, lines, dashes,
 // dots, labels) are kept as stamps from frame to frame, and may be painted by a few threads at once,
-// each a band of the screen (ShipMarkPainter). The store's mutex is taken
-// once for each run of ships, only while their values are copied, so the feeds wait at most for one
-// run's copy, never for drawing. Long walks stop when the render thread is asked to pause.
+// each a band of the screen (ShipMarkPainter). The store's mutex is taken once for each run of
+// ships, only while their values are copied, so the feeds wait at most for one run's copy, never
+// for drawing. A removal between two runs does not hide a ship from the walk (RecordWalk). Long
+// walks stop when the render thread is asked to pause.
 //
 // The hull band draws its ships into a picture of its own (KeptShipPicture), laid over the frame,
 // and then the labels and the focus brackets on the frame. After a pure pan the picture is moved
-// and only the strip the pan uncovered is drawn, with the places where ships changed since (the
-// runs of the walk stay in their buffers for those passes); ships unchanged and outside the strip
-// are not placed on the screen at all unless such a pass draws them (ShipPictureMerge,
-// KeptShipPicture::PanFrom say when the picture may be used, and how stale a fill may be).
+// and only the strip the pan uncovered is drawn, with the places where ships changed since; ships
+// unchanged and outside the strip are not placed on the screen at all unless such a pass draws them
+// (ShipPictureMerge, KeptShipPicture::PanFrom say when the picture may be used, and how stale a
+// fill may be). The passes after the walk (the pan's second strip, the places of changed ships)
+// copy again from the store only the ships of the walk whose marks reach into their part, and find
+// each as the walk drew it; a ship changed meanwhile makes the layer draw everything in one walk.
+// Nothing of a ship's copy outlives the run it was drawn from: between draws the layer holds, per
+// ship, only what the kept picture compares (KeptShip).
 //
 // Threads: the walks of the symbol and hull bands go in runs of ships, and the layer's worker
 // threads (started at the first such walk, stopped by the destructor) copy, decode and place the
-// runs a few ahead, into a ring of run buffers, while the drawing thread records the marks of the
-// runs already filled, strictly in the store's order. Each worker takes the next run not yet taken,
-// so runs may be filled out of order; run n goes into buffer n % ring_, and no worker goes more than
-// kRuns runs ahead of the drawing. A buffer is a worker's from the time it takes its run (possible
-// only once the drawing thread is done with the run ring_ before) until it has filled it; ahead_'s
-// counters and buffer marks, under its mutex, pass it back and forth. Once filled, a run is the
-// drawing thread's, which may place in it the ships the worker left unplaced, and record it again
-// after the walk (while no worker can reach its buffer: RunsKept). A walk starts at the frame's start (BeginFrame, on the render thread, while the
-// layers below are drawn) or else in Draw, and ends in Draw, or in the next BeginFrame or Draw
-// or the destructor for a frame that was not drawn; it never ends before every worker has let go
-// of it. The workers read the draw's values (values_: viewport, frame, switches, the pan) and the
-// kept picture's list of ships only during a walk, and the render thread writes them only between
-// walks. A worker takes the store's mutex for each run's copy
-// (coded tracks are copied as bytes and decoded after it is let go) and the colour tables' mutexes
-// for the colours, never waiting for anything while it holds one.
-// Everything else (painter, clipper, marks, labels, the dots band, the kept picture) belongs to the
-// drawing thread; the band threads paint into the kept picture during a draw as into a frame.
+// runs a few ahead, into a ring of kRuns run buffers, while the drawing thread records the marks of
+// the runs already filled, strictly in the store's order. Each worker takes the next run not yet
+// taken, so runs may be filled out of order; run n goes into buffer n % kRuns, and no worker goes
+// more than kRuns runs ahead of the drawing. A buffer is a worker's from the time it takes its run
+// (possible only once the drawing thread is done with the run kRuns before) until it has filled
+// it; ahead_'s counters and buffer marks, under its mutex, pass it back and forth. Once filled, a
+// run is the drawing thread's, which may place in it the ships the worker left unplaced. A walk
+// starts at the frame's start (BeginFrame, on the render thread, while the layers below are drawn)
+// or else in Draw, and ends in Draw, or in the next BeginFrame or Draw or the destructor for a
+// frame that was not drawn; it never ends before every worker has let go of it. The workers read
+// the draw's values (values_: viewport, frame, switches, the pan), the kept picture's list of ships
+// and the draw's own list (keptShips_) only during a walk, and the render thread writes them only
+// between walks. A worker takes the store's mutex for each run's copy (coded tracks are copied as
+// bytes and decoded after it is let go; the walk's record of removals, shipWalk_, is read and
+// written only under it) and the colour tables' mutexes for the colours, never waiting for
+// anything while it holds one. Everything else (painter, clipper, marks, labels, the dots band, the
+// kept picture) belongs to the drawing thread; the band threads paint into the kept picture during
+// a draw as into a frame.
 #pragma once
 
 #include <algorithm>
@@ -52,6 +58,8 @@
 #include <vector>
 
 #include "ais/kept_ship_picture.h"
+#include "ais/record_walk.h"
+#include "ais/ship_record.h"
 #include "ais/ship_label_places.h"
 #include "ais/ship_layer_frame.h"
 #include "ais/ship_mark_painter.h"
@@ -142,10 +150,16 @@ class ShipLayer : public TrackingLayer {
   // Sets the workers on a walk; StopFilling stops them and waits until they let go of it.
   void StartFilling(const Walk& walk);
   void StopFilling();
-  // Copies the ships from index `next` on (at most kShipsPerHold indices) that lie in the walk's
-  // query rectangle into `run`, under the store's mutex, colours them and works out the screen
-  // geometry of each shown one. Stops early (leaving the run unfinished) when `stop` is set.
-  void FillRun(Run& run, size_t next, const Walk& walk, const std::atomic<bool>* stop);
+  // Copies the ships of run `n` of the walk that lie in its query rectangle into `run`, under the
+  // store's mutex: those of indices [n, n + 1) * kShipsPerHold, or for a walk over a part, those
+  // of its ships in turn. Colours them and works out the screen geometry of each shown one. Stops
+  // early (leaving the run unfinished) when `stop` is set.
+  void FillRun(Run& run, size_t n, const Walk& walk, const std::atomic<bool>* stop);
+  // Copies record `index` into the run; the hull band's values only with `hull`.
+  static void CopyShip(Run& run, uint32_t index, const ShipRecord& ship, int32_t focused, const HullFlags* hull);
+  // For a walk over a part: copies the ships of the draw with numbers [first, end) of its list,
+  // each found at its index; false when one is not there any more.
+  bool CopyPartShips(Run& run, size_t first, size_t end, const Walk& walk, int32_t focused);
   void PlaceSymbol(const Walk& walk, ShipCopy& ship) const;
   // What the kept picture compares of a ship (KeptShip): the hash of its copy, its colour and
   // whether it is shown, and the boxes its marks may ink (once it is placed).
@@ -163,10 +177,11 @@ class ShipLayer : public TrackingLayer {
   bool WalkRuns(const Walk& walk, Record record);
   // A worker's part of a walk: fills runs into the ring ahead of their drawing.
   void FillAhead(const Walk& walk);
-  // Copies the compact positions from index `next` on (at most kShipsPerHold indices) that lie
-  // inside the screen into dots_, under the store's mutex, and their colours into colours_; the
-  // first focused one is noted in `selected`. Returns where the walk goes on, or kWalkDone.
-  size_t CopyPositions(size_t next, const Viewport& viewport, const ShipLayerFrame& frame, bool* haveSelected,
+  // Copies the compact positions of step `step` of the walk (indices [step, step + 1) *
+  // kShipsPerHold, and any a removal moved past the walk) that lie inside the screen into dots_,
+  // under the store's mutex, and their colours into colours_; the first focused one is noted in
+  // `selected`. Returns the next step, or kWalkDone.
+  size_t CopyPositions(size_t step, const Viewport& viewport, const ShipLayerFrame& frame, bool* haveSelected,
                        PointI* selected);
   // The walks; each returns the box of the focused ship's body (all zero when it was not met).
   RectI DrawSymbols(const Walk& walk);
@@ -176,11 +191,12 @@ class ShipLayer : public TrackingLayer {
   void DrawKeptHulls(Canvas& canvas, const Walk& walk);
   // The walk of DrawKeptHulls; partial is left true when the picture was drawn from the kept one.
   KeptWalk WalkKeptHulls(const Walk& walk, const ShipPicturePan* pan, RectI* selectedBox, bool* partial);
-  // Records runs [0, count) of the walk just made again, clipped to `clip`.
-  KeptWalk RecordKeptRuns(const Walk& walk, size_t count, const RectI& clip);
-  // Whether the runs before run `count` of the walk are still in their buffers, and stay there
-  // while the workers fill the runs that follow.
-  bool RunsKept(size_t count) const { return workersFill_ && count + kRuns <= ring_; }
+  // The ships of the walk just made drawn again within `part` of the screen (cleared first when
+  // `clear`), each copied again from the store; kWalkAgain when one of them changed since.
+  KeptWalk RedrawPart(const Walk& walk, const RectI& part, bool clear);
+  // Puts the draw's list of ships in the store's order, should a ship met out of it (moved by a
+  // removal during the walk) have broken that.
+  void SortKeptShips();
   // Notes the labels, the focused ship's box and the kept ships of a run (once per walk).
   void NoteHullRun(const HullFlags& flags, const Run& run, RectI* selectedBox, std::vector<KeptShip>* ships);
   // Records the marks of a run's ships; false when interrupted.
@@ -198,16 +214,18 @@ class ShipLayer : public TrackingLayer {
   PolygonClipper clipper_;
   ShipMarkPainter marks_{painter_, clipper_};
   // A ring of runs of ships with their colours, tracks and geometry: a worker fills run n into
-  // runs_[n % ring_] once run n - ring_ has been drawn, and runs at most kRuns ahead of the
-  // drawing. The hull band's ring holds every run of the store and kRuns more, so that a walk's
-  // runs stay after it, to be recorded again (the kept picture); the symbol band's is kRuns long.
-  // Sized by the drawing thread between walks.
+  // runs_[n % kRuns] once run n - kRuns has been drawn.
   static constexpr size_t kRuns = 8;
   std::vector<std::unique_ptr<Run>> runs_;
-  size_t ring_ = kRuns;
-  size_t walked_ = 0;                       // runs the last walk recorded
   KeptShipPicture kept_;                    // the hull band's picture
   std::vector<KeptShip> keptShips_;         // the ships of the draw under way
+  bool keptInOrder_ = true;                 // keptShips_ is in the store's order
+  // The numbers in keptShips_ of the ships a walk over a part copies again.
+  std::vector<uint32_t> partShips_;
+  // What the walk under way met of the store's ships (under the store's mutex), and what the dots
+  // band's walk met of its compact positions.
+  RecordWalk<uint32_t, ShipRecord> shipWalk_;
+  RecordWalk<int32_t, ShipPosition> positionWalk_;
   KeptDraws hullDraws_;
   int32_t fillWorkers_ = kFillWorkers;
   std::unique_ptr<DrawValues> values_;      // the draw's, read by the workers during its walk
@@ -243,7 +261,6 @@ class ShipLayer : public TrackingLayer {
     int32_t fillersWaiting = 0;               // of them, those sleeping on a full ring
     bool drawerWaits = false;
     std::atomic<bool> stop{false};            // asks the workers to stop filling
-    std::atomic<bool> placeAll{false};        // asks them to place every ship (TakeKept no more)
   } ahead_;
   std::unique_ptr<WorkerPool> worker_;      // last: stopped before the buffers go
 };

@@ -65,6 +65,9 @@ class ShipStore {
   const std::vector<std::unique_ptr<ShipRecord>>& Ships() const { return ships_.Records(); }
   const std::vector<std::unique_ptr<AtoNRecord>>& AtoNs() const { return atons_.Records(); }
   const std::vector<std::unique_ptr<ShipPosition>>& Positions() const { return positions_.Records(); }
+  // The lists themselves, for walks that let `mutex` go between their steps (RecordWalk).
+  const RecordList<uint32_t, ShipRecord>& ShipList() const { return ships_; }
+  const RecordList<int32_t, ShipPosition>& PositionList() const { return positions_; }
   // The focused target's MMSI (kNoMmsi for none); the caller holds `mutex`.
   int32_t Focused() const { return focused_; }
   void SetFocused(int32_t mmsi) {

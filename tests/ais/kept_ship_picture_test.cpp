@@ -255,6 +255,61 @@ TEST_F(KeptShipPictureTest, ChangesBetweenDrawsAreDrawnAgainWhereTheyShow) {
   ShipTypeStyles().clear();
 }
 
+// The store changing while a draw after a pan is under way. A ship that changes again after the
+// walk copied it, before the places of changed ships are drawn again, makes the layer draw
+// everything, so that the picture is a full draw's of the store as it then is. Ships added past
+// the store's end while the walk goes are drawn by it or not, as it meets them; either way the next
+// draw, after a pan back, is a full draw's.
+TEST_F(KeptShipPictureTest, TheStoreChangingDuringADrawLeavesNothingStale) {
+  const auto moveShip = [this](uint32_t mmsi, double sx, double sy) {
+    std::lock_guard<std::mutex> lock(store.mutex);
+    ShipRecord* ship = store.FindOrAddShip(mmsi);
+    view_.ScreenToMap(sx, sy, &ship->x, &ship->y);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> during;
+    bool drawnWhole;  // the draw itself gives up the kept picture
+  };
+  const Case cases[] = {
+      {"the moved ship moves again", [&] { moveShip(1010, 120, 250); }, true},
+      {"ships added past the end",
+       [&] {
+         for (uint32_t i = 0; i < 600; ++i) AddShip(9000 + i, kLon + 20, kLat);
+         AddMovingShip(9700, 200, 150, 6, PointI{3, 1}, 9000);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TargetTest::Reset();
+    TargetReplayClock().second = kNow;
+    TargetReplayClock().running = true;
+    // Ships off the screen first, so that the walk goes over several runs before the harbour's.
+    for (uint32_t i = 0; i < 700; ++i) AddShip(5000 + i, kLon + 20, kLat);
+    AddHarbour();
+    bool armed = false, done = false;
+    ShipLayer layer(ShipStore::Instance(), [&] {
+      if (armed && !done) {
+        done = true;
+        c.during();
+      }
+      return false;
+    });
+    Draw(layer, view_);
+    // A change in the kept part, to be drawn again after the walk.
+    moveShip(1010, 250, 150);
+    armed = true;
+    const Viewport next = Panned(view_, 100, 0);
+    const ShipLayer::KeptDraws before = layer.HullDraws();
+    const std::vector<uint8_t> got = Draw(layer, next);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(layer.HullDraws().full - before.full, c.drawnWhole ? 1u : 0u);
+    if (c.drawnWhole) ExpectSamePicture(got, DrawFresh(next), c.name);
+    ExpectSamePicture(Draw(layer, view_), DrawFresh(view_), "after a pan back");
+  }
+}
+
 // The same ships give the same picture, byte for byte, whichever vector path paints the stamps
 // and lays the kept picture over the frame (scalar, 128-bit and, where the processor has it,
 // 256-bit): a draw at a view and one after a pan.

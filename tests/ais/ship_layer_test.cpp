@@ -736,6 +736,50 @@ TEST_F(ShipLayerTest, RunsFilledByTwoWorkersAreDrawnInTheStoreOrder) {
   SetRuleColourTable(nullptr);
 }
 
+// A ship removed while a walk is under way leaves its place to the store's last ship, a place the
+// walk has passed: the last ship is drawn all the same, in every band. The store holds more runs
+// than are filled ahead, so that the last run is copied after the removal.
+TEST_F(ShipLayerTest, ARemovalDuringTheWalkHidesNoOtherShip) {
+  struct Case {
+    const char* name;
+    double scale;
+  };
+  const Case cases[] = {{"dots", 2000000}, {"symbols", 200000}, {"hulls", 20000}};
+  constexpr size_t kShips = 24 * ShipLayer::kShipsPerHold;
+  constexpr uint32_t kFirst = 100, kLast = kFirst + kShips - 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TargetTest::Reset();
+    TargetReplayClock().running = true;
+    const Viewport view = ViewAt(c.scale);
+    // The first ship and the last in view, far apart; the rest far outside it.
+    for (uint32_t mmsi = kFirst; mmsi <= kLast; ++mmsi) {
+      const bool shown = mmsi == kFirst || mmsi == kLast;
+      const double x = mmsi == kFirst ? 60 : 300, y = mmsi == kFirst ? 60 : 200;
+      if (shown) {
+        AddShipAt(view, mmsi, x, y);
+        AddPositionAt(view, int32_t(mmsi), x, y);
+      } else {
+        AddShip(mmsi, kLon + 20, kLat);
+        AddPosition(int32_t(mmsi), kLon + 20, kLat);
+      }
+    }
+    // The first ship goes while its run is drawn.
+    bool removed = false;
+    ShipLayer layer(ShipStore::Instance(), [&] {
+      if (!removed) {
+        std::lock_guard<std::mutex> lock(store.mutex);
+        removed = store.RemoveShip(kFirst) && store.RemovePosition(int32_t(kFirst));
+      }
+      return false;
+    });
+    Clear();
+    layer.Draw(canvas_, chart_, view);
+    EXPECT_TRUE(removed);
+    EXPECT_TRUE(AnyIn(296, 196, 304, 204, Tinted)) << "the last ship, moved into the first one's place";
+  }
+}
+
 // A draw stopped in the middle of its walk, with the next runs being filled ahead, leaves nothing
 // behind: after the ships have moved and some have gone, the next draw of the same layer gives the
 // picture a new layer gives, pixel for pixel.
