@@ -19,6 +19,8 @@ std::atomic<uint64_t> lastStamp{0};
 
 // Room guessed for each point before a track holds any: the first point is coded whole.
 constexpr size_t kFirstPointBytes = 16;
+// Bytes a trimmed track may hold beyond the room its points reserve.
+constexpr size_t kSpareBytes = 64;
 
 // A point's age lies within 0..keep seconds (computed without overflow for any two times).
 bool WithinAge(int64_t time, int64_t now, int32_t keep) {
@@ -165,10 +167,14 @@ void TrackPoints::TrimByAge(int64_t now, int32_t keep) {
   const size_t restBytes = size_ - offset;
   const size_t newSize = headBytes + restBytes;
   count_ = kept;
-  const bool shrink = count_ + 4 < reservedPoints_;
-  if (shrink) reservedPoints_ = count_;
-  if (shrink || newSize > byteCapacity_) {
-    const size_t held = newSize + (reservedPoints_ - count_) * ((newSize + count_ - 1) / count_);
+  if (count_ + 4 < reservedPoints_) reservedPoints_ = count_;
+  // The bytes go to a buffer of their own only when they do not fit, or when the one they are in
+  // holds more than kSpareBytes beyond the room they reserve. A ship under way loses a point at
+  // its head about as often as it gains one at its tail: giving back a few bytes each time would
+  // take a new buffer on the upkeep's thread and free it again on the feed's, again and again,
+  // and the heaps of the two threads would fill with holes.
+  const size_t held = newSize + (reservedPoints_ - count_) * ((newSize + count_ - 1) / count_);
+  if (newSize > byteCapacity_ || byteCapacity_ > held + kSpareBytes) {
     std::unique_ptr<uint8_t[]> moved(new uint8_t[held]);
     std::memcpy(moved.get() + headBytes, bytes_.get() + offset, restBytes);
     bytes_ = std::move(moved);
