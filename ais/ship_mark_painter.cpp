@@ -16,9 +16,11 @@ namespace Vantir {
 namespace {
 
 // What is recorded before the bands paint it (a stamp counts one, an expanded track or row of dots
-// one for each of its points): some hundreds of ships' marks. Each run handed over costs the bands a
-// wake-up, which on this kind of machine is a large part of a small run's painting.
-constexpr size_t kRecordedStamps = 65536;
+// one for each of its points): a hundred or so ships' marks. Each run handed over costs the bands a
+// wake-up, which on this kind of machine is a large part of a small run's painting; and each of the
+// band painter's buffers keeps the room of the largest run it held, a record of 32 bytes and a
+// point of 8 for each, as long as the layer lives.
+constexpr size_t kRecordedStamps = 16384;
 
 // How far beyond a segment's ends its stamp may ink: a segment whose box this far round it misses
 // the screen is left out.
