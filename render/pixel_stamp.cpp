@@ -165,6 +165,86 @@ inline void LayerPixels(uint8_t* at, const uint8_t* planes, int32_t width, int32
 
 #endif
 
+#if VANTIR_PIXELS_256
+
+// Four pixels (sixteen 16-bit lanes) with a colour laid over at coverages `a` (each pixel's coverage
+// in its four lanes).
+VANTIR_AVX2 inline __m256i Over4(__m256i d, __m256i colour, __m256i a) {
+  const __m256i keep = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+  return Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(colour, a), _mm256_mullo_epi16(d, keep)));
+}
+
+// A colour in the lanes of four pixels: blue, green, red, 255 each.
+VANTIR_AVX2 inline __m256i Lanes4(Color c) {
+  // From one 64-bit word: filling lanes one by one costs a stall.
+  return _mm256_set1_epi64x(int64_t(c.b) | int64_t(c.g) << 16 | int64_t(c.r) << 32 | int64_t(255) << 48);
+}
+
+// Eight pixels widened to 16-bit lanes, two registers: a 256-bit register's byte unpacks work in its
+// halves, so `low` holds pixels 0, 1 and 4, 5 and `high` pixels 2, 3 and 6, 7. A coverage byte
+// reaches the lanes of its pixel by a shuffle in the same order.
+struct Pixels8 {
+  __m256i low, high;
+
+  VANTIR_AVX2 explicit Pixels8(const uint8_t* at) {
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    low = _mm256_unpacklo_epi8(d, _mm256_setzero_si256());
+    high = _mm256_unpackhi_epi8(d, _mm256_setzero_si256());
+  }
+  // The colour of `lanes` laid over at the coverages of `a` (one 16-bit lane a pixel, at most 255).
+  VANTIR_AVX2 void Over(__m256i lanes, __m128i a) {
+    constexpr char Z = char(0x80);  // a shuffle's zero byte
+    const __m256i spreadLow = _mm256_setr_epi8(0, Z, 0, Z, 0, Z, 0, Z, 1, Z, 1, Z, 1, Z, 1, Z,  //
+                                               4, Z, 4, Z, 4, Z, 4, Z, 5, Z, 5, Z, 5, Z, 5, Z);
+    const __m256i spreadHigh = _mm256_setr_epi8(2, Z, 2, Z, 2, Z, 2, Z, 3, Z, 3, Z, 3, Z, 3, Z,  //
+                                                6, Z, 6, Z, 6, Z, 6, Z, 7, Z, 7, Z, 7, Z, 7, Z);
+    const __m256i bytes = _mm256_broadcastq_epi64(_mm_packus_epi16(a, a));
+    low = Over4(low, lanes, _mm256_shuffle_epi8(bytes, spreadLow));
+    high = Over4(high, lanes, _mm256_shuffle_epi8(bytes, spreadHigh));
+  }
+  VANTIR_AVX2 void Store(uint8_t* at) const {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_packus_epi16(low, high));
+  }
+};
+
+// PaintPlaneRow's steps of eight pixels with the colour laid over in 256-bit registers; returns the
+// pixels done.
+template <int32_t N>
+VANTIR_AVX2 int32_t PaintPlaneRow256(const uint8_t* planes, int32_t width, int32_t planeCount, Color colour,
+                                     const uint8_t* alphas, uint8_t* dst, int32_t count) {
+  const __m256i lanes = Lanes4(colour);
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m128i a = PlanesCoverage8<N>(planes + i, width, planeCount, alphas, 8);
+    if (AllZero(a)) continue;
+    Pixels8 pixels(dst + int64_t(i) * 4);
+    pixels.Over(lanes, a);
+    pixels.Store(dst + int64_t(i) * 4);
+  }
+  return i;
+}
+
+// PaintLayerRow's steps of eight pixels the same way.
+VANTIR_AVX2 int32_t PaintLayerRow256(const uint8_t* planes, int32_t width, int32_t planeCount, const Color* colours,
+                                     uint8_t* dst, int32_t count) {
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    uint8_t* at = dst + int64_t(i) * 4;
+    Pixels8 pixels(at);
+    bool changed = false;
+    for (int32_t k = 0; k < planeCount; ++k) {
+      const __m128i a = AtAlpha8(LoadCoverage8(planes + int64_t(k) * width + i, 8), colours[k].a);
+      if (AllZero(a)) continue;
+      pixels.Over(Lanes4(colours[k]), a);
+      changed = true;
+    }
+    if (changed) pixels.Store(at);
+  }
+  return i;
+}
+
+#endif
+
 // A row's pixels one at a time from pixel i on.
 template <int32_t N>
 void PaintPlanePixels(const uint8_t* planes, int32_t width, int32_t planeCount, Color colour, const uint8_t* alphas,
@@ -186,10 +266,13 @@ void PaintPlanePixels(const uint8_t* planes, int32_t width, int32_t planeCount, 
 // time.
 template <int32_t N>
 void PaintPlaneRow(const uint8_t* planes, int32_t width, int32_t planeCount, Color colour, const uint8_t* alphas,
-                   uint8_t* dst, int32_t count, [[maybe_unused]] int32_t room, [[maybe_unused]] bool vectors) {
+                   uint8_t* dst, int32_t count, [[maybe_unused]] int32_t room, PixelPath path) {
   int32_t i = 0;
+#if VANTIR_PIXELS_256
+  if (path == PixelPath::kVector256) i = PaintPlaneRow256<N>(planes, width, planeCount, colour, alphas, dst, count);
+#endif
 #if defined(__SSE2__)
-  if (vectors) {
+  if (path != PixelPath::kScalar) {
     const __m128i lanes = Lanes(colour);
     for (; i + 8 <= count; i += 8) {
       const __m128i a = PlanesCoverage8<N>(planes + i, width, planeCount, alphas, 8);
@@ -208,10 +291,13 @@ void PaintPlaneRow(const uint8_t* planes, int32_t width, int32_t planeCount, Col
 
 // One row of planes, each in its own colour, one over the other.
 void PaintLayerRow(const uint8_t* planes, int32_t width, int32_t planeCount, const Color* colours, uint8_t* dst,
-                   int32_t count, [[maybe_unused]] int32_t room, [[maybe_unused]] bool vectors) {
+                   int32_t count, [[maybe_unused]] int32_t room, PixelPath path) {
   int32_t i = 0;
+#if VANTIR_PIXELS_256
+  if (path == PixelPath::kVector256) i = PaintLayerRow256(planes, width, planeCount, colours, dst, count);
+#endif
 #if defined(__SSE2__)
-  if (vectors) {
+  if (path != PixelPath::kScalar) {
     for (; i + 8 <= count; i += 8) LayerPixels<8>(dst + int64_t(i) * 4, planes + i, width, planeCount, colours, 8);
     while (i < count && room - i >= 4) {
       LayerPixels<4>(dst + int64_t(i) * 4, planes + i, width, planeCount, colours, std::min(count - i, 4));
@@ -322,10 +408,10 @@ void PixelStamp::ForVisibleRows(const StampTarget& target, int32_t x, int32_t y,
 
 template <int32_t N>
 void PixelStamp::PaintPlanesOf(const StampTarget& target, int32_t x, int32_t y, Color colour, const uint8_t* alphas,
-                               bool vectors) const {
+                               PixelPath path) const {
   const int32_t planes = planes_;
   ForVisibleRows(target, x, y, [&](const uint8_t* row, int32_t width, uint8_t* dst, int32_t count, int32_t room) {
-    PaintPlaneRow<N>(row, width, planes, colour, alphas, dst, count, room, vectors);
+    PaintPlaneRow<N>(row, width, planes, colour, alphas, dst, count, room, path);
   });
 }
 
@@ -375,13 +461,6 @@ inline void PaintShortForm(const uint8_t* cover, int32_t rows, uint8_t* line, in
 
 namespace {
 
-// Four pixels (sixteen 16-bit lanes) with a colour laid over at coverages `a` (each pixel's coverage
-// in its four lanes).
-VANTIR_AVX2 inline __m256i Over4(__m256i d, __m256i colour, __m256i a) {
-  const __m256i keep = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
-  return Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(colour, a), _mm256_mullo_epi16(d, keep)));
-}
-
 // Paints short forms as PaintShortForm does in one colour at one alpha, two rows a register: the
 // rows' eight coverage bytes spread to the lanes of their pixels by a byte shuffle in each half, the
 // first row's in the low half and the second's in the high one, as the rows' pixels lie once
@@ -390,10 +469,7 @@ template <bool kOpaque>
 class WideShortForms {
  public:
   VANTIR_AVX2 explicit WideShortForms(Color colour, uint8_t alpha)
-      // The colour from one 64-bit word: filling lanes one by one costs a stall.
-      : lanes_(_mm256_set1_epi64x(int64_t(colour.b) | int64_t(colour.g) << 16 | int64_t(colour.r) << 32 |
-                                  int64_t(255) << 48)),
-        alphas_(_mm256_set1_epi16(int16_t(alpha))) {}
+      : lanes_(Lanes4(colour)), alphas_(_mm256_set1_epi16(int16_t(alpha))) {}
 
   VANTIR_AVX2 inline __attribute__((always_inline)) void Paint(const uint8_t* cover, int32_t rows, uint8_t* line,
                                                                int64_t stride) const {
@@ -489,7 +565,7 @@ void PixelStamp::PaintOnePlane(PixelPath path, const StampTarget& target, int32_
                                uint8_t alpha) const {
 #if defined(__SSE2__)
   if (path == PixelPath::kScalar) {
-    PaintPlanesOf<1>(target, x, y, colour, &alpha, false);
+    PaintPlanesOf<1>(target, x, y, colour, &alpha, path);
     return;
   }
   if (uint8_t* line = ShortFormAt(target, x, y)) {
@@ -513,7 +589,7 @@ void PixelStamp::PaintOnePlane(PixelPath path, const StampTarget& target, int32_
   int32_t heldCount = 0;
   ForVisibleRows(target, x, y, [&](const uint8_t* row, int32_t width, uint8_t* dst, int32_t count, int32_t room) {
     if (count > 4 || room < 4) {
-      PaintPlaneRow<1>(row, width, 1, colour, &alpha, dst, count, room, true);
+      PaintPlaneRow<1>(row, width, 1, colour, &alpha, dst, count, room, path);
     } else if (heldPlane == nullptr) {
       heldPlane = row;
       heldDst = dst;
@@ -523,10 +599,9 @@ void PixelStamp::PaintOnePlane(PixelPath path, const StampTarget& target, int32_
       heldPlane = nullptr;
     }
   });
-  if (heldPlane != nullptr) PaintPlaneRow<1>(heldPlane, heldCount, 1, colour, &alpha, heldDst, heldCount, 4, true);
+  if (heldPlane != nullptr) PaintPlaneRow<1>(heldPlane, heldCount, 1, colour, &alpha, heldDst, heldCount, 4, path);
 #else
-  (void)path;
-  PaintPlanesOf<1>(target, x, y, colour, &alpha, false);
+  PaintPlanesOf<1>(target, x, y, colour, &alpha, path);
 #endif
 }
 
@@ -587,19 +662,18 @@ void PixelStamp::PaintPlanes(const StampTarget& target, int32_t x, int32_t y, Co
 
 void PixelStamp::PaintPlanesBy(PixelPath path, const StampTarget& target, int32_t x, int32_t y, Color colour,
                                const uint8_t* alphas) const {
-  const bool vectors = path != PixelPath::kScalar;
   switch (planes_) {
     case 1: PaintOnePlane(path, target, x, y, colour, alphas[0]); break;
-    case 3: PaintPlanesOf<3>(target, x, y, colour, alphas, vectors); break;
-    default: PaintPlanesOf<0>(target, x, y, colour, alphas, vectors); break;
+    case 3: PaintPlanesOf<3>(target, x, y, colour, alphas, path); break;
+    default: PaintPlanesOf<0>(target, x, y, colour, alphas, path); break;
   }
 }
 
 void PixelStamp::PaintLayers(const StampTarget& target, int32_t x, int32_t y, const Color* colours) const {
   const int32_t planes = planes_;
-  const bool vectors = CurrentPixelPath() != PixelPath::kScalar;
+  const PixelPath path = CurrentPixelPath();
   ForVisibleRows(target, x, y, [&](const uint8_t* row, int32_t width, uint8_t* dst, int32_t count, int32_t room) {
-    PaintLayerRow(row, width, planes, colours, dst, count, room, vectors);
+    PaintLayerRow(row, width, planes, colours, dst, count, room, path);
   });
 }
 

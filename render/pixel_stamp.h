@@ -107,14 +107,14 @@ class PixelStamp {
   }
   static uint8_t* ShortFormAt(const ShortForm& form, const RectI& box, const StampTarget& target, int32_t x,
                               int32_t y);
-  // PaintPlanes by a given path (with the plane rows' vectors or without).
+  // PaintPlanes by a given path.
   void PaintPlanesBy(PixelPath path, const StampTarget& target, int32_t x, int32_t y, Color colour,
                      const uint8_t* alphas) const;
   void PaintOnePlane(PixelPath path, const StampTarget& target, int32_t x, int32_t y, Color colour,
                      uint8_t alpha) const;
   template <int32_t N>
   void PaintPlanesOf(const StampTarget& target, int32_t x, int32_t y, Color colour, const uint8_t* alphas,
-                     bool vectors) const;
+                     PixelPath path) const;
   // Walks the rows that meet the target's clip: paint(planes of the row's first visible pixel,
   // bytes per plane, first pixel in the target, visible pixels, pixels that may be written).
   template <class PaintRow>
