@@ -3,21 +3,36 @@
 // reply decoded and applied every 4 s), with the upkeep cutting the tracks to the program's
 // default track length, for longer than that length. Reports the heap in use per ship and what
 // the tracks take of it; the slope between the two ship counts is the cost of one more ship.
+// Then the ship layer draws those ships at 1:48,370 over the fairway in a 1920 x 1080 frame, as
+// the program does while replies come in and the view pans, and what it holds from draw to draw is
+// reported per ship too (its kept marks and pictures are the same at any ship count; the slope
+// between the two counts is what it holds for each ship).
 //
 //   bash scripts/bench.sh ship_memory
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 #include "ais/ais_store_sink.h"
+#include "ais/ship_layer.h"
 #include "ais/ship_settings.h"
 #include "ais/ship_store.h"
 #include "ais/ship_upkeep.h"
+#include "ais/target_clock.h"
 #include "app/app_config.h"
+#include "chartdata/viewport.h"
 #include "net/ais_protocol.h"
+#include "presentation/presentation_library.h"
+#include "render/canvas.h"
+#include "render/chart.h"
+#include "render/chart_projection.h"
+#include "render/display_units.h"
+#include "render/image.h"
 #include "tests/support/ais_server_writer.h"
 #include "tools/demoservices/demo_ais_server.h"
 
@@ -32,10 +47,27 @@ constexpr int kRequestSeconds = 4;
 // Ships per reply frame.
 constexpr size_t kPerReply = 5000;
 
+// The view the memory of the running program is measured at: 1:48,370 over the demo harbour's
+// fairway, 1920 x 1080.
+constexpr int kWidth = 1920, kHeight = 1080;
+constexpr double kViewScale = 48370, kFairwayLon = 124.58, kFairwayLat = 29.0;
+
 size_t HeapInUse() {
   malloc_trim(0);
   const struct mallinfo2 info = mallinfo2();
   return info.uordblks + info.hblkhd;
+}
+
+Viewport FairwayView(double dx) {
+  Viewport v;
+  v.screenWidth = kWidth;
+  v.screenHeight = kHeight;
+  v.scale = double(1000.0f / GetPixelSizeMm()) / kViewScale;
+  double x, y;
+  ChartProjection().Forward(kFairwayLon, kFairwayLat, &x, &y);
+  v.offsetX = kWidth / 2.0 - x * v.scale + dx;
+  v.offsetY = kHeight / 2.0 + y * v.scale;
+  return v;
 }
 
 // One request's worth of replies: every ship as it stands now.
@@ -51,6 +83,55 @@ std::vector<std::vector<uint8_t>> Replies(const Demo::DemoTraffic& traffic, int6
   }
   if (!ships.empty()) replies.push_back(TestSupport::RecordsPayload(TestSupport::RecordsBlock(frameTime, ships, {})));
   return replies;
+}
+
+// What a ship layer holds between draws once it has drawn the store's ships: a full draw, pans
+// each way (the kept picture), and a full draw again after every ship moved on.
+struct LayerMemory {
+  size_t held = 0;
+  size_t drawn = 0;  // ships in the query rectangle
+};
+
+LayerMemory MeasureLayer(int64_t now) {
+  if (!ProcessPresentationLibrary()) {
+    auto library = std::make_unique<PresentationLibrary>();
+    if (LoadEmbeddedPresentationLibrary(*library)) SetProcessPresentationLibrary(std::move(library));
+  }
+  TargetReplayClock().running = true;
+  TargetReplayClock().second = now;
+  ShipSettings::Instance().labelType = 1;
+  LayerMemory memory;
+  Image image;
+  Canvas canvas;
+  if (!image.Create(kWidth, kHeight, 1) || !canvas.BindImage(&image)) std::abort();
+  Chart chart;
+  const size_t before = HeapInUse();
+  {
+    ShipLayer layer(ShipStore::Instance(), [] { return false; });
+    const auto draw = [&](double dx) {
+      canvas.BeginDraw();
+      canvas.Clear(Color{255, 255, 255, 255});
+      layer.Draw(canvas, chart, FairwayView(dx));
+      canvas.EndDraw();
+    };
+    for (double dx : {0.0, 100.0, 0.0, -100.0}) draw(dx);
+    {
+      // Every ship moves on a little: the next draw is a full one.
+      std::lock_guard<std::mutex> lock(ShipStore::Instance().mutex);
+      for (const auto& ship : ShipStore::Instance().Ships()) ship->x += 1;
+    }
+    draw(0);
+    memory.held = HeapInUse() - before;
+    const RectD query = ShipQueryRect(FairwayView(0), RectI{0, 0, kWidth, kHeight}, ChartProjection());
+    std::lock_guard<std::mutex> lock(ShipStore::Instance().mutex);
+    for (const auto& ship : ShipStore::Instance().Ships()) {
+      if (ship->x >= query.left && ship->x <= query.right && ship->y >= query.top && ship->y <= query.bottom) {
+        ++memory.drawn;
+      }
+    }
+  }
+  TargetReplayClock().running = false;
+  return memory;
 }
 
 void BM_StoreMemoryPerShip(benchmark::State& state) {
@@ -81,6 +162,7 @@ void BM_StoreMemoryPerShip(benchmark::State& state) {
     std::vector<uint8_t>().swap(scratch);
     traffic = Demo::DemoTraffic(20261212, 1);
     const size_t held = HeapInUse() - before;
+    const LayerMemory layer = MeasureLayer(now);
 
     size_t points = 0, trackBytes = 0, tracks = 0;
     {
@@ -96,6 +178,8 @@ void BM_StoreMemoryPerShip(benchmark::State& state) {
     state.counters["track_bytes_per_ship"] = double(trackBytes) / count;
     state.counters["points_per_track"] = tracks ? double(points) / double(tracks) : 0;
     state.counters["tracked_share"] = double(tracks) / count;
+    state.counters["layer_bytes_per_ship"] = double(layer.held) / count;
+    state.counters["ships_drawn_share"] = double(layer.drawn) / count;
   }
   store.Clear();
 }
