@@ -7,6 +7,7 @@
 #include "ais/ship_store.h"
 #include "ais/target_clock.h"
 #include "foundation/clock.h"
+#include "platform/heap_pages.h"
 
 namespace Vantir {
 
@@ -45,8 +46,16 @@ void ShipUpkeep::Stop() {
 }
 
 void ShipUpkeep::Run() {
+  int64_t lastPagesReturned = wall_();
   while (!stop_) {
     RunPass();
+    // Tracks grow on the feed's thread and are cut on this one, so the heap pages they leave are
+    // spread over both threads' heaps: those left whole are given back now and then.
+    const int64_t wall = wall_();
+    if (wall - lastPagesReturned >= kReturnPagesPeriod) {
+      Platform::ReturnFreeHeapPages();
+      lastPagesReturned = wall;
+    }
     std::unique_lock<std::mutex> lock(sleepMutex_);
     sleepWake_.wait_for(lock, std::chrono::milliseconds(200), [this] { return stop_.load(); });
   }

@@ -1,7 +1,8 @@
 // The target upkeep thread: every 200 ms it removes ships not heard of for ShipSettings::shipExpiry
 // seconds (unless focused) and cuts past tracks to trackRecordTime; every 10 s it drops stale compact
 // positions and every 30 s aids to navigation silent for atonExpiry seconds. It takes the store mutex
-// once per ship, and once per compact-position or aid sweep.
+// once per ship, and once per compact-position or aid sweep. Every kReturnPagesPeriod seconds it
+// gives the heap pages left free back to the operating system.
 #pragma once
 
 #include <atomic>
@@ -18,6 +19,8 @@ class ShipStore;
 class ShipUpkeep {
  public:
   static ShipUpkeep& Instance();
+
+  static constexpr int64_t kReturnPagesPeriod = 10;
 
   explicit ShipUpkeep(ShipStore& store);
   ~ShipUpkeep();
