@@ -143,6 +143,9 @@ void AisSession::OnData(const uint8_t* data, size_t size) {
     inFlight = 0;  // any reply releases the next request
   }
   if (at > 0) rxBuffer.erase(rxBuffer.begin(), rxBuffer.begin() + long(at));
+  // A reply of many ships takes megabytes, every few seconds: they are let go between replies
+  // rather than kept for the next.
+  if (rxBuffer.empty() && rxBuffer.capacity() > kKeptBufferBytes) std::vector<uint8_t>().swap(rxBuffer);
 }
 
 bool AisSession::HandleFrame(int16_t type, const uint8_t* payload, size_t size) {
@@ -170,6 +173,7 @@ bool AisSession::HandleFrame(int16_t type, const uint8_t* payload, size_t size) 
         case AisRecordsDecode::kOk:
           break;
       }
+      if (lz4Buffer.capacity() > kKeptBufferBytes) std::vector<uint8_t>().swap(lz4Buffer);
       const bool notify = sink ? sink->ApplyRecords(reply, now) : false;
       if (notify && onChanged) onChanged();
       return true;

@@ -62,7 +62,9 @@ class AisSession {
   std::string pendingText;
   int32_t pendingMax = 0;
 
-  // I/O thread only.
+  // I/O thread only. The receive and decompression buffers are let go after a reply that made
+  // them larger than kKeptBufferBytes.
+  static constexpr size_t kKeptBufferBytes = size_t(64) << 10;
   bool regionSent = false;
   uint8_t inFlight = 0;  // 0 none, 1 search, 2 or 3 region, 4 selected ship, 100 hello
   std::vector<uint8_t> rxBuffer;
