@@ -79,6 +79,14 @@ PointI RoundedLabelSize(const RectF& measured) {
 void ShipStamps::BeginFrame() {
   ++frame_;
   frameBytes_ = pinnedBytes_;
+  if (frame_ % kUnusedFrames == 0) DropUnusedSince(frame_ - kUnusedFrames);
+}
+
+void ShipStamps::DropUnusedSince(uint64_t frame) {
+  for (size_t i = 0; i < pool_.size(); ++i) {
+    const Entry& entry = pool_[i];
+    if (entry.live && !entry.pinned && entry.lastFrame < frame) Drop(uint32_t(i));
+  }
 }
 
 ShipStamps::Entry* ShipStamps::Use(Entry& entry) {

@@ -1,9 +1,9 @@
 // The ship layer's stamps: the marks it draws over and over (dots, bodies of ships, heading lines,
 // dashes, track lines, labels) rasterised once with the canvas exactly as the layer would draw them,
-// kept within a byte budget (the least recently used go first), and handed out to be composited at
-// whole pixels (PixelStamp). Marks differ only by where they stand, so each is keyed by its shape
-// relative to its anchor: a heading line by its end's offset, a body by its outline's offsets, a
-// label by its text and look. The fixed-size marks (discs, two-point lines, bodies) are found by
+// kept within a byte budget (the least recently used go first) and while some frame of the last
+// kUnusedFrames used them, and handed out to be composited at whole pixels (PixelStamp). Marks
+// differ only by where they stand, so each is keyed by its shape relative to its anchor: a heading
+// line by its end's offset, a body by its outline's offsets, a label by its text and look. The fixed-size marks (discs, two-point lines, bodies) are found by
 // keys packed into integers (StampIndex), the others by keys built as bytes.
 //
 // Owned by one ship layer and used on its drawing thread only. A returned stamp stays valid until
@@ -53,6 +53,9 @@ class ShipStamps {
   // kept: the caller draws them on the canvas.
   static constexpr int32_t kMaxReach = 320;
   static constexpr size_t kDefaultBudget = size_t(24) << 20;
+  // Marks no frame of this many used are dropped: as ships turn and move on, the marks of what
+  // they looked like before are of no more use.
+  static constexpr uint64_t kUnusedFrames = 64;
 
   explicit ShipStamps(size_t budget = kDefaultBudget) : budget_(budget) {}
   ShipStamps(const ShipStamps&) = delete;
@@ -198,6 +201,8 @@ class ShipStamps {
   // Drops the entries not used in this frame, the longest unused first, until the stamps take a
   // quarter less than the budget.
   void Evict();
+  // Drops the entries no frame used since `frame` (but the table's).
+  void DropUnusedSince(uint64_t frame);
   // A white transparent scratch picture of at least width x height with a canvas bound to it;
   // false when it cannot be made.
   bool Scratch(int32_t width, int32_t height);

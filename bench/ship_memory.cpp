@@ -89,7 +89,8 @@ std::vector<std::vector<uint8_t>> Replies(const Demo::DemoTraffic& traffic, int6
 // each way (the kept picture), and a full draw again after every ship moved on.
 struct LayerMemory {
   size_t held = 0;
-  size_t drawn = 0;  // ships in the query rectangle
+  size_t drawn = 0;   // ships in the query rectangle
+  size_t stamps = 0;  // of `held`: the kept marks
 };
 
 LayerMemory MeasureLayer(int64_t now) {
@@ -122,6 +123,7 @@ LayerMemory MeasureLayer(int64_t now) {
     }
     draw(0);
     memory.held = HeapInUse() - before;
+    memory.stamps = layer.Stamps().Bytes();
     const RectD query = ShipQueryRect(FairwayView(0), RectI{0, 0, kWidth, kHeight}, ChartProjection());
     std::lock_guard<std::mutex> lock(ShipStore::Instance().mutex);
     for (const auto& ship : ShipStore::Instance().Ships()) {
@@ -179,6 +181,7 @@ void BM_StoreMemoryPerShip(benchmark::State& state) {
     state.counters["points_per_track"] = tracks ? double(points) / double(tracks) : 0;
     state.counters["tracked_share"] = double(tracks) / count;
     state.counters["layer_bytes_per_ship"] = double(layer.held) / count;
+    state.counters["layer_marks_bytes_per_ship"] = double(layer.stamps) / count;
     state.counters["ships_drawn_share"] = double(layer.drawn) / count;
   }
   store.Clear();

@@ -204,6 +204,29 @@ TEST(ShipStampsTest, TheBudgetSparesTheCurrentFrame) {
   EXPECT_EQ(stamps.Bytes(), 0u);
 }
 
+// A mark no frame has used for kUnusedFrames frames is dropped even with the budget far from full,
+// while one used now and then stays: the marks kept follow what the frames draw.
+TEST(ShipStampsTest, MarksUnusedForManyFramesAreDropped) {
+  ShipStamps stamps;
+  const PointI often[2] = {{0, 0}, {7, 40}}, once[2] = {{0, 0}, {-9, 40}};
+  stamps.BeginFrame();
+  const PixelStamp* kept = stamps.Polyline(often, 2, 1.0f, Canvas::kCapFlat, Canvas::kJoinRound);
+  ASSERT_NE(stamps.Polyline(once, 2, 1.0f, Canvas::kCapFlat, Canvas::kJoinRound), nullptr);
+  ASSERT_NE(kept, nullptr);
+  const size_t bothBytes = stamps.Bytes();
+  for (uint64_t frame = 0; frame < 2 * ShipStamps::kUnusedFrames; ++frame) {
+    stamps.BeginFrame();
+    if (frame % 8 == 0) {
+      EXPECT_EQ(stamps.Polyline(often, 2, 1.0f, Canvas::kCapFlat, Canvas::kJoinRound), kept);
+    }
+  }
+  EXPECT_EQ(stamps.Count(), 1u);
+  EXPECT_LT(stamps.Bytes(), bothBytes);
+  const uint64_t renders = stamps.Renders();
+  EXPECT_NE(stamps.Polyline(once, 2, 1.0f, Canvas::kCapFlat, Canvas::kJoinRound), nullptr);
+  EXPECT_EQ(stamps.Renders(), renders + 1) << "made again";
+}
+
 // The table of short segments is kept from frame to frame while frames ask for its width first:
 // its stamps are not made again, and not dropped however the other marks press on the budget (band
 // threads read them). Once a frame asks for another width first, they are marks like any other.
