@@ -41,6 +41,13 @@ class KeptShipPictureTest : public ShipPictureTest {
     return v;
   }
 
+  // Moves a ship to point (sx, sy) of the first view, keeping all else.
+  void MoveShip(uint32_t mmsi, double sx, double sy) {
+    std::lock_guard<std::mutex> lock(store.mutex);
+    ShipRecord* ship = store.FindOrAddShip(mmsi);
+    view_.ScreenToMap(sx, sy, &ship->x, &ship->y);
+  }
+
   // A ship at screen point (x, y) of the first view, under way, with a track of `points` points
   // `step` pixels apart behind it.
   ShipRecord& AddMovingShip(uint32_t mmsi, double x, double y, int points, PointI step, uint16_t hdg) {
@@ -170,12 +177,6 @@ TEST_F(KeptShipPictureTest, PansGiveThePictureOfAFullDraw) {
 // hidden), or too many changes, make the layer draw everything. Either way the picture is a full
 // draw's.
 TEST_F(KeptShipPictureTest, ChangesBetweenDrawsAreDrawnAgainWhereTheyShow) {
-  // Moves a ship to a point of the first view, keeping all else.
-  const auto moveShip = [this](uint32_t mmsi, double sx, double sy) {
-    std::lock_guard<std::mutex> lock(store.mutex);
-    ShipRecord* ship = store.FindOrAddShip(mmsi);
-    view_.ScreenToMap(sx, sy, &ship->x, &ship->y);
-  };
   struct Case {
     const char* name;
     std::function<void()> change;
@@ -188,8 +189,8 @@ TEST_F(KeptShipPictureTest, ChangesBetweenDrawsAreDrawnAgainWhereTheyShow) {
       // The fill may lag its fade for at most two seconds of the target clock.
       {"two seconds later", [] { TargetReplayClock().second = kNow + 2; }, true},
       {"three seconds later", [] { TargetReplayClock().second = kNow + 3; }, false},
-      {"a ship moved in the kept part", [&] { moveShip(1010, 250, 150); }, true},
-      {"a ship moved within the strip", [&] { moveShip(1600, -50, 160); }, true},
+      {"a ship moved in the kept part", [&] { MoveShip(1010, 250, 150); }, true},
+      {"a ship moved within the strip", [&] { MoveShip(1600, -50, 160); }, true},
       {"a ship gone from the kept part",
        [&] {
          std::lock_guard<std::mutex> lock(store.mutex);
@@ -213,7 +214,7 @@ TEST_F(KeptShipPictureTest, ChangesBetweenDrawsAreDrawnAgainWhereTheyShow) {
       {"the focus moved to the kept part", [&] { Focus(1010); }, true},
       {"every ship moved",
        [&] {
-         for (uint32_t i = 0; i < 60; ++i) moveShip(1000 + i, double(i * 67 % 440) - 17, double(i * 43 % 340) - 18);
+         for (uint32_t i = 0; i < 60; ++i) MoveShip(1000 + i, double(i * 67 % 440) - 17, double(i * 43 % 340) - 18);
        },
        false},
       {"a label renamed in the kept part",
@@ -261,18 +262,13 @@ TEST_F(KeptShipPictureTest, ChangesBetweenDrawsAreDrawnAgainWhereTheyShow) {
 // the store's end while the walk goes are drawn by it or not, as it meets them; either way the next
 // draw, after a pan back, is a full draw's.
 TEST_F(KeptShipPictureTest, TheStoreChangingDuringADrawLeavesNothingStale) {
-  const auto moveShip = [this](uint32_t mmsi, double sx, double sy) {
-    std::lock_guard<std::mutex> lock(store.mutex);
-    ShipRecord* ship = store.FindOrAddShip(mmsi);
-    view_.ScreenToMap(sx, sy, &ship->x, &ship->y);
-  };
   struct Case {
     const char* name;
     std::function<void()> during;
     bool drawnWhole;  // the draw itself gives up the kept picture
   };
   const Case cases[] = {
-      {"the moved ship moves again", [&] { moveShip(1010, 120, 250); }, true},
+      {"the moved ship moves again", [&] { MoveShip(1010, 120, 250); }, true},
       {"ships added past the end",
        [&] {
          for (uint32_t i = 0; i < 600; ++i) AddShip(9000 + i, kLon + 20, kLat);
@@ -298,7 +294,7 @@ TEST_F(KeptShipPictureTest, TheStoreChangingDuringADrawLeavesNothingStale) {
     });
     Draw(layer, view_);
     // A change in the kept part, to be drawn again after the walk.
-    moveShip(1010, 250, 150);
+    MoveShip(1010, 250, 150);
     armed = true;
     const Viewport next = Panned(view_, 100, 0);
     const ShipLayer::KeptDraws before = layer.HullDraws();
