@@ -393,13 +393,16 @@ int ClassifyChartFile(const std::string& fileName, std::string* baseName) {
   if (fileName == "cells.cat") return 1;
   if (fileName == "global.smc") return 3;
   if (fileName == "global.ftb") return 5;
-  size_t slash = fileName.find_last_of("/\\");
-  std::string file = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
-  size_t dot = file.rfind('.');
+  // A name in the data folder is taken whole: here a backslash or a leading "C:" is part of the
+  // name (an archive packed on Windows unpacks to names like old\CN123.vtc), not a folder or a
+  // drive, so such a file is never taken for the cell CN123. A name the catalogue could not give a
+  // cell or store is no chart file at all.
+  if (!IsPlainChartName(fileName)) return 0;
+  const size_t dot = fileName.rfind('.');
   if (dot == std::string::npos || dot == 0) return 0;
-  std::string ext = file.substr(dot + 1);
-  int kind = ext == "vtc" ? 2 : ext == "vtd" ? 4 : 0;
-  if (kind != 0) *baseName = FileBaseName(fileName);
+  const std::string ext = fileName.substr(dot + 1);
+  const int kind = ext == "vtc" ? 2 : ext == "vtd" ? 4 : 0;
+  if (kind != 0) *baseName = fileName.substr(0, dot);
   return kind;
 }
 

@@ -123,10 +123,13 @@ bool IsCellHidden(const CellEntry* entry);
 // cannot reach outside the folder.
 bool IsPlainChartName(const std::string& name);
 
-// Kinds of chart data files: 1 "cells.cat", 2 cell, 3 "global.smc", 4 spatial layer store,
-// 5 "global.ftb", 0 other. The base name is set for kinds 2 and 4, emptied otherwise.
+// Kinds of chart data files, by the name of a file in the data folder: 1 "cells.cat", 2 cell,
+// 3 "global.smc", 4 spatial layer store, 5 "global.ftb", 0 other, which includes every name that
+// is not IsPlainChartName. The base name (the whole name without ".vtc" / ".vtd") is set for
+// kinds 2 and 4, emptied otherwise.
 int ClassifyChartFile(const std::string& fileName, std::string* baseName);
-// The file name of a path without folder and extension ("a.b.vtd" -> "a.b"; ".vtc" stays).
+// The file name of a stored path without folder and extension ("a.b.vtd" -> "a.b"; ".vtc" stays);
+// '\\' and a drive prefix count as separators, as in paths written on Windows.
 std::string FileBaseName(const std::string& path);
 
 // Drawing order of selected entries: true when a comes before b.

@@ -275,7 +275,13 @@ TEST(ChartFileNames, ClassifyAndBaseName) {
   };
   for (const Case& c : {Case{"C1.vtc", 2, "C1"}, Case{"C1.VTC", 0, ""}, Case{"cells.cat", 1, ""},
                         Case{"global.smc", 3, ""}, Case{"global.ftb", 5, ""}, Case{"a.b.vtd", 4, "a.b"},
-                        Case{".vtc", 0, ""}, Case{"readme.txt", 0, ""}, Case{"Cells.cat", 0, ""}}) {
+                        Case{".vtc", 0, ""}, Case{"readme.txt", 0, ""}, Case{"Cells.cat", 0, ""},
+                        // Names unpacked from an archive made on Windows: a leading drive is part of
+                        // the name, and a name with a backslash is no chart file (the catalogue
+                        // could not name it); neither is ever taken for the cell after the cut.
+                        Case{"C:CN123.vtc", 2, "C:CN123"}, Case{"D:a.b.vtd", 4, "D:a.b"},
+                        Case{"old\\CN123.vtc", 0, ""}, Case{"C:\\charts\\CN123.vtc", 0, ""},
+                        Case{"old\\cells.cat", 0, ""}, Case{"x\\global.smc", 0, ""}, Case{"old/CN123.vtd", 0, ""}}) {
     std::string base = "stale";
     EXPECT_EQ(ClassifyChartFile(c.name, &base), c.kind) << c.name;
     EXPECT_EQ(base, c.base) << c.name;

@@ -136,6 +136,26 @@ TEST_F(ChartDataHooksTest, ReleasingCatalogueAndCells) {
   EXPECT_EQ(CellCatalog::Instance().Entries().size(), 2u);
 }
 
+// Files unpacked from an archive made on Windows ("old\\abc.vtc", "C:def.vtc") arriving beside the
+// open cells "abc" and "def": neither cell is closed, reloaded or redrawn for them.
+TEST_F(ChartDataHooksTest, ForeignNamesAreNeverTakenForAnotherCell) {
+  WriteTwoCells();
+  OpenBoth();
+  ShowAbc();
+  const FileNameSet foreign{"old\\abc.vtc", "C:\\charts\\abc.vtc", "C:def.vtc", "old\\cells.cat"};
+  OnChartFilesChanged(foreign, false);
+  EXPECT_FALSE(RefreshRequested());
+  CellCache* cache = CellCatalog::Instance().Cells();
+  ASSERT_NE(cache, nullptr);
+  EXPECT_EQ(cache->UseList(), (std::vector<std::string>{"abc", "def"}));
+  EXPECT_EQ(CellCatalog::Instance().Entries().size(), 2u);
+  StoreChartDownloadMode(2);
+  OnChartFilesChanged(foreign, true);
+  EXPECT_FALSE(RefreshRequested());
+  EXPECT_EQ(CellCatalog::Instance().Cells(), cache);
+  EXPECT_EQ(cache->UseList(), (std::vector<std::string>{"abc", "def"}));
+}
+
 TEST_F(ChartDataHooksTest, ArrivingCellsRefreshByDownloadMode) {
   WriteTwoCells();
   ShowAbc();
