@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "ais/own_ship.h"
 #include "ais/ship_settings.h"
@@ -29,7 +30,7 @@ namespace {
 struct ToastTarget {
   std::mutex mutex;
   uiWindow* root = nullptr;
-  std::string pending;  // waiting for a main window
+  std::vector<std::string> pending;  // faults waiting for a main window, oldest first
 };
 
 // The standard toast; the caller holds the target's mutex and has a window.
@@ -142,10 +143,9 @@ void SetToastWindow(uiWindow* root) {
   ToastTarget& toasts = Toasts();
   std::lock_guard<std::mutex> lock(toasts.mutex);
   toasts.root = root;
-  if (root && !toasts.pending.empty()) {
-    ShowToastOn(root, toasts.pending, true);
-    toasts.pending.clear();
-  }
+  if (!root) return;
+  for (const std::string& text : toasts.pending) ShowToastOn(root, text, true);
+  toasts.pending.clear();
 }
 
 void ShowStandardToast(const std::string& text) {
@@ -159,7 +159,7 @@ void ShowFaultToast(const std::string& text) {
   if (toasts.root) {
     ShowToastOn(toasts.root, text, true);
   } else {
-    toasts.pending = text;
+    toasts.pending.push_back(text);
   }
 }
 

@@ -22,10 +22,10 @@ void SetToastWindow(uiWindow* root);
 // The standard toast: font 5 mm, light grey on dark grey, centred 8 mm above the bottom, 3 s.
 // Nothing without a main window.
 void ShowStandardToast(const std::string& text);
-// A fault the operator must read, as a standard toast that keeps its time (toasts asked after it
-// wait until it has been shown for its 3 s). Shown now, or, while there is no main window yet (a
-// fault found at start-up), as soon as SetToastWindow gives one; of several such texts waiting for
-// the window the latest is shown.
+// A fault the operator must read, as a standard toast that keeps its time (toasts asked after it,
+// faults included, wait until it has been shown for its 3 s). Shown now, or, while there is no main
+// window yet (a fault found at start-up), as soon as SetToastWindow gives one; several faults found
+// before the window are shown one after the other in the order they were found.
 void ShowFaultToast(const std::string& text);
 // Forgets a toast still waiting for a main window.
 void DropPendingToast();

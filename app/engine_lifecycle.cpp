@@ -61,19 +61,33 @@ EngineState& Engine() {
   return state;
 }
 
-// The configuration store; a file that SQLite cannot read as a store is kept aside under a new
-// name (nothing of it is lost) and a fresh store takes its place.
-bool OpenConfigurationStore(const std::string& path) {
+// The configuration store; a file that SQLite cannot read as a store is kept aside in the same
+// folder under a new name (nothing of it is lost, nothing is written over) and a fresh store takes
+// its place. `keptAs` is then the path it was kept under, empty otherwise.
+bool OpenConfigurationStore(const std::string& path, std::string* keptAs) {
+  keptAs->clear();
   SqliteBase& db = GetConfigDb();
   if (db.OpenConfig(path)) return true;
   db.Close();
   if (!FileExists(path)) return false;
-  char suffix[48];
+  char suffix[64];
   std::snprintf(suffix, sizeof suffix, ".damaged-%lld", static_cast<long long>(std::time(nullptr)));
-  if (!MovePath(path, path + suffix)) return false;
+  std::string aside = path + suffix;
+  for (int n = 2; FileExists(aside); ++n) aside = path + suffix + "-" + std::to_string(n);
+  if (!MovePath(path, aside)) return false;
+  *keptAs = aside;
   if (db.OpenConfig(path)) return true;
   db.Close();
   return false;
+}
+
+// Says once, on stderr and in a toast that waits for the main window, that the settings start
+// afresh and where the store that could not be read was kept.
+void ReportConfigurationStoreKeptAside(const std::string& path, const std::string& keptAs) {
+  std::fprintf(stderr, "corvane: the configuration store %s cannot be read; it is kept as %s and a new one "
+               "is used, every setting starts from its default\n", path.c_str(), keptAs.c_str());
+  ShowFaultToast("配置文件 " + std::filesystem::path(path).filename().string() + " 已损坏，已另存为 " +
+                 std::filesystem::path(keptAs).filename().string() + "，设置恢复为默认值");
 }
 
 void LoadChinaOffsetList() {
@@ -181,7 +195,9 @@ bool StartEngine(const std::string& appName, const std::string& baseFolder, bool
   };
   if (!EnsureDirectory(base, false)) return fail();
   if (!EnsureDirectory(GetAppFolder(), true) || !EnsureDirectory(GetDataFolder(), true)) return fail();
-  if (!OpenConfigurationStore(GetAppFolder() + ".vantir.cfg")) return fail();
+  const std::string configPath = GetAppFolder() + ".vantir.cfg";
+  std::string configKeptAs;
+  if (!OpenConfigurationStore(configPath, &configKeptAs)) return fail();
   configOpened = true;
 
   if (!LoadPresentationData()) return fail();
@@ -196,6 +212,7 @@ bool StartEngine(const std::string& appName, const std::string& baseFolder, bool
   // A catalogue or cell that is missing or damaged is named to the operator once (the toast waits
   // for the main window).
   InstallChartFileReports();
+  if (!configKeptAs.empty()) ReportConfigurationStoreKeptAside(configPath, configKeptAs);
   CellCatalog& catalog = CellCatalog::Instance();
   catalog.SetDataFolder(GetDataFolder());
   catalog.Load();

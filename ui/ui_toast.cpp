@@ -54,8 +54,7 @@ uiToast::uiToast() : uiAutoHide(kToastId) {
 void uiToast::RequestShow(const uiToastSpec& spec, uint32_t durationMs) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (spec.keepsItsTime) {
-    keptPending_ = spec;
-    keptDuration_ = durationMs;
+    keptPending_.emplace_back(spec, durationMs);
     keptRequest_.store(true);
     return;
   }
@@ -85,11 +84,13 @@ void uiToast::Update(uiPack* rootPack) {
   if (!rootPack) return;
   // Take each request first: a request written while this step runs stays for the next tick, and
   // the spec it goes with is only read under the mutex.
-  if (keptRequest_.exchange(false)) {
-    if (uiToast* toast = ToastOf(rootPack, true)) PresentAsked(toast, keptPending_, keptDuration_);
+  uiToast* toast = ToastOf(rootPack, false);
+  // The next toast that keeps its time waits for the time of the one on screen (a hide, below,
+  // still takes that one off).
+  if (keptRequest_.load() && !(toast && toast->HoldsOffOthers())) {
+    if ((toast = ToastOf(rootPack, true))) PresentKept(toast);
     return;  // an ordinary request stays asked: it waits behind this one
   }
-  uiToast* toast = ToastOf(rootPack, false);
   // A show asked while a toast that keeps its time is up stays asked until that one is done.
   if (toast && request_.load() == kShow && toast->HoldsOffOthers()) return;
   const int32_t request = request_.exchange(kNone);
@@ -99,18 +100,30 @@ void uiToast::Update(uiPack* rootPack) {
     return;
   }
   toast = ToastOf(rootPack, true);
-  if (toast) PresentAsked(toast, pending_, pendingDuration_);
+  if (toast) PresentAsked(toast);
 }
 
-void uiToast::PresentAsked(uiToast* toast, const uiToastSpec& asked, const uint32_t& askedDuration) {
+void uiToast::PresentAsked(uiToast* toast) {
   uiToastSpec spec;
   uint32_t durationMs = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    spec = asked;
-    durationMs = askedDuration;
+    spec = pending_;
+    durationMs = pendingDuration_;
   }
   toast->Present(spec, durationMs);
+}
+
+void uiToast::PresentKept(uiToast* toast) {
+  std::pair<uiToastSpec, uint32_t> kept;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (keptPending_.empty()) return;
+    kept = std::move(keptPending_.front());
+    keptPending_.pop_front();
+    keptRequest_.store(!keptPending_.empty());
+  }
+  toast->Present(kept.first, kept.second);
 }
 
 void uiToast::Present(const uiToastSpec& spec, uint32_t durationMs) {

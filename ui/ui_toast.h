@@ -11,9 +11,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "foundation/value_types.h"
 #include "ui/ui_view.h"
@@ -63,7 +65,7 @@ class uiToast : public uiAutoHide {
   void RequestShow(const uiToastSpec& spec, uint32_t durationMs);
   void RequestHide();
 
-  // The tick step on the request holder: carries out the last request on the toast of the pack
+  // The tick step on the request holder: carries out the next request on the toast of the pack
   // (created on the first show); a show waits while a toast that keeps its time is still due.
   // UI thread.
   void Update(uiPack* rootPack);
@@ -76,9 +78,10 @@ class uiToast : public uiAutoHide {
   // The toast of the pack, created (collapsed) on the first show; null when it cannot be added.
   static uiToast* ToastOf(uiPack* rootPack, bool create);
   void Present(const uiToastSpec& spec, uint32_t durationMs);
-  // Presents on `toast` a spec and duration of this request holder (one of its two slots), copied
-  // under the mutex.
-  void PresentAsked(uiToast* toast, const uiToastSpec& asked, const uint32_t& askedDuration);
+  // Presents on `toast` the ordinary request's spec and duration, copied under the mutex.
+  void PresentAsked(uiToast* toast);
+  // Presents on `toast` the oldest toast that keeps its time, taken off the queue under the mutex.
+  void PresentKept(uiToast* toast);
   // True while this toast is on screen, keeps its time and has not reached its duration.
   bool HoldsOffOthers() const;
   void DrawToast(Canvas* canvas);
@@ -91,11 +94,11 @@ class uiToast : public uiAutoHide {
   std::atomic<int32_t> request_{kNone};
   uiToastSpec pending_;
   uint32_t pendingDuration_ = 0;
-  // A toast that keeps its time waits in a slot of its own: an ordinary request made in the same
-  // tick neither replaces it nor is lost (it waits behind it).
-  std::atomic<bool> keptRequest_{false};
-  uiToastSpec keptPending_;
-  uint32_t keptDuration_ = 0;
+  // Toasts that keep their time wait in a queue of their own, oldest first: an ordinary request
+  // made in the same tick neither replaces one nor is lost (it waits behind them), and a second
+  // one waits until the first has been on screen for its time.
+  std::atomic<bool> keptRequest_{false};  // the queue is not empty
+  std::deque<std::pair<uiToastSpec, uint32_t>> keptPending_;
 };
 
 }  // namespace Vantir

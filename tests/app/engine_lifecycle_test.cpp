@@ -4,7 +4,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "app/engine_lifecycle.h"
 #include "chartdata/cell_catalog.h"
@@ -92,21 +97,40 @@ TEST_F(EngineLifecycleTest, PlainFilesInPlaceOfTheFoldersAreReplacedButABaseFile
 
 TEST_F(EngineLifecycleTest, EmptyApplicationNameFails) { EXPECT_FALSE(StartEngine("", "", false)); }
 
+// A damaged store is kept under a name of its own: stores kept before, under every name the next
+// two minutes could give it, are neither written over nor moved.
 TEST_F(EngineLifecycleTest, DamagedConfigurationStoreIsKeptAsideAndANewOneOpens) {
   fs::create_directories(AppFolder());
+  const std::string prefix = ".vantir.cfg.damaged-";
+  std::map<std::string, std::string> earlier;  // file name -> bytes
+  const long long now = static_cast<long long>(std::time(nullptr));
+  for (long long second = now - 1; second <= now + 120; ++second) {
+    const std::string name = prefix + std::to_string(second);
+    earlier[name] = "kept before, " + name;
+    WriteFile(AppFolder() + name, earlier[name]);
+  }
   const std::string damaged(4096, '\x5a');
   WriteFile(ConfigPath(), damaged);
   ASSERT_TRUE(InitEngine(kApplicationName));
   EXPECT_TRUE(GetConfigDb().SetConfigText("Key", "value"));
-  int kept = 0;
+
+  std::vector<std::string> kept;
   for (const auto& entry : fs::directory_iterator(AppFolder())) {
-    if (entry.path().filename().string().rfind(".vantir.cfg.damaged-", 0) != 0) continue;
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) != 0) continue;
     std::ifstream in(entry.path(), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(bytes, damaged);
-    ++kept;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto before = earlier.find(name);
+    if (before == earlier.end()) {
+      kept.push_back(bytes);
+    } else {
+      EXPECT_TRUE(bytes == before->second) << name << " was written over";
+      earlier.erase(before);
+    }
   }
-  EXPECT_EQ(kept, 1);
+  EXPECT_TRUE(earlier.empty()) << earlier.size() << " stores kept before are gone";
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_TRUE(kept[0] == damaged) << "the damaged store was not kept as it was";
 }
 
 TEST_F(EngineLifecycleTest, MissingDataFolderIsCreatedAndTheStoreKeepsItsKeys) {

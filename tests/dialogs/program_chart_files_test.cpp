@@ -1,11 +1,13 @@
-// A broken chart installation seen in the main window: a damaged "cells.cat" or a cell that cannot
-// be read is named once, in a toast and on stderr, instead of a chart that shows sea and says
-// nothing; with one cell damaged the rest of the chart is still drawn.
+// A broken installation seen in the main window: a damaged "cells.cat" or a cell that cannot be read
+// is named once, in a toast and on stderr, instead of a chart that shows sea and says nothing; with
+// one cell damaged the rest of the chart is still drawn. A settings store that cannot be read is
+// named the same way, with the name it was kept under, before the chart's own faults.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "app/screenshot.h"
@@ -165,6 +167,51 @@ TEST_F(DamagedCellTest, IsNamedOnceAndTheRestOfTheChartIsDrawn) {
   const std::string said = Said();
   EXPECT_EQ(Occurrences(said, dataFolder + kDamagedCell), 1) << said;
   EXPECT_EQ(Occurrences(said, "cells.cat"), 0) << said;  // the catalogue itself is sound
+}
+
+// A settings store overwritten with noise, on an installation without a chart catalogue.
+class DamagedSettingsTest : public ChartFilesTest {
+ protected:
+  void BeforeStart() override {
+    std::ofstream out(ConfigPath(), std::ios::binary | std::ios::trunc);
+    out << kNoise;
+  }
+  void WriteCharts(const std::string&) override {}
+
+  std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  inline static const std::string kNoise = std::string(3000, '\x5a') + "settings";
+};
+
+TEST_F(DamagedSettingsTest, IsKeptAsideAndNamedOnceBeforeTheChartFaults) {
+  const std::string lead = "配置文件 .vantir.cfg 已损坏，已另存为 ";
+  const std::string tail = "，设置恢复为默认值";
+  for (int i = 0; i < 10; ++i) Tick(100);
+  const std::string toast = ShownToast();
+  ASSERT_EQ(toast.rfind(lead, 0), 0u) << toast;
+  ASSERT_GT(toast.size(), lead.size() + tail.size());
+  ASSERT_EQ(toast.substr(toast.size() - tail.size()), tail) << toast;
+  const std::string keptName = toast.substr(lead.size(), toast.size() - lead.size() - tail.size());
+  EXPECT_EQ(keptName.rfind(".vantir.cfg.damaged-", 0), 0u) << keptName;
+
+  // The name in the toast is the damaged store, byte for byte, beside the new one.
+  EXPECT_EQ(ReadFile(AppFolder() + keptName), kNoise);
+  EXPECT_TRUE(GetConfigDb().IsOpen());
+  EXPECT_TRUE(GetConfigDb().SetConfigText("Key", "value"));
+  EXPECT_EQ(GetConfigDb().GetConfigText("Key"), "value");
+
+  // The missing catalogue, found after it, waits its turn instead of replacing it.
+  LetTheToastGo(toast);
+  EXPECT_EQ(ShownToast(), "海图目录 cells.cat 不存在，海图无法显示");
+  LetTheToastGo("海图目录 cells.cat 不存在，海图无法显示");
+  ExpectNoToast(toast);
+  const std::string said = Said();
+  EXPECT_EQ(Occurrences(said, "configuration store"), 1) << said;
+  EXPECT_NE(said.find(ConfigPath() + " cannot be read"), std::string::npos) << said;
+  EXPECT_NE(said.find(AppFolder() + keptName), std::string::npos) << said;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Toasts: the first show creates the overlay at the bottom centre with its padding, a second show
-// restarts the time, the duration collapses it, a toast that keeps its time holds later ones back,
-// hide and negative durations, the font size at another scale, and requests from many threads.
+// restarts the time, the duration collapses it, a toast that keeps its time holds later ones back
+// (those that keep theirs too, in turn), hide and negative durations, the font size at another
+// scale, and requests from many threads.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -106,6 +107,47 @@ TEST_F(ToastTest, AToastThatKeepsItsTimeMakesLaterOnesWait) {
   window.ShowToastText("four", 3000);
   Tick();
   EXPECT_EQ(t->ShownSpec().text, "four");
+}
+
+// Two faults found together (a damaged settings store and a damaged chart catalogue at start-up):
+// the second waits for the first's whole time instead of replacing it, and an ordinary toast waits
+// behind both; a hide takes off the one on screen and the next comes up.
+TEST_F(ToastTest, ToastsThatKeepTheirTimeAreEachShownInTurn) {
+  CanvasImage img(800, 600);
+  uiToastSpec first, second, third;
+  first.text = ".vantir.cfg";
+  second.text = "cells.cat";
+  third.text = "global.smc";
+  for (uiToastSpec* spec : {&first, &second, &third}) spec->keepsItsTime = true;
+  window.ShowToast(first, 3000);
+  window.ShowToast(second, 3000);
+  window.ShowToastText("ordinary", 3000);
+  Tick();
+  uiToast* t = ToastOf(window);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->ShownSpec().text, ".vantir.cfg");
+  window.Paint(&img.canvas);
+  Tick(2990);
+  EXPECT_EQ(t->ShownSpec().text, ".vantir.cfg");
+  Tick(10);
+  EXPECT_EQ(t->ShownSpec().text, "cells.cat");
+  Tick(5000);  // not painted yet: its time has not begun
+  EXPECT_EQ(t->ShownSpec().text, "cells.cat");
+  window.Paint(&img.canvas);
+  Tick(3000);
+  EXPECT_EQ(t->ShownSpec().text, "ordinary");
+  EXPECT_EQ(t->visibility, uiView::kShown);
+
+  window.ShowToast(first, 3000);
+  window.ShowToast(third, 3000);
+  Tick();
+  EXPECT_EQ(t->ShownSpec().text, ".vantir.cfg");
+  window.HideToast();
+  Tick();
+  EXPECT_EQ(t->visibility, uiView::kCollapsed);
+  Tick();
+  EXPECT_EQ(t->ShownSpec().text, "global.smc");
+  EXPECT_EQ(t->visibility, uiView::kShown);
 }
 
 TEST_F(ToastTest, HideNegativeDurationAndZeroDuration) {
