@@ -28,7 +28,7 @@ struct Chrome {
     UI::AddAppTitle(window);
     UI::AddMainToolbar(window);
     UI::AddSideShelf(window);
-    UI::AddStatusBar(window, [](int32_t item, uiWindow&, std::string* caption) {
+    UI::AddStatusBar(window, [](int32_t item, uiWindow&, std::string* caption, bool*) {
       *caption = item == 3 ? "当前比例尺 1:25000" : "纬度:30°12.345'N";
       return true;
     });
