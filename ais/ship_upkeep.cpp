@@ -113,6 +113,7 @@ void ShipUpkeep::RunPass() {
     }
     lastAtoNSweep_ = wall;
   }
+  ++passes_;
 }
 
 }  // namespace Vantir

@@ -33,6 +33,8 @@ class ShipUpkeep {
 
   // One pass of the thread body. Public so that ageing can be driven with chosen clocks.
   void RunPass();
+  // How many passes have ended: a caller that changed the store waits for the upkeep to have seen it.
+  uint64_t Passes() const { return passes_.load(); }
 
   // Clocks in Unix seconds: the wall clock, and the target clock (the replay second while a replay
   // runs). Defaults: NowSeconds and CurrentTime. Set before Start.
@@ -45,6 +47,7 @@ class ShipUpkeep {
   std::function<int64_t()> wall_;
   std::function<int64_t()> target_;
   std::atomic<bool> stop_{false};
+  std::atomic<uint64_t> passes_{0};
   std::mutex sleepMutex_;
   std::condition_variable sleepWake_;
   std::thread thread_;

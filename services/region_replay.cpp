@@ -482,7 +482,7 @@ bool RegionReplay::ApplyReplaySecond(int64_t second) {
       named = ship->name[0] != '\0';
     }
     ShipStaticRecord s;
-    if (FindStatic(r.id, &s) && (!named || Truncate(s.time) == second)) ApplyStoreShipStatic(id, s);
+    if (FindStatic(r.id, &s) && (!named || Truncate(s.time) == second)) ApplyStoreShipStatic(id, s, second);
   }
   return true;
 }
@@ -498,9 +498,14 @@ void RegionReplay::ApplyReplayPosition(ShipRecord& ship, int32_t id, const Histo
   ship.UpdatePositionOnly(id == followedId_.load(), Truncate(p.time), p.lon, p.lat, EngineMercator());
 }
 
-void RegionReplay::ApplyShipStatic(ShipRecord& ship, int32_t id, const ShipStaticRecord& s) {
+void RegionReplay::ApplyShipStatic(ShipRecord& ship, int32_t id, const ShipStaticRecord& s, int64_t second) {
   ship.mmsi = uint32_t(id);
-  ship.pos_time = Truncate(s.time);
+  // The static record tells when the ship was heard of, not where it is: its time moves the position
+  // time forward only, never back (the upkeep would drop the ship as older than its last position),
+  // and never past the second being replayed (a record stamped later would keep a ship that has left
+  // on the chart until the replay clock reached that stamp).
+  const int64_t heard = std::min(Truncate(s.time), second);
+  if (heard > ship.pos_time) ship.pos_time = heard;
   ship.length = s.length;
   ship.width = s.width;
   ship.left = s.left;
@@ -518,17 +523,17 @@ void RegionReplay::ApplyShipStatic(ShipRecord& ship, int32_t id, const ShipStati
   ship.draught = s.draught;
 }
 
-void RegionReplay::ApplyStoreShipStatic(int32_t id, const ShipStaticRecord& s) {
+void RegionReplay::ApplyStoreShipStatic(int32_t id, const ShipStaticRecord& s, int64_t second) {
   ShipStore& store = ShipStore::Instance();
   std::lock_guard<std::mutex> lock(store.mutex);
-  if (ShipRecord* ship = store.FindOrAddShip(uint32_t(id))) ApplyShipStatic(*ship, id, s);
+  if (ShipRecord* ship = store.FindOrAddShip(uint32_t(id))) ApplyShipStatic(*ship, id, s, second);
 }
 
-void RegionReplay::ApplyOwnShipStatic(const ShipStaticRecord& s) {
+void RegionReplay::ApplyOwnShipStatic(const ShipStaticRecord& s, int64_t second) {
   OwnShip& own = OwnShip::Instance();
   std::lock_guard<std::mutex> lock(own.mutex);
   own.source.store(3);
-  ApplyShipStatic(own.record, followedId_, s);
+  ApplyShipStatic(own.record, followedId_, s, second);
 }
 
 bool RegionReplay::FindStatic(const std::string& id, ShipStaticRecord* out) {
@@ -561,7 +566,7 @@ void RegionReplay::ApplyShipPlaybackSecond(int64_t second) {
   }
   ShipStaticRecord s;
   if (FindStatic(std::to_string(followed), &s) && (!held || !named || Truncate(s.time) == second))
-    ApplyOwnShipStatic(s);
+    ApplyOwnShipStatic(s, second);
 }
 
 void RegionReplay::ApplySecondNow(int64_t second) {

@@ -139,9 +139,10 @@ class RegionReplay {
   void Hold();
   void Message(const char* text);
   void ApplyReplayPosition(ShipRecord& ship, int32_t id, const HistoryPoint& p);
-  void ApplyShipStatic(ShipRecord& ship, int32_t id, const ShipStaticRecord& s);
-  void ApplyStoreShipStatic(int32_t id, const ShipStaticRecord& s);
-  void ApplyOwnShipStatic(const ShipStaticRecord& s);
+  // Applies a static record at the replayed `second`.
+  void ApplyShipStatic(ShipRecord& ship, int32_t id, const ShipStaticRecord& s, int64_t second);
+  void ApplyStoreShipStatic(int32_t id, const ShipStaticRecord& s, int64_t second);
+  void ApplyOwnShipStatic(const ShipStaticRecord& s, int64_t second);
   bool FindStatic(const std::string& id, ShipStaticRecord* out);
   bool FindTrackPoint(int64_t second, HistoryPoint* out);
   // Whether a request in flight covers the second (block mutex held by the caller).

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <string>
 
 #include "tools/demoservices/demo_history.h"
@@ -122,6 +123,36 @@ TEST(DemoHistoryRecording, LiveShipsStandWhereTheHistorySaysHoweverTheClockIsAdv
   // Nothing is served beyond the live clock, nor before the history.
   EXPECT_EQ(history.Track(live.Ships()[0].mmsi, double(kNow + 600), double(kNow + 7200)).size(), 1u);
   EXPECT_TRUE(history.Track(live.Ships()[0].mmsi, double(kNow - 7200), double(kNow - 3601)).empty());
+}
+
+// A recording server keeps a ship's static data with the time it came in: a replay of a past
+// period gets each ship's record stamped inside that period (the time the ship was first seen in
+// the answer), not at the start of the whole history, where a replayed ship would be taken for
+// hours old.
+TEST(DemoHistoryStatics, AreStampedInsideThePeriodTheShipWasReplayedIn) {
+  constexpr int64_t kNow = 1796900000;
+  DemoTraffic traffic(kSeed);
+  DemoHistory history;
+  history.Generate(traffic, kNow, 3);
+  for (const int64_t from : {kNow - 7200, kNow - 600}) {
+    SCOPED_TRACE(from);
+    const std::vector<ReplayRecord> records = history.Region(-180, -85, 180, 85, double(from), double(from + 60));
+    ASSERT_FALSE(records.empty());
+    std::map<std::string, double> firstSeen;
+    for (const ReplayRecord& r : records) firstSeen.emplace(r.id, r.point.time);
+    std::vector<std::string> ids;
+    for (const auto& [id, time] : firstSeen) ids.push_back(id);
+    const std::vector<ShipStaticRecord> statics = history.Statics(ids);
+    ASSERT_EQ(statics.size(), ids.size());
+    for (const ShipStaticRecord& s : statics) EXPECT_EQ(s.time, firstSeen[s.id]) << s.id;
+  }
+  // A ship no replay has held yet carries the last recorded time.
+  DemoHistory fresh;
+  DemoTraffic other(kSeed);
+  fresh.Generate(other, kNow, 3);
+  const std::vector<ShipStaticRecord> live = fresh.Statics({std::to_string(other.Ships()[0].mmsi)});
+  ASSERT_EQ(live.size(), 1u);
+  EXPECT_EQ(live[0].time, double(kNow));
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <functional>
 #include <ctime>
+#include <algorithm>
 #include <map>
+#include <tuple>
 #include <set>
 #include <memory>
 #include <mutex>
@@ -16,8 +18,10 @@
 #include <utility>
 #include <vector>
 
+#include "ais/ship_upkeep.h"
 #include "app/app_facade.h"
 #include "app/status_captions.h"
+#include "dialogs/region_area.h"
 #include "dialogs/region_playback.h"
 #include "dialogs/region_statistics.h"
 #include "dialogs/toolbar_item.h"
@@ -238,6 +242,96 @@ TEST_F(DemoWorldWindowTest, HistoryToolsFindDataOnTheirFirstUseWithTheDefaultPer
   EXPECT_GT(ships, 0u) << "ships came into the fairway in the period";
   Paint();
   Picture("program_demo_region_statistics");
+}
+
+// The ships of the target store whose position lies inside the polygon (longitude, latitude pairs).
+std::map<uint32_t, std::pair<int32_t, int32_t>> ShipsInside(const std::vector<double>& polygon) {
+  std::map<uint32_t, std::pair<int32_t, int32_t>> inside;
+  std::lock_guard<std::mutex> lock(ShipStore::Instance().mutex);
+  for (const auto& ship : ShipStore::Instance().Ships())
+    if (Demo::InsidePolygon(polygon, ship->lon / 1e6, ship->lat / 1e6)) inside[ship->mmsi] = {ship->lon, ship->lat};
+  return inside;
+}
+
+// The anchorage replayed over the default period: its ships are drawn in the area once the replay
+// has begun, and the upkeep, which ages ships by the replay clock every 200 ms, keeps every one of
+// them, pass after pass; a minute of history later the area still shows its ships.
+TEST_F(DemoWorldWindowTest, RegionReplayKeepsItsShipsDrawnInTheArea) {
+  SelectArea(2);
+  std::vector<double> polygon;
+  ASSERT_EQ(UI::SelectedAreaVertices(&polygon), UI::AreaChoice::kOk);
+  ClickEntry("区域回放");
+  auto* replay = dynamic_cast<UI::BkRegionPlayback*>(ShelfBlock(UI::kRegionPlaybackBlock));
+  ASSERT_NE(replay, nullptr);
+  ClickView(replay, UI::kRpPlayId);
+  RegionReplay& engine = RegionReplay::Instance();
+  // Ships in the area with their static data (names) applied: the records that once made them old.
+  const auto named = [&] {
+    const auto inside = ShipsInside(polygon);
+    std::lock_guard<std::mutex> lock(ShipStore::Instance().mutex);
+    for (const auto& [mmsi, position] : inside)
+      if (ShipStore::Instance().FindShip(mmsi)->GetName().empty()) return false;
+    return inside.size() >= 3;
+  };
+  ASSERT_TRUE(ReplayUntil(named)) << ShownToast();
+  const int64_t begun = engine.CurrentSecond();
+
+  for (const std::string when : {"begun", "a_minute_later"}) {
+    SCOPED_TRACE(when);
+    const auto before = ShipsInside(polygon);
+    const uint64_t passes = ShipUpkeep::Instance().Passes();
+    ASSERT_TRUE(TickUntil([&] { return ShipUpkeep::Instance().Passes() >= passes + 3; }));
+    {
+      std::lock_guard<std::mutex> lock(ShipStore::Instance().mutex);
+      for (const auto& [mmsi, position] : before)
+        EXPECT_NE(ShipStore::Instance().FindShip(mmsi), nullptr) << "ship " << mmsi << " was dropped";
+    }
+
+    // Drawn: pixels at each ship's place (its symbol is some ten pixels across) stand out from the
+    // area's water, the one colour most of the area's pixels have (a grey ship on the selected
+    // area's grey differs from it by a little more than 30).
+    MainChart().Invalidate(false);
+    ASSERT_TRUE(TickUntil([] { return !MainChart().IsDirty(); }));
+    Paint();
+    const auto shown = ShipsInside(polygon);
+    std::vector<double> screenPolygon;
+    float x0 = kScreenWidth, y0 = kScreenHeight, x1 = 0, y1 = 0;
+    for (size_t i = 0; i + 1 < polygon.size(); i += 2) {
+      const PointF p = ScreenPoint(polygon[i], polygon[i + 1]);
+      screenPolygon.insert(screenPolygon.end(), {double(p.x), double(p.y)});
+      x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+    std::map<std::tuple<int, int, int>, int> histogram;
+    for (int y = std::max(0, int(y0)); y < std::min(kScreenHeight, int(y1)); y += 2)
+      for (int x = std::max(0, int(x0)); x < std::min(kScreenWidth, int(x1)); x += 2)
+        if (Demo::InsidePolygon(screenPolygon, x, y)) {
+          const Color c = PixelAt(x, y);
+          ++histogram[{c.r, c.g, c.b}];
+        }
+    ASSERT_FALSE(histogram.empty()) << "the area is on the screen";
+    const auto water = std::max_element(histogram.begin(), histogram.end(),
+                                        [](const auto& a, const auto& b) { return a.second < b.second; })->first;
+    int drawn = 0;
+    const auto standsOut = [&](int x, int y) {
+      const Color c = PixelAt(x, y);
+      return std::abs(c.r - std::get<0>(water)) + std::abs(c.g - std::get<1>(water)) +
+                 std::abs(c.b - std::get<2>(water)) > 15;
+    };
+    for (const auto& [mmsi, position] : shown) {
+      const PointF at = ScreenPoint(position.first / 1e6, position.second / 1e6);
+      bool seen = false;
+      for (int dy = -3; dy <= 3 && !seen; ++dy)
+        for (int dx = -3; dx <= 3 && !seen; ++dx) seen = standsOut(int(at.x) + dx, int(at.y) + dy);
+      drawn += seen;
+    }
+    EXPECT_GE(shown.size(), 3u);
+    EXPECT_EQ(drawn, int(shown.size())) << "ships drawn in the area";
+    Picture("program_region_replay_" + when);
+
+    ASSERT_TRUE(ReplayUntil([&] { return engine.CurrentSecond() >= begun + 60; }));
+  }
+  ClosePanel(replay);
+  ASSERT_TRUE(TickUntil([&] { return engine.IsReplayStopped(); }));
 }
 
 }  // namespace

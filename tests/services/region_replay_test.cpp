@@ -10,6 +10,7 @@
 
 #include "ais/own_ship.h"
 #include "ais/ship_store.h"
+#include "ais/ship_upkeep.h"
 #include "ais/target_clock.h"
 #include "services/region_replay.h"
 #include "tests/services/services_test_env.h"
@@ -59,22 +60,7 @@ class RegionReplayTest : public ::testing::Test {
       reply.body = vt::PackReplayReply(0, double(b.start), double(b.end), records);
       return reply;
     });
-    env_.fixture.SetHandler("/ships", [](const FixtureRequest& r) {
-      PackedValue v;
-      std::vector<ShipStaticRecord> out;
-      if (vt::UnpackForTest(r.body, &v) && !v.items.empty())
-        for (const PackedValue& id : v.items[0].items) {
-          ShipStaticRecord s;
-          s.id = id.text;
-          s.name = "SHIP" + id.text;
-          s.callSign = "CALLSIGN9";
-          s.length = 1500;
-          out.push_back(s);
-        }
-      FixtureReply reply;
-      reply.body = vt::PackShipsReply(0, out);
-      return reply;
-    });
+    AnswerShips(0);
     engine_ = std::make_unique<RegionReplay>();
     engine_->SetStepClock([this] { return clockMs_.load(); });
     engine_->SetSecondCallback([this](int64_t s) {
@@ -95,6 +81,28 @@ class RegionReplayTest : public ::testing::Test {
     engine_.reset();
     ShipStore::Instance().Clear();
     TargetReplayClock().running.store(false);
+  }
+
+  // "/ships" answers a static record for every id asked for: named "SHIP" and the id, with a call
+  // sign of nine characters, a length of 150 m and the time `stamp`.
+  void AnswerShips(double stamp) {
+    env_.fixture.SetHandler("/ships", [stamp](const FixtureRequest& r) {
+      PackedValue v;
+      std::vector<ShipStaticRecord> out;
+      if (vt::UnpackForTest(r.body, &v) && !v.items.empty())
+        for (const PackedValue& id : v.items[0].items) {
+          ShipStaticRecord s;
+          s.id = id.text;
+          s.name = "SHIP" + id.text;
+          s.callSign = "CALLSIGN9";
+          s.length = 1500;
+          s.time = stamp;
+          out.push_back(s);
+        }
+      FixtureReply reply;
+      reply.body = vt::PackShipsReply(0, out);
+      return reply;
+    });
   }
 
   size_t SecondCount() {
@@ -188,6 +196,48 @@ TEST_F(RegionReplayTest, PlaysARegionFetchingBlocksAhead) {
     EXPECT_STREQ(ShipStore::Instance().FindShip(412000003)->call_sign, "CALLSIG");
   }
   for (const auto& r : env_.fixture.Requests("/ships")) EXPECT_EQ(r.body.find("2147483647"), std::string::npos);
+}
+
+// A static record tells when a ship was heard of, not where it is. However it is stamped (long
+// before the period, as a history keeping one record per ship from its first day may have it;
+// inside the period; after the second replayed), a replayed ship keeps the time of its latest
+// position when the record is applied, and the upkeep, ageing ships by the replay clock, keeps it
+// pass after pass.
+TEST_F(RegionReplayTest, StaticDataNeverMakesAReplayedShipOlder) {
+  struct Case {
+    const char* name;
+    int64_t stamp;
+  };
+  const Case cases[] = {
+      {"stamped eighteen hours before the period", kT0 - 18 * 3600},
+      {"stamped inside the period", kT0 + 3},
+      {"stamped after the second replayed", kT0 + 100000},
+  };
+  ShipUpkeep upkeep(ShipStore::Instance());  // ages ships by CurrentTime, the replay second
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AnswerShips(double(c.stamp));
+    engine_->SetReplayPeriod(double(kT0), double(kT0 + 60), ReplayArea{121, 31, 122, 32});
+    engine_->StartReplay();
+    ASSERT_TRUE(ServicesTestEnv::PumpUntil([&] { return engine_->HasStatic(std::to_string(412000000 + kShips - 1)); }));
+    // The step that applies the static records to the unnamed ships, then the upkeep, while the
+    // replay clock stands on that second.
+    Step();
+    const int64_t second = LastSecond();
+    for (int pass = 0; pass < 3; ++pass) upkeep.RunPass();
+    {
+      std::lock_guard<std::mutex> lock(ShipStore::Instance().mutex);
+      EXPECT_EQ(ShipStore::Instance().Ships().size(), size_t(kShips));
+      for (int i = 0; i < kShips; ++i) {
+        const ShipRecord* ship = ShipStore::Instance().FindShip(uint32_t(412000000 + i));
+        ASSERT_NE(ship, nullptr) << "ship " << i << " was dropped as old";
+        EXPECT_EQ(ship->GetName(), "SHIP" + std::to_string(412000000 + i));
+        EXPECT_EQ(ship->pos_time, second) << "ship " << i;
+      }
+    }
+    engine_->StopReplay();
+    ShipStore::Instance().Clear();
+  }
 }
 
 TEST_F(RegionReplayTest, SeekHoldAndSpeed) {

@@ -238,22 +238,31 @@ std::vector<ReplayRecord> DemoHistory::Region(double minLon, double minLat, doub
   const int64_t x0 = lo(std::max(minLon, -180.0)), y0 = lo(std::max(minLat, -90.0));
   const int64_t x1 = hi(std::min(maxLon, 180.0)), y1 = hi(std::min(maxLat, 90.0));
   const PlaneBox box = PlaneBoxOf(*model_, minLon, minLat, maxLon, maxLat);
+  std::unordered_map<int32_t, int64_t> seen;
   Replay(first, last, [&](int64_t time, const std::vector<DemoShip>& ships) {
     for (const DemoShip& ship : ships) {
       if (!box.Holds(ship)) continue;
       const HistoryPoint p = Sample(*model_, ship, time);
       if (p.lon < x0 || p.lon > x1 || p.lat < y0 || p.lat > y1) continue;
       out.push_back(ReplayRecord{std::to_string(ship.mmsi), p});
+      seen.emplace(ship.mmsi, time);
     }
   });
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const auto& [mmsi, time] : seen) seenInReplay_[mmsi] = time;
   return out;
 }
 
 std::vector<ShipStaticRecord> DemoHistory::Statics(const std::vector<std::string>& ids) const {
   std::vector<ShipStaticRecord> out;
+  std::lock_guard<std::mutex> lock(mutex_);
   for (const std::string& id : ids) {
     const auto match = std::find_if(statics_.begin(), statics_.end(), [&id](const auto& r) { return r.id == id; });
-    if (match != statics_.end()) out.push_back(*match);
+    if (match == statics_.end()) continue;
+    ShipStaticRecord r = *match;
+    const auto seen = seenInReplay_.find(std::stoi(r.id));
+    r.time = double(seen != seenInReplay_.end() ? seen->second : lastTime_);
+    out.push_back(std::move(r));
   }
   return out;
 }

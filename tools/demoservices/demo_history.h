@@ -65,7 +65,10 @@ class DemoHistory {
   // Every sample in [start, end] that lies in the box (degrees), by time.
   std::vector<ReplayRecord> Region(double minLon, double minLat, double maxLon, double maxLat, double start,
                                    double end) const;
-  // Static records of the known ids (MMSIs in decimal); unknown ids are left out.
+  // Static records of the known ids (MMSIs in decimal); unknown ids are left out. A recording
+  // server keeps a ship's static data with the time it came in, and the ships send theirs while
+  // they are seen: a ship's record is stamped with the time it was first seen in the latest
+  // "/replay" answer that held it (the last recorded time for a ship no answer held).
   std::vector<ShipStaticRecord> Statics(const std::vector<std::string>& ids) const;
   // Region statistics over [start, end] for the polygon (longitude, latitude pairs): kind 1 the ships
   // that came into it (time of entry), 2 those that went out (time of leaving), 0 those that were in it
@@ -107,6 +110,8 @@ class DemoHistory {
   mutable std::mutex mutex_;  // guards what follows
   int64_t lastTime_ = 0;
   std::deque<Checkpoint> checkpoints_;  // oldest first; never empty after Generate
+  // By MMSI: the time a ship was first seen in the latest "/replay" answer that held it.
+  mutable std::unordered_map<int32_t, int64_t> seenInReplay_;
 };
 
 // The history service's replies for the HTTP server: POST of kTrackPath, "/replay", "/ships" and
