@@ -9,6 +9,7 @@
 #include "dialogs/region_panel_rows.h"
 #include "dialogs/stat_result_list.h"
 #include "foundation/clock.h"
+#include "foundation/finish_or_undo.h"
 #include "foundation/task_manager.h"
 #include "panels/time_panel.h"
 #include "render/canvas.h"
@@ -258,7 +259,11 @@ void BkRegionSta::RequestStatPage(double from, double to, const std::vector<doub
   const uint64_t query = query_;
   task->callback = [this, alive, query, from, lonLat](SStatResult page, bool ok) {
     if (alive.expired()) return;
-    OnStatPage(query, from, lonLat, std::move(page), ok);
+    // A page that cannot be taken ends the query: the button would otherwise say "querying" for ever.
+    FinishOrUndo([&] { OnStatPage(query, from, lonLat, std::move(page), ok); },
+                 [&] {
+                   if (query == query_) AbandonQuery();
+                 });
   };
   TaskManager::Instance().Post(task);
 }

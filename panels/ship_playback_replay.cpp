@@ -11,6 +11,7 @@
 #include "app/app_facade.h"
 #include "app/engine_tick.h"
 #include "app/map_view.h"
+#include "foundation/finish_or_undo.h"
 #include "panels/ship_playback.h"
 #include "render/chart.h"
 #include "render/display_units.h"
@@ -132,8 +133,16 @@ void BkShipPlayback::OnPlayClicked() {
   const double end = double(static_cast<TimePanel*>(Pack().FindView(kEndTimeId))->GetTime().seconds);
   Toast(kLoadingTrack);
   if (!loader_.HasResultCallback()) {
-    loader_.SetResultCallback([this](QueryTrackResult result, bool) { OnTrackLoaded(std::move(result)); });
-    loader_.SetFailureCallback([this](bool) { OnTrackFailed(); });
+    // An answer that cannot be taken ends the query as a failed one would, so that "播放" can be
+    // pressed again.
+    const auto endQuery = [this] {
+      querying_ = false;
+      if (!playing_) SetPlayEnabled(true);
+    };
+    loader_.SetResultCallback([this, endQuery](QueryTrackResult result, bool) {
+      FinishOrUndo([&] { OnTrackLoaded(std::move(result)); }, endQuery);
+    });
+    loader_.SetFailureCallback([this, endQuery](bool) { FinishOrUndo([this] { OnTrackFailed(); }, endQuery); });
   }
   querying_ = true;
   loader_.RequestTrack(shipMmsi_, start, end, false);

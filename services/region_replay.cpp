@@ -600,7 +600,7 @@ void RegionReplay::StoreReplayBlock(double blockStart, double blockEnd, const st
     // Every second of the block is known now, also those without records; a damaged block end
     // cannot make this loop run away.
     for (int64_t s = first; s <= last && s - first <= 1000000; ++s) blocks_[s].loaded = true;
-    inFlight_.erase(std::remove(inFlight_.begin(), inFlight_.end(), std::make_pair(first, last)), inFlight_.end());
+    SettleLocked(first, last);
   }
   ResetRetries();
   waitingForData_ = false;
@@ -614,9 +614,31 @@ bool RegionReplay::IsSecondCached(int64_t second) {
 }
 
 bool RegionReplay::InFlightLocked(int64_t second) const {
-  for (const auto& [first, last] : inFlight_)
-    if (second >= first && second <= last) return true;
+  for (const InFlight& request : inFlight_)
+    if (second >= request.first && second <= request.last) return true;
   return false;
+}
+
+void RegionReplay::SettleLocked(int64_t first, int64_t last) {
+  std::erase_if(inFlight_, [&](const InFlight& r) { return r.first == first && r.last == last; });
+}
+
+void RegionReplay::ReleaseClaim(uint64_t id) {
+  {
+    std::lock_guard<std::mutex> lock(blockMutex_);
+    if (std::erase_if(inFlight_, [id](const InFlight& r) { return r.claim == id; }) == 0) return;
+  }
+  // The block's seconds are neither held nor asked for now: a replay waiting at one of them asks
+  // again after its pause, and one that reaches them later asks when it gets there.
+  {
+    std::lock_guard<std::mutex> lock(goMutex_);
+    waitingForData_ = true;
+  }
+  goCv_.notify_all();
+}
+
+RegionReplay::BlockClaim::~BlockClaim() {
+  if (alive_.lock()) engine_->ReleaseClaim(id_);
 }
 
 }  // namespace Vantir

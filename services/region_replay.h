@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -60,8 +61,27 @@ class RegionReplay {
   // A millisecond clock for the pause between steps and before asking again for a missing block
   // (the steady clock unless a test sets another; after moving it, the test calls ClockAdvanced).
   using StepClockFn = std::function<int64_t()>;
-  // Posts a "/replay" request for the area and block; the default posts an HTTP task.
-  using BlockRequestFn = std::function<void(const ReplayArea&, int64_t start, int64_t end)>;
+  // A block request's hold on its seconds: while the claim lives they count as asked for and are not
+  // asked for again. The request's reply (StoreReplayBlock) or failure (OnReplayFailed) settles it;
+  // a request that ends without either (its reply handler threw, or the task was dropped) gives the
+  // seconds back when its claim goes, and the replay asks for them again as after a failure. A
+  // claim outliving its engine does nothing. It ends on the thread that drops the request.
+  class BlockClaim {
+   public:
+    BlockClaim(RegionReplay* engine, uint64_t id) : engine_(engine), alive_(engine->alive_), id_(id) {}
+    ~BlockClaim();
+    BlockClaim(const BlockClaim&) = delete;
+    BlockClaim& operator=(const BlockClaim&) = delete;
+
+   private:
+    RegionReplay* engine_;
+    std::weak_ptr<int> alive_;
+    uint64_t id_;
+  };
+  // Posts a "/replay" request for the area and block, which keeps the claim until it has ended; the
+  // default posts an HTTP task.
+  using BlockRequestFn =
+      std::function<void(const ReplayArea&, int64_t start, int64_t end, std::shared_ptr<BlockClaim> claim)>;
 
   static RegionReplay& Instance();
 
@@ -147,7 +167,16 @@ class RegionReplay {
   bool FindTrackPoint(int64_t second, HistoryPoint* out);
   // Whether a request in flight covers the second (block mutex held by the caller).
   bool InFlightLocked(int64_t second) const;
-  void PostBlockRequest(const ReplayArea& area, int64_t start, int64_t end);
+  // A block request in flight: its claim's id and its seconds.
+  struct InFlight {
+    uint64_t claim = 0;
+    int64_t first = 0, last = 0;
+  };
+  // Drops the requests in flight for exactly [first, last] (block mutex held by the caller).
+  void SettleLocked(int64_t first, int64_t last);
+  // The end of a claim: a request still in flight ended without an answer.
+  void ReleaseClaim(uint64_t id);
+  void PostBlockRequest(const ReplayArea& area, int64_t start, int64_t end, std::shared_ptr<BlockClaim> claim);
   // Waits for the next step: go set, stop requested, or a retry of a missing block.
   void WaitForGo();
   // Waits until the step clock reaches `untilMs`; a stop ends the wait.
@@ -194,7 +223,8 @@ class RegionReplay {
 
   std::mutex blockMutex_;
   std::unordered_map<int64_t, BlockEntry> blocks_;
-  std::vector<std::pair<int64_t, int64_t>> inFlight_;
+  std::vector<InFlight> inFlight_;
+  uint64_t lastClaim_ = 0;
 
   std::mutex staticMutex_;
   std::unordered_map<std::string, ShipStaticRecord> statics_;
@@ -210,6 +240,8 @@ class RegionReplay {
 
   StepClockFn stepClock_;
   BlockRequestFn blockRequester_;
+  // Lives as long as the engine: a block claim looks at it before it reaches the engine.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 // The MMSI of a record's id text: decimal digits only, 1 .. 2147483646; false for anything else.

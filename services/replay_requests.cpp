@@ -42,18 +42,22 @@ void RegionReplay::RequestReplayBlock(int64_t second, bool force) {
   }
   if (!force) fetch_ += b;
   const int64_t start = fetch_;
+  uint64_t id = 0;
   {
     std::lock_guard<std::mutex> lock(blockMutex_);
-    inFlight_.emplace_back(start, start + b);
+    id = ++lastClaim_;
+    inFlight_.push_back(InFlight{id, start, start + b});
   }
+  auto claim = std::make_shared<BlockClaim>(this, id);
   if (blockRequester_) {
-    blockRequester_(area, start, start + b);
+    blockRequester_(area, start, start + b, std::move(claim));
   } else {
-    PostBlockRequest(area, start, start + b);
+    PostBlockRequest(area, start, start + b, std::move(claim));
   }
 }
 
-void RegionReplay::PostBlockRequest(const ReplayArea& area, int64_t start, int64_t end) {
+void RegionReplay::PostBlockRequest(const ReplayArea& area, int64_t start, int64_t end,
+                                    std::shared_ptr<BlockClaim> claim) {
   auto* task = new TaskHttp(false, true);
   RawHttp* http = task->GetHttp();
   if (!http) {
@@ -64,7 +68,9 @@ void RegionReplay::PostBlockRequest(const ReplayArea& area, int64_t start, int64
   AimAtHistoryService(*http, "/replay",
                       PackReplayRequest(area.minLon, area.minLat, area.maxLon, area.maxLat, double(start), double(end)));
   const double blockStart = double(start), blockEnd = double(end);
-  task->SetFinish([this, task, blockStart, blockEnd] {
+  // The claim goes with the task: a finish that throws, or a task dropped unfinished, gives the
+  // block back.
+  task->SetFinish([this, task, blockStart, blockEnd, claim = std::move(claim)] {
     RawHttp* h = task->GetHttp();
     if (h && h->IsComplete()) {
       OnReplayReply(*task->Body(), blockStart, blockEnd);
@@ -79,7 +85,7 @@ void RegionReplay::OnReplayFailed(double blockStart, double blockEnd) {
   const std::pair<int64_t, int64_t> key{int64_t(blockStart), int64_t(blockEnd)};
   {
     std::lock_guard<std::mutex> lock(blockMutex_);
-    inFlight_.erase(std::remove(inFlight_.begin(), inFlight_.end(), key), inFlight_.end());
+    SettleLocked(key.first, key.second);
   }
   // The thread is not stepped over the missing seconds: it waits, and asks again after a pause
   // that grows with every attempt. The operator hears of it once per outage, when the replay needs

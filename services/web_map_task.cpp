@@ -10,6 +10,7 @@
 #include "app/map_view.h"
 #include "foundation/clock.h"
 #include "foundation/date_text.h"
+#include "foundation/finish_or_undo.h"
 #include "foundation/text_convert.h"
 #include "net/http_client.h"
 #include "services/web_map.h"
@@ -172,6 +173,12 @@ void WebMapTask::RefreshCachedTile() {
 
 void WebMapTask::Finish() {
   if (!map_) return;
+  // A tile left pending would never be asked for again while a view waits for it.
+  FinishOrUndo([this] { TakeReply(); }, [this] { map_->ForgetPending(tile_); });
+  map_->ForgetPending(tile_);
+}
+
+void WebMapTask::TakeReply() {
   bool succeeded = false;
   // A service that says a tile does not exist (services commonly answer so for tiles of the open
   // sea or beyond their deepest level) is working: that neither starts nor ends an outage.
@@ -189,7 +196,6 @@ void WebMapTask::Finish() {
     WebMapManager::Instance().SetRetryFlag();
   }
   if (!answeredMissing && map_->NoteDownload(succeeded)) ShowStandardToast(kOnlineMapFailedText);
-  map_->ForgetPending(tile_);
 }
 
 }  // namespace Vantir

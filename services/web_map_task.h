@@ -66,6 +66,8 @@ class WebMapTask : public AsyncTask {
   // Prepares the client; false when the source or the template leaves nothing to send.
   bool PrepareRequest();
   void AddConditionalHeaders();
+  // The reply into the tile cache and the source's outage count.
+  void TakeReply();
   void StoreReply();
   void RefreshCachedTile();
 

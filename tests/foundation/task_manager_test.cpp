@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/finish_or_undo.h"
 #include "foundation/task_manager.h"
 
 using Vantir::AsyncTask;
@@ -339,6 +340,35 @@ TEST(TaskManager, AThrowingFinishFailsItsTaskAndTheTickGoesOn) {
   EXPECT_TRUE(idle);
   EXPECT_EQ(j.Finished().size(), 2u);
   EXPECT_EQ(j.alive.load(), 0);
+}
+
+// A finish that throws half way takes back what its caller marked when it posted the task (here a
+// count of answers awaited), and the manager still names the failure; one that completes runs no
+// undo.
+TEST(TaskManager, AFinishThatThrowsTakesBackItsCallersMark) {
+  TaskManager tm(4);
+  int awaited = 0, undone = 0;
+  for (const bool fails : {true, false}) {
+    ++awaited;
+    auto* t = new TaskBase;
+    t->SetFinish([&awaited, &undone, fails] {
+      Vantir::FinishOrUndo(
+          [&] {
+            if (fails) throw std::bad_alloc();
+            --awaited;
+          },
+          [&] {
+            --awaited;
+            ++undone;
+          });
+    });
+    tm.Post(t);
+  }
+  bool idle = false;
+  EXPECT_NO_THROW(idle = TickUntil(tm, [&] { return tm.IsIdle(); }));
+  EXPECT_TRUE(idle);
+  EXPECT_EQ(awaited, 0);
+  EXPECT_EQ(undone, 1);
 }
 
 TEST(TaskManager, DestroyingTheManagerDeletesTasksStillHeld) {

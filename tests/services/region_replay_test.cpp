@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <mutex>
+#include <stdexcept>
 
 #include "ais/own_ship.h"
 #include "ais/ship_store.h"
@@ -154,6 +155,8 @@ class RegionReplayTest : public ::testing::Test {
   }
 
   ServicesTestEnv env_;
+  // Claims of requests a test never answers; they go after the engine.
+  std::vector<std::shared_ptr<RegionReplay::BlockClaim>> unanswered_;
   std::unique_ptr<RegionReplay> engine_;
   std::atomic<int64_t> clockMs_{0};
   std::mutex mutex_;
@@ -387,13 +390,69 @@ TEST_F(RegionReplayTest, FailedBlockIsAskedAgain) {
   }));
 }
 
+// A block request that ends without settling its block gives the block back: the replay, waiting
+// at the block's first second, asks for it again after its first pause and plays it when it comes.
+class UnansweredBlockTest : public RegionReplayTest {
+ protected:
+  // Plays a period whose first block request ends unanswered: its task's finish throws (a reply
+  // handler that failed half way), or the task is dropped before it finishes (`drop`).
+  void PlayWithFirstRequestEnding(bool drop) {
+    std::vector<std::pair<int64_t, int64_t>> asked;  // user-interface and replay threads, under mutex_
+    engine_->SetBlockRequester([&](const ReplayArea&, int64_t start, int64_t end,
+                                   std::shared_ptr<RegionReplay::BlockClaim> claim) {
+      bool first = false;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        first = asked.empty();
+        asked.emplace_back(start, end);
+      }
+      auto* task = new TaskBase;
+      if (first && drop) {
+        auto cancelled = std::make_shared<std::atomic<bool>>(false);
+        task->SetCancelRequest([cancelled] { *cancelled = true; });
+        task->SetCancelledTest([cancelled] { return cancelled->load(); });
+      }
+      task->SetFinish([this, start, end, first, claim] {
+        if (first) throw std::runtime_error("a reply its handler could not take");
+        engine_->StoreReplayBlock(double(start), double(end), vt::MakeFleetRecords(kShips, start, end));
+      });
+      TaskManager::Instance().Post(task);
+      if (first && drop) TaskManager::Instance().CancelAll();
+    });
+    const auto askedCount = [&] {
+      std::lock_guard<std::mutex> lock(mutex_);
+      return asked.size();
+    };
+    engine_->SetReplayPeriod(double(kT0), double(kT0 + 60), ReplayArea{121, 31, 122, 32});
+    engine_->StartReplay();
+    ASSERT_TRUE(ServicesTestEnv::PumpUntil([] { return TaskManager::Instance().IsIdle(); }));
+    ASSERT_EQ(askedCount(), 1u);
+    ASSERT_TRUE(ServicesTestEnv::PumpUntil([&] { return engine_->RetryClockSeen() >= 0; }))
+        << "the replay does not wait to ask again";
+    AdvanceRetryClock(kFirstRetryMs);
+    ASSERT_TRUE(ServicesTestEnv::PumpUntil([&] { return askedCount() >= 2; }));
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      EXPECT_EQ(asked[1], asked[0]) << "the same block, asked for again";
+    }
+    WaitForSeconds(1);
+    EXPECT_EQ(LastSecond(), kT0);
+    EXPECT_EQ(ShipLon(412000000), 121000000);
+    engine_->StopReplay();
+    engine_->SetBlockRequester(nullptr);
+  }
+};
+
+TEST_F(UnansweredBlockTest, ReplyHandlerThrows) { PlayWithFirstRequestEnding(false); }
+TEST_F(UnansweredBlockTest, TaskDroppedUnfinished) { PlayWithFirstRequestEnding(true); }
+
 // With the history service down the missing block is asked for again after 1, 2, 4, 8 and 16 s
 // and then every 30 s of the step clock, and the operator is told once; a block that arrives
 // resumes the replay at once and ends the outage: the pause starts again from 1 s.
 TEST_F(RegionReplayTest, AMissingBlockIsAskedForAgainAtGrowingBoundedIntervals) {
   std::mutex askedMutex;
   std::vector<int64_t> askedAt;  // the step clock as the replay thread saw it at each request
-  engine_->SetBlockRequester([&](const ReplayArea&, int64_t start, int64_t end) {
+  engine_->SetBlockRequester([&](const ReplayArea&, int64_t start, int64_t end, std::shared_ptr<RegionReplay::BlockClaim>) {
     const int64_t seen = engine_->RetryClockSeen();
     engine_->OnReplayFailed(double(start), double(end));  // no connection
     // Counted once the failure is handled: a request the test has counted is over.
@@ -441,7 +500,11 @@ TEST_F(RegionReplayTest, AMissingBlockIsAskedForAgainAtGrowingBoundedIntervals) 
 // 4 degrees wide: "查询区域太大" is said once, not at every attempt, and nothing is requested.
 TEST_F(RegionReplayTest, ATooLargeAreaIsToldOnce) {
   std::atomic<int> requests{0};
-  engine_->SetBlockRequester([&](const ReplayArea&, int64_t, int64_t) { ++requests; });  // never answered
+  engine_->SetBlockRequester([&](const ReplayArea&, int64_t, int64_t, std::shared_ptr<RegionReplay::BlockClaim> claim) {
+    ++requests;
+    std::lock_guard<std::mutex> lock(mutex_);
+    unanswered_.push_back(std::move(claim));  // never answered
+  });
   std::vector<HistoryPoint> track(2);
   track[0].lon = 120000000;
   track[0].lat = 31000000;

@@ -15,7 +15,7 @@ namespace {
 class ReplayReceiversTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine_.SetBlockRequester([](const ReplayArea&, int64_t, int64_t) {});
+    engine_.SetBlockRequester([](const ReplayArea&, int64_t, int64_t, std::shared_ptr<RegionReplay::BlockClaim>) {});
   }
   // The engine reports "loading" to its message receiver when a period is set.
   void ReportLoading() { engine_.SetReplayPeriod(100, 200, ReplayArea{1, 2, 3, 4}); }
