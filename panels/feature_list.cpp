@@ -60,21 +60,6 @@ void RefillStoreFromTables() {
   store.BuildGroups();
 }
 
-// The tables that follow the polled rules, matches and groups; the ship layer reads the colours.
-bool UpdateRuleTables(int32_t code) {
-  switch (code) {
-    case kRulesRequest:
-      RebuildAreaRuleIndex();
-      return RebuildRuleColours();
-    case kRuleMatchesRequest:
-      return RebuildRuleColours();
-    case kShipGroupsRequest:
-      return RebuildGroupColours();
-    default:
-      return false;
-  }
-}
-
 // The panel whose handler the server-data slot holds; null when none does.
 BkFeatureList*& ServerDataReceiver() {
   static BkFeatureList* receiver = nullptr;
@@ -131,9 +116,8 @@ uiWindow* BkFeatureList::OwnerWindow() const {
 }
 
 void BkFeatureList::OnServerData(int32_t code, bool ok) {
-  // The colour tables serve the ship layer, and the feature store the area layers and the region
-  // tools: both are kept current whether or not this panel is shown.
-  if (ok && UpdateRuleTables(code)) MainChart().Invalidate(false);
+  // The feature store serves the area layers and the region tools: it is kept current whether or
+  // not this panel is shown. (The rule tables follow the poll itself.)
   switch (code) {
     case kAddFeatureRequest:
       if (!ok) {

@@ -4,10 +4,10 @@
 //
 // It is also the one receiver of the server-data outcomes (ServerDataCallback), whether or not the
 // panel is on screen: a new area list refills the feature store from AreaTables (which the area
-// layers and the region tools read) and reloads the list; rules, rule matches and ship groups
-// rebuild the area-rule index and the ship colour tables, so that the ship layer always paints
-// with the current colours. Failed area adds and area lists are told in toasts; an outage of the
-// area list is told once, and the areas stay listed from the tables that still hold them.
+// layers and the region tools read) and reloads the list; new rules and rule matches refresh the
+// rule-matched ships shown and the rows' ship counts (the tables themselves follow the poll). Failed
+// area adds and area lists are told in toasts; an outage of the area list is told once, and the
+// areas stay listed from the tables that still hold them.
 //
 // UI thread only. The shell creates one panel for the life of the main interface; the side shelf
 // (or the remembered-block slot) owns it. The list returned by List() lives as long as the panel.

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <set>
 
+#include "render/chart.h"
 #include "services/alert_rule.h"
 #include "services/polled_tables.h"
 #include "services/server_poll.h"
+#include "services/service_task.h"
 
 namespace Vantir {
 
@@ -134,6 +136,46 @@ bool RebuildRuleColours() {
   if (table == before) return false;
   NoteShipColourTablesChanged();
   return true;
+}
+
+bool UpdateRuleTables(int32_t code) {
+  bool changed = false;
+  switch (code) {
+    case kRulesRequest:
+      RebuildAreaRuleIndex();
+      changed = RebuildRuleColours();
+      break;
+    case kRuleMatchesRequest:
+      changed = RebuildRuleColours();
+      break;
+    case kShipGroupsRequest:
+      changed = RebuildGroupColours();
+      break;
+    default:
+      return false;
+  }
+  if (changed) MainChart().Invalidate(false);
+  return changed;
+}
+
+void ForgetDeletedRule(int32_t ruleId) {
+  const bool known = RulesById().erase(ruleId) != 0;
+  const bool matched = RuleMatches().erase(ruleId) != 0;
+  if (known || matched) UpdateRuleTables(kRulesRequest);
+}
+
+void ForgetDeletedArea(int32_t areaId) {
+  bool forgot = false;
+  for (const auto& [ruleId, rule] : RulesById()) {
+    if (!rule) continue;
+    bool bound = false, elsewhere = false;
+    for (const auto& clause : rule->clauses) {
+      if (!clause || clause->op != kClauseIn || clause->id == 0) continue;
+      (clause->id == areaId ? bound : elsewhere) = true;
+    }
+    if (bound && !elsewhere) forgot = RuleMatches().erase(ruleId) != 0 || forgot;
+  }
+  if (forgot) UpdateRuleTables(kRuleMatchesRequest);
 }
 
 bool RebuildGroupColours() {

@@ -61,6 +61,18 @@ void RebuildAreaRuleIndex();
 bool RebuildRuleColours();
 bool RebuildGroupColours();
 
+// The tables that follow an accepted read of their source, rebuilt as the reply is handled: 108
+// (rules) the area index and the rule colours, 109 (rule matches) the rule colours, 110 (ship groups)
+// the group colours. True, with the chart drawn again, when some ship's colour changed; false, doing
+// nothing, for any other code.
+bool UpdateRuleTables(int32_t code);
+// A rule the service has deleted: it goes from the rules, their matches and the derived tables at
+// once, before the next read confirms it.
+void ForgetDeletedRule(int32_t ruleId);
+// An area the service has deleted: the rules bound to it alone can match no ship now, so their
+// matches and colours go at once.
+void ForgetDeletedArea(int32_t areaId);
+
 // The lower priority first; at equal priority the lower id.
 bool CompareRulesByPriority(const std::shared_ptr<Rule>& a, const std::shared_ptr<Rule>& b);
 

@@ -11,6 +11,7 @@
 #include "services/json_values.h"
 #include "services/monitored_area.h"
 #include "services/polled_tables.h"
+#include "services/rule_tables.h"
 
 namespace Vantir {
 
@@ -63,25 +64,69 @@ bool AcceptedJson(const ServiceTask& task, Json* out) {
   return !out->is_discarded();
 }
 
+using EditHandler = std::function<void(ServiceTask&, int32_t)>;
+
 // Posts a filled edit task, or deletes it when its builder refused.
-bool PostEdit(RuleTask* task, bool built, void (*handler)(ServiceTask&, int32_t)) {
+bool PostEdit(RuleTask* task, bool built, EditHandler handler) {
   if (!built) {
     delete task;
     return false;
   }
   task->run = [task] { task->client.Execute(); };
-  task->finish = [task, handler](int32_t t) { handler(*task, t); };
+  task->finish = [task, handler = std::move(handler)](int32_t t) { handler(*task, t); };
   TaskManager::Instance().Post(task);
+  ++ServerDataPoll::Instance().editsInFlight;
   return true;
 }
 
 template <class Arg>
-bool SendEdit(int32_t type, bool (*build)(RawHttp&, std::string&, bool&, Arg), Arg arg,
-              void (*handler)(ServiceTask&, int32_t)) {
+bool SendEdit(int32_t type, bool (*build)(RawHttp&, std::string&, bool&, Arg), Arg arg, EditHandler handler) {
   auto* task = new RuleTask;
   task->typeId = type;
   const bool built = build(task->client, task->reply, task->result, arg);
-  return PostEdit(task, built, handler);
+  return PostEdit(task, built, std::move(handler));
+}
+
+// An edit's reply: whether it counts and says {"result": true}.
+bool EditSucceeded(const ServiceTask& task) {
+  Json doc;
+  if (!AcceptedJson(task, &doc)) return false;
+  const Json* r = FindMember(doc, "result");
+  return r && r->is_boolean() && r->get<bool>();
+}
+
+// The kinds an edit that succeeded has changed on the service.
+void NoteChangedBy(int32_t typeId) {
+  ServerDataPoll& poll = ServerDataPoll::Instance();
+  switch (typeId) {
+    case kAddFeatureRequest:
+      poll.featuresStale = true;
+      break;
+    case kUpdateFeatureRequest:  // a moved area matches other ships
+      poll.featuresStale = poll.matchesStale = true;
+      break;
+    case kDeleteFeatureRequest:  // the service may drop the rules bound to it
+      poll.featuresStale = poll.rulesStale = poll.matchesStale = true;
+      break;
+    default:  // a rule added, deleted or updated
+      poll.rulesStale = poll.matchesStale = true;
+      break;
+  }
+}
+
+// The end of an edit: the tables it deleted from forgotten at once (`deletedId` is the area or rule
+// it deleted, 0 for other edits), the reads it calls for, and the outcome told.
+void FinishEdit(ServiceTask& task, int32_t typeId, int32_t deletedId) {
+  // First, so that a reply that cannot be read still ends the edit.
+  --ServerDataPoll::Instance().editsInFlight;
+  task.result = EditSucceeded(task);
+  if (task.result) {
+    NoteChangedBy(typeId);
+    if (deletedId != 0 && typeId == kDeleteRuleRequest) ForgetDeletedRule(deletedId);
+    if (deletedId != 0 && typeId == kDeleteFeatureRequest) ForgetDeletedArea(deletedId);
+  }
+  ReadChangedTables();
+  NotifyServerData(typeId, task.result);
 }
 
 void ApplyRulesDocument(const RuleDocument& doc) {
@@ -130,7 +175,7 @@ void ServerDataPoll::Reset() {
   featuresTime = rulesTime = ruleMatchesTime = shipGroupsTime = currentsTime = 0;
   rulesVersion = 0;
   currentsHourStart = currentsHourEnd = 0;
-  featuresStale = false;
+  featuresStale = rulesStale = matchesStale = false;
 }
 
 void SetServerDataCallback(ServerDataCallbackFn callback) { CallbackSlot() = std::move(callback); }
@@ -146,6 +191,7 @@ std::map<int32_t, std::shared_ptr<Rule>>& RulesById() {
 
 void PollServerData() {
   ServerDataPoll& poll = ServerDataPoll::Instance();
+  ReadChangedTables();
   const int64_t now = poll.Now();
   if (now - poll.featuresTime > kFeaturesInterval) RequestFeatures();
   if (now - poll.rulesTime > kRulesInterval) RequestRules();
@@ -158,24 +204,38 @@ void PollServerData() {
     RequestCurrents(now);
 }
 
+void ReadChangedTables() {
+  ServerDataPoll& poll = ServerDataPoll::Instance();
+  if (poll.editsInFlight > 0) return;
+  if (poll.featuresStale && !IsPending(kFeaturesRequest)) RequestFeatures();
+  if (poll.rulesStale && !IsPending(kRulesRequest)) RequestRules();
+  if (poll.matchesStale && !IsPending(kRuleMatchesRequest)) RequestRuleMatches();
+}
+
+// Each read posted sees every edit answered so far.
 void RequestFeatures() {
   if (IsPending(kFeaturesRequest)) return;
   PostRuleEngineRead(kFeaturesRequest, VersionedPath("/features/get", AreaTables::Instance().version),
                      OnFeaturesReply);
-  ServerDataPoll::Instance().featuresTime = ServerDataPoll::Instance().Now();
+  ServerDataPoll& poll = ServerDataPoll::Instance();
+  poll.featuresTime = poll.Now();
+  poll.featuresStale = false;
 }
 
 void RequestRules() {
   if (IsPending(kRulesRequest)) return;
-  PostRuleEngineRead(kRulesRequest, VersionedPath("/rules/get", ServerDataPoll::Instance().rulesVersion),
-                     OnRulesReply);
-  ServerDataPoll::Instance().rulesTime = ServerDataPoll::Instance().Now();
+  ServerDataPoll& poll = ServerDataPoll::Instance();
+  PostRuleEngineRead(kRulesRequest, VersionedPath("/rules/get", poll.rulesVersion), OnRulesReply);
+  poll.rulesTime = poll.Now();
+  poll.rulesStale = false;
 }
 
 void RequestRuleMatches() {
   if (IsPending(kRuleMatchesRequest)) return;
   PostRuleEngineRead(kRuleMatchesRequest, "/ships/get", OnRuleMatchesReply);
-  ServerDataPoll::Instance().ruleMatchesTime = ServerDataPoll::Instance().Now();
+  ServerDataPoll& poll = ServerDataPoll::Instance();
+  poll.ruleMatchesTime = poll.Now();
+  poll.matchesStale = false;
 }
 
 void RequestShipGroups() {
@@ -210,7 +270,8 @@ bool AddFeatureOnServer(const std::shared_ptr<Feature>& feature) {
 }
 
 bool DeleteFeatureRequest(int32_t id) {
-  return SendEdit<int32_t>(kDeleteFeatureRequest, BuildFeatureDeleteRequest, id, OnFeatureEditReply);
+  return SendEdit<int32_t>(kDeleteFeatureRequest, BuildFeatureDeleteRequest, id,
+                           [id](ServiceTask& task, int32_t typeId) { FinishEdit(task, typeId, id); });
 }
 
 bool UpdateFeatureRequest(const std::shared_ptr<Feature>& feature) {
@@ -223,7 +284,8 @@ bool AddRuleOnServer(const std::shared_ptr<Rule>& rule) {
 }
 
 bool DeleteRuleRequest(int32_t id) {
-  return SendEdit<int32_t>(kDeleteRuleRequest, BuildRuleDeleteRequest, id, OnRuleEditReply);
+  return SendEdit<int32_t>(kDeleteRuleRequest, BuildRuleDeleteRequest, id,
+                           [id](ServiceTask& task, int32_t typeId) { FinishEdit(task, typeId, id); });
 }
 
 bool UpdateRuleRequest(const std::shared_ptr<Rule>& rule) {
@@ -244,10 +306,7 @@ void OnFeaturesReply(ServiceTask& task, int32_t) {
       task.result = true;
     }
   }
-  ServerDataPoll& poll = ServerDataPoll::Instance();
-  poll.featuresTime = poll.Now();
-  // This read is still running while it finishes: the next poll, due at once, reads again.
-  if (std::exchange(poll.featuresStale, false)) poll.featuresTime = poll.Now() - kFeaturesInterval - 1;
+  ServerDataPoll::Instance().featuresTime = ServerDataPoll::Instance().Now();
   NotifyServerData(kFeaturesRequest, task.result);
 }
 
@@ -258,6 +317,7 @@ void OnRulesReply(ServiceTask& task, int32_t) {
     if (rules.Parse(doc)) {
       ApplyRulesDocument(rules);
       task.result = true;
+      UpdateRuleTables(kRulesRequest);
     }
   }
   ServerDataPoll::Instance().rulesTime = ServerDataPoll::Instance().Now();
@@ -269,6 +329,7 @@ void OnRuleMatchesReply(ServiceTask& task, int32_t) {
   if (AcceptedJson(task, &doc)) {
     ParseRuleMatches(doc);
     task.result = true;
+    UpdateRuleTables(kRuleMatchesRequest);
   }
   ServerDataPoll::Instance().ruleMatchesTime = ServerDataPoll::Instance().Now();
   NotifyServerData(kRuleMatchesRequest, task.result);
@@ -279,6 +340,7 @@ void OnShipGroupsReply(ServiceTask& task, int32_t) {
   if (AcceptedJson(task, &doc)) {
     ParseShipGroups(doc);
     task.result = true;
+    UpdateRuleTables(kShipGroupsRequest);
   }
   ServerDataPoll::Instance().shipGroupsTime = ServerDataPoll::Instance().Now();
   NotifyServerData(kShipGroupsRequest, task.result);
@@ -294,32 +356,8 @@ void OnCurrentsReply(ServiceTask& task, int32_t) {
   NotifyServerData(kCurrentsRequest, task.result);
 }
 
-void OnFeatureEditReply(ServiceTask& task, int32_t typeId) {
-  task.result = false;
-  Json doc;
-  if (AcceptedJson(task, &doc)) {
-    const Json* r = FindMember(doc, "result");
-    if (r && r->is_boolean()) task.result = r->get<bool>();
-  }
-  if (task.result) {
-    if (IsPending(kFeaturesRequest)) {
-      ServerDataPoll::Instance().featuresStale = true;
-    } else {
-      RequestFeatures();
-    }
-  }
-  NotifyServerData(typeId, task.result);
-}
+void OnFeatureEditReply(ServiceTask& task, int32_t typeId) { FinishEdit(task, typeId, 0); }
 
-void OnRuleEditReply(ServiceTask& task, int32_t typeId) {
-  task.result = false;
-  Json doc;
-  if (AcceptedJson(task, &doc)) {
-    const Json* r = FindMember(doc, "result");
-    if (r && r->is_boolean()) task.result = r->get<bool>();
-  }
-  if (task.result) RequestRules();
-  NotifyServerData(typeId, task.result);
-}
+void OnRuleEditReply(ServiceTask& task, int32_t typeId) { FinishEdit(task, typeId, 0); }
 
 }  // namespace Vantir

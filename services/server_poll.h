@@ -48,9 +48,14 @@ class ServerDataPoll {
   // again as soon as the local clock leaves it.
   int64_t currentsHourStart = 0;
   int64_t currentsHourEnd = 0;
-  // An edit of the areas succeeded while a read of them was on its way: that read may have left
-  // before the edit landed, so the areas are read once more as soon as it is back.
+  // Edits of areas and rules sent and not answered yet, and the kinds that answered edits changed:
+  // a changed kind is read as soon as no edit is on its way (one save sends its deletes and its
+  // update together, and the tables then show the save whole) and no read of it is (that read may
+  // have left before the edit landed).
+  int32_t editsInFlight = 0;
   bool featuresStale = false;
+  bool rulesStale = false;
+  bool matchesStale = false;
 
  private:
   std::function<int64_t()> clock_;
@@ -63,6 +68,8 @@ void NotifyServerData(int32_t code, bool ok);
 std::map<int32_t, std::shared_ptr<Rule>>& RulesById();
 
 void PollServerData();
+// Reads the kinds that answered edits changed, when no edit and no read of the kind is on its way.
+void ReadChangedTables();
 void RequestFeatures();
 void RequestRules();
 void RequestRuleMatches();

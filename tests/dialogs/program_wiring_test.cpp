@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 
+#include "ais/ship_colour_tables.h"
 #include "app/app_facade.h"
 #include "app/screenshot.h"
+#include "foundation/clock.h"
 #include "chartdata/chart_data_hooks.h"
 #include "chartdata/correction_list.h"
 #include "foundation/app_folder.h"
@@ -16,12 +19,18 @@
 #include "marks/user_mark_store.h"
 #include "panels/feature_list.h"
 #include "panels/group_list.h"
+#include "panels/rule_form.h"
 #include "presentation/colour_tables.h"
 #include "presentation/display_settings.h"
 #include "presentation/presentation_library.h"
 #include "render/assist_data.h"
+#include "ais/ship_layer_frame.h"
 #include "render/display_units.h"
+#include "services/json_values.h"
 #include "services/server_poll.h"
+#include "services/service_task.h"
+#include "ui/confirm_form.h"
+#include "ui/switch_group.h"
 #include "tests/dialogs/program_window_fixture.h"
 #include "tests/support/demo_chart.h"
 #include "tests/support/mark_store_writer.h"
@@ -31,6 +40,9 @@ namespace Vantir::ProgramTest {
 namespace {
 
 constexpr double kLon = 122.5, kLat = 31.25;
+
+// How far apart two colours are: the sum of the channels' differences.
+int Apart(const Color& a, const Color& b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
 
 // Whether `a` is clearly darker than `b` (a thin black line drawn over a light background).
 bool Darker(const Color& a, const Color& b) { return int(a.r) + a.g + a.b + 120 < int(b.r) + b.g + b.b; }
@@ -65,6 +77,109 @@ TEST_F(ProgramWindowTest, PlotSelectedInThePlotListIsFramedOnTheChart) {
   panel->GetList()->Model().SelectedIds().clear();
   Paint();
   for (const PointF& side : sides) EXPECT_FALSE(framed(side)) << "a frame at " << side.x << ", " << side.y;
+}
+
+// A rule saved in "监控设置" colours the ship it matches as soon as the reads the save calls for are
+// back (the poll's own clock stands still here, so no periodic read helps), whichever panel holds
+// the side shelf; deleting the area takes the colour away as soon as the rule engine confirms it.
+// The rule engine of the fixture answers as a real one would: the saved rule is listed and matches
+// the ship in its area until the area is deleted.
+TEST_F(ProgramWindowTest, RuleColourFollowsTheSaveAndGoesWithTheDeletedArea) {
+  constexpr uint32_t kMmsi = 413000005;
+  services.SetBody("/features/get", OneAreaDocument());
+  services.SetBody("/features/upd", R"({"result":true})");
+  services.SetBody("/features/del", R"({"result":true})");
+  services.SetBody("/rules/add", R"({"result":true})");
+  const auto deleted = [this] { return !services.Requests("/features/del").empty(); };
+  const auto savedRule = [this, deleted]() -> Json {
+    const std::vector<Vantir::Test::FixtureRequest> adds = services.Requests("/rules/add");
+    if (adds.empty() || deleted()) return Json();
+    Json rule = Json::parse(adds.back().body, nullptr, false)["rules"][0];
+    rule["id"] = 4;
+    return rule;
+  };
+  services.SetHandler("/rules/get", [savedRule](const Vantir::Test::FixtureRequest&) {
+    const Json rule = savedRule();
+    Vantir::Test::FixtureReply reply;
+    reply.body = Json{{"all", true}, {"version", rule.is_null() ? 1 : 2},
+                      {"rules", rule.is_null() ? Json::array() : Json::array({rule})}}.dump();
+    return reply;
+  });
+  services.SetHandler("/ships/get", [savedRule](const Vantir::Test::FixtureRequest&) {
+    Vantir::Test::FixtureReply reply;
+    reply.body = savedRule().is_null() ? "[]" : R"([{"id":4,"ships":[{"mmsi":413000005}]}])";
+    return reply;
+  });
+  auto* areaList = dynamic_cast<UI::BkFeatureList*>(ShelfBlock(UI::kFeatureListBlock));
+  ASSERT_NE(areaList, nullptr);
+  ASSERT_TRUE(TickUntil([&] { return areaList->List()->Model().Count() >= 2; }));
+  // The reads the start-up sent are back; from here on the poll's clock stands still.
+  ASSERT_TRUE(TickUntil([] {
+    for (int32_t kind : {kFeaturesRequest, kRulesRequest, kRuleMatchesRequest})
+      if (TaskManager::Instance().HasPending(kind, false, 0)) return false;
+    return true;
+  }));
+  const int64_t pollNow = NowSeconds();
+  ServerDataPoll::Instance().SetClock([pollNow] { return pollNow; });
+  PutShip(kMmsi, 122.55, 31.25);
+  // Pixels around the ship drawn in `colour`: its fill (`colour` laid over the water at the fill's
+  // alpha) or its outline, in the chart's next frame.
+  const auto pixelsInColour = [&](const Color& colour) {
+    MainChart().Invalidate(false);
+    EXPECT_TRUE(TickUntil([] { return !MainChart().IsDirty(); }));
+    Paint();
+    const PointF ship = ScreenPoint(122.55, 31.25);  // where the chart shows it now
+    const Color water = PixelAt(int(ship.x) + 40, int(ship.y));
+    const auto over = [&](uint8_t top, uint8_t under) { return uint8_t((top * kFreshShipAlpha + under * (255 - kFreshShipAlpha)) / 255); };
+    const Color fill{over(colour.r, water.r), over(colour.g, water.g), over(colour.b, water.b), 255};
+    int count = 0;
+    for (int dy = -10; dy <= 10; ++dy)
+      for (int dx = -10; dx <= 10; ++dx) {
+        const Color p = PixelAt(int(ship.x) + dx, int(ship.y) + dy);
+        count += Apart(p, fill) < 40 || Apart(p, colour) < 40;
+      }
+    return count;
+  };
+  Color c;
+  ASSERT_FALSE(LookupShipColour(int32_t(kMmsi), &c));
+
+  // The area's rule form, opened from the chart: the length condition on, "确定"; the area list
+  // then goes aside for the plot list.
+  const PointF water = ScreenPoint(122.52, 31.28);
+  DoubleClick(water.x, water.y);
+  auto* form = FormOf<UI::RuleAttribute>(UI::kRuleFormId);
+  ASSERT_NE(form, nullptr);
+  const RectF lengthSwitch = [&] {
+    const PointF o = form->Pack().offset;
+    const RectF f = form->LengthSwitch()->Switch->Frame();
+    return RectF{f.left + o.x, f.top + o.y, f.right + o.x, f.bottom + o.y};
+  }();
+  Click(lengthSwitch);
+  ASSERT_TRUE(form->LengthSwitch()->IsOn);
+  ClickView(form, UI::RuleAttribute::kOkId);
+  ClickEntry("标绘");
+  ASSERT_TRUE(TickUntil([&] { return LookupShipColour(int32_t(kMmsi), &c); })) << "the rule's colour never came";
+  const Json sent = Json::parse(services.Requests("/rules/add").back().body)["rules"][0]["color"];
+  EXPECT_EQ(c, (Color{uint8_t(sent[0]), uint8_t(sent[1]), uint8_t(sent[2]), uint8_t(sent[3])}));
+  EXPECT_GT(pixelsInColour(c), 10) << "the ship is drawn in its rule's colour";
+  Picture("program_rule_colour_taken");
+
+  // The area selected in the list and deleted; the list goes aside again at once.
+  ClosePanel(ShelfBlock(UI::BkObjectList::kTypeId));
+  ASSERT_EQ(ShelfBlock(UI::kFeatureListBlock), areaList);
+  Click(AreaRowRect(areaList, 1));
+  ClickEntry("删除");
+  auto* confirm = FormOf<ConfirmForm>(ConfirmForm::kViewId);
+  ASSERT_NE(confirm, nullptr);
+  ClickView(confirm, ConfirmForm::kLeftButtonId);
+  ClickEntry("标绘");
+  const Color ruleColour = c;
+  ASSERT_TRUE(TickUntil([&] { return !LookupShipColour(int32_t(kMmsi), &c); })) << "the colour stayed";
+  EXPECT_EQ(pixelsInColour(ruleColour), 0) << "the ship is drawn without the rule's colour";
+  ASSERT_TRUE(TickUntil([] { return TaskManager::Instance().IsIdle(); }));
+  EXPECT_FALSE(LookupShipColour(int32_t(kMmsi), &c)) << "the reads after the delete keep it gone";
+  ServerDataPoll::Instance().SetClock({});
+  ServerDataPoll::Instance().Reset();
 }
 
 TEST_F(ProgramWindowTest, AreaListIsKeptCurrentWhileAnotherPanelHoldsTheShelf) {

@@ -1,8 +1,7 @@
 // The monitored-area list in a side shelf: grouped rows and their heights, the click selection rule
 // (plain, Ctrl, Shift, Ctrl+Shift, headers never), the count box zone, zooming to an area, the
-// server-data notifications (refill keeping the selection by id, failed lists keeping the areas and
-// warning once per outage, colour tables rebuilt whether or not the panel is shown) and the pixels
-// of the rows.
+// server-data notifications (refill keeping the selection by id, also with the panel off screen;
+// failed lists keeping the areas and warning once per outage) and the pixels of the rows.
 #include <gtest/gtest.h>
 
 #include "panels/area_pick.h"
@@ -18,7 +17,6 @@
 #include "services/rule_tables.h"
 #include "services/server_poll.h"
 #include "services/service_task.h"
-#include "ais/ship_colour_tables.h"
 #include "tests/panels/panels_fixture.h"
 
 namespace Vantir::PanelTest {
@@ -273,29 +271,11 @@ TEST_F(FeatureListTest, FailedAreaAddIsToldAndDropsTheDrawing) {
   EXPECT_TRUE(assist.points.empty());
 }
 
-TEST_F(FeatureListTest, ShipColoursAndAreasFollowTheServerAlsoWithThePanelOffScreen) {
+TEST_F(FeatureListTest, AreasFollowTheServerAlsoWithThePanelOffScreen) {
   BkFeatureList offScreen(&window);
   offScreen.Build();  // in no shelf: no window
-  const Color red{255, 0, 0, 255}, green{0, 255, 0, 255};
-  RulesById()[1] = AreaRule(1, 11, red);
-  NotifyServerData(kRulesRequest, true);
-  RuleMatches()[1] = {1001, 1002};
-  NotifyServerData(kRuleMatchesRequest, true);
-  Color c;
-  ASSERT_TRUE(LookupShipColour(1002, &c));
-  EXPECT_EQ(c, red);
-  EXPECT_EQ(CountShipsInArea(11), 2);  // the area-rule index was rebuilt too
-
-  ShipGroupList().push_back(ShipGroup{"拖轮", green, {TargetShip{1002, "x"}}});
-  NotifyServerData(kShipGroupsRequest, false);  // a failure changes nothing
-  ASSERT_TRUE(LookupShipColour(1002, &c));
-  EXPECT_EQ(c, red);
-  NotifyServerData(kShipGroupsRequest, true);
-  ASSERT_TRUE(LookupShipColour(1002, &c));
-  EXPECT_EQ(c, green);
-
-  // The area list reaches the feature store off screen too (the area layers and the region tools
-  // read it): one header per group and its areas.
+  // The area list reaches the feature store off screen (the area layers and the region tools read
+  // it): one header per group and its areas.
   NotifyServerData(kFeaturesRequest, true);
   int32_t rows = 0;
   for (const auto& [group, areas] : AreaTables::Instance().Groups()) rows += 1 + int32_t(areas.size());

@@ -3,9 +3,12 @@
 // fault, versions, and the edit replies.
 #include <gtest/gtest.h>
 
+#include "ais/ship_colour_tables.h"
 #include "foundation/task_manager.h"
+#include "services/alert_rule.h"
 #include "services/monitored_area.h"
 #include "services/polled_tables.h"
+#include "services/rule_tables.h"
 #include "services/server_poll.h"
 #include "tests/services/services_test_env.h"
 
@@ -247,6 +250,153 @@ TEST_F(ServerPollTest, EditRepliesRefreshOnlyOnSuccess) {
   EXPECT_FALSE(DeleteFeatureRequest(0));
   EXPECT_FALSE(DeleteRuleRequest(-2));
   EXPECT_TRUE(TaskManager::Instance().IsIdle());
+}
+
+// Two areas, each with a rule, and a ship matched by each.
+constexpr const char* kTwoRules =
+    R"({"all":true,"version":4,"rules":[{"id":1,"color":[255,0,0,255],"clauses":[{"op":"in","id":5}]},)"
+    R"({"id":2,"color":[0,0,255,255],"clauses":[{"op":"in","id":6}]}]})";
+constexpr const char* kTwoMatches = R"([{"id":1,"ships":[{"mmsi":412000001}]},{"id":2,"ships":[{"mmsi":412000002}]}])";
+
+Color ShipColour(int32_t mmsi) {
+  Color c;
+  return LookupShipColour(mmsi, &c) ? c : Color{};
+}
+
+class RuleColourPollTest : public ServerPollTest {
+ protected:
+  void SetUp() override {
+    ServerPollTest::SetUp();
+    RuleMatches().clear();
+    ShipGroupList().clear();
+    RegisterRuleColours();
+    RegisterGroupColours();
+    env_.fixture.SetBody("/rules/get", kTwoRules);
+    env_.fixture.SetBody("/ships/get", kTwoMatches);
+    env_.fixture.SetBody("/rules/del", R"({"result":true})");
+    env_.fixture.SetBody("/rules/upd", R"({"result":true})");
+    env_.fixture.SetBody("/features/del", R"({"result":true})");
+  }
+  void TearDown() override {
+    RulesById().clear();
+    RuleMatches().clear();
+    ShipGroupList().clear();
+    RebuildAreaRuleIndex();
+    RebuildRuleColours();
+    RebuildGroupColours();
+  }
+  // Sends an edit and waits for its outcome, with the reads it calls for held by the service.
+  void EditWithReadsHeld(const std::function<bool()>& send, int32_t code) {
+    for (const char* path : {"/features/get", "/rules/get", "/ships/get"}) env_.fixture.SetFault(path, ServiceFault::Stall);
+    env_.notifications.clear();
+    ASSERT_TRUE(send());
+    ASSERT_TRUE(env_.PumpUntil([&] { return env_.Count(code, true) == 1; }));
+  }
+  void ReleaseReads() {
+    for (const char* path : {"/features/get", "/rules/get", "/ships/get"}) env_.fixture.SetFault(path, ServiceFault::None);
+    env_.fixture.ReleaseStalls();
+    ASSERT_TRUE(env_.PumpUntil([] { return TaskManager::Instance().IsIdle(); }));
+  }
+};
+
+// The ship colours follow the poll's own replies, with nothing else listening: the first replies
+// colour the ships each rule matches and the members of each group.
+TEST_F(RuleColourPollTest, ColoursFollowThePollItself) {
+  TickAndWait(1796896800, 5);
+  EXPECT_EQ(ShipColour(412000001), (Color{255, 0, 0, 255}));
+  EXPECT_EQ(ShipColour(412000002), (Color{0, 0, 255, 255}));
+  EXPECT_EQ(ShipColour(7), (Color{255, 0, 0, 255})) << "the group's colour";
+  EXPECT_EQ(AreaRuleIndex()[5].size(), 1u);
+
+  // The next replies without the second rule's match take its colour away.
+  env_.fixture.SetBody("/ships/get", R"([{"id":1,"ships":[{"mmsi":412000001}]}])");
+  now_ += kRuleMatchesInterval + 1;
+  PollServerData();
+  ASSERT_TRUE(env_.PumpUntil([&] { return env_.Count(kRuleMatchesRequest, true) == 2; }));
+  EXPECT_EQ(ShipColour(412000001), (Color{255, 0, 0, 255}));
+  EXPECT_EQ(ShipColour(412000002), Color{});
+
+  // A ship-group reply that does not count changes no colour.
+  env_.fixture.SetBody(ServicesFixture::kGroupsPath, "[]");
+  env_.fixture.SetFault(ServicesFixture::kGroupsPath, ServiceFault::WrongStatus);
+  now_ += kShipGroupsInterval + 1;
+  PollServerData();
+  ASSERT_TRUE(env_.PumpUntil([&] { return env_.Count(kShipGroupsRequest, false) == 1; }));
+  EXPECT_EQ(ShipColour(7), (Color{255, 0, 0, 255}));
+}
+
+// A rule deleted, or the area its rule alone is bound to, takes its colours away as soon as the
+// service says so, before any read; the reads the edit calls for go out at once, and what they
+// bring keeps the colours gone.
+TEST_F(RuleColourPollTest, DeletionsTakeTheirColoursAtOnce) {
+  TickAndWait(1796896800, 5);
+  ASSERT_EQ(ShipColour(412000001), (Color{255, 0, 0, 255}));
+  ASSERT_EQ(ShipColour(412000002), (Color{0, 0, 255, 255}));
+  const size_t rulesRead = Asked("/rules/get"), matchesRead = Asked("/ships/get"), areasRead = Asked("/features/get");
+
+  // What the service answers once the rule is gone.
+  env_.fixture.SetBody("/rules/get", R"({"all":true,"version":5,"rules":[{"id":2,"color":[0,0,255,255],"clauses":[{"op":"in","id":6}]}]})");
+  env_.fixture.SetBody("/ships/get", R"([{"id":2,"ships":[{"mmsi":412000002}]}])");
+  EditWithReadsHeld([] { return DeleteRuleRequest(1); }, kDeleteRuleRequest);
+  EXPECT_EQ(ShipColour(412000001), Color{}) << "the deleted rule's colour";
+  EXPECT_EQ(ShipColour(412000002), (Color{0, 0, 255, 255}));
+  EXPECT_EQ(RulesById().count(1), 0u);
+  ASSERT_TRUE(env_.PumpUntil([&] { return Asked("/rules/get") == rulesRead + 1 && Asked("/ships/get") == matchesRead + 1; }));
+  ReleaseReads();
+  EXPECT_EQ(ShipColour(412000001), Color{});
+  EXPECT_EQ(ShipColour(412000002), (Color{0, 0, 255, 255}));
+
+  // And once the area of the other rule is gone, with the rule bound to it alone.
+  env_.fixture.SetBody("/rules/get", R"({"all":true,"version":6,"rules":[]})");
+  env_.fixture.SetBody("/ships/get", "[]");
+  EditWithReadsHeld([] { return DeleteFeatureRequest(6); }, kDeleteFeatureRequest);
+  EXPECT_EQ(ShipColour(412000002), Color{}) << "the colour of the deleted area's rule";
+  ASSERT_TRUE(env_.PumpUntil([&] {
+    return Asked("/features/get") == areasRead + 1 && Asked("/rules/get") == rulesRead + 2 &&
+           Asked("/ships/get") == matchesRead + 2;
+  }));
+  ReleaseReads();
+  EXPECT_TRUE(RuleColours().empty());
+}
+
+// A save sends its deletes and its update together: the rules and matches are read once the last
+// of them is answered, so the tables never show the save half done; a read already on its way
+// when an edit lands is followed by another once it is back.
+TEST_F(RuleColourPollTest, EditsOfOneSaveAreReadBackWhole) {
+  TickAndWait(1796896800, 5);
+  const size_t rulesRead = Asked("/rules/get"), matchesRead = Asked("/ships/get");
+  env_.fixture.SetFault("/rules/upd", ServiceFault::Stall);
+  env_.notifications.clear();
+  auto saved = std::make_shared<Rule>(*RulesById()[2]);
+  saved->color = Color{0, 255, 0, 255};
+  ASSERT_TRUE(DeleteRuleRequest(1));
+  ASSERT_TRUE(UpdateRuleRequest(saved));
+  ASSERT_TRUE(env_.PumpUntil([&] { return env_.Count(kDeleteRuleRequest, true) == 1; }));
+  ASSERT_TRUE(env_.PumpUntil([&] { return env_.fixture.StalledCount("/rules/upd") == 1; }));
+  PollServerData();
+  EXPECT_EQ(Asked("/rules/get"), rulesRead) << "no read while the update is on its way";
+  EXPECT_EQ(Asked("/ships/get"), matchesRead);
+
+  env_.fixture.SetFault("/rules/upd", ServiceFault::None);
+  env_.fixture.ReleaseStalls();
+  ASSERT_TRUE(env_.PumpUntil([&] { return env_.Count(kUpdateRuleRequest, true) == 1 && TaskManager::Instance().IsIdle(); }));
+  EXPECT_EQ(Asked("/rules/get"), rulesRead + 1);
+  EXPECT_EQ(Asked("/ships/get"), matchesRead + 1);
+
+  // A rules read held by the service while an edit lands: read again once it is back.
+  env_.fixture.SetFault("/rules/get", ServiceFault::Stall);
+  now_ += kRulesInterval + 1;
+  PollServerData();
+  ASSERT_TRUE(env_.PumpUntil([&] { return env_.fixture.StalledCount("/rules/get") == 1; }));
+  ASSERT_TRUE(UpdateRuleRequest(saved));
+  ASSERT_TRUE(env_.PumpUntil([&] { return env_.Count(kUpdateRuleRequest, true) == 2; }));
+  EXPECT_EQ(Asked("/rules/get"), rulesRead + 2);
+  env_.fixture.SetFault("/rules/get", ServiceFault::None);
+  env_.fixture.ReleaseStalls();
+  ASSERT_TRUE(env_.PumpUntil([] { return !TaskManager::Instance().HasPending(kRulesRequest, false, 0); }));
+  PollServerData();
+  ASSERT_TRUE(env_.PumpUntil([] { return TaskManager::Instance().IsIdle(); }));
+  EXPECT_EQ(Asked("/rules/get"), rulesRead + 3);
 }
 
 }  // namespace
