@@ -8,6 +8,7 @@
 #include "app/root_handlers.h"
 #include "chartdata/viewport.h"
 #include "foundation/planar_geometry.h"
+#include "marks/mark_edit_input.h"
 #include "marks/mark_edit_state.h"
 #include "render/assist_data.h"
 #include "render/chart.h"
@@ -176,8 +177,8 @@ bool FinishRegionDrawing(const PointD& mapPoint, const std::function<void(const 
 
 void RegisterRegionDrawing() {
   GetRootHandlerHooks().queryRegionDoubleClick = [](CCorvaneDlg&, uiWindow& root, float x, float y) {
-    PointD p;
-    MainChart().SyncViewport().ScreenToMap(x, y, &p.x, &p.y);
+    // The place its clicks put their vertex: where the press was.
+    const PointD p = PressMapPoint(MainChart().SyncViewport(), root, x, y);
     if (!FinishRegionDrawing(p, [&root](const std::string& text) { ShowStandardToast(&root, text); })) return false;
     MainChart().Invalidate(false);
     root.Invalidate();

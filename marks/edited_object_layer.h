@@ -4,8 +4,8 @@
 // circle its centre, the circle and the radius being pulled.
 //
 // Drawn on the user-interface thread at every paint of the main window; each draw also records
-// the pointer's world position in MarkEditState::cursorMap, which the click and release handlers
-// use as the position of a new or moved vertex.
+// the pointer's world position in MarkEditState::cursorMap for its preview. A click or release
+// puts its vertex where the pointer was then, not where the last paint saw it.
 #pragma once
 
 #include <string>

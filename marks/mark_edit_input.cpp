@@ -13,6 +13,7 @@
 #include "render/chart.h"
 #include "render/display_units.h"
 #include "render/view_transform.h"
+#include "ui/ui_window.h"
 
 namespace Vantir {
 namespace {
@@ -94,11 +95,10 @@ void MarkEditVertexDragged() {
   if (state.editing) state.addMode = MarkEditState::kAddMoving;
 }
 
-void MarkEditPointerUp(int32_t pressedVertex, const MarkEditFeedback& feedback) {
+void MarkEditPointerUp(int32_t pressedVertex, const PointD& to, const MarkEditFeedback& feedback) {
   if (pressedVertex < 0) return;
   MarkEditState& state = MarkEditState::Instance();
   if (state.addMode == MarkEditState::kAddMoving) {
-    const PointD to = state.cursorMap;
     if (!InWorld(to) || state.vertices.empty() || pressedVertex >= static_cast<int32_t>(state.vertices.size())) {
       return;
     }
@@ -112,10 +112,9 @@ void MarkEditPointerUp(int32_t pressedVertex, const MarkEditFeedback& feedback) 
   state.addMode = MarkEditState::kAddNone;
 }
 
-bool MarkEditClick(const MarkEditFeedback& feedback) {
+bool MarkEditClick(const PointD& at, const MarkEditFeedback& feedback) {
   MarkEditState& state = MarkEditState::Instance();
   if (!state.editing) return false;
-  const PointD at = state.cursorMap;
   if (!InWorld(at)) {
     Tell(feedback, kOutsideWorldText);
     return true;
@@ -174,6 +173,17 @@ int32_t FindMarkAt(const Viewport& viewport, float x, float y) {
   return -1;
 }
 
+PointD PressMapPoint(const Viewport& viewport, const uiWindow& root, float x, float y) {
+  float px = x, py = y;
+  if (!root.PressPoint(&px, &py)) {
+    px = x;
+    py = y;
+  }
+  PointD at;
+  viewport.ScreenToMap(px, py, &at.x, &at.y);
+  return at;
+}
+
 void RegisterMarkEditingHooks() {
   RootHandlerHooks& hooks = GetRootHandlerHooks();
   const auto feedback = SideShelfFeedback;
@@ -187,11 +197,13 @@ void RegisterMarkEditingHooks() {
   hooks.onUp = [feedback](CCorvaneDlg& dialog, uiWindow& root, float x, float y) {
     const int32_t pressed = dialog.draggedVertex;
     dialog.draggedVertex = -1;
-    MarkEditPointerUp(pressed, feedback(&root, x, y));
+    PointD to;
+    MainChart().SyncViewport().ScreenToMap(x, y, &to.x, &to.y);
+    MarkEditPointerUp(pressed, to, feedback(&root, x, y));
     if (pressed >= 0) dialog.HostWindow().Invalidate();
   };
   hooks.editingClick = [feedback](CCorvaneDlg& dialog, uiWindow& root, float x, float y) {
-    const bool took = MarkEditClick(feedback(&root, x, y));
+    const bool took = MarkEditClick(PressMapPoint(MainChart().SyncViewport(), root, x, y), feedback(&root, x, y));
     if (took) {
       MainChart().Invalidate(false);
       dialog.HostWindow().Invalidate();

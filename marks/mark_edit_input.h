@@ -18,6 +18,7 @@
 namespace Vantir {
 
 struct Viewport;
+class uiWindow;
 
 struct MarkEditFeedback {
   // A message for the operator (the standard toast).
@@ -35,12 +36,15 @@ int32_t PickEditedVertexAt(const Viewport& viewport, float x, float y);
 int32_t MarkEditPointerDown(const Viewport& viewport, float x, float y);
 // The pressed vertex moved: from now on it is being dragged.
 void MarkEditVertexDragged();
-// Pointer up after a press on `pressedVertex`: a dragged vertex is moved to the pointer's world
-// position and saved (restored on failure); the coordinate editor shows the vertex; adding stops.
-void MarkEditPointerUp(int32_t pressedVertex, const MarkEditFeedback& feedback);
-// A click while editing: the vertex at the pointer's world position, saved at once. False while
-// not editing (the click is not this module's).
-bool MarkEditClick(const MarkEditFeedback& feedback);
+// Pointer up at `to` (world metres) after a press on `pressedVertex`: a dragged vertex is moved
+// there and saved (restored on failure); the coordinate editor shows the vertex; adding stops.
+void MarkEditPointerUp(int32_t pressedVertex, const PointD& to, const MarkEditFeedback& feedback);
+// A click while editing: a vertex at `at` (world metres, where the click's press was), saved at
+// once. False while not editing (the click is not this module's).
+bool MarkEditClick(const PointD& at, const MarkEditFeedback& feedback);
+// Where the press of the current (or last) gesture of the root window went down, in world metres:
+// the place a click or double click on the chart puts its vertex. (x, y) without a press.
+PointD PressMapPoint(const Viewport& viewport, const uiWindow& root, float x, float y);
 // A double click while editing ends it; false when not editing.
 bool EndMarkEditing();
 // Starts editing a stored mark (its id, kind and vertices in metres); a circle without radius

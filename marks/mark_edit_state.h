@@ -56,7 +56,7 @@ class MarkEditState {
   uint8_t kind = kNoKind;            // 1 point, 2 line, 3 area, 4 circle (as UserMark kinds)
   bool editing = false;
   int32_t editedMarkId = 0;          // the stored mark whose vertices these are; 0 none
-  PointD cursorMap;                  // last pointer position in world metres (the edited-object layer)
+  PointD cursorMap;                  // pointer position in world metres at the last paint (the preview)
   int32_t highlightedVertex = -1;
 
  private:

@@ -37,7 +37,7 @@ void uiClickRecognizer::Begin(uiWindow& w) {
   if (w.TouchMode() && w.Touches().size() > 1) return;
   uiPoint p;
   if (!w.GetPrimaryPointer(&p)) return;
-  candidate = w.ViewAt(p.x, p.y, [&p](uiView* v) { return v->HandlesClick(p.x, p.y); });
+  candidate = w.TargetAt(p.x, p.y, [&p](uiView* v) { return v->HandlesClick(p.x, p.y); });
   touchMode = w.TouchMode();
 }
 
@@ -47,7 +47,7 @@ void uiClickRecognizer::End(uiWindow& w) {
   Reset();
   uiPoint p;
   if (!view || !sameMode || !SingleTouchOrMouse(w) || !w.GetPrimaryPointer(&p)) return;
-  if (w.ViewAt(p.x, p.y, [&p](uiView* v) { return v->HandlesClick(p.x, p.y); }) != view) return;
+  if (w.TargetAt(p.x, p.y, [&p](uiView* v) { return v->HandlesClick(p.x, p.y); }) != view) return;
   view->clickedMark = true;
   view->onClick(view, p.x, p.y);
 }
@@ -64,7 +64,7 @@ void uiDoubleClickRecognizer::Begin(uiWindow& w) {
   if (candidate && (std::fabs(p.x - x) * mm > kDoubleClickSlopMm || std::fabs(p.y - y) * mm > kDoubleClickSlopMm)) {
     Reset();
   }
-  uiView* found = w.ViewAt(p.x, p.y, [&p](uiView* v) { return v->HandlesDoubleClick(p.x, p.y); });
+  uiView* found = w.TargetAt(p.x, p.y, [&p](uiView* v) { return v->HandlesDoubleClick(p.x, p.y); });
   if (candidate && candidate == found && touchMode == w.TouchMode()) return;
   Reset();
   candidate = found;
@@ -82,7 +82,7 @@ void uiDoubleClickRecognizer::End(uiWindow& w) {
   const bool ok = w.NowNs() - downNs < kDoubleClickNs && touchMode == w.TouchMode() && SingleTouchOrMouse(w) &&
                   w.GetPrimaryPointer(&p) && std::fabs(p.x - x) * mm <= kDoubleClickSlopMm &&
                   std::fabs(p.y - y) * mm <= kDoubleClickSlopMm &&
-                  w.ViewAt(p.x, p.y, [&p](uiView* v) { return v->HandlesDoubleClick(p.x, p.y); }) == candidate;
+                  w.TargetAt(p.x, p.y, [&p](uiView* v) { return v->HandlesDoubleClick(p.x, p.y); }) == candidate;
   if (!ok) return Reset();
   if (++upCount < 2) return;
   uiView* view = candidate;
@@ -99,7 +99,7 @@ void uiDoubleClickRecognizer::Tick(uiWindow& w) {
 void uiLongPressRecognizer::Begin(uiWindow& w) {
   uiPoint p;
   if ((w.TouchMode() && w.Touches().size() > 1) || !w.GetPrimaryPointer(&p)) return Reset();
-  uiView* found = w.ViewAt(p.x, p.y, [&p](uiView* v) { return v->HandlesLongPress(p.x, p.y); });
+  uiView* found = w.TargetAt(p.x, p.y, [&p](uiView* v) { return v->HandlesLongPress(p.x, p.y); });
   if (!found) return Reset();
   if (found == candidate) return;
   candidate = found;
@@ -111,7 +111,7 @@ void uiLongPressRecognizer::Tick(uiWindow& w) {
   if (!candidate) return;
   uiPoint p;
   if (touchMode != w.TouchMode() || !SingleTouchOrMouse(w) || !w.GetPrimaryPointer(&p) ||
-      w.ViewAt(p.x, p.y, [&p](uiView* v) { return v->HandlesLongPress(p.x, p.y); }) != candidate) {
+      w.TargetAt(p.x, p.y, [&p](uiView* v) { return v->HandlesLongPress(p.x, p.y); }) != candidate) {
     return Reset();
   }
   if (w.NowNs() - downNs < kLongPressNs) return;
@@ -195,7 +195,7 @@ uiView* uiDragRecognizer::FindView(uiWindow& w) {
   }
   if (want < 0) return nullptr;
   tried = want == 0 ? kAny : (want == uiView::kAxisHorizontal ? kHorizontal : kVertical);
-  return w.ViewAt(s.x, s.y, [&s, want](uiView* v) {
+  return w.TargetAt(s.x, s.y, [&s, want](uiView* v) {
     const int32_t axes = v->DragAxes(s.x, s.y);
     return want == 0 ? axes != 0 : (axes == want || axes == uiView::kAxesBoth);
   });
@@ -262,7 +262,7 @@ void uiTwoFingerTapRecognizer::End(uiWindow& w) {
   int i = 0;
   for (const auto& touch : w.Touches()) {
     const uiPoint& p = touch.second;
-    if (w.ViewAt(p.x, p.y, [&p](uiView* v) { return v->HandlesTwoFingerTap(p.x, p.y); }) != view) return;
+    if (w.TargetAt(p.x, p.y, [&p](uiView* v) { return v->HandlesTwoFingerTap(p.x, p.y); }) != view) return;
     points[i++] = p;
   }
   view->onTwoFingerTap(view, points);
@@ -282,8 +282,8 @@ uiView* uiPinchRecognizer::FindView(uiWindow& w, int32_t wanted) {
     return wanted == 0 ? kinds != 0 : (kinds == wanted || kinds == uiView::kPinchBoth);
   };
   const GestureTrack& s = w.pinchData_.start;
-  uiView* a = w.ViewAt(s.first.x, s.first.y, accepts);
-  uiView* b = w.ViewAt(s.second.x, s.second.y, accepts);
+  uiView* a = w.TargetAt(s.first.x, s.first.y, accepts);
+  uiView* b = w.TargetAt(s.second.x, s.second.y, accepts);
   return a == b ? a : nullptr;
 }
 

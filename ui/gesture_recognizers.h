@@ -1,8 +1,9 @@
 // The gesture recognisers of the root window: click, double click, long press, drag (with its
 // velocity tracker), two-finger tap and pinch. The window's mouse and touch dispatch and its 10 ms
 // tick drive them (ui_window.cpp); each finds its view with the pack hit test and a predicate made
-// from one of the view's queries. Drag and pinch become the window's current gesture. Records owned
-// by the window; UI thread only.
+// from one of the view's queries, among the views that share the press (ui_window.h: the view that
+// took the press and the views holding it). Drag and pinch become the window's current gesture.
+// Records owned by the window; UI thread only.
 #pragma once
 
 #include <cstdint>

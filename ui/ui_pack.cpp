@@ -90,6 +90,8 @@ bool uiPack::RemoveView(int32_t id, bool deleteViews) {
       EndGestureOf(v);
       v->pack_ = nullptr;
     }
+    // The root group goes with a form's or block's pack: the window forgets it too.
+    EndGestureOf(&root_);
     for (uiView* child : root_.children_) child->parent_ = nullptr;
     root_.children_.clear();
     registry_.clear();

@@ -39,6 +39,12 @@ bool uiView::WantsTick() const {
 
 uiWindow* uiView::GetWindow() const { return pack_ ? pack_->Window() : nullptr; }
 
+const uiView* ViewHolder(const uiView* v) {
+  if (const uiGroup* parent = v->GetParent()) return parent;
+  const uiPack* pack = v->GetPack();
+  return pack && pack->Root() == v ? pack->owner : nullptr;
+}
+
 uiView* uiView::SetAnchor(int32_t place, const LayoutAnchor& a) {
   if (place >= 0 && place < 4) anchors_[place] = a.Clone();
   return this;

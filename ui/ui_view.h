@@ -168,6 +168,10 @@ class uiView {
   RectF frame_;
 };
 
+// The view that holds `v`: its group, or for the root group of a form's, list item's or block's
+// pack the view that owns the pack; null for the root window's root group and outside any pack.
+const uiView* ViewHolder(const uiView* v);
+
 class uiGroup : public uiView {
  public:
   enum LayoutMode : int32_t { kAnchors = 0, kHorizontalSlices = 1, kVerticalSlices = 2 };

@@ -12,6 +12,13 @@ namespace Vantir {
 
 namespace {
 constexpr int64_t kPressedLookMs = 200;
+
+// Whether the view takes a press: it handles some kind of left-button or touch input.
+bool TakesPress(const uiView* v, float x, float y) {
+  return v->HandlesDown(x, y) || v->HandlesUp(x, y) || v->HandlesMove(x, y) || v->HandlesClick(x, y) ||
+         v->HandlesDoubleClick(x, y) || v->HandlesLongPress(x, y) || v->HandlesTwoFingerTap(x, y) ||
+         v->DragAxes(x, y) != 0 || v->PinchAxes(x, y) != 0 || v->HandlesTouch(x, y);
+}
 }  // namespace
 
 uiWindow::uiWindow(uiClock clock) : clock_(std::move(clock)) {
@@ -20,8 +27,10 @@ uiWindow::uiWindow(uiClock clock) : clock_(std::move(clock)) {
 }
 
 uiWindow::~uiWindow() {
-  // Views may end gestures on this window while they leave: remove them while it is whole.
+  // Views may end gestures on this window while they leave: remove them while it is whole. The
+  // pack's own destructor runs after this one and must not reach the window any more.
   RemoveView(0, true);
+  SetWindow(nullptr);
 }
 
 void uiWindow::Paint(Canvas* canvas) {
@@ -43,12 +52,65 @@ void uiWindow::ResetSingleRecognizers() {
   longPress_.Reset();
 }
 
+// ---- the press and its owner ----
+
+void uiWindow::BeginPress(float x, float y) {
+  resting_ = false;
+  pressing_ = true;
+  pressOwner_ = ViewAt(x, y, [x, y](uiView* v) { return TakesPress(v, x, y); });
+  pressSeen_ = true;
+  pressX_ = x;
+  pressY_ = y;
+}
+
+void uiWindow::EndPress() {
+  pressing_ = false;
+  pressOwner_ = nullptr;
+}
+
+bool uiWindow::PressPoint(float* x, float* y) const {
+  if (!pressSeen_) return false;
+  *x = pressX_;
+  *y = pressY_;
+  return true;
+}
+
+bool uiWindow::SharesGesture(const uiView* owner, const uiView* v) const {
+  if (!owner || !v) return false;
+  if (v == owner) return true;
+  if (v == Root()) return false;
+  for (const uiView* h = ViewHolder(owner); h; h = ViewHolder(h)) {
+    if (h == v) return true;
+  }
+  return false;
+}
+
+uiView* uiWindow::TargetAt(float x, float y, const uiViewPredicate& predicate) {
+  const uiView* owner = pressing_  ? pressOwner_
+                        : resting_ ? restingOwner_
+                                   : ViewAt(x, y, [x, y](uiView* v) { return TakesPress(v, x, y); });
+  if (!owner) return nullptr;
+  return ViewAt(x, y, [this, owner, &predicate](uiView* v) { return predicate(v) && SharesGesture(owner, v); });
+}
+
+uiView* uiWindow::CapturedTarget(float x, float y, bool (uiView::*handles)(float, float) const) {
+  if (!pressing_) return TargetAt(x, y, [x, y, handles](uiView* v) { return (v->*handles)(x, y); });
+  for (const uiView* v = pressOwner_; v; v = ViewHolder(v)) {
+    if (v != pressOwner_ && v == Root()) break;
+    if ((v->*handles)(x, y)) return const_cast<uiView*>(v);
+  }
+  return nullptr;
+}
+
+// ---- input ----
+
 void uiWindow::OnDown(float x, float y) {
   NoteMouse(x, y);
   mouseState_ = kMouseDown;
   CloseOutsideModeless(x, y);
-  UpdatePointerViewAndMark(ViewAt(x, y, [x, y](uiView* v) { return v->HandlesClick(x, y); }));
-  if (uiView* v = ViewAt(x, y, [x, y](uiView* v) { return v->HandlesDown(x, y); })) v->onDown(v, x, y);
+  BeginPress(x, y);
+  UpdatePointerViewAndMark(TargetAt(x, y, [x, y](uiView* v) { return v->HandlesClick(x, y); }));
+  if (uiView* v = CapturedTarget(x, y, &uiView::HandlesDown)) v->onDown(v, x, y);
   click_.Begin(*this);
   doubleClick_.Begin(*this);
   longPress_.Begin(*this);
@@ -60,18 +122,22 @@ void uiWindow::OnDown(float x, float y) {
 void uiWindow::OnUp(float x, float y) {
   NoteMouse(x, y);
   mouseState_ = kMouseUp;
-  if (uiView* v = ViewAt(x, y, [x, y](uiView* v) { return v->HandlesUp(x, y); })) v->onUp(v, x, y);
+  if (uiView* v = CapturedTarget(x, y, &uiView::HandlesUp)) v->onUp(v, x, y);
   click_.End(*this);
   doubleClick_.End(*this);
   longPress_.Reset();
   drag_.Reset(*this);
   EndGesture(nullptr);
+  resting_ = true;
+  restingOwner_ = pressOwner_;
+  EndPress();
   UpdatePointerViewAndMark(nullptr);
 }
 
 void uiWindow::OnMove(float x, float y) {
   NoteMouse(x, y);
-  if (uiView* v = ViewAt(x, y, [x, y](uiView* v) { return v->HandlesMove(x, y); })) v->onMove(v, x, y);
+  resting_ = false;
+  if (uiView* v = CapturedTarget(x, y, &uiView::HandlesMove)) v->onMove(v, x, y);
   drag_.Move(*this);
   UpdatePointerViewAndMark(nullptr);
 }
@@ -96,7 +162,7 @@ void uiWindow::OnRightUp(float x, float y) {
 uiView* uiWindow::ViewUnderAllTouches(const uiViewPredicate& predicate) {
   uiView* common = nullptr;
   for (const auto& [id, p] : touches_) {
-    uiView* v = ViewAt(p.x, p.y, predicate);
+    uiView* v = TargetAt(p.x, p.y, predicate);
     if (!v || (common && v != common)) return nullptr;
     common = v;
   }
@@ -109,6 +175,8 @@ void uiWindow::OnTouch(uint32_t phase, const TouchPoints& changed, const TouchPo
   touchMode_ = true;
   if (phase == 1) {
     if (all.size() == 1) CloseOutsideModeless(all.begin()->second.x, all.begin()->second.y);
+    // The first finger down is the press; later fingers join its gesture.
+    if (wasEmpty && !changed.empty()) BeginPress(changed.begin()->second.x, changed.begin()->second.y);
     UpdatePointerViewAndMark(ViewUnderAllTouches([](uiView* v) { return v->HandlesClick(0, 0); }));
   }
   if (uiView* v = ViewUnderAllTouches([](uiView* v) { return v->HandlesTouch(0, 0); })) {
@@ -146,6 +214,7 @@ void uiWindow::OnTouch(uint32_t phase, const TouchPoints& changed, const TouchPo
       pinch_.Reset(*this);
       if (changed.size() == all.size()) EndGesture(nullptr);
       for (const auto& [id, p] : changed) touches_.erase(id);
+      if (touches_.empty()) EndPress();
       break;
     case 4:
       ResetSingleRecognizers();
@@ -154,6 +223,7 @@ void uiWindow::OnTouch(uint32_t phase, const TouchPoints& changed, const TouchPo
       pinch_.Reset(*this);
       EndGesture(nullptr);
       for (const auto& [id, p] : changed) touches_.erase(id);
+      if (touches_.empty()) EndPress();
       break;
     default:
       return;
@@ -207,7 +277,7 @@ bool uiWindow::UpdatePointerView(uiView* view) {
     if (view) state = view == click_.candidate ? kPressed : kHover;
   } else {
     const float x = mouseX_, y = mouseY_;
-    view = ViewAt(x, y, [x, y](uiView* v) { return v->HandlesClick(x, y); });
+    view = TargetAt(x, y, [x, y](uiView* v) { return v->HandlesClick(x, y); });
     if (view) state = view == click_.candidate && mouseState_ == kMouseDown ? kPressed : kHover;
   }
   if (view == pointerView_ && state == pointerState_) return false;
@@ -235,6 +305,9 @@ void uiWindow::EndGesture(uiView* view) {
 }
 
 void uiWindow::ForgetView(uiView* view) {
+  // The rest of a press whose view left goes nowhere; a resting pointer lights nothing.
+  if (pressOwner_ == view) pressOwner_ = nullptr;
+  if (restingOwner_ == view) restingOwner_ = nullptr;
   if (click_.candidate == view) click_.Reset();
   if (doubleClick_.candidate == view) doubleClick_.Reset();
   if (longPress_.candidate == view) longPress_.Reset();
@@ -254,6 +327,8 @@ bool uiWindow::StartDragOn(uiView* view) {
   uiPoint p;
   if (!view || !GetPrimaryPointer(&p)) return false;
   BeginPointerGesture(view, kDragged);
+  // The view that takes the drag over takes the rest of the press with it.
+  if (pressing_) pressOwner_ = view;
   dragData_ = uiDragData{p, p, p};
   velocity_.Feed(kPhaseBegin, 0, 0, clock_.wallMs());
   drag_.started = true;

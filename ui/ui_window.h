@@ -4,6 +4,16 @@
 // (delayed calls, gesture time-outs, view ticks, toasts), holds the millimetre scale of all layout
 // and the repaint flag, and hosts the modal and modeless form stack (form_stack.cpp).
 //
+// A press (the left button, or the first finger down) belongs to one view from the press to the
+// release: the topmost view at the press point that takes pointer input of any kind (down, up,
+// move, click, double click, long press, two-finger tap, drag, pinch or touch). That view and the
+// views that hold it (its groups, and the forms, lists and blocks whose packs hold them) receive
+// the gesture's moves, release, clicks and drags; nothing beneath it does. The root group is the
+// chart behind every panel, not a holder: it takes a gesture only when the press fell on it. With
+// no press the same rule picks the view under the pointer for moves and hover. After a release the
+// hover look stays with the view that took the press until the pointer moves again: a click that
+// closes a picker does not light the row that comes to lie under the resting pointer.
+//
 // Threads: everything is UI-thread only except PostDelayed, ShowToast, ShowToastText and HideToast,
 // which any thread may call. The host window owns the root window; the window owns every view
 // registered in it. Pointers returned by the query functions live until the view is removed.
@@ -99,6 +109,8 @@ class uiWindow : public uiPack {
   // the current gesture, calls the view's drag handler with phase 0. False without a pointer.
   bool StartDragOn(uiView* view);
   bool IsPointerDown() const;
+  // Where the current press went down, or the last one when none is held; false before the first.
+  bool PressPoint(float* x, float* y) const;
 
   int32_t PointerStateValue() const { return pointerState_; }
   uiView* PointerView() const { return pointerView_; }
@@ -130,7 +142,21 @@ class uiWindow : public uiPack {
   };
 
   void NoteMouse(float x, float y);
-  // The view every touch point hits with the predicate; null when one hits nothing or they differ.
+  // A press starts at (x, y): the view that takes it owns the gesture until EndPress.
+  void BeginPress(float x, float y);
+  void EndPress();
+  // Whether `v` may receive an event of the gesture that `owner` took: the owner itself, or a view
+  // that holds it other than the root group.
+  bool SharesGesture(const uiView* owner, const uiView* v) const;
+  // The topmost view at (x, y) that the predicate accepts and that shares the gesture: the gesture
+  // of the current press; with none held, that of the last release while the mouse rests, else the
+  // one a press at (x, y) would start.
+  uiView* TargetAt(float x, float y, const uiViewPredicate& predicate);
+  // During a press: the press owner or the nearest view holding it that the query accepts; with no
+  // press held: TargetAt.
+  uiView* CapturedTarget(float x, float y, bool (uiView::*handles)(float, float) const);
+  // The view every touch point hits with the predicate (TargetAt); null when one hits nothing or
+  // they differ.
   uiView* ViewUnderAllTouches(const uiViewPredicate& predicate);
   void RunDueCalls();
   void BeginPointerGesture(uiView* view, int32_t kind);
@@ -151,6 +177,12 @@ class uiWindow : public uiPack {
   int32_t pointerState_ = kPointerNone;
   uiView* pointerView_ = nullptr;
   int64_t pointerStateTime_ = 0;
+  bool pressing_ = false;           // a press is held (left button, or a finger down)
+  uiView* pressOwner_ = nullptr;    // the view that took it
+  bool resting_ = false;            // the mouse has not moved since its last release
+  uiView* restingOwner_ = nullptr;  // the view that took that press, while it stays
+  bool pressSeen_ = false;
+  float pressX_ = 0, pressY_ = 0;
   bool pressedLookDue_ = false;
   uiDragData dragData_;
   uiDragVelocity velocity_;

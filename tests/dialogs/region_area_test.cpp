@@ -37,8 +37,7 @@ class RegionAreaTest : public ::testing::Test {
   }
   // A click on the chart while the region is drawn, at a place in degrees.
   void ClickAt(double lon, double lat) {
-    MarkEditState::Instance().cursorMap = Metres(lon, lat);
-    ASSERT_TRUE(MarkEditClick(MarkEditFeedback{}));
+    ASSERT_TRUE(MarkEditClick(Metres(lon, lat), MarkEditFeedback{}));
   }
   // A double click: a click at each release, then the double click itself.
   bool DoubleClickAt(double lon, double lat) {

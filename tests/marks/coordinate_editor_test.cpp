@@ -41,8 +41,7 @@ class CoordinateEditorTest : public MarkPanelTest {
   }
   // A click on the chart at map metres (x, y), reported to the side shelf as the program does.
   void ChartClick(double x, double y) {
-    MarkEditState::Instance().cursorMap = PointD{x, y};
-    ASSERT_TRUE(MarkEditClick(SideShelfFeedback(&window, 10, 10)));
+    ASSERT_TRUE(MarkEditClick(PointD{x, y}, SideShelfFeedback(&window, 10, 10)));
     window.Layout();
   }
   void Press(int32_t button) { ClickView(Editor()->Pack(), button); }
@@ -249,8 +248,7 @@ TEST_F(CoordinateEditorTest, DraggingAVertexOnTheChartShowsItInTheEditorInThePlo
   const int32_t pressed = MarkEditPointerDown(view, float(sx), float(sy));
   ASSERT_EQ(pressed, 1);
   MarkEditVertexDragged();
-  State().cursorMap = PointD{1800, 700};
-  MarkEditPointerUp(pressed, SideShelfFeedback(&window, float(sx), float(sy)));
+  MarkEditPointerUp(pressed, PointD{1800, 700}, SideShelfFeedback(&window, float(sx), float(sy)));
   Tick();  // the plot list it replaced goes
   EXPECT_EQ(Stored(id), Cm({{500, 500}, {1800, 700}, {1500, 1500}}));
   EXPECT_EQ(ShelfTypes(), std::vector<int32_t>{BkCoor::kTypeId});

@@ -47,11 +47,8 @@ class MarkEditInputTest : public MarkFolder {
     s.addMode = MarkEditState::kAddAppend;
     return id;
   }
-  // A click at map metres (x, y): the edited-object layer has put the pointer there.
-  bool ClickAt(double x, double y) {
-    MarkEditState::Instance().cursorMap = PointD{x, y};
-    return MarkEditClick(feedback_);
-  }
+  // A click whose press was at map metres (x, y).
+  bool ClickAt(double x, double y) { return MarkEditClick(PointD{x, y}, feedback_); }
   static std::vector<PointI> Stored(int32_t id) { return UserMarkStore::Instance().FindById(id)->vertices; }
   static std::vector<PointI> Cm(std::initializer_list<PointD> metres) {
     std::vector<PointI> out;
@@ -123,8 +120,7 @@ TEST_F(MarkEditInputTest, DraggingAVertexSavesItOnceAndAFailedDragPutsItBack) {
   EXPECT_EQ(s.highlightedVertex, 1);
   MarkEditVertexDragged();
   EXPECT_EQ(s.addMode, MarkEditState::kAddMoving);
-  s.cursorMap = PointD{1500, 1500};
-  MarkEditPointerUp(pressed, feedback_);
+  MarkEditPointerUp(pressed, PointD{1500, 1500}, feedback_);
   EXPECT_EQ(Stored(id), Cm({{500, 500}, {1500, 1500}}));
   EXPECT_EQ(s.addMode, MarkEditState::kAddNone);
   EXPECT_EQ(shown_, std::vector<int32_t>{1});
@@ -133,8 +129,7 @@ TEST_F(MarkEditInputTest, DraggingAVertexSavesItOnceAndAFailedDragPutsItBack) {
   const int64_t lastBefore = UserMarkStore::Instance().FindById(id)->last;
   const PointF first = ScreenOf(500, 500);
   ASSERT_EQ(MarkEditPointerDown(view_, first.x, first.y), 0);
-  s.cursorMap = PointD{3000, 3000};
-  MarkEditPointerUp(0, feedback_);
+  MarkEditPointerUp(0, PointD{3000, 3000}, feedback_);
   EXPECT_EQ(Stored(id), Cm({{500, 500}, {1500, 1500}}));
   EXPECT_EQ(UserMarkStore::Instance().FindById(id)->last, lastBefore);
   EXPECT_EQ(shown_.back(), 0);
@@ -143,8 +138,7 @@ TEST_F(MarkEditInputTest, DraggingAVertexSavesItOnceAndAFailedDragPutsItBack) {
   FailWrites();
   ASSERT_EQ(MarkEditPointerDown(view_, first.x, first.y), 0);
   MarkEditVertexDragged();
-  s.cursorMap = PointD{100, 2500};
-  MarkEditPointerUp(0, feedback_);
+  MarkEditPointerUp(0, PointD{100, 2500}, feedback_);
   EXPECT_EQ(toasts_, std::vector<std::string>{"保存失败"});
   EXPECT_EQ(s.vertices[0].x, 500);
   EXPECT_EQ(s.vertices[0].y, 500);

@@ -58,7 +58,9 @@ class FeatureListTest : public PanelWindowTest {
     RegisterRuleColours();
     RegisterGroupColours();
     SetAreaTables(HarbourAreas());
-    MainChart().SetSize(800, 600);
+    // The chart is the part of the window left of the shelf, as in the program: a form placed over
+    // the chart (the rule-ships form) leaves the shelf's rows free.
+    MainChart().SetSize(480, 600);
   }
   void TearDown() override {
     RulesById().clear();

@@ -1,13 +1,17 @@
 // The host window for real, in an SDL window on a virtual X server: events delivered through SDL
 // (pointer motion, buttons, wheel, keys, text input and composition, resize) reach the root
 // window, touch-made mouse events are ignored, a paint presents the canvas (read back from the
-// window surface), the clipboard round-trips through X, and the screen size is the server's.
+// window surface), the clipboard round-trips through X, and the screen size is the server's. A
+// press arriving as separate SDL events belongs to the view that took it until its release.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/sdl_video.h"
+#include "tests/ui/sdl_events.h"
 #include "tests/ui/ui_fixture.h"
 #include "tests/support/xvfb_display.h"
 #include "ui/edit_control.h"
@@ -44,35 +48,18 @@ class XvfbHostTest : public XvfbSuite {
     return done();
   }
   Uint32 WindowId() { return SDL_GetWindowID(host.NativeWindow()); }
-  void PushButton(bool down, int x, int y, Uint32 which = 0) {
-    SDL_Event e{};
-    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    e.button.windowID = WindowId();
-    e.button.which = which;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.button.clicks = 1;
-    e.button.x = x;
-    e.button.y = y;
-    SDL_PushEvent(&e);
+  // The event builders of sdl_events.h on this host.
+  void PushButton(bool down, int x, int y, Uint32 which = 0) { UiTest::PushButton(host, down, x, y, which); }
+  void PushText(Uint32 type, const char* text) { UiTest::PushText(host, type, text); }
+  void PushMotion(int x, int y) { UiTest::PushMotion(host, x, y); }
+  void PushFinger(Uint32 type, SDL_FingerID finger, float x, float y) {
+    UiTest::PushFinger(host, type, finger, x, y);
   }
-  void PushText(Uint32 type, const char* text) {
-    SDL_Event e{};
-    e.type = type;
-    if (type == SDL_TEXTINPUT) {
-      e.text.windowID = WindowId();
-      SDL_strlcpy(e.text.text, text, sizeof e.text.text);
-    } else {
-      e.edit.windowID = WindowId();
-      SDL_strlcpy(e.edit.text, text, sizeof e.edit.text);
-      e.edit.start = 1;
-    }
-    SDL_PushEvent(&e);
-  }
-  uiView* AddView(const RectF& r) {
+  void Deliver() { DeliverPushed(host); }
+  uiView* AddView(const RectF& r, uiGroup* parent = nullptr) {
     auto* v = new uiView;
     PlaceAt(v, r);
-    EXPECT_TRUE(host.Root().AddView(v));
+    EXPECT_TRUE(parent ? parent->AddChild(v) : host.Root().AddView(v));
     host.Root().Layout();
     return v;
   }
@@ -198,6 +185,135 @@ TEST_F(XvfbHostTest, TextInputAndCompositionReachTheEditedField) {
   PushButton(true, 400, 400);  // a press elsewhere ends the editing
   ASSERT_TRUE(PumpUntil([&] { return !field->IsEditing(); }));
   EXPECT_FALSE(SDL_IsTextInputActive());
+}
+
+// Every pointer event a view receives, in order.
+struct EventLog {
+  std::vector<std::string> events;
+
+  void Attach(uiView* v) {
+    auto point = [this](const char* name) {
+      return [this, name](uiView*, float x, float y) { events.push_back(Named(name, x, y)); };
+    };
+    v->onDown = point("down");
+    v->onUp = point("up");
+    v->onMove = point("move");
+    v->onClick = point("click");
+    v->onDoubleClick = point("double");
+    v->onLongPress = point("long");
+    v->onDrag = [this](uiView*, uint32_t phase, const uiDragData&) { events.push_back("drag" + std::to_string(phase)); };
+    v->onPinch = [this](uiView*, uint32_t phase, const uiPinchData&) { events.push_back("pinch" + std::to_string(phase)); };
+    v->onTouch = [this](uiView*, uint32_t phase, const TouchPoints&, const TouchPoints&) {
+      events.push_back("touch" + std::to_string(phase));
+    };
+  }
+  static std::string Named(const char* name, float x, float y) {
+    return std::string(name) + " " + std::to_string(int(x)) + "," + std::to_string(int(y));
+  }
+  int Count(const std::string& prefix) const {
+    int n = 0;
+    for (const std::string& e : events) n += e.rfind(prefix, 0) == 0 ? 1 : 0;
+    return n;
+  }
+};
+
+TEST_F(XvfbHostTest, NothingOfAGestureOnAButtonReachesTheViewBeneath) {
+  EventLog beneath;
+  beneath.Attach(AddView(RectF{0, 0, 640, 480}));
+  uiView* button = AddView(RectF{100, 100, 200, 140});
+  int clicks = 0;
+  button->onClick = [&clicks](uiView*, float, float) { ++clicks; };
+
+  // Onto the button and a click.
+  PushMotion(150, 120);
+  PushButton(true, 150, 120);
+  PushButton(false, 150, 120);
+  Deliver();
+  EXPECT_EQ(clicks, 1);
+  // Two more quick clicks at the same place: clicks of the button, no double click beneath.
+  for (int i = 0; i < 2; ++i) {
+    PushButton(true, 150, 120);
+    PushButton(false, 150, 120);
+  }
+  Deliver();
+  EXPECT_EQ(clicks, 3);
+  // A press on the button dragged 20 mm away and released there: no click, no drag beneath.
+  PushButton(true, 150, 120);
+  for (int x = 170; x <= 250; x += 20) PushMotion(x, 120);
+  PushButton(false, 250, 120);
+  Deliver();
+  EXPECT_EQ(clicks, 3);
+  EXPECT_EQ(beneath.events, std::vector<std::string>{});
+}
+
+TEST_F(XvfbHostTest, APressKeepsItsViewUntilReleaseAndTheViewsHoldingItTakeItsDrags) {
+  EventLog chart;
+  chart.Attach(AddView(RectF{0, 0, 640, 480}));
+  // A panel that drags (as a list scrolls through its rows) around a button that only clicks and,
+  // like the playback panels' buttons, answers hovering moves.
+  auto* panel = new uiGroup;
+  PlaceAt(panel, RectF{300, 100, 500, 300});
+  ASSERT_TRUE(host.Root().AddView(panel));
+  uiView* button = AddView(RectF{320, 120, 480, 160}, panel);
+  int clicks = 0;
+  button->onClick = [&clicks](uiView*, float, float) { ++clicks; };
+  button->onMove = [](uiView*, float, float) {};
+  std::vector<uint32_t> panelDrags;
+  panel->onDrag = [&panelDrags](uiView*, uint32_t phase, const uiDragData&) { panelDrags.push_back(phase); };
+
+  // Dragged from the button: the panel takes the drag, the chart nothing.
+  PushMotion(400, 140);
+  PushButton(true, 400, 140);
+  PushMotion(400, 200);
+  PushMotion(400, 260);
+  PushButton(false, 400, 260);
+  Deliver();
+  EXPECT_EQ(panelDrags, (std::vector<uint32_t>{0, 1, 2}));
+  EXPECT_EQ(chart.events, std::vector<std::string>{});
+  EXPECT_EQ(clicks, 0);
+
+  // Pressed on the chart and dragged across the button: the chart keeps every move and the
+  // release over the button, which does not click.
+  panelDrags.clear();
+  PushMotion(50, 140);
+  PushButton(true, 50, 140);
+  PushMotion(200, 140);
+  PushMotion(400, 140);
+  PushButton(false, 400, 140);
+  Deliver();
+  EXPECT_EQ(chart.events, (std::vector<std::string>{"move 50,140", "down 50,140", "move 200,140", "drag0", "move 400,140",
+                                                    "drag1", "up 400,140", "drag2"}));
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(panelDrags, std::vector<uint32_t>{});
+}
+
+TEST_F(XvfbHostTest, ATapOnAButtonStaysWithItAndTwoFingersOnTheChartStillPinchIt) {
+  EventLog chart;
+  chart.Attach(AddView(RectF{0, 0, 640, 480}));
+  uiView* button = AddView(RectF{100, 100, 200, 140});
+  int clicks = 0;
+  button->onClick = [&clicks](uiView*, float, float) { ++clicks; };
+
+  PushFinger(SDL_FINGERDOWN, 7, 150, 120);
+  PushFinger(SDL_FINGERUP, 7, 150, 120);
+  Deliver();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(chart.events, std::vector<std::string>{});
+
+  // Two fingers on the chart moving 24 mm apart.
+  PushFinger(SDL_FINGERDOWN, 1, 300, 300);
+  PushFinger(SDL_FINGERDOWN, 2, 400, 300);
+  PushFinger(SDL_FINGERMOTION, 1, 280, 300);
+  PushFinger(SDL_FINGERMOTION, 2, 420, 300);
+  PushFinger(SDL_FINGERMOTION, 1, 240, 300);
+  PushFinger(SDL_FINGERMOTION, 2, 460, 300);
+  PushFinger(SDL_FINGERUP, 1, 240, 300);
+  PushFinger(SDL_FINGERUP, 2, 460, 300);
+  Deliver();
+  EXPECT_EQ(chart.Count("pinch0"), 1);
+  EXPECT_GE(chart.Count("pinch1"), 1);
+  EXPECT_EQ(chart.Count("pinch2"), 1);
+  EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(XvfbHostTest, ScreenSizeIsTheServersScreen) {
