@@ -15,6 +15,7 @@
 #include "render/assist_data.h"
 #include "render/chart.h"
 #include "render/main_window_pointer.h"
+#include "ui/key_state.h"
 #include "ui/ui_info_block.h"
 
 namespace Vantir {
@@ -45,12 +46,19 @@ SDL_Rect VirtualScreen() {
   return all;
 }
 
-// The stored chart rotation turned by `step` hundredths of a degree, kept within 0 .. 36000 as the
-// rotate keys do: one step left past 35900 wraps to 0, one step right to 0 or below gives 36000.
+// The stored chart rotation turned by one step of `step` hundredths of a degree, kept within
+// 0 .. 36000 as the rotate keys keep it: north up is stored as 0 or, reached by a step right, as
+// 36000. A step left from 35900 gives 0, a step right that reaches or passes north gives 36000;
+// every step turns the chart, from either way of storing north.
 int32_t TurnedRotation(int32_t stored, int32_t step) {
-  const int32_t next = stored + step;
-  if (step > 0) return next >= 36000 ? 0 : next;
-  return next <= 0 ? 36000 : next;
+  constexpr int32_t kFull = 36000;
+  const int32_t angle = ((stored % kFull) + kFull) % kFull;  // 0 .. 35999, north 0
+  if (step > 0) {
+    const int32_t next = angle + step;
+    return next >= kFull ? 0 : next;
+  }
+  const int32_t next = (angle == 0 ? kFull : angle) + step;
+  return next <= 0 ? kFull : next;
 }
 
 }  // namespace
@@ -68,9 +76,7 @@ bool CCorvaneDlg::Create(std::string* error) {
   if (host_.IsCreated()) return true;
   MainDialogPointer() = this;
   host_.onCreated = [this](uiWindow* root) { BuildMainUi(*this, *root); };
-  host_.Root().onKey = [this](int32_t keyCode) {
-    return PreTranslateKey(keyCode, (SDL_GetModState() & KMOD_CTRL) != 0);
-  };
+  host_.Root().onKey = [this](int32_t keyCode) { return PreTranslateKey(keyCode, LiveKeyModifiers().ctrl); };
   // The window opens at its full-screen size so that the first layout is the final one.
   if (!Platform::AcquireVideo(error)) return false;
   const SDL_Rect screen = VirtualScreen();

@@ -84,6 +84,7 @@ void BkPilotPlan::Build() {
   box_->onSearch = [this](const std::string& text) { OnFilterText(text); };
   Pack().AddView(box_);
   box_->Build();
+  typingField = box_->Edit();  // typing goes into the box as soon as the panel opens
 
   list_ = new PilotShipList;
   list_->onPick = [this](PilotItem item) { OnShipPicked(item); };

@@ -73,10 +73,12 @@ void SearchEdit::Build() {
   // The field starts 2 pixels before the end of the icon square (a length in two units: the
   // pixels are taken off once the millimetres are placed).
   edit_->SetXAnchor1(PointAnchor(0, LayoutRef(0, 0), LayoutLength::Mm(kSearchEditHeightMm)));
-  edit_->onLayout = [](uiView* v) {
+  // The field's own layout handler keeps the edit control over it while it is edited.
+  edit_->onLayout = [follow = edit_->onLayout](uiView* v) {
     RectF f = v->Frame();
     f.left -= 2;
     v->SetFrame(f);
+    if (follow) follow(v);
   };
   edit_->SetXAnchor2(PointAnchor(1, LayoutRef(0, 1), LayoutLength::Mm(-10)));
   edit_->SetYAnchor1(PointAnchor(0.5f, LayoutRef(this, 0.5f)));

@@ -272,6 +272,9 @@ void BkShipPlayback::StopPlayback(bool ended) {
   SetPlayEnabled(true);
   {
     OwnShip& own = OwnShip::Instance();
+    // The replayed ship is gone: the chart follows nothing any more (its follow step would turn
+    // every rotation the operator makes back to north up).
+    own.follow_mode.store(0);
     std::lock_guard<std::mutex> lock(own.mutex);
     own.record.Reset();
   }

@@ -73,6 +73,7 @@ void AIS::Build() {
   box_->onHistoryPicked = [this](const OP::SearchItem& item) { OnHistoryPicked(item); };
   Pack().AddView(box_);
   box_->Build();
+  typingField = box_->Edit();  // typing goes into the box as soon as the panel opens
 
   list_ = new uiViewList(kSearchResultListId);
   AddPanelList(*this, list_, kSearchEditId);

@@ -117,6 +117,14 @@ CVantirEdit* GetNativeEdit(uiWindow* window, bool create, bool multiLine) {
   return raw;
 }
 
+void ReleaseHiddenField(uiWindow* window) {
+  CVantirEdit* control = GetNativeEdit(window, false, false);
+  if (!control || !control->HasFocus()) return;
+  if (!control->bound || !IsShownInWindow(control->bound) || control->bound->GetWindow() != window) {
+    control->KillFocus();
+  }
+}
+
 void DeleteNativeEdit(uiWindow* window) {
   auto& registry = EditRegistry();
   auto it = registry.find(window);

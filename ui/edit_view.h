@@ -65,6 +65,10 @@ class uiEditView : public uiView {
 // The edit control of a window: created (or recreated for the other line mode) when asked, null
 // without a host window.
 CVantirEdit* GetNativeEdit(uiWindow* window, bool create, bool multiLine);
+// A field edited in the window that is no longer shown there (its panel hidden, set aside or
+// removed) gives up the focus: its editing ends as a press elsewhere would end it. The host asks
+// at every tick and before it hands the control a key.
+void ReleaseHiddenField(uiWindow* window);
 // Deletes the window's control and forgets it (the host does when its native window goes).
 void DeleteNativeEdit(uiWindow* window);
 

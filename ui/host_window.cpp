@@ -7,6 +7,7 @@
 
 #include "ui/edit_control.h"
 #include "ui/edit_view.h"
+#include "ui/key_state.h"
 
 namespace Vantir {
 
@@ -198,16 +199,28 @@ void CVantirWnd::SetZoom(float z) {
   Invalidate();
 }
 
-bool CVantirWnd::OnKeyDown(int32_t keyCode, bool ctrl, bool shift) {
-  if (edit_ && edit_->HasFocus()) return edit_->OnKeyDown(keyCode, ctrl, shift);
+void CVantirWnd::OnTimer() {
+  ReleaseHiddenField(&root_);
+  root_.Tick();
+}
+
+bool CVantirWnd::OnKeyDown(int32_t keyCode, bool ctrl, bool shift, bool repeat) {
+  ReleaseHiddenField(&root_);
+  if (edit_ && edit_->HasFocus() && edit_->OnKeyDown(keyCode, ctrl, shift)) return true;
+  // A held key repeats in the field only (the caret, deleting); anywhere else one press is one key.
+  if (repeat) return false;
+  // Handlers that ask which modifiers are held learn those this key came with.
+  const KeyEventModifiers held(KeyModifiers{ctrl, shift});
   return root_.OnKeyDown(keyCode);
 }
 
 void CVantirWnd::OnTextInput(const std::string& utf8) {
+  ReleaseHiddenField(&root_);
   if (edit_ && edit_->HasFocus()) edit_->OnTextInput(utf8);
 }
 
 void CVantirWnd::OnTextEditing(const std::string& utf8, int cursor) {
+  ReleaseHiddenField(&root_);
   if (edit_ && edit_->HasFocus()) edit_->OnComposition(utf8, cursor);
 }
 

@@ -82,9 +82,12 @@ class CVantirWnd {
   void OnTouchInput(const std::vector<TouchInput>& inputs);
   void OnSize(int width, int height);
   void OnPaint();
-  void OnTimer() { root_.Tick(); }
-  // The key goes to the edit control while it has the focus, else to the root window's handler.
-  bool OnKeyDown(int32_t keyCode, bool ctrl, bool shift);
+  // The toolkit's tick; a field edited but no longer shown gives up the focus first.
+  void OnTimer();
+  // The key goes to the edit control while it has the focus; a key the control does not use goes
+  // on to the root window's handler, as does every key without a focused control. `repeat`: the
+  // key is held and the platform repeats it; only the control takes repeated keys.
+  bool OnKeyDown(int32_t keyCode, bool ctrl, bool shift, bool repeat = false);
   void OnTextInput(const std::string& utf8);
   void OnTextEditing(const std::string& utf8, int cursor);
 

@@ -142,7 +142,9 @@ void CVantirWnd::HandleEvent(const SDL_Event& e) {
     }
     case SDL_KEYDOWN: {
       const int32_t vk = Platform::VirtualKeyFromSdl(e.key.keysym.sym);
-      if (vk) OnKeyDown(vk, (e.key.keysym.mod & KMOD_CTRL) != 0, (e.key.keysym.mod & KMOD_SHIFT) != 0);
+      if (vk) {
+        OnKeyDown(vk, (e.key.keysym.mod & KMOD_CTRL) != 0, (e.key.keysym.mod & KMOD_SHIFT) != 0, e.key.repeat != 0);
+      }
       break;
     }
     case SDL_TEXTINPUT:

@@ -3,6 +3,7 @@
 
 #include <climits>
 
+#include "ui/edit_view.h"
 #include "ui/ui_shelf.h"
 #include "ui/ui_window.h"
 
@@ -24,6 +25,11 @@ bool IsHeld(const uiBlock* block) {
 void DeleteBlock(uiBlock* block) {
   if (uiShelf* shelf = block->GetShelf(); shelf && shelf->GetModel()->Remove(block)) shelf->Reload();
   delete block;
+}
+
+// The block just shown takes the keys in the field it offers for typing.
+void TakeTyping(uiBlock* block) {
+  if (block && block->typingField) block->typingField->BeginEdit();
 }
 
 void Clear(uiShelf* shelf, const uiBlock* keep) {
@@ -59,6 +65,7 @@ void ShowInfoBlock(uiShelf* shelf, uiBlock* block, int32_t typeId) {
   Clear(shelf, block);
   shelf->GetModel()->Append(block);
   shelf->Reload();
+  TakeTyping(block);
 }
 
 void ReshowInfoBlock(uiShelf* shelf) {
@@ -67,6 +74,7 @@ void ReshowInfoBlock(uiShelf* shelf) {
   if (uiBlock* block = Remembered()) {
     shelf->GetModel()->Append(block);
     shelf->Reload();
+    TakeTyping(block);
   }
 }
 

@@ -14,9 +14,11 @@ class uiShelf;
 
 // When a block of `typeId` is on the shelf (and the type id is not INT_MAX) it becomes the
 // remembered block, replacing (and deleting) a different one remembered before; then the shelf is
-// cleared and shows `block` alone.
+// cleared and shows `block` alone, and the field it offers for typing (uiBlock::typingField) takes
+// the keys.
 void ShowInfoBlock(uiShelf* shelf, uiBlock* block, int32_t typeId);
-// Clears the shelf and shows the remembered block again, when there is one.
+// Clears the shelf and shows the remembered block again, when there is one (its typing field
+// takes the keys).
 void ReshowInfoBlock(uiShelf* shelf);
 // A side panel's close: ReshowInfoBlock of the block's shelf at its window's next tick (so that the
 // panel is not deleted inside its own button's handler), unless `alive` has expired by then.

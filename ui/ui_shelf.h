@@ -20,6 +20,7 @@
 
 namespace Vantir {
 
+class uiEditView;
 class uiShelf;
 
 class uiBlock {
@@ -52,6 +53,10 @@ class uiBlock {
   void SetDragAxes(int32_t axes) { dragAxes_ = axes; }
   // Whether a long press on the block lifts it for reordering.
   bool HasReorderTrigger() const { return bool(pack_.Root()->onLongPress); }
+
+  // The field the block offers for typing, when it has one (a search box): it takes the keys when
+  // the block is shown as a shelf's information block (ui_info_block.h).
+  uiEditView* typingField = nullptr;
 
  private:
   friend class uiShelfModel;

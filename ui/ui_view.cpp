@@ -45,6 +45,16 @@ const uiView* ViewHolder(const uiView* v) {
   return pack && pack->Root() == v ? pack->owner : nullptr;
 }
 
+bool IsShownInWindow(const uiView* v) {
+  const uiWindow* window = v ? v->GetWindow() : nullptr;
+  if (!window) return false;
+  for (const uiView* h = v; h; h = ViewHolder(h)) {
+    if (h->visibility != uiView::kShown || h->GetWindow() != window) return false;
+    if (h == window->Root()) return true;
+  }
+  return false;
+}
+
 uiView* uiView::SetAnchor(int32_t place, const LayoutAnchor& a) {
   if (place >= 0 && place < 4) anchors_[place] = a.Clone();
   return this;

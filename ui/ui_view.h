@@ -171,6 +171,9 @@ class uiView {
 // The view that holds `v`: its group, or for the root group of a form's, list item's or block's
 // pack the view that owns the pack; null for the root window's root group and outside any pack.
 const uiView* ViewHolder(const uiView* v);
+// Whether the view is shown in a window: it and every view holding it are shown, up to the root
+// window's root group.
+bool IsShownInWindow(const uiView* v);
 
 class uiGroup : public uiView {
  public:

@@ -176,8 +176,9 @@ TEST_F(ChartNavigationTest, RotationKeysTurnByOneDegreeWrapAndAreStored) {
     int32_t key;
     int32_t want;
   };
-  const Case cases[] = {{35900, 'L', 0},   {36000, 'L', 0},     {0, 'L', 100},       {100, 'R', 36000},
-                        {50, 'R', 36000},  {36000, 'R', 35900}, {4500, Platform::kVkOemSlash, 0}};
+  // North is stored as 0 or 36000; a step from it turns the chart either way.
+  const Case cases[] = {{35900, 'L', 0},   {36000, 'L', 100},   {0, 'L', 100},   {100, 'R', 36000},
+                        {50, 'R', 36000},  {36000, 'R', 35900}, {0, 'R', 35900}, {4500, Platform::kVkOemSlash, 0}};
   for (const Case& k : cases) {
     SCOPED_TRACE(std::to_string(k.stored) + " key " + std::to_string(k.key));
     ASSERT_TRUE(GetConfigDb().SetConfigInt("mapRotate", k.stored));
@@ -187,6 +188,19 @@ TEST_F(ChartNavigationTest, RotationKeysTurnByOneDegreeWrapAndAreStored) {
   }
   EXPECT_FALSE(dialog_.PreTranslateKey('L', false));
   EXPECT_FALSE(dialog_.PreTranslateKey('Q', true));
+}
+
+TEST_F(ChartNavigationTest, EveryRotationKeyPressIsOneDegreeThroughNorth) {
+  for (const int32_t key : {'R', 'L'}) {
+    SCOPED_TRACE(key == 'R' ? "right" : "left");
+    ASSERT_TRUE(GetConfigDb().SetConfigInt("mapRotate", 0));
+    // Once round and on: from north and through it.
+    for (int32_t press = 1; press <= 365; ++press) {
+      ASSERT_TRUE(dialog_.PreTranslateKey(key, true));
+      const int32_t turned = key == 'L' ? press * 100 : -press * 100;
+      ASSERT_EQ(GetConfigDb().GetConfigInt("mapRotate") % 36000, ((turned % 36000) + 36000) % 36000) << press;
+    }
+  }
 }
 
 TEST_F(ChartNavigationTest, EscEndsTheDrawingToolAndIsTaken) {

@@ -1,7 +1,10 @@
-// The main window driven through the host window's own event path, as the operator's mouse drives
-// it: SDL events for the pointer moving, the button going down and coming up, each a separate event
-// and one turn of the event loop for the lot. A click on a panel's or form's button stays with the
-// button, and the drawing it starts takes its vertices where the following clicks on the chart were.
+// The main window driven through the host window's own event path, as the operator's mouse and
+// keyboard drive it: SDL events for the pointer moving, the button going down and coming up, keys
+// and typed text, each a separate event and one turn of the event loop for the lot. A click on a
+// panel's or form's button stays with the button, and the drawing it starts takes its vertices
+// where the following clicks on the chart were. The ship search box takes what is typed as soon as
+// its panel opens, and every press of a rotation key turns the chart by one degree, whatever field
+// held the keys before and however long the key is held.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_config.h"
 #include "dialogs/region_area.h"
 #include "dialogs/region_playback.h"
 #include "dialogs/region_statistics.h"
@@ -18,10 +22,12 @@
 #include "marks/mark_edit_state.h"
 #include "marks/style_pickers.h"
 #include "marks/user_mark_store.h"
+#include "panels/search_edit.h"
 #include "services/area_layers.h"
 #include "services/region_query_state.h"
 #include "tests/dialogs/program_window_fixture.h"
 #include "tests/ui/sdl_events.h"
+#include "ui/edit_view.h"
 #include "ui/switch_group.h"
 #include "ui/time_picker.h"
 
@@ -43,6 +49,9 @@ class ProgramInputTest : public ProgramWindowTest {
   static int Pixel(float v) { return int(std::lround(v)); }
   void PushMotion(const PointF& p) { UiTest::PushMotion(Host(), Pixel(p.x), Pixel(p.y)); }
   void PushButton(bool down, const PointF& p) { UiTest::PushButton(Host(), down, Pixel(p.x), Pixel(p.y)); }
+  void PushText(const char* utf8) { UiTest::PushText(Host(), SDL_TEXTINPUT, utf8); }
+  // A key going down with Ctrl held; `repeat`: the platform repeating a held key.
+  void PushCtrlKey(SDL_Keycode sym, bool repeat = false) { UiTest::PushKey(Host(), sym, KMOD_LCTRL, repeat); }
   // Handles everything pushed so far, as one turn of the event loop does (with its paint).
   void Deliver() { UiTest::DeliverPushed(Host()); }
   // The pointer moves to the place, the button goes down and comes up; then the double-click wait.
@@ -75,7 +84,7 @@ class ProgramInputTest : public ProgramWindowTest {
                   (f.top + f.bottom) / 2};
   }
   void HostClickEntry(const std::string& caption) { HostClick(EntryPoint(caption)); }
-
+  static int32_t StoredRotation() { return GetConfigDb().GetConfigInt(ConfigKey::kMapRotate); }
   void HostClickRow(uiList* list, size_t index) {
     ASSERT_GT(list->VisiblePacks().size(), index);
     uiPack* row = list->VisiblePacks()[index];
@@ -211,6 +220,44 @@ TEST_F(ProgramInputTest, TimePickersOkOverTheResultListSelectsAndLightsNoRow) {
     std::lock_guard<std::mutex> lock(ShipStore::Instance().mutex);
     EXPECT_EQ(ShipStore::Instance().Focused(), int32_t(kNoMmsi)) << "no ship picked by the click";
   }
+}
+
+TEST_F(ProgramInputTest, CtrlRPressed31TimesAfterASearchTurnsTheChart31DegreesAndAHeldKeyOne) {
+  ASSERT_EQ(StoredRotation(), 0);
+  // The search panel opens and takes the name typed at once: the click and the typing arrive
+  // in one turn of the loop.
+  const PointF entry = EntryPoint("船舶");
+  PushMotion(entry);
+  PushButton(true, entry);
+  PushButton(false, entry);
+  PushText("东海");
+  Deliver();
+  uiBlock* panel = ShelfBlock(UI::kShipSearchBlock);
+  ASSERT_NE(panel, nullptr);
+  auto* field = dynamic_cast<uiEditView*>(panel->Pack().FindView(UI::kSearchEditFieldId));
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->Text(), "东海");
+  EXPECT_TRUE(field->IsEditing());
+
+  // One press while the box has the keys, then the panel is closed and 30 more. The keys carry
+  // Ctrl in their events only: the keyboard as SDL keeps it has nothing held, as when Ctrl was let
+  // go before a late key was handled.
+  PushCtrlKey(SDLK_r);
+  Deliver();
+  EXPECT_EQ(field->Text(), "东海");
+  HostClick(WindowRect(panel, UI::kFormTitleCloseId));
+  for (int i = 0; i < 3; ++i) Tick();
+  ASSERT_EQ(ShelfBlock(UI::kShipSearchBlock), nullptr);
+  for (int i = 0; i < 30; ++i) PushCtrlKey(SDLK_r);
+  Deliver();
+  EXPECT_EQ(StoredRotation(), 36000 - 3100);
+  EXPECT_EQ(MainChart().SyncViewport().GetRotation(), 36000 - 3100);
+
+  // Ctrl+L held down: the press and the platform's repeats are one degree.
+  PushCtrlKey(SDLK_l);
+  for (int i = 0; i < 10; ++i) PushCtrlKey(SDLK_l, true);
+  Deliver();
+  EXPECT_EQ(StoredRotation(), 36000 - 3000);
 }
 
 }  // namespace

@@ -283,6 +283,7 @@ TEST_F(ShipPlaybackTest, LoadsPlaysStopsAndReplaysTheStoredTrack) {
   ASSERT_TRUE(PumpUntil([&] { return Progress().rfind(Stamp(kT0), 0) == 0; }));
   EXPECT_EQ(Progress(), Stamp(kT0) + "\n" + Stamp(kT0 + 100));
   EXPECT_EQ(OwnShipLon(), 121500000);  // the replayed ship is in the own-ship record
+  EXPECT_EQ(OwnShip::Instance().follow_mode.load(), 1);  // and the chart follows it
   StepTo(kT0 + 1);
   EXPECT_FLOAT_EQ(View<uiSliderView>(BkShipPlayback::kSliderId)->GetValue(), 1.0f);
   Picture("ship_playback_playing");
@@ -293,6 +294,8 @@ TEST_F(ShipPlaybackTest, LoadsPlaysStopsAndReplaysTheStoredTrack) {
   EXPECT_EQ(PlayButton()->BackColor, (Color{80, 193, 251, 255}));
   EXPECT_EQ(ToastText(), UI::kPlaybackStopping);
   EXPECT_FALSE(IsValidPositionE6(OwnShipLon(), 0));
+  // Following ends with it: the chart's follow step would turn every rotation back to north up.
+  EXPECT_EQ(OwnShip::Instance().follow_mode.load(), 0);
   EXPECT_FALSE(layer_->IsEnabled());
   EXPECT_EQ(View<uiSliderView>(BkShipPlayback::kSliderId)->GetValue(), 0.0f);
   EXPECT_EQ(GetFocusedShip(), kShip);

@@ -2,7 +2,9 @@
 // (pointer motion, buttons, wheel, keys, text input and composition, resize) reach the root
 // window, touch-made mouse events are ignored, a paint presents the canvas (read back from the
 // window surface), the clipboard round-trips through X, and the screen size is the server's. A
-// press arriving as separate SDL events belongs to the view that took it until its release.
+// press arriving as separate SDL events belongs to the view that took it until its release; keys
+// an edited field does not use reach the window, a field no longer shown gives the focus up, and
+// a held key repeats only in the field.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -17,7 +19,9 @@
 #include "ui/edit_control.h"
 #include "ui/edit_view.h"
 #include "ui/host_window.h"
+#include "ui/key_state.h"
 #include "ui/measure_canvas.h"
+#include "ui/ui_form.h"
 
 // Last: the X headers define macros (None, Bool, Status) that other headers must not see.
 #include <SDL_syswm.h>
@@ -54,6 +58,9 @@ class XvfbHostTest : public XvfbSuite {
   void PushMotion(int x, int y) { UiTest::PushMotion(host, x, y); }
   void PushFinger(Uint32 type, SDL_FingerID finger, float x, float y) {
     UiTest::PushFinger(host, type, finger, x, y);
+  }
+  void PushKey(SDL_Keycode sym, Uint16 mod = KMOD_NONE, bool repeat = false) {
+    UiTest::PushKey(host, sym, mod, repeat);
   }
   void Deliver() { DeliverPushed(host); }
   uiView* AddView(const RectF& r, uiGroup* parent = nullptr) {
@@ -314,6 +321,128 @@ TEST_F(XvfbHostTest, ATapOnAButtonStaysWithItAndTwoFingersOnTheChartStillPinchIt
   EXPECT_GE(chart.Count("pinch1"), 1);
   EXPECT_EQ(chart.Count("pinch2"), 1);
   EXPECT_EQ(clicks, 1);
+}
+
+// A field being edited on a panel (a form with a pack of its own, as side panels are) over a
+// window whose key handler takes shortcuts.
+class XvfbKeysTest : public XvfbHostTest {
+ protected:
+  void SetUp() override {
+    XvfbHostTest::SetUp();
+    if (HasFatalFailure()) return;
+    Deliver();
+    panel = new uiForm;
+    PlaceAt(panel, RectF{20, 20, 400, 200});
+    ASSERT_TRUE(host.Root().AddView(panel));
+    field = new uiEditView;
+    PlaceAt(field, RectF{20, 20, 280, 50});  // (40, 40) to (300, 70) in the window
+    ASSERT_TRUE(panel->Pack().AddView(field));
+    field->onEditEnd = [this](uiEditView*) { ++editEnds; };
+    host.Root().Layout();
+    host.Root().onKey = [this](int32_t k) {
+      keys.push_back(k);
+      return true;
+    };
+    PushButton(true, 100, 55);
+    PushButton(false, 100, 55);
+    Deliver();
+    ASSERT_TRUE(field->IsEditing());
+  }
+  CVantirEdit* Control() { return GetNativeEdit(&host.Root(), false, false); }
+
+  uiForm* panel = nullptr;
+  uiEditView* field = nullptr;
+  int editEnds = 0;
+  std::vector<int32_t> keys;
+};
+
+TEST_F(XvfbKeysTest, KeysTheFieldDoesNotUseReachTheWindow) {
+  PushText(SDL_TEXTINPUT, "ab");
+  PushKey(SDLK_LEFT);
+  PushKey(SDLK_r, KMOD_LCTRL);
+  PushKey(SDLK_ESCAPE);
+  Deliver();
+  EXPECT_EQ(field->Text(), "ab");
+  EXPECT_EQ(Control()->Caret(), 1) << "the arrow moved the caret";
+  EXPECT_EQ(keys, (std::vector<int32_t>{'R', 0x1B})) << "the arrow stays in the field";
+  EXPECT_TRUE(field->IsEditing());
+}
+
+TEST_F(XvfbKeysTest, AHeldKeyRepeatsInTheFieldAndCountsOnceElsewhere) {
+  PushText(SDL_TEXTINPUT, "abcdef");
+  PushKey(SDLK_BACKSPACE);
+  for (int i = 0; i < 3; ++i) PushKey(SDLK_BACKSPACE, KMOD_NONE, true);
+  PushKey(SDLK_r, KMOD_LCTRL);
+  for (int i = 0; i < 5; ++i) PushKey(SDLK_r, KMOD_LCTRL, true);
+  Deliver();
+  EXPECT_EQ(field->Text(), "ab");
+  EXPECT_EQ(keys, std::vector<int32_t>{'R'});
+
+  PushButton(true, 500, 400);  // editing ends
+  PushButton(false, 500, 400);
+  PushKey(SDLK_l, KMOD_LCTRL);
+  for (int i = 0; i < 5; ++i) PushKey(SDLK_l, KMOD_LCTRL, true);
+  Deliver();
+  EXPECT_FALSE(field->IsEditing());
+  EXPECT_EQ(keys, (std::vector<int32_t>{'R', 'L'}));
+}
+
+TEST_F(XvfbHostTest, AKeyIsHandledWithTheModifiersItCameWith) {
+  Deliver();
+  std::vector<std::pair<int32_t, bool>> seen;  // key, Ctrl as the handler sees it
+  host.Root().onKey = [&seen](int32_t k) {
+    seen.emplace_back(k, LiveKeyModifiers().ctrl);
+    return true;
+  };
+  // Ctrl is down in the events, not in the keyboard as SDL keeps it (it was let go meanwhile).
+  PushKey(SDLK_r, KMOD_LCTRL);
+  PushKey(SDLK_r);
+  PushKey(SDLK_l, KMOD_RCTRL | KMOD_LSHIFT);
+  Deliver();
+  EXPECT_EQ(seen, (std::vector<std::pair<int32_t, bool>>{{'R', true}, {'R', false}, {'L', true}}));
+  EXPECT_FALSE(LiveKeyModifiers().ctrl) << "between keys, the keyboard";
+}
+
+TEST_F(XvfbKeysTest, AFieldNoLongerShownGivesUpTheFocus) {
+  struct Case {
+    const char* name;
+    std::function<void()> takeAway;
+  };
+  const Case cases[] = {
+      {"panel hidden", [this] { panel->Hide(false); }},
+      {"field collapsed", [this] { field->Hide(true); }},
+      {"panel set aside", [this] { ASSERT_TRUE(host.Root().RemoveView(panel->Id(), false)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!panel->GetPack()) {
+      ASSERT_TRUE(host.Root().AddView(panel));
+    }
+    panel->Show(false);
+    field->Show(false);
+    PushButton(true, 100, 55);
+    PushButton(false, 100, 55);
+    Deliver();
+    ASSERT_TRUE(field->IsEditing());
+    keys.clear();
+    const int endsBefore = editEnds;
+    const std::string text = field->Text();
+
+    c.takeAway();
+    PushText(SDL_TEXTINPUT, "x");
+    PushKey(SDLK_r, KMOD_LCTRL);
+    Deliver();
+    EXPECT_FALSE(field->IsEditing());
+    EXPECT_EQ(editEnds, endsBefore + 1);
+    EXPECT_FALSE(Control()->HasFocus());
+    EXPECT_FALSE(Control()->IsVisible());
+    EXPECT_EQ(field->Text(), text) << "nothing typed into a field out of sight";
+    EXPECT_EQ(keys, std::vector<int32_t>{'R'});
+  }
+  // Back, for the window to delete.
+  if (!panel->GetPack()) {
+    ASSERT_TRUE(host.Root().AddView(panel));
+  }
 }
 
 TEST_F(XvfbHostTest, ScreenSizeIsTheServersScreen) {
