@@ -151,6 +151,85 @@ class HistoryPaths : public OperatorTest {
   }
 };
 
+TEST_F(HistoryPaths, ReplayOfTheAnchorageDrawsItsShipsThereAndKeepsThem) {
+  ClickAreaRow("一号锚地");
+  UI::BkRegionPlayback* panel = OpenPanel();
+  ASSERT_NE(panel, nullptr);
+  ClickView(panel->Pack().FindView(UI::kRpPlayId), "播放");
+  ASSERT_TRUE(PumpUntil([&] { return panel->IsPlaying(); }, "the replay playing"));
+
+  std::shared_ptr<Feature> area = AreaNamed("一号锚地");
+  ASSERT_NE(area, nullptr);
+  const RectF bounds = ScreenBoundsOf(*area);
+  // Ships of the period stand in the area, and the frame shows them where the store has them.
+  std::map<uint32_t, PointF> first;
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        first = ReplayedShips(bounds, *panel);
+        if (first.size() < 5) return false;
+        const ScreenImage image = Session().Grab(ToRectI(bounds));
+        return DrawnShare(image, first) >= 0.8;
+      },
+      "replayed ships drawn in 一号锚地"))
+      << first.size() << " replayed ships in the area";
+
+  // The upkeep runs five times a replay second: after five replay seconds the same ships are still
+  // there, and still drawn, at every pass of the loop in between.
+  const int64_t shownAt = RegionReplay::Instance().CurrentSecond();
+  size_t fewest = first.size();
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        const std::map<uint32_t, PointF> now = ReplayedShips(bounds, *panel);
+        size_t kept = 0;
+        for (const auto& [mmsi, at] : first) kept += now.count(mmsi);
+        fewest = std::min(fewest, kept);
+        return RegionReplay::Instance().CurrentSecond() >= shownAt + 5;
+      },
+      "five replay seconds"));
+  EXPECT_GE(fewest * 10, first.size() * 9) << "of " << first.size() << " replayed ships, only " << fewest
+                                            << " stayed in the store throughout";
+  const std::map<uint32_t, PointF> last = ReplayedShips(bounds, *panel);
+  ASSERT_GE(last.size(), 5u);
+  EXPECT_GE(DrawnShare(Session().Grab(ToRectI(bounds)), last), 0.8) << Session().Picture("replay_later");
+}
+
+TEST_F(HistoryPaths, RegionDrawnOnTheChartHasTheClickedCornersAndIsReplayed) {
+  UI::BkRegionPlayback* panel = OpenPanel();
+  ASSERT_NE(panel, nullptr);
+  auto* custom = dynamic_cast<UI::SwitchGroup*>(panel->Pack().FindView(UI::kRpAreaSwitchId));
+  ASSERT_NE(custom, nullptr);
+  ClickView(custom->Switch, "the 自定义区域 switch");
+  ASSERT_TRUE(PumpUntil([] { return UI::CustomAreaMode(); }, "the custom-area mode"));
+  uiView* draw = panel->Pack().FindView(UI::kRpDrawRegionId);
+  ClickView(draw, "绘制区域");
+  ASSERT_TRUE(PumpUntil([] { return UI::RegionDrawing(); }, "the region being drawn"));
+  const RectF button = WindowRect(draw);
+
+  // Three clicks and a double click on open water: four corners.
+  const std::vector<PointF> corners{{300, 300}, {800, 320}, {780, 700}, {320, 680}};
+  for (size_t i = 0; i + 1 < corners.size(); ++i) Session().Click(corners[i]);
+  Session().DoubleClick(int(corners.back().x), int(corners.back().y));
+  ASSERT_TRUE(PumpUntil([] { return !UI::RegionDrawing(); }, "the region finished"));
+
+  std::vector<PointF> drawn;
+  for (const PointD& p : UI::QueryPolygon()) drawn.push_back(ScreenPointOf(p.x, p.y));
+  EXPECT_TRUE(SameVertices(drawn, corners, 2.0f)) << "the region's corners are " << Describe(drawn) << ", not "
+                                                  << Describe(corners);
+  for (const PointF& p : drawn)
+    EXPECT_FALSE(Inside(button, p)) << "a corner under the 绘制区域 button: " << Describe({p});
+
+  // The replay takes the drawn region's bounds.
+  ClickView(panel->Pack().FindView(UI::kRpPlayId), "播放");
+  ASSERT_TRUE(PumpUntil([&] { return panel->IsPlaying(); }, "the replay playing"));
+  const ReplayArea replayed = RegionReplay::Instance().Area();
+  const PointF low = ScreenPointOf(replayed.minLon, replayed.minLat);
+  const PointF high = ScreenPointOf(replayed.maxLon, replayed.maxLat);
+  EXPECT_NEAR(low.x, 300, 2);
+  EXPECT_NEAR(high.x, 800, 2);
+  EXPECT_NEAR(high.y, 300, 2);
+  EXPECT_NEAR(low.y, 700, 2);
+}
+
 TEST_F(HistoryPaths, StatisticsOfTheFairwayListTheShipsThatCameIn) {
   ClickAreaRow("进港航道");
   ClickEntry("区域统计");
