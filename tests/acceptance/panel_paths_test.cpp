@@ -87,6 +87,26 @@ std::vector<OperatorTest::ShipOnScreen> LoneShips() {
   return lone;
 }
 
+TEST_F(LiveViewPaths, ShipSearchTakesTheTextTypedAsItOpensAndLocatesThePickedShip) {
+  ShowFairway();
+  ClickEntry("船舶");
+  auto* panel = dynamic_cast<UI::AIS*>(AwaitPanel(UI::kShipSearchBlockType, "the ship search panel"));
+  ASSERT_NE(panel, nullptr);
+  // Typed at once, without a click into the box first.
+  Session().Type("ZHOU");
+  ASSERT_TRUE(PumpUntil([&] { return panel->Box()->Edit()->Text() == "ZHOU"; }, "the typed text in the search box"))
+      << "the box holds \"" << panel->Box()->Edit()->Text() << "\"";
+  ASSERT_TRUE(PumpUntil([&] { return panel->ResultList()->GetItemCount() > 0 && !panel->Box()->HistoryShown(); },
+                        "the found ships listed"));
+  // By its place in the list: the list makes its rows anew as more replies come in.
+  ClickListItem(panel->ResultList(), 0, "the first found ship");
+  ASSERT_TRUE(PumpUntil([] { return GetFocusedShip() != int32_t(kNoMmsi) && FormView(kShipInfoFormId); },
+                        "the picked ship focused and its information form open"));
+  const std::string name = ShipNameById(GetFocusedShip());
+  EXPECT_NE(name.find("ZHOU"), std::string::npos) << "picked " << name;
+  CloseShipInfo();
+}
+
 // The pixels around a point that differ between two pictures by more than 24 in a channel.
 int ChangedAround(const ScreenImage& a, const ScreenImage& b, PointF at, int radius) {
   int changed = 0;
