@@ -1,6 +1,7 @@
 // The paths that change the server data of the demo world, in a program start of their own: a
-// monitored area drawn with 添加监控 and deleted with 删除, and 刷新 reading at once what another
-// client changed.
+// monitored area drawn with 添加监控 and deleted with 删除, 刷新 reading at once what another client
+// changed, and a monitoring rule given a colour in 监控设置, its area then deleted with the area
+// list closed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -158,6 +159,136 @@ TEST_F(ServerDataPaths, RefreshReadsTheAreasAnotherClientChangedAtOnce) {
   ASSERT_EQ(PostAsAnotherClient("/features/del", "[" + std::to_string(AreaNamed("外锚地")->id) + "]"), 200);
   ClickEntry("刷新");
   ASSERT_TRUE(PumpUntil([&] { return AreaIds() == before; }, "the area the other client deleted gone"));
+}
+
+// Pixels within 4 px of the ship that are near the colour: the ship's fill drawn in it.
+int PixelsInColour(const ScreenImage& image, PointF at, Color colour) {
+  return image.Count(ToRectI(RectF{at.x - 4, at.y - 4, at.x + 5, at.y + 5}),
+                     [&](Color c) { return NearColour(c, colour, 70); });
+}
+
+// The ships of the store lying in the demo's anchorage (a circle of 750 m), 50 m inside its edge.
+std::vector<uint32_t> ShipsInTheAnchorage() {
+  std::vector<std::pair<uint32_t, std::pair<double, double>>> positions;
+  {
+    std::lock_guard<std::mutex> lock(ShipStore::Instance().mutex);
+    for (const auto& ship : ShipStore::Instance().Ships())
+      if (ship->HasPosition()) positions.push_back({ship->mmsi, {ship->lon / 1e6, ship->lat / 1e6}});
+  }
+  std::vector<uint32_t> inside;
+  OperatorTest::Session().Services().ais().WithTraffic([&](Demo::DemoTraffic& traffic) {
+    for (const auto& [mmsi, at] : positions) {
+      double x = 0, y = 0;
+      traffic.DegreesToPlane(at.first, at.second, &x, &y);
+      if (std::hypot(x - 3500, y + 2600) < 700) inside.push_back(mmsi);
+    }
+  });
+  return inside;
+}
+
+// The rule colour the program's table gives the ship; transparent black when none.
+Color RuleColourOf(uint32_t mmsi) {
+  std::lock_guard<std::mutex> lock(RuleColourMutex());
+  const auto it = RuleColours().find(int32_t(mmsi));
+  return it == RuleColours().end() ? Color{} : it->second;
+}
+
+// Whether the ship is painted in its rule colour: no ship group or pilot plan colours it.
+bool PaintedByRule(uint32_t mmsi) {
+  {
+    std::lock_guard<std::mutex> lock(GroupColourMutex());
+    if (GroupColours().count(int32_t(mmsi))) return false;
+  }
+  PilotPlanFeedState& feed = PilotPlanFeed();
+  std::lock_guard<std::mutex> lock(feed.pilotPlanMutex);
+  return !feed.currentPilotPlan.mmsis.count(int32_t(mmsi));
+}
+
+// The share of the ships in view, of those painted by their rule, that show the colour.
+double ShareShownIn(const std::vector<uint32_t>& ships, Color colour) {
+  const ScreenImage screen = OperatorTest::Session().GrabAll();
+  int shown = 0, inView = 0;
+  for (const OperatorTest::ShipOnScreen& s : OperatorTest::ShipsWithin(RectF{0, 30, 1600, 1050}))
+    if (std::count(ships.begin(), ships.end(), s.mmsi) && PaintedByRule(s.mmsi)) {
+      ++inView;
+      shown += PixelsInColour(screen, s.at, colour) >= 3 ? 1 : 0;
+    }
+  return inView ? double(shown) / inView : -1;
+}
+
+// The save of a rule and the deletion of its area each call for the reads that bring their result:
+// the poll's own clock stands still here, so that no periodic read brings it instead.
+TEST_F(ServerDataPaths, RuleSavedWithAColourPaintsItsShipsAndTheirColourGoesWithTheArea) {
+  ServerDataPoll& poll = ServerDataPoll::Instance();
+  ASSERT_TRUE(PumpUntil(
+      [] {
+        for (int32_t kind : {kFeaturesRequest, kRulesRequest, kRuleMatchesRequest, kShipGroupsRequest})
+          if (TaskManager::Instance().HasPending(kind, false, 0)) return false;
+        return true;
+      },
+      "no read of the server data on its way"));
+  const int64_t frozen = poll.Now();
+  poll.SetClock([frozen] { return frozen; });
+
+  ClickAreaRow("一号锚地");
+  ClickEntry("监控设置");
+  ASSERT_TRUE(PumpUntil([] { return FormView(UI::kRuleFormId) != nullptr; }, "the rule form"));
+  auto* form = dynamic_cast<UI::RuleAttribute*>(FormView(UI::kRuleFormId));
+  ASSERT_NE(form, nullptr);
+  // The rule's length condition gives way to a speed condition of 0 to 100 knots, typed in: every
+  // ship in the anchorage matches now, not only the long ones. Its colour: bright green, which neither the
+  // chart, the ship types nor the demo's other rules use; each click on the swatch steps to the
+  // next one.
+  ASSERT_TRUE(form->LengthSwitch()->IsOn);
+  ClickView(form->LengthSwitch()->Switch, "the length condition's switch");
+  ClickView(form->SpeedSwitch()->Switch, "the speed condition's switch");
+  ASSERT_TRUE(PumpUntil([&] { return !form->LengthSwitch()->IsOn && form->SpeedSwitch()->IsOn; }, "the conditions"));
+  ClickView(form->SpeedRange()->MinEdit(), "the lowest speed");
+  Session().Type("0");
+  ClickView(form->SpeedRange()->MaxEdit(), "the highest speed");
+  Session().Type("100");
+  double lowest = -1, highest = -1;
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        form->SpeedRange()->GetValues(lowest, highest);
+        return lowest == 0 && highest == 100;
+      },
+      "the speed range typed"))
+      << lowest << " to " << highest;
+  const Color green{0, 255, 0, 255};
+  UI::ColorList* chooser = form->ColorChooser();
+  for (int i = 0; i < UI::ColorListModel::kColorCount && chooser->Model().SelectedColor() != green; ++i) {
+    ClickView(chooser, "the colour swatch");
+    ASSERT_TRUE(PumpUntil([&] { return !chooser->IsScrollAnimating(); }, "the swatch stepped"));
+  }
+  ASSERT_EQ(chooser->Model().SelectedColor(), green);
+  ClickView(form->Pack().FindView(UI::RuleAttribute::kOkId), "确定");
+  ASSERT_TRUE(PumpUntil([] { return FormView(UI::kRuleFormId) == nullptr; }, "the rule form closed"));
+
+  // Every ship in the anchorage takes the colour, in the tables and on the chart.
+  std::vector<uint32_t> anchored;
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        anchored = ShipsInTheAnchorage();
+        if (anchored.size() < 5) return false;
+        for (uint32_t mmsi : anchored)
+          if (RuleColourOf(mmsi) != green) return false;
+        return ShareShownIn(anchored, green) >= 0.8;
+      },
+      "every ship in the anchorage drawn green"));
+
+  // Deleted with 删除; the area list then gives the side shelf to the ship search.
+  ClickEntry("删除");
+  Confirm();
+  ClickEntry("船舶");
+  ASSERT_NE(AwaitPanel(UI::kShipSearchBlockType, "the ship search panel"), nullptr);
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        for (uint32_t mmsi : anchored)
+          if (RuleColourOf(mmsi) == green) return false;
+        return ShareShownIn(anchored, green) == 0;
+      },
+      "the deleted area's colour off its ships"));
 }
 
 }  // namespace
