@@ -42,7 +42,7 @@ summary() {
   if [ -f "$build/ctest.log" ]; then
     echo "slowest tests:"
     sed -n 's/^ *[0-9]*\/[0-9]* Test *#[0-9]*: \([^ ]*\) .* \([0-9.]*\) sec$/\2 \1/p' "$build/ctest.log" |
-      sort -rn | head -10 | awk '{ printf "  %8.2f s  %s\n", $1, $2 }'
+      sort -rn | awk 'NR <= 10 { printf "  %8.2f s  %s\n", $1, $2 }'
   fi
   rm -f "$times_file"
   exit "$status"
