@@ -39,6 +39,7 @@
 #include "render/chart_projection.h"
 #include "render/display_units.h"
 #include "render/image.h"
+#include "tests/support/centred_view.h"
 
 namespace {
 
@@ -55,17 +56,7 @@ void EnsureLibrary() {
   if (LoadEmbeddedPresentationLibrary(*library)) SetProcessPresentationLibrary(std::move(library));
 }
 
-Viewport ViewAt(double n) {
-  Viewport v;
-  v.screenWidth = kWidth;
-  v.screenHeight = kHeight;
-  v.scale = double(1000.0f / GetPixelSizeMm()) / n;
-  double x, y;
-  ChartProjection().Forward(121.5, 31.2, &x, &y);
-  v.offsetX = kWidth / 2.0 - x * v.scale;
-  v.offsetY = kHeight / 2.0 + y * v.scale;
-  return v;
-}
+Viewport ViewAt(double n) { return TestSupport::CentredView(121.5, 31.2, n, kWidth, kHeight); }
 
 // Where ship i of `count` stands on the screen: a jittered grid over the whole frame.
 void ScreenPointOf(int i, int count, double* sx, double* sy) {

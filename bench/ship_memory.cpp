@@ -31,9 +31,9 @@
 #include "render/canvas.h"
 #include "render/chart.h"
 #include "render/chart_projection.h"
-#include "render/display_units.h"
 #include "render/image.h"
 #include "tests/support/ais_server_writer.h"
+#include "tests/support/centred_view.h"
 #include "tools/demoservices/demo_ais_server.h"
 
 namespace {
@@ -59,14 +59,8 @@ size_t HeapInUse() {
 }
 
 Viewport FairwayView(double dx) {
-  Viewport v;
-  v.screenWidth = kWidth;
-  v.screenHeight = kHeight;
-  v.scale = double(1000.0f / GetPixelSizeMm()) / kViewScale;
-  double x, y;
-  ChartProjection().Forward(kFairwayLon, kFairwayLat, &x, &y);
-  v.offsetX = kWidth / 2.0 - x * v.scale + dx;
-  v.offsetY = kHeight / 2.0 + y * v.scale;
+  Viewport v = TestSupport::CentredView(kFairwayLon, kFairwayLat, kViewScale, kWidth, kHeight);
+  v.offsetX += dx;
   return v;
 }
 

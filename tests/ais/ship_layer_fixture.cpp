@@ -13,7 +13,7 @@
 #include "presentation/display_settings.h"
 #include "presentation/presentation_library.h"
 #include "render/chart_projection.h"
-#include "render/display_units.h"
+#include "tests/support/centred_view.h"
 
 namespace Vantir {
 
@@ -46,15 +46,7 @@ void ShipPictureTest::TearDown() {
 }
 
 Viewport ShipPictureTest::ViewAt(double n, double lon, double lat) {
-  Viewport v;
-  v.screenWidth = kWidth;
-  v.screenHeight = kHeight;
-  v.scale = double(1000.0f / GetPixelSizeMm()) / n;
-  double x, y;
-  ChartProjection().Forward(lon, lat, &x, &y);
-  v.offsetX = kWidth / 2.0 - x * v.scale;
-  v.offsetY = kHeight / 2.0 + y * v.scale;
-  return v;
+  return TestSupport::CentredView(lon, lat, n, kWidth, kHeight);
 }
 
 ShipRecord& ShipPictureTest::AddShip(uint32_t mmsi, double lon, double lat) {
