@@ -103,6 +103,9 @@ class TrackPoints {
   uint64_t stamp_ = 0;       // changes with every change of the points; read cursors check it
   TrackCoding::State tail_;  // the state after the last point
   double lastX_ = 0, lastY_ = 0;  // the last point's position as appended, for the unmoved test
+  // The oldest point's time: the upkeep trims every track several times a second, and a trim that
+  // cuts nothing reads this instead of the coded bytes (another allocation per ship).
+  int64_t firstTime_ = 0;
 
   // The track this thread read last and its points, decoded whole on the first read of it: the ship
   // layer reads each point of a track in turn, x and y apart, and a point by index is then one

@@ -44,6 +44,7 @@ TrackPoints& TrackPoints::operator=(const TrackPoints& other) {
   tail_ = other.tail_;
   lastX_ = other.lastX_;
   lastY_ = other.lastY_;
+  firstTime_ = other.firstTime_;
   Touch();
   return *this;
 }
@@ -107,6 +108,7 @@ void TrackPoints::Write(const TrackPoint& point) {
     EnsureBytes(size_ + n + spare * std::max(BytesPerPoint(), n));
   }
   std::memcpy(bytes_.get() + size_, coded, n);
+  if (count_ == 0) firstTime_ = point.time;
   size_ += uint32_t(n);
   tail_ = next;
   lastX_ = point.x;
@@ -136,6 +138,7 @@ void TrackPoints::TrimByAge(int64_t now, int32_t keep) {
     Release();
     return;
   }
+  if (WithinAge(firstTime_, now, keep)) return;
   // The first point young enough to stay; the points before it go.
   TrackCoding::State state;
   uint32_t offset = 0;
@@ -162,6 +165,7 @@ void TrackPoints::TrimByAge(int64_t now, int32_t keep) {
   const uint32_t kept = count_ - first;
   for (uint32_t i = 0; i < 2 && i < kept; ++i) {
     offset += uint32_t(TrackCoding::Decode(bytes_.get() + offset, &state, &point));
+    if (i == 0) firstTime_ = point.time;
     headBytes += TrackCoding::Encode(written, point, head + headBytes, &written);
   }
   const size_t restBytes = size_ - offset;

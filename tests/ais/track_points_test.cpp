@@ -210,6 +210,57 @@ TEST(TrackPointsCodingTest, RollingTrackStaysRightAsItsHeadIsCut) {
   EXPECT_LE(track.HeldBytes(), track.CodedBytes() + 4 * 40u);
 }
 
+// A trim keeps the points a model of the track keeps: the leading points older than `keep` (or
+// later than now) go, whatever happened to the head before. The steps change the oldest point in
+// every way a track can: a lone point refreshed in place, a head cut to one point, a track emptied
+// and filled again, a copy, a head from the future, times that run backwards.
+TEST(TrackPointsCodingTest, TrimsCutWhatAModelCutsWhateverChangedTheHead) {
+  struct Step {
+    char op;  // 'a' append a point that moved, 'r' report the last point unmoved, 't' trim, 'c' copy
+    int64_t time;
+    int32_t keep = 0;
+  };
+  const std::vector<std::pair<std::string, std::vector<Step>>> cases = {
+      {"lone point refreshed", {{'a', 100}, {'r', 150}, {'t', 200, 60}, {'t', 211, 60}}},
+      {"lone point refreshed, then cut", {{'a', 100}, {'r', 150}, {'t', 211, 60}, {'a', 212}, {'t', 212, 0}}},
+      {"head cut to one, then grown",
+       {{'a', 100}, {'a', 110}, {'a', 120}, {'t', 125, 6}, {'a', 130}, {'a', 140}, {'t', 145, 20}, {'t', 145, 14}}},
+      {"emptied and filled again",
+       {{'a', 100}, {'a', 110}, {'t', 300, 10}, {'a', 500}, {'a', 510}, {'t', 512, 12}, {'t', 512, 11}}},
+      {"a copy trims as its original",
+       {{'a', 100}, {'a', 104}, {'a', 108}, {'t', 110, 7}, {'c', 0}, {'t', 110, 7}, {'t', 115, 7}, {'t', 116, 7}}},
+      {"head from the future", {{'a', 300}, {'a', 150}, {'a', 190}, {'t', 200, 100}, {'t', 200, 100}, {'t', 251, 100}}},
+      {"times running backwards", {{'a', 190}, {'a', 150}, {'a', 100}, {'t', 195, 50}, {'t', 195, 44}}},
+  };
+  for (const auto& [name, steps] : cases) {
+    TrackPoints track;
+    std::vector<TrackPoint> model;
+    double x = 13862000.0;
+    for (size_t k = 0; k < steps.size(); ++k) {
+      const Step& s = steps[k];
+      const std::string where = name + ", step " + std::to_string(k);
+      if (s.op == 'a') {
+        x += 25.5;
+        model.push_back(TrackPoint{s.time, x, 3361000.0, 1, 2, 3, s.time * 1000});
+        track.AppendFull(s.time, x, 3361000.0, 1, 2, 3, s.time * 1000);
+      } else if (s.op == 'r') {
+        model.back().time = s.time;
+        model.back().ms = s.time * 1000;
+        track.AppendFull(s.time, x, 3361000.0, 1, 2, 3, s.time * 1000);
+      } else if (s.op == 'c') {
+        track = TrackPoints(track);
+      } else {
+        track.TrimByAge(s.time, s.keep);
+        size_t young = 0;
+        while (young < model.size() && (model[young].time > s.time || s.time - model[young].time > s.keep)) ++young;
+        model.erase(model.begin(), model.begin() + long(young));
+        if (s.keep <= 0) model.clear();
+      }
+      ASSERT_NO_FATAL_FAILURE(ExpectPoints(track, model, where));
+    }
+  }
+}
+
 TEST(TrackPointsCodingTest, ReadingTwoTracksInTurnReadsEachRight) {
   const std::vector<Case> cases = Cases();
   const TrackPoints a = Filled(cases[0].points), b = Filled(cases[1].points);
