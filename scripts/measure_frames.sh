@@ -7,7 +7,8 @@
 #                                  [--bin DIR] [--out DIR]
 #
 #   --ships N   ships the demo services simulate (their default few hundred when not given)
-#   --scale N   the view's scale 1:N, centred on the fairway (48370: the hull band with tracks)
+#   --scale N   the view's scale 1:N as the status bar shows it, centred on the fairway (48370: the
+#               hull band with tracks)
 #   --fill S    seconds to let the ships' past tracks fill before measuring (380)
 #   --idle S    seconds of idle CPU measured, pointer at rest, no input (60)
 #   --pans N    drags of 100 px (press, five moves of 20 px, release) after the idle minute (40)
@@ -73,8 +74,16 @@ pids+=($!)
 for _ in $(seq 1 3000); do [ -f "$base/services.ready" ] && break; sleep 0.1; done
 [ -f "$base/services.ready" ] || { echo "the demo services did not start (see $out/services.log)" >&2; exit 1; }
 
-# The view: the demo world's centre on the fairway, at the chosen scale.
-sqlite3 "$base/Vantir.Corvane/.vantir.cfg" "UPDATE config SET val='$scale' WHERE key='ChartScale'"
+# The view: the demo world's centre on the fairway, at the chosen scale. The status bar (and the
+# ship layer's choice of marks) reads the scale along the projection's equator; the stored scale is
+# the true one at the view's centre, smaller by the parallel's radius over the equator's (WGS 84).
+cfg="$base/Vantir.Corvane/.vantir.cfg"
+lat=$(sqlite3 "$cfg" "SELECT val FROM config WHERE key='ChartCenterY'")
+stored=$(python3 -c "import math, sys
+n, lat = float(sys.argv[1]), math.radians(float(sys.argv[2]))
+e2 = 0.00669437999014
+print(f'{n * math.cos(lat) / math.sqrt(1 - e2 * math.sin(lat) ** 2):.6f}')" "$scale" "$lat")
+sqlite3 "$cfg" "UPDATE config SET val='$stored' WHERE key='ChartScale'"
 
 # A program without the frame log (an older build) leaves it empty: its CPU time is still measured.
 : >"$out/frames.log"
