@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -271,7 +272,7 @@ void BandPainter::Submit(const StampTarget& target) {
       std::fill(costs_, costs_ + bands_, 0.0);
     }
     SplitRowsEvenly(target.clip.top, target.clip.bottom, {rows_, size_t(bands_) + 1});
-    std::fill(steps_, steps_ + kMaxBands - 1, BoundaryStep{});
+    std::fill(std::begin(steps_), std::end(steps_), BoundaryStep{});
   }
   for (int32_t band = 0; band < bands_; ++band) {
     RectI& clip = buffer.bandClips[band];
