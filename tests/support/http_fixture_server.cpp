@@ -9,6 +9,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <system_error>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -49,19 +50,40 @@ void HttpFixtureServer::Stop() {
   if (acceptThread_.joinable()) acceptThread_.join();
   if (listenFd_ >= 0) ::close(listenFd_);
   listenFd_ = -1;
-  std::vector<std::thread> workers;
+  std::map<int, std::thread> workers;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     for (int fd : openFds_) ::shutdown(fd, SHUT_RDWR);
     workers.swap(workers_);
+    ended_.clear();
   }
   stopped_.notify_all();
-  for (auto& t : workers) t.join();
+  for (auto& [index, t] : workers) t.join();
+}
+
+void HttpFixtureServer::JoinEnded() {
+  std::vector<std::thread> done;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (int index : ended_) {
+      const auto at = workers_.find(index);
+      if (at == workers_.end()) continue;
+      done.push_back(std::move(at->second));
+      workers_.erase(at);
+    }
+    ended_.clear();
+  }
+  for (std::thread& t : done) t.join();  // each has returned or is returning from Serve
 }
 
 std::vector<FixtureRequest> HttpFixtureServer::requests() {
   std::lock_guard<std::mutex> lock(mutex_);
   return requests_;
+}
+
+size_t HttpFixtureServer::keptRequests() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return requests_.size();
 }
 
 std::string HttpFixtureServer::lastServerName() {
@@ -71,6 +93,7 @@ std::string HttpFixtureServer::lastServerName() {
 
 void HttpFixtureServer::AcceptLoop() {
   while (!stopping_) {
+    JoinEnded();
     pollfd pfd{listenFd_, POLLIN, 0};
     if (::poll(&pfd, 1, 20) <= 0) continue;
     const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
@@ -84,7 +107,17 @@ void HttpFixtureServer::AcceptLoop() {
       break;
     }
     openFds_.push_back(fd);
-    workers_.emplace_back([this, fd, index] { Serve(fd, index); });
+    try {
+      // Serve's last step waits for this lock, so the thread is in the map before it can end.
+      std::thread worker([this, fd, index] { Serve(fd, index); });
+      workers_.emplace(index, std::move(worker));
+    } catch (const std::system_error&) {
+      // No thread to be had now (the process is at a limit): this connection is closed, the server
+      // goes on with the next.
+      openFds_.pop_back();
+      ::close(fd);
+      ++closed_;
+    }
   }
 }
 
@@ -101,6 +134,7 @@ void HttpFixtureServer::Serve(int fd, int index) {
     }
     ::close(fd);
     ++closed_;
+    ended_.push_back(index);
   };
   if (ctx_) {
     ssl = SSL_new(ctx_);
@@ -173,7 +207,7 @@ void HttpFixtureServer::Serve(int fd, int index) {
     req.body = buffer.substr(headEnd + 4, contentLength);
     req.raw = buffer.substr(0, headEnd + 4 + contentLength);
     buffer.erase(0, headEnd + 4 + contentLength);
-    {
+    if (keepRequests_) {
       std::lock_guard<std::mutex> lock(mutex_);
       requests_.push_back(req);
     }

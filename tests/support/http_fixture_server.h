@@ -1,12 +1,15 @@
 // HTTP/1.1 fixture server for tests and benchmarks, on 127.0.0.1 (or ::1) at a free port, plain or
 // TLS. A handler decides each reply: Content-Length, chunked or close-delimited bodies, kept-alive or
 // closed connections, trickled bytes, a stall, a reset, or raw bytes (garbage). It records every
-// request it reads. One thread per connection; Stop (or the destructor) ends them all.
+// request it reads unless told not to (a server that runs for long keeps none). One thread per open
+// connection, joined by the accept loop soon after its connection ends, so that a closed connection
+// holds neither a thread nor memory; Stop (or the destructor) ends them all.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -54,17 +57,22 @@ class HttpFixtureServer {
 
   bool Start(uint16_t wanted = 0);  // on `wanted` (0: a free port); false when it cannot be bound
   void Stop();
+  // Whether requests() keeps every request read: true until told otherwise (before Start).
+  void KeepRequests(bool keep) { keepRequests_ = keep; }
   uint16_t port() const { return port_; }
 
   int connections() const { return connections_.load(); }
   int closedConnections() const { return closed_.load(); }  // connections the server has closed
   std::vector<FixtureRequest> requests();
+  size_t keptRequests();
   std::string lastServerName();  // SNI of the last TLS handshake ("" when none was sent)
   int handshakeFailures() const { return handshakeFailures_.load(); }
 
  private:
   void AcceptLoop();
   void Serve(int fd, int index);
+  // Joins the threads of the connections that have ended.
+  void JoinEnded();
 
   Handler handler_;
   SSL_CTX* ctx_;
@@ -78,7 +86,9 @@ class HttpFixtureServer {
   std::thread acceptThread_;
   std::mutex mutex_;
   std::condition_variable stopped_;
-  std::vector<std::thread> workers_;
+  bool keepRequests_ = true;
+  std::map<int, std::thread> workers_;  // by connection index, until joined
+  std::vector<int> ended_;              // connections whose thread has done its work
   std::vector<int> openFds_;
   std::vector<FixtureRequest> requests_;
   std::string serverName_;

@@ -85,6 +85,9 @@ bool DemoServices::Start(std::string* error, const DemoPorts& wanted) {
       tls);
   web_ = std::make_unique<Test::HttpFixtureServer>(
       [this](const Test::FixtureRequest& r) { return AnswerOrRefuse([&] { return AnswerWeb(r); }); });
+  // The services run for as long as the program: they answer each request and keep none.
+  focus_->KeepRequests(false);
+  web_->KeepRequests(false);
   if (!StartListeners({{"AIS clients", wanted.ais, [this](uint16_t port) { return ais_.Start(port); }},
                        {"pilot-plan clients", wanted.pilots, [this](uint16_t port) { return pilots_->Start(port); }},
                        {"focused-ship requests", wanted.focus, [this](uint16_t port) { return focus_->Start(port); }},
@@ -95,6 +98,10 @@ bool DemoServices::Start(std::string* error, const DemoPorts& wanted) {
   document_ = EndpointDocument(ais_.port(), int32_t(startTime_ & 0x7FFFFFFF), web_->port(), focus_->port());
   documentReady_.store(true);
   return true;
+}
+
+size_t DemoServices::KeptRequests() const {
+  return (web_ ? web_->keptRequests() : 0) + (focus_ ? focus_->keptRequests() : 0);
 }
 
 void DemoServices::Stop() {

@@ -48,6 +48,8 @@ class DemoServices {
   uint16_t focusPort() const;
   uint16_t pilotPlanPort() const { return pilots_ ? pilots_->port() : 0; }
   DemoPorts Ports() const { return DemoPorts{aisPort(), webPort(), focusPort(), pilotPlanPort()}; }
+  // The requests the HTTP services hold on to after answering them (none: they keep no record).
+  size_t KeptRequests() const;
   // The endpoint document served to the program (set once Start has succeeded).
   const std::string& EndpointDocumentText() const { return document_; }
 

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
+#include <system_error>
 
 #include "tests/support/loopback_listener.h"
 
@@ -41,18 +43,33 @@ void DemoStreamServer::Stop() {
   stopping_ = true;
   if (listenFd_ >= 0) ::shutdown(listenFd_, SHUT_RDWR);
   if (acceptThread_.joinable()) acceptThread_.join();
+  std::list<Connection> connections;
   {
     std::lock_guard<std::mutex> lock(connectionsMutex_);
     for (int fd : openFds_) ::shutdown(fd, SHUT_RDWR);
+    connections.swap(connections_);
   }
-  for (std::thread& t : connections_) t.join();
-  connections_.clear();
+  for (Connection& c : connections) c.thread.join();
   if (listenFd_ >= 0) ::close(listenFd_);
   listenFd_ = -1;
 }
 
+void DemoStreamServer::JoinEnded() {
+  std::list<Connection> ended;
+  {
+    std::lock_guard<std::mutex> lock(connectionsMutex_);
+    for (auto at = connections_.begin(); at != connections_.end();) {
+      const auto next = std::next(at);
+      if (at->ended) ended.splice(ended.end(), connections_, at);
+      at = next;
+    }
+  }
+  for (Connection& c : ended) c.thread.join();
+}
+
 void DemoStreamServer::AcceptLoop() {
   while (!stopping_) {
+    JoinEnded();
     pollfd p{listenFd_, POLLIN, 0};
     if (::poll(&p, 1, 200) <= 0) continue;
     const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
@@ -62,12 +79,19 @@ void DemoStreamServer::AcceptLoop() {
       ::close(fd);
       break;
     }
-    openFds_.push_back(fd);
-    connections_.emplace_back([this, fd] { Serve(fd); });
+    Connection& connection = connections_.emplace_back();
+    try {
+      connection.thread = std::thread([this, fd, &connection] { Serve(fd, &connection); });
+      openFds_.push_back(fd);
+    } catch (const std::system_error&) {
+      // No thread to be had now: this client is closed and the server takes the next.
+      connections_.pop_back();
+      ::close(fd);
+    }
   }
 }
 
-void DemoStreamServer::Serve(int fd) {
+void DemoStreamServer::Serve(int fd, Connection* connection) {
   const Answerer answer = factory_();
   std::vector<uint8_t> received, replies;
   uint8_t chunk[4096];
@@ -85,6 +109,7 @@ void DemoStreamServer::Serve(int fd) {
   std::lock_guard<std::mutex> lock(connectionsMutex_);
   openFds_.erase(std::remove(openFds_.begin(), openFds_.end(), fd), openFds_.end());
   ::close(fd);
+  connection->ended = true;
 }
 
 }  // namespace Vantir::Demo

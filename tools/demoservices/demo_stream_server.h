@@ -1,12 +1,14 @@
 // A loopback TCP server of the demo services that answers requests on a thread per connection: the
 // bytes received are handed to the connection's answerer, which takes the complete requests off the
 // front of the buffer and appends their replies; the replies are sent, and an answerer that returns
-// false closes the connection (after its replies).
+// false closes the connection (after its replies). A closed connection's thread is joined by the
+// accept loop soon after, so that connections come and go for as long as the server runs.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -30,8 +32,16 @@ class DemoStreamServer {
   uint16_t port() const { return port_; }
 
  private:
+  // A connection's thread; `ended` once its work is done, so that the accept loop joins it.
+  struct Connection {
+    std::thread thread;
+    bool ended = false;
+  };
+
   void AcceptLoop();
-  void Serve(int fd);
+  void Serve(int fd, Connection* connection);
+  // Joins the threads of the connections that have ended.
+  void JoinEnded();
 
   AnswererFactory factory_;
   int listenFd_ = -1;
@@ -39,7 +49,7 @@ class DemoStreamServer {
   std::atomic<bool> stopping_{false};
   std::thread acceptThread_;
   std::mutex connectionsMutex_;
-  std::vector<std::thread> connections_;
+  std::list<Connection> connections_;  // a node stays put while its thread runs
   std::vector<int> openFds_;
 };
 
