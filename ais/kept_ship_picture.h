@@ -109,6 +109,7 @@ class KeptShipPicture {
 
   // The ships of the last whole draw, in the store's order.
   const std::vector<KeptShip>& Ships() const { return ships_; }
+  size_t ShipsCapacity() const { return ships_.capacity(); }
   // Ends a draw that was not interrupted: the picture now shows `ships` at `viewport` with `look`;
   // `full` when it was drawn whole (which renews its age).
   void Keep(const Viewport& viewport, const ShipPictureLook& look, int64_t now, bool full, std::vector<KeptShip>& ships);

@@ -868,7 +868,7 @@ void ShipLayer::DrawKeptHulls(Canvas& canvas, const Walk& walk) {
   } else {
     kept_.Forget();
   }
-  keptShips_.clear();
+  EmptyKeptShips();
   Canvas::PixelWrites pixels;
   if (canvas.BeginPixelWrites(&pixels)) {
     kept_.CompositeOnto(pixels);
@@ -886,7 +886,7 @@ ShipLayer::KeptWalk ShipLayer::WalkKeptHulls(const Walk& walk, const ShipPicture
                                              bool* partial) {
   const ShipLayerFrame& frame = walk.frame;
   labels_.clear();
-  keptShips_.clear();
+  EmptyKeptShips();
   keptInOrder_ = true;
   *partial = pan != nullptr;
   std::optional<ShipPictureMerge> merge;
@@ -939,6 +939,15 @@ ShipLayer::KeptWalk ShipLayer::WalkKeptHulls(const Walk& walk, const ShipPicture
     return RecordHullRun(whole2, run);
   });
   return again ? KeptWalk::kWhole : KeptWalk::kInterrupted;
+}
+
+void ShipLayer::EmptyKeptShips() {
+  keptShips_.clear();
+  const size_t ships = kept_.Ships().size();
+  const size_t room = ships + ships / 8 + 64;
+  if (keptShips_.capacity() >= room && keptShips_.capacity() <= room + room / 2) return;
+  std::vector<KeptShip>().swap(keptShips_);
+  keptShips_.reserve(room);
 }
 
 void ShipLayer::SortKeptShips() {

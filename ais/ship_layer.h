@@ -100,6 +100,8 @@ class ShipLayer : public TrackingLayer {
 
   // The marks kept from frame to frame.
   ShipStamps& Stamps() { return marks_.Stamps(); }
+  // The room the lists of the kept picture's ships take (the picture's and the next draw's).
+  size_t KeptShipsBytes() const { return (keptShips_.capacity() + kept_.ShipsCapacity()) * sizeof(KeptShip); }
   // How many threads paint the marks of a frame, each a horizontal band of the screen (two unless
   // set). 1 paints everything on the drawing thread.
   void SetPaintBands(int32_t bands) { marks_.SetBands(bands); }
@@ -197,6 +199,9 @@ class ShipLayer : public TrackingLayer {
   // Puts the draw's list of ships in the store's order, should a ship met out of it (moved by a
   // removal during the walk) have broken that.
   void SortKeptShips();
+  // Empties keptShips_ for a walk, with room for the ships of the last kept picture and an eighth
+  // more: a list grown one ship at a time holds up to twice its ships, and the layer keeps two.
+  void EmptyKeptShips();
   // Notes the labels, the focused ship's box and the kept ships of a run (once per walk).
   void NoteHullRun(const HullFlags& flags, const Run& run, RectI* selectedBox, std::vector<KeptShip>* ships);
   // Records the marks of a run's ships; false when interrupted.

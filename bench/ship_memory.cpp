@@ -85,6 +85,7 @@ struct LayerMemory {
   size_t held = 0;
   size_t drawn = 0;   // ships in the query rectangle
   size_t stamps = 0;  // of `held`: the kept marks
+  size_t keptShips = 0;  // of `held`: the lists of the kept picture's ships
 };
 
 LayerMemory MeasureLayer(int64_t now) {
@@ -118,6 +119,7 @@ LayerMemory MeasureLayer(int64_t now) {
     draw(0);
     memory.held = HeapInUse() - before;
     memory.stamps = layer.Stamps().Bytes();
+    memory.keptShips = layer.KeptShipsBytes();
     const RectD query = ShipQueryRect(FairwayView(0), RectI{0, 0, kWidth, kHeight}, ChartProjection());
     std::lock_guard<std::mutex> lock(ShipStore::Instance().mutex);
     for (const auto& ship : ShipStore::Instance().Ships()) {
@@ -176,6 +178,7 @@ void BM_StoreMemoryPerShip(benchmark::State& state) {
     state.counters["tracked_share"] = double(tracks) / count;
     state.counters["layer_bytes_per_ship"] = double(layer.held) / count;
     state.counters["layer_marks_bytes_per_ship"] = double(layer.stamps) / count;
+    state.counters["layer_kept_ships_bytes_per_ship"] = double(layer.keptShips) / count;
     state.counters["ships_drawn_share"] = double(layer.drawn) / count;
   }
   store.Clear();

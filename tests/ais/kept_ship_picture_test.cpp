@@ -354,5 +354,22 @@ TEST_F(KeptShipPictureTest, AnInterruptedDrawIsNotKept) {
   ExpectSamePicture(got, DrawFresh(third), "after the stopped draw");
 }
 
+// The lists of a draw's ships hold room for about the ships drawn: after a crowded view, a view
+// of a few ships does not keep the room of the crowd.
+TEST_F(KeptShipPictureTest, KeptShipListsFollowTheShipsDrawn) {
+  constexpr uint32_t kCrowd = 3000;
+  for (uint32_t i = 0; i < kCrowd; ++i) AddShip(20000 + i, kLon + (double(i % 60) - 30) * 2e-4, kLat + (double(i / 60) - 25) * 2e-4);
+  ShipLayer layer(ShipStore::Instance(), [] { return false; });
+  Draw(layer, view_);
+  Draw(layer, Panned(view_, 100, 0));
+  EXPECT_GE(layer.KeptShipsBytes(), kCrowd * sizeof(KeptShip));
+  store.Clear();
+  AddHarbour();
+  for (int k = 0; k < 2; ++k) Draw(layer, Panned(view_, 100 * k, 0));
+  // The harbour's 70 or so ships, an eighth more and a little, in each of the two lists.
+  EXPECT_LE(layer.KeptShipsBytes(), 2 * 160 * sizeof(KeptShip));
+  ExpectSamePicture(Draw(layer, Panned(view_, 100, -40)), DrawFresh(Panned(view_, 100, -40)), "after the crowd");
+}
+
 }  // namespace
 }  // namespace Vantir
