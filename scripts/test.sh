@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks that the tree compiles with clang 14 without a warning, builds the
-# tests with AddressSanitizer and UndefinedBehaviorSanitizer, and runs every test. Any sanitizer
-# report fails the run. At the end it prints how long each stage took, in wall-clock and processor
-# time, and the ten slowest tests.
+# Installs what is missing, checks that the tree compiles with GCC without a warning, builds the
+# tests with clang 14, AddressSanitizer and UndefinedBehaviorSanitizer (every unit on its own,
+# warnings as errors), and runs every test. Any sanitizer report fails the run. At the end it prints
+# how long each stage took, in wall-clock and processor time, and the ten slowest tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=build/test
+build=build/ci
 
 # ---- stage times --------------------------------------------------------------------------------
 # Processor time is that of the finished child processes (bash's `times`), which a loaded machine
@@ -55,15 +55,23 @@ begin_stage set-up
 bash scripts/setup.sh
 end_stage
 
-begin_stage "compile checks"
-bash scripts/clang_check.sh
+begin_stage "gcc check"
+bash scripts/gcc_check.sh
 end_stage
 
+# The test build is clang's whole view of the tree: each unit compiled alone with warnings as errors,
+# the benchmarks and the tools built only on request too (compiled, not linked). The common standard
+# and library headers are precompiled; line tables are all the debug information the sanitizers'
+# reports need.
 begin_stage build
 rm -f "$build/ctest.log"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON -DCORVANE_TESTS=ON \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
-cmake --build "$build" -j "$(nproc)"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++-14 \
+  -DCMAKE_C_COMPILER=clang-14 -DCORVANE_SANITIZE=ON -DCORVANE_TESTS=ON -DCORVANE_BENCH=ON \
+  -DCORVANE_PCH=ON -DCMAKE_CXX_FLAGS=-Werror -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" \
+  -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld
+mapfile -t objects < <(ninja -C "$build" -t targets all | sed -n 's/^\(.*\.cpp\.o\): .*/\1/p')
+mapfile -t linked < <(sed -n 's/^build all: phony //p' "$build/build.ninja" | tr ' ' '\n' | grep -v -x -e '' -e 'bench/all')
+ninja -C "$build" -j "$(nproc)" "${linked[@]}" "${objects[@]}"
 end_stage
 
 begin_stage tests
