@@ -1,10 +1,11 @@
 # Precompiled headers (CORVANE_PCH, off by default): the standard library and the heavy library
-# headers that most units include are parsed once per build instead of once per unit. Three targets
-# own a precompiled header each, and every C++ target of the tree reuses the richest one whose
+# headers that most units include are parsed once per build instead of once per unit. Three or four
+# targets own a precompiled header each, and every C++ target of the tree reuses the richest one whose
 # headers it can reach through what it links:
 #   corvane_pch_core      the standard library and nlohmann-json
 #   corvane_pch_graphics  + Cairo, Pango and SDL2 (targets linking all three)
 #   corvane_pch_tests     + GoogleTest and GoogleMock (targets linking GoogleTest)
+#   corvane_pch_test_code the same, compiled with CORVANE_TEST_CODE_OPTIONS for the test executables
 # Project headers are never precompiled, so a unit that forgets one of them still fails to compile;
 # one that forgets a header listed here compiles only in this build (the default build finds it).
 # Call corvane_precompile_all_targets() once every target exists.
@@ -77,6 +78,16 @@ function(corvane_precompiled_header_owners)
                           PkgConfig::PANGOCAIRO PkgConfig::SDL2 GTest::gtest GTest::gmock)
     target_precompile_headers(corvane_pch_tests PRIVATE ${corvane_pch_core_headers}
                               ${corvane_pch_graphics_headers} ${corvane_pch_tests_headers})
+    # The test executables' own units may be compiled with options of their own (tests/CMakeLists.txt).
+    if(CORVANE_TEST_CODE_OPTIONS)
+      add_library(corvane_pch_test_code OBJECT EXCLUDE_FROM_ALL ${stub})
+      target_link_libraries(corvane_pch_test_code PRIVATE nlohmann_json::nlohmann_json PkgConfig::CAIRO
+                            PkgConfig::PANGOCAIRO PkgConfig::SDL2 GTest::gtest GTest::gmock)
+      separate_arguments(options UNIX_COMMAND "${CORVANE_TEST_CODE_OPTIONS}")
+      target_compile_options(corvane_pch_test_code PRIVATE ${options})
+      target_precompile_headers(corvane_pch_test_code PRIVATE ${corvane_pch_core_headers}
+                                ${corvane_pch_graphics_headers} ${corvane_pch_tests_headers})
+    endif()
   endif()
 endfunction()
 
@@ -112,7 +123,10 @@ function(corvane_precompile_all_targets)
     corvane_links_transitively(${target} PkgConfig::CAIRO has_cairo)
     corvane_links_transitively(${target} PkgConfig::PANGOCAIRO has_pango)
     corvane_links_transitively(${target} PkgConfig::SDL2 has_sdl)
-    if(has_gtest AND has_cairo AND has_pango AND has_sdl AND TARGET corvane_pch_tests)
+    get_target_property(test_code ${target} CORVANE_TEST_CODE)
+    if(test_code AND TARGET corvane_pch_test_code)
+      target_precompile_headers(${target} REUSE_FROM corvane_pch_test_code)
+    elseif(has_gtest AND has_cairo AND has_pango AND has_sdl AND TARGET corvane_pch_tests)
       target_precompile_headers(${target} REUSE_FROM corvane_pch_tests)
     elseif(has_cairo AND has_pango AND has_sdl)
       target_precompile_headers(${target} REUSE_FROM corvane_pch_graphics)

@@ -55,20 +55,21 @@ begin_stage set-up
 bash scripts/setup.sh
 end_stage
 
-begin_stage "gcc check"
+begin_stage "compile checks"
 bash scripts/gcc_check.sh
 end_stage
 
 # The test build is clang's whole view of the tree: each unit compiled alone with warnings as errors,
 # the benchmarks and the tools built only on request too (compiled, not linked). The common standard
 # and library headers are precompiled; line tables are all the debug information the sanitizers'
-# reports need.
+# reports need; the tests' own code is not optimised (the code under test is, at -O1), which halves
+# its compile time. Every unit keeps both sanitizers.
 begin_stage build
 rm -f "$build/ctest.log"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++-14 \
   -DCMAKE_C_COMPILER=clang-14 -DCORVANE_SANITIZE=ON -DCORVANE_TESTS=ON -DCORVANE_BENCH=ON \
   -DCORVANE_PCH=ON -DCMAKE_CXX_FLAGS=-Werror -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" \
-  -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld
+  -DCORVANE_TEST_CODE_OPTIONS=-O0 -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld
 mapfile -t objects < <(ninja -C "$build" -t targets all | sed -n 's/^\(.*\.cpp\.o\): .*/\1/p')
 mapfile -t linked < <(sed -n 's/^build all: phony //p' "$build/build.ninja" | tr ' ' '\n' | grep -v -x -e '' -e 'bench/all')
 ninja -C "$build" -j "$(nproc)" "${linked[@]}" "${objects[@]}"
