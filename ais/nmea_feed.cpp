@@ -8,6 +8,7 @@
 #include "ais/ship_store.h"
 #include "chartdata/mercator.h"
 #include "foundation/clock.h"
+#include "foundation/ui_wake.h"
 #include "net/nmea_decoder.h"
 
 namespace Vantir {
@@ -100,6 +101,7 @@ void ApplyNmeaSentence(const char* line, int length, const Mercator& projection)
       own.record.mmsi = uint32_t(mmsi);
       ApplyToRecord(own.record, kind, ais, true, projection);
       ++own.reports;
+      WakeUiThread();
     }
     return;
   }
@@ -121,6 +123,7 @@ void ApplyNmeaSentence(const char* line, int length, const Mercator& projection)
     r.epfd = 1;
     r.source = 0x21;
     ++own.reports;
+    WakeUiThread();
   }
 }
 

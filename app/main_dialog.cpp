@@ -94,8 +94,10 @@ bool CCorvaneDlg::Create(std::string* error) {
 }
 
 void CCorvaneDlg::RunModal(const std::function<void(CCorvaneDlg&)>& afterPump) {
+  // The loop sleeps between ticks; it comes back here to look at the end and quit requests (a quit
+  // signal cannot wake it) every quarter second, or after every 10 ms for a step after each turn.
   while (host_.IsCreated() && !endRequested_ && !QuitRequested()) {
-    if (!host_.PumpEvents(10)) break;
+    if (!host_.PumpEvents(afterPump ? 10 : 250)) break;
     if (afterPump) afterPump(*this);
   }
   OnDestroy();

@@ -5,6 +5,7 @@
 #include "foundation/planar_geometry.h"
 #include "foundation/app_folder.h"
 #include "foundation/byte_cursor.h"
+#include "foundation/ui_wake.h"
 
 namespace Vantir {
 
@@ -44,6 +45,7 @@ void CorrectionList::Clear() {
   loaded_.store(false);
   items_.clear();
   generation_.fetch_add(1);
+  WakeUiThread();  // its tick reads the list again
 }
 
 void CorrectionList::Load() {

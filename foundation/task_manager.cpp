@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "foundation/ui_wake.h"
 #include "foundation/worker_pool.h"
 
 namespace Vantir {
@@ -68,7 +69,12 @@ void TaskManager::Launch(AsyncTask* task, bool storeUnderLock) {
     }
   });
   std::future<void> future = work->get_future();
-  pool_->Submit([work] { (*work)(); });
+  // The finishing step runs on the user-interface thread, which is woken once the task's result is
+  // ready to be collected.
+  pool_->Submit([work] {
+    (*work)();
+    WakeUiThread();
+  });
   if (storeUnderLock) {
     std::lock_guard<std::mutex> guard(lock_);
     task->future_ = std::move(future);

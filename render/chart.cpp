@@ -72,6 +72,7 @@ void Chart::ChangeView(Change&& change) {
     }
   }
   RenderThread::Wake();
+  if (wasActive) WakeUiThread();
 }
 
 PointD Chart::ToMap(double x, double y, bool isScreen) const {

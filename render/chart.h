@@ -15,6 +15,7 @@
 #include <set>
 
 #include "chartdata/viewport.h"
+#include "foundation/ui_wake.h"
 #include "foundation/value_types.h"
 #include "render/layer_list.h"
 
@@ -124,7 +125,11 @@ class Chart {
     dirty_.store(true);
   }
   uint64_t ChangeCount() const { return changeCount_.load(); }
-  void SetFrameReady() { frameReady_.store(true); }
+  // A frame is ready to be shown: the user-interface thread, which shows it, is woken.
+  void SetFrameReady() {
+    frameReady_.store(true);
+    WakeUiThread();
+  }
   uint32_t ViewId() const { return viewId_; }
 
  private:

@@ -94,6 +94,8 @@ void uiDoubleClickRecognizer::Tick(uiWindow& w) {
   if (candidate && w.NowNs() - downNs >= kDoubleClickNs) Reset();
 }
 
+int64_t uiDoubleClickRecognizer::DueNs() const { return candidate ? downNs + kDoubleClickNs : INT64_MAX; }
+
 // ---- long press ----
 
 void uiLongPressRecognizer::Begin(uiWindow& w) {
@@ -121,6 +123,8 @@ void uiLongPressRecognizer::Tick(uiWindow& w) {
   Reset();
   view->onLongPress(view, p.x, p.y);
 }
+
+int64_t uiLongPressRecognizer::DueNs() const { return candidate ? downNs + kLongPressNs : INT64_MAX; }
 
 // ---- drag velocity ----
 

@@ -36,6 +36,8 @@ struct uiDoubleClickRecognizer {
   void Begin(uiWindow& w);
   void End(uiWindow& w);
   void Tick(uiWindow& w);
+  // When the tick must look again (the second click's time runs out); INT64_MAX with no candidate.
+  int64_t DueNs() const;
   void Reset() { *this = {}; }
 };
 
@@ -46,6 +48,8 @@ struct uiLongPressRecognizer {
 
   void Begin(uiWindow& w);
   void Tick(uiWindow& w);
+  // When the press becomes a long press; INT64_MAX with no candidate.
+  int64_t DueNs() const;
   void Reset() { *this = {}; }
 };
 

@@ -2,7 +2,9 @@
 // drawing canvas bound to its picture and the root window (uiWindow). It turns native input into
 // toolkit calls (mouse, wheel and touch in logical pixels, keys as Windows-style virtual key
 // codes), resizes into a new root size and layout, paints the root window into canvas frames that
-// it presents, and runs the toolkit's 10 ms tick on the UI thread from its event loop. A display
+// it presents, and runs the toolkit's tick on the UI thread from its event loop. The loop sleeps
+// until input arrives, another thread wakes it (foundation/ui_wake.h, which the window registers
+// when it opens) or the root window's next tick is due; ticks come at most every 10 ms. A display
 // zoom scales the whole interface: logical pixels are client pixels divided by the zoom.
 //
 // The native side (window, events, presenting) is host_window_sdl.cpp; the message handlers below
@@ -62,9 +64,16 @@ class CVantirWnd {
   Canvas& GetCanvas() { return canvas_; }
 
   // ---- the event loop ----
-  // Handles the events that arrive within `maxWaitMs`, ticks every 10 ms and paints when the
-  // window is invalid or the root window asks for it. False once the window was asked to close.
+  // Handles the events that arrive within `maxWaitMs` and paints when the window is invalid or the
+  // root window asks for it. The root window ticks after input (at most every 10 ms), after a wake
+  // and when its next tick is due; in between the loop sleeps. False once the window was asked to
+  // close.
   bool PumpEvents(int maxWaitMs);
+  // Wakes the loop of the UI thread from any thread (the registered waker of ui_wake.h): it ticks
+  // the root window at once. Wakes made before the loop runs fold into one.
+  static void Wake();
+  // How many times the loop has ticked the root window.
+  uint64_t TickRounds() const { return tickRounds_; }
   // Handles one SDL event (PumpEvents calls it; tests may feed events directly).
   void HandleEvent(const SDL_Event& event);
   void Invalidate() { needsPaint_ = true; }
@@ -120,6 +129,8 @@ class CVantirWnd {
   bool needsPaint_ = true;
   bool quit_ = false;
   int64_t nextTickNs_ = 0;
+  int64_t lastTickNs_ = 0;
+  uint64_t tickRounds_ = 0;
   uint64_t presentedFrames_ = 0;
   CVantirEdit* edit_ = nullptr;
 };

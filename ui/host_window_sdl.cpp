@@ -1,12 +1,16 @@
-// CVantirWnd, the native side: the SDL window, its event loop with the 10 ms tick, the translation
-// of SDL events into the host's message handlers, mouse capture, and presenting the canvas picture.
+// CVantirWnd, the native side: the SDL window, its event loop that sleeps until input, a wake or
+// the next tick, the translation of SDL events into the host's message handlers, mouse capture,
+// and presenting the canvas picture.
 #include <SDL.h>
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
+#include "foundation/ui_wake.h"
 #include "platform/sdl_video.h"
 #include "ui/host_window.h"
 
@@ -14,7 +18,19 @@ namespace Vantir {
 
 namespace {
 
+// The shortest time between two ticks that input brings.
 constexpr int64_t kTickNs = 10'000'000;
+
+// The SDL event type of a wake (registered once), and whether one is queued and not yet handled:
+// wakes from many threads between two turns of the loop queue one event.
+Uint32 WakeEventType() {
+  static const Uint32 type = SDL_RegisterEvents(1);
+  return type;
+}
+std::atomic<bool>& WakeQueued() {
+  static std::atomic<bool> queued{false};
+  return queued;
+}
 
 // The wheel turn in 120ths of a notch. The precise amount carries the part of a notch that a fine
 // wheel or a touchpad reports; the whole-notch count is 0 for such a turn until the parts add up.
@@ -31,6 +47,8 @@ bool CVantirWnd::Create(const std::string& title, int width, int height, bool fu
   if (window_) return true;
   if (!Platform::AcquireVideo(error)) return false;
   videoHeld_ = true;
+  WakeEventType();
+  SetUiWaker(&CVantirWnd::Wake);
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (fullScreen) {
     flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -68,21 +86,42 @@ void CVantirWnd::SetCapture(bool on) {
   if (window_) SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
 }
 
+void CVantirWnd::Wake() {
+  if (WakeQueued().exchange(true)) return;
+  SDL_Event e{};
+  e.type = WakeEventType();
+  if (e.type == Uint32(-1) || SDL_PushEvent(&e) != 1) WakeQueued().store(false);
+}
+
 bool CVantirWnd::PumpEvents(int maxWaitMs) {
   const int64_t deadline = root_.NowNs() + int64_t{maxWaitMs} * 1'000'000;
   for (;;) {
     const int64_t now = root_.NowNs();
     const int64_t until = std::min(nextTickNs_, deadline);
-    const int waitMs = static_cast<int>(std::max<int64_t>(0, (until - now + 999'999) / 1'000'000));
+    const int waitMs = static_cast<int>(std::clamp<int64_t>((until - now + 999'999) / 1'000'000, 0, INT_MAX));
+    bool input = false, woken = false;
+    const auto handle = [&](const SDL_Event& e) {
+      if (e.type == WakeEventType()) {
+        WakeQueued().store(false);
+        woken = true;
+      } else {
+        input = true;
+        HandleEvent(e);
+      }
+    };
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, waitMs)) {
-      HandleEvent(e);
-      while (SDL_PollEvent(&e)) HandleEvent(e);
+      handle(e);
+      while (SDL_PollEvent(&e)) handle(e);
     }
     const int64_t after = root_.NowNs();
-    if (after >= nextTickNs_) {
+    // Input brings a tick at the next 10 ms step; a wake brings one at once.
+    if (input) nextTickNs_ = std::min(nextTickNs_, std::max(after, lastTickNs_ + kTickNs));
+    if (woken || after >= nextTickNs_) {
       OnTimer();
-      nextTickNs_ = std::max(nextTickNs_ + kTickNs, after);
+      ++tickRounds_;
+      lastTickNs_ = after;
+      nextTickNs_ = std::max(root_.NextTickDueNs(), after + kTickNs);
     }
     if (root_.TakeDirty()) Invalidate();
     if (needsPaint_ && window_) OnPaint();

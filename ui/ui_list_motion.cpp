@@ -157,6 +157,7 @@ void uiList::TickList() {
     reloadPending_ = false;
     Reload();
     DeleteDeferred();
+    w->RequestTickAt(w->NowNs());  // the reloaded rows tick at the next step
     return;
   }
   const bool pointerOnList = IsUnderActivePointer(this);
@@ -194,6 +195,8 @@ void uiList::TickList() {
   if (extra_) extra_->TickViews(extra_->Root());
   // A view's tick may scroll the list: walk by index and re-read the run.
   for (size_t i = 0; i < visible_.size(); ++i) visible_[i]->TickViews(visible_[i]->Root());
+  // A moving list is stepped every 10 ms.
+  if (tween_ || reloadPending_) w->RequestTickAt(w->NowNs());
 }
 
 }  // namespace Vantir

@@ -172,9 +172,14 @@ void uiPack::TickViews(uiView* view) {
   if (view->WantsTick()) {
     if (view->tickInterval <= 0) {
       view->onTick(view);
-    } else if (window_ && window_->NowMs() - view->lastTickTime >= view->tickInterval) {
-      view->onTick(view);
-      view->lastTickTime = window_->NowMs();
+      if (window_) window_->NoteEveryTickView();
+    } else if (window_) {
+      if (window_->NowMs() - view->lastTickTime >= view->tickInterval) {
+        view->onTick(view);
+        view->lastTickTime = window_->NowMs();
+      }
+      const int64_t leftMs = view->lastTickTime + view->tickInterval - window_->NowMs();
+      window_->RequestTickAt(window_->NowNs() + std::max<int64_t>(0, leftMs) * 1000000);
     }
   }
   // A tick handler may add or remove children: walk by index and re-read the count.

@@ -19,7 +19,11 @@ void uiAutoHide::InstallTick() {
     auto* self = static_cast<uiAutoHide*>(v);
     uiWindow* w = self->GetWindow();
     if (self->duration == 0 || !w) return;
-    if ((w->NowNs() - self->shownAtNs) / 1000000 >= static_cast<int64_t>(self->duration)) self->Hide();
+    if ((w->NowNs() - self->shownAtNs) / 1000000 >= static_cast<int64_t>(self->duration)) {
+      self->Hide();
+    } else {
+      w->RequestTickAt(self->shownAtNs + static_cast<int64_t>(self->duration) * 1000000);
+    }
   };
 }
 

@@ -64,6 +64,8 @@ class uiToast : public uiAutoHide {
   // ---- request side (any thread) ----
   void RequestShow(const uiToastSpec& spec, uint32_t durationMs);
   void RequestHide();
+  // A show or hide is asked and not yet carried out. Any thread.
+  bool HasRequest() const { return request_.load() != kNone || keptRequest_.load(); }
 
   // The tick step on the request holder: carries out the next request on the toast of the pack
   // (created on the first show); a show waits while a toast that keeps its time is still due.

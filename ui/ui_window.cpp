@@ -6,12 +6,25 @@
 #include <cstdint>
 #include <utility>
 
+#include "foundation/ui_wake.h"
 #include "ui/ui_form.h"
 
 namespace Vantir {
 
 namespace {
 constexpr int64_t kPressedLookMs = 200;
+
+// The window whose tick this thread runs, while it runs.
+const uiWindow*& TickingWindow() {
+  thread_local const uiWindow* window = nullptr;
+  return window;
+}
+
+// Calls posted and toasts asked for from within a window's tick are counted in the time of its
+// next tick; from anywhere else they wake the UI thread.
+void WakeFromOutsideTick(const uiWindow* window) {
+  if (TickingWindow() != window) WakeUiThread();
+}
 
 // Whether the view takes a press: it handles some kind of left-button or touch input.
 bool TakesPress(const uiView* v, float x, float y) {
@@ -341,15 +354,38 @@ bool uiWindow::StartDragOn(uiView* view) {
 // ---- tick and delayed calls ----
 
 void uiWindow::Tick() {
+  const int64_t startNs = clock_.steadyNs();
+  TickingWindow() = this;
+  nextDueNs_ = INT64_MAX;
+  everyTickView_ = false;
   if (callsPending_.load()) RunDueCalls();
   doubleClick_.Tick(*this);
   longPress_.Tick(*this);
   TickViews(Root());
   toastRequest_.Update(this);
-  if (pointerState_ == kPressed && !pressedLookDue_ && clock_.wallMs() - pointerStateTime_ >= kPressedLookMs) {
-    pressedLookDue_ = true;
-    dirty_ = true;
+  if (pointerState_ == kPressed && !pressedLookDue_) {
+    const int64_t leftMs = pointerStateTime_ + kPressedLookMs - clock_.wallMs();
+    if (leftMs <= 0) {
+      pressedLookDue_ = true;
+      dirty_ = true;
+    } else {
+      RequestTickAt(startNs + leftMs * 1000000);
+    }
   }
+  RequestTickAt(doubleClick_.DueNs());
+  RequestTickAt(longPress_.DueNs());
+  {
+    std::lock_guard<std::mutex> lock(callsMutex_);
+    for (const DelayedCall& c : calls_) {
+      // A delay too long for the clock is never due.
+      const int64_t roomMs = (c.postedNs < 0 ? INT64_MAX : INT64_MAX - c.postedNs) / 1000000;
+      if (c.delayMs < roomMs) RequestTickAt(c.postedNs + std::max<int64_t>(0, c.delayMs) * 1000000);
+    }
+  }
+  // A toast asked for meanwhile, or a change left to paint, is taken at the next step.
+  if (dirty_ || toastRequest_.HasRequest()) RequestTickAt(startNs);
+  if (everyTickView_) RequestTickAt(startNs + kIdleTickMs * 1000000);
+  TickingWindow() = nullptr;
 }
 
 void uiWindow::RunDueCalls() {
@@ -374,9 +410,12 @@ void uiWindow::RunDueCalls() {
 }
 
 void uiWindow::PostDelayed(std::function<void()> call, int64_t delayMs) {
-  std::lock_guard<std::mutex> lock(callsMutex_);
-  calls_.push_back(DelayedCall{clock_.steadyNs(), delayMs, std::move(call)});
-  callsPending_.store(true);
+  {
+    std::lock_guard<std::mutex> lock(callsMutex_);
+    calls_.push_back(DelayedCall{clock_.steadyNs(), delayMs, std::move(call)});
+    callsPending_.store(true);
+  }
+  WakeFromOutsideTick(this);
 }
 
 // ---- toasts ----
@@ -402,8 +441,12 @@ void uiWindow::ShowToastText(const std::string& text, int64_t durationMs) {
 void uiWindow::ShowToast(const uiToastSpec& spec, int64_t durationMs) {
   if (durationMs < 0) return;
   toastRequest_.RequestShow(spec, static_cast<uint32_t>(std::min<int64_t>(durationMs, UINT32_MAX)));
+  WakeFromOutsideTick(this);
 }
 
-void uiWindow::HideToast() { toastRequest_.RequestHide(); }
+void uiWindow::HideToast() {
+  toastRequest_.RequestHide();
+  WakeFromOutsideTick(this);
+}
 
 }  // namespace Vantir

@@ -1,8 +1,16 @@
 // The root window: the pack bound to the host window, whose root group covers the host's client
 // area. It turns mouse, wheel, touch and key input into view events, keeps the pointer state that
-// views use for hover and pressed looks, drives the gesture recognisers, runs the 10 ms tick
-// (delayed calls, gesture time-outs, view ticks, toasts), holds the millimetre scale of all layout
-// and the repaint flag, and hosts the modal and modeless form stack (form_stack.cpp).
+// views use for hover and pressed looks, drives the gesture recognisers, runs the tick (delayed
+// calls, gesture time-outs, view ticks, toasts), holds the millimetre scale of all layout and the
+// repaint flag, and hosts the modal and modeless form stack (form_stack.cpp).
+//
+// The tick runs when the host's loop wakes: after input, after a wake from another thread, and at
+// the time the last tick said it is next needed (NextTickDueNs): the first delayed call due, a
+// gesture's time-out, the pressed look, a view's tick interval, a time a view asked for
+// (RequestTickAt), the next 10 ms step while something moves or the window is left invalid, and
+// at most kIdleTickMs after the last tick while a view ticks on every tick (such a view looks at
+// state that may change without telling the window). Calls posted and toasts asked for from any
+// thread wake the UI thread (foundation/ui_wake.h).
 //
 // A press (the left button, or the first finger down) belongs to one view from the press to the
 // release: the topmost view at the press point that takes pointer input of any kind (down, up,
@@ -19,6 +27,7 @@
 // registered in it. Pointers returned by the query functions live until the view is removed.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -70,7 +79,17 @@ class uiWindow : public uiPack {
   std::function<bool(int32_t keyCode)> onKey;
 
   // ---- tick and calls from other threads ----
+  // Ticks no further apart than this while a view ticks on every tick.
+  static constexpr int64_t kIdleTickMs = 250;
   void Tick();
+  // When the next tick is needed, steady clock; INT64_MAX when nothing is due. Set by Tick and
+  // lowered by RequestTickAt.
+  int64_t NextTickDueNs() const { return nextDueNs_; }
+  // Asks for a tick no later than `steadyNs` (a time at or before now: the next 10 ms step). UI
+  // thread: a view's tick asks for the next while it animates or waits for a time.
+  void RequestTickAt(int64_t steadyNs) { nextDueNs_ = std::min(nextDueNs_, steadyNs); }
+  // A view ticks on every tick without asking for a time: ticks come at least kIdleTickMs apart.
+  void NoteEveryTickView() { everyTickView_ = true; }
   // Runs `call` on the UI thread at the first tick at least `delayMs` after now. Any thread.
   void PostDelayed(std::function<void()> call, int64_t delayMs);
   // Any thread. A negative duration does nothing; 0 keeps the toast until hidden.
@@ -194,6 +213,8 @@ class uiWindow : public uiPack {
   uiTwoFingerTapRecognizer twoFingerTap_;
   uiPinchRecognizer pinch_;
 
+  int64_t nextDueNs_ = 0;
+  bool everyTickView_ = false;
   std::vector<DelayedCall> calls_;
   std::atomic<bool> callsPending_{false};
   std::mutex callsMutex_;

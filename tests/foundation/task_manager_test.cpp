@@ -15,6 +15,7 @@
 
 #include "foundation/finish_or_undo.h"
 #include "foundation/task_manager.h"
+#include "foundation/ui_wake.h"
 
 using Vantir::AsyncTask;
 using Vantir::TaskBase;
@@ -290,6 +291,45 @@ TEST(TaskManager, FinishRunsOnTheTickingThreadAndMayPostTasksThatStartAtOnce) {
   // No further tick is needed for the follow-up to run.
   ASSERT_TRUE(WaitFor([&] { return follow_up_ran.load(); }));
   ASSERT_TRUE(TickUntil(tm, [&] { return tm.IsIdle(); }));
+}
+
+// The user-interface thread sleeps until it is woken: a finished task wakes it, and by then its
+// result is ready, so the first tick after each wake finishes it.
+struct WakeCount {
+  static inline std::mutex m;
+  static inline std::condition_variable cv;
+  static inline int wakes = 0;
+  static void Wake() {
+    {
+      std::lock_guard<std::mutex> g(m);
+      ++wakes;
+    }
+    cv.notify_all();
+  }
+  // Bounded so that a wake that never comes fails the test instead of hanging it.
+  static bool WaitForMore(int seen) {
+    std::unique_lock<std::mutex> g(m);
+    return cv.wait_for(g, std::chrono::seconds(30), [seen] { return wakes > seen; });
+  }
+};
+
+TEST(TaskManager, AFinishedTaskWakesTheTickingThreadWithItsResultReady) {
+  Vantir::SetUiWaker(&WakeCount::Wake);
+  Journal j;
+  TaskManager tm(4);
+  for (int round = 0; round < 20; ++round) {
+    const std::string name = "task " + std::to_string(round);
+    int seen;
+    {
+      std::lock_guard<std::mutex> g(WakeCount::m);
+      seen = WakeCount::wakes;
+    }
+    tm.Post(new ProbeTask(&j, name, 0, 0));
+    ASSERT_TRUE(WakeCount::WaitForMore(seen)) << name;
+    tm.Tick();
+    ASSERT_EQ(j.Finished().size(), size_t(round + 1)) << name << " was not finished by the tick after its wake";
+  }
+  Vantir::SetUiWaker(nullptr);
 }
 
 TEST(TaskManager, CancelAllThenTickingUntilIdleShutsDownCleanly) {

@@ -8,10 +8,16 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "foundation/ui_wake.h"
 #include "platform/sdl_video.h"
 #include "tests/ui/sdl_events.h"
 #include "tests/ui/ui_fixture.h"
@@ -443,6 +449,87 @@ TEST_F(XvfbKeysTest, AFieldNoLongerShownGivesUpTheFocus) {
   if (!panel->GetPack()) {
     ASSERT_TRUE(host.Root().AddView(panel));
   }
+}
+
+// Between input and the times something is due the loop sleeps: over a 600 ms wait for a delayed
+// call the window ticks for the post and for the call, not every 10 ms. A view that looks at
+// something on every tick still gets ticks while nothing happens, a few a second.
+TEST_F(XvfbHostTest, AnIdleWindowTicksOnlyWhenSomethingIsDue) {
+  bool ran = false;
+  uint64_t before = host.TickRounds();
+  host.Root().PostDelayed([&ran] { ran = true; }, 600);
+  ASSERT_TRUE(PumpUntil([&ran] { return ran; }));
+  EXPECT_LE(host.TickRounds() - before, 5u);
+
+  int ticks = 0;
+  uiView* watcher = AddView(RectF{0, 0, 10, 10});
+  watcher->onTick = [&ticks](uiView*) { ++ticks; };
+  ran = false;
+  before = host.TickRounds();
+  host.Root().PostDelayed([&ran] { ran = true; }, 600);
+  ASSERT_TRUE(PumpUntil([&ran] { return ran; }));
+  EXPECT_LE(host.TickRounds() - before, 8u);
+  // Nothing else is due now; the watcher's ticks keep coming all the same.
+  const int seen = ticks;
+  EXPECT_TRUE(PumpUntil([&] { return ticks >= seen + 2; }));
+}
+
+// Work handed over from another thread while the loop sleeps is taken at once: a call posted to
+// the window, and a wake after a change that a view looks for on its tick. The window's clock
+// stands still, so nothing can fall due: only the wakes bring the ticks.
+TEST_F(XvfbHostTest, WorkHandedOverWhileTheLoopSleepsIsTakenAtOnce) {
+  CVantirWnd stopped(uiClock{[] { return int64_t{1'700'000'000'000}; }, [] { return int64_t{5'000'000'000}; }});
+  std::string error;
+  ASSERT_TRUE(stopped.Create("corvane test, clock stopped", 320, 240, false, &error)) << error;
+  std::mutex m;
+  std::condition_variable cv;
+  bool called = false, seen = false;
+  std::atomic<bool> changed{false};
+  auto* watcher = new uiView;
+  PlaceAt(watcher, RectF{0, 0, 10, 10});
+  ASSERT_TRUE(stopped.Root().AddView(watcher));
+  watcher->onTick = [&](uiView*) {
+    if (!changed.load()) return;
+    {
+      std::lock_guard<std::mutex> g(m);
+      seen = true;
+    }
+    cv.notify_all();
+  };
+  bool quitByHelper = false;
+  std::thread helper([&] {
+    const auto waitFor = [&](const bool& flag) {
+      std::unique_lock<std::mutex> g(m);
+      return cv.wait_for(g, std::chrono::seconds(20), [&flag] { return flag; });
+    };
+    stopped.Root().PostDelayed(
+        [&] {
+          {
+            std::lock_guard<std::mutex> g(m);
+            called = true;
+          }
+          cv.notify_all();
+        },
+        0);
+    bool ok = waitFor(called);
+    if (ok) {
+      changed = true;
+      WakeUiThread();
+      ok = waitFor(seen);
+    }
+    // Ends the loop below: at once when both were taken, else after the bound.
+    quitByHelper = !ok;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+  });
+  // The stopped clock never reaches a deadline either: the loop turns until the quit.
+  EXPECT_FALSE(stopped.PumpEvents(1000));
+  helper.join();
+  EXPECT_TRUE(called);
+  EXPECT_TRUE(seen);
+  EXPECT_FALSE(quitByHelper);
+  stopped.Destroy();
 }
 
 TEST_F(XvfbHostTest, ScreenSizeIsTheServersScreen) {
