@@ -11,7 +11,7 @@
 #include "dialogs/program_parts.h"
 #include "dialogs/settings_registration.h"
 #include "foundation/render_handoff.h"
-#include "render/frame_log.h"
+#include "render/frame/frame_log.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "ais/ship_record.h"
 #include "ais/shoreline_cache.h"
 #include "foundation/planar_geometry.h"
-#include "render/chart_projection.h"
+#include "render/geometry/chart_projection.h"
 
 namespace Vantir {
 

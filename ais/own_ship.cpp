@@ -6,7 +6,7 @@
 
 #include "ais/target_clock.h"
 #include "chartdata/viewport.h"
-#include "render/chart_projection.h"
+#include "render/geometry/chart_projection.h"
 
 namespace Vantir {
 

@@ -2,7 +2,7 @@
 #include <mutex>
 
 #include "ais/ship_store.h"
-#include "render/chart.h"
+#include "render/frame/chart.h"
 
 namespace Vantir {
 

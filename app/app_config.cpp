@@ -10,10 +10,10 @@
 #include "foundation/sqlite_base.h"
 #include "net/pilot_plan_feed.h"
 #include "net/service_config.h"
-#include "ui/measure_canvas.h"
+#include "ui/core/measure_canvas.h"
 #include "presentation/display_settings.h"
-#include "render/chart.h"
-#include "render/display_units.h"
+#include "render/frame/chart.h"
+#include "render/canvas/display_units.h"
 
 namespace Vantir {
 namespace {

@@ -19,10 +19,10 @@
 #include "net/ais_client.h"
 #include "net/net_client_manager.h"
 #include "net/wifi_client.h"
-#include "render/chart.h"
-#include "render/display_units.h"
-#include "ui/standard_toast.h"
-#include "ui/ui_window.h"
+#include "render/frame/chart.h"
+#include "render/canvas/display_units.h"
+#include "ui/widgets/standard_toast.h"
+#include "ui/core/ui_window.h"
 
 namespace Vantir {
 namespace {

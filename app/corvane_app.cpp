@@ -17,7 +17,7 @@
 #include "foundation/resource.h"
 #include "foundation/sqlite_base.h"
 #include "platform/sdl_video.h"
-#include "ui/measure_canvas.h"
+#include "ui/core/measure_canvas.h"
 
 namespace Vantir {
 namespace {

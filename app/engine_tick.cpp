@@ -11,12 +11,12 @@
 #include "foundation/task_manager.h"
 #include "net/resolve_cache.h"
 #include "net/socket_pool.h"
-#include "render/chart.h"
-#include "render/chart_projection.h"
-#include "render/chart_text_drawer.h"
-#include "render/display_units.h"
-#include "render/frame_renderer.h"
-#include "render/symbol_renderer.h"
+#include "render/frame/chart.h"
+#include "render/geometry/chart_projection.h"
+#include "render/painter/chart_text_drawer.h"
+#include "render/canvas/display_units.h"
+#include "render/frame/frame_renderer.h"
+#include "render/painter/symbol_renderer.h"
 
 namespace Vantir {
 namespace {

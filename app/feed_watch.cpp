@@ -1,7 +1,7 @@
 // The toasts of a lost and a returned AIS server feed.
 #include "app/feed_watch.h"
 
-#include "ui/ui_window.h"
+#include "ui/core/ui_window.h"
 
 namespace Vantir {
 

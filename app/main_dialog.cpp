@@ -12,11 +12,11 @@
 #include "app/quit_request.h"
 #include "foundation/sqlite_base.h"
 #include "platform/sdl_video.h"
-#include "render/assist_data.h"
-#include "render/chart.h"
-#include "render/main_window_pointer.h"
-#include "ui/key_state.h"
-#include "ui/ui_info_block.h"
+#include "render/overlays/assist_data.h"
+#include "render/frame/chart.h"
+#include "render/overlays/main_window_pointer.h"
+#include "ui/core/key_state.h"
+#include "ui/lists/ui_info_block.h"
 
 namespace Vantir {
 namespace {

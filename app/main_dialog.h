@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "ui/host_window.h"
+#include "ui/host/host_window.h"
 
 namespace Vantir {
 

@@ -8,8 +8,8 @@
 #include "app/root_parts.h"
 #include "app/update_check.h"
 #include "foundation/sqlite_base.h"
-#include "render/chart.h"
-#include "ui/ui_window.h"
+#include "render/frame/chart.h"
+#include "ui/core/ui_window.h"
 
 namespace Vantir {
 namespace {

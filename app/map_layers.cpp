@@ -3,14 +3,14 @@
 
 #include <array>
 
-#include "ais/pre_ship_layer.h"
-#include "ais/ruler_layer.h"
-#include "ais/ship_layer.h"
+#include "shiplayers/pre_ship_layer.h"
+#include "shiplayers/ruler_layer.h"
+#include "shiplayers/ship_layer.h"
 #include "ais/ship_store.h"
-#include "render/assist_layer.h"
-#include "render/chart.h"
-#include "render/cursor_layer.h"
-#include "render/render_thread.h"
+#include "render/overlays/assist_layer.h"
+#include "render/frame/chart.h"
+#include "render/overlays/cursor_layer.h"
+#include "render/thread/render_thread.h"
 
 namespace Vantir {
 namespace {

@@ -12,9 +12,9 @@
 #include "app/map_layers.h"
 #include "net/ais_client.h"
 #include "presentation/display_settings.h"
-#include "render/chart.h"
-#include "render/display_units.h"
-#include "render/render_thread.h"
+#include "render/frame/chart.h"
+#include "render/canvas/display_units.h"
+#include "render/thread/render_thread.h"
 
 #ifndef CORVANE_VERSION
 #define CORVANE_VERSION "1.0.0.0"

@@ -17,12 +17,12 @@
 #include "app/map_view.h"
 #include "app/root_parts.h"
 #include "chartdata/correction_list.h"
-#include "render/chart.h"
-#include "render/cursor_layer.h"
-#include "render/display_units.h"
-#include "render/ruler.h"
-#include "ui/ui_view.h"
-#include "ui/ui_window.h"
+#include "render/frame/chart.h"
+#include "render/overlays/cursor_layer.h"
+#include "render/canvas/display_units.h"
+#include "render/overlays/ruler.h"
+#include "ui/core/ui_view.h"
+#include "ui/core/ui_window.h"
 
 namespace Vantir {
 namespace {

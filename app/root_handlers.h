@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "foundation/value_types.h"
-#include "ui/ui_point.h"
+#include "ui/core/ui_point.h"
 
 namespace Vantir {
 

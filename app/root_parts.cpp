@@ -3,8 +3,8 @@
 
 #include <array>
 
-#include "ui/ui_shelf.h"
-#include "ui/ui_window.h"
+#include "ui/lists/ui_shelf.h"
+#include "ui/core/ui_window.h"
 
 namespace Vantir {
 namespace {

@@ -10,9 +10,9 @@
 #include "ais/ship_store.h"
 #include "app/main_dialog.h"
 #include "foundation/render_handoff.h"
-#include "render/chart.h"
-#include "render/engine_lock.h"
-#include "render/frame_renderer.h"
+#include "render/frame/chart.h"
+#include "render/thread/engine_lock.h"
+#include "render/frame/frame_renderer.h"
 
 namespace Vantir {
 namespace {

@@ -10,9 +10,9 @@
 #include "app/app_facade.h"
 #include "app/engine_tick.h"
 #include "foundation/lat_lon_text.h"
-#include "render/chart.h"
-#include "render/display_units.h"
-#include "ui/ui_window.h"
+#include "render/frame/chart.h"
+#include "render/canvas/display_units.h"
+#include "ui/core/ui_window.h"
 
 namespace Vantir {
 namespace {

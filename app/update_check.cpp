@@ -11,7 +11,7 @@
 #include "net/http_client.h"
 #include "net/remote_settings.h"
 #include "net/task_http.h"
-#include "ui/standard_toast.h"
+#include "ui/widgets/standard_toast.h"
 
 namespace Vantir {
 

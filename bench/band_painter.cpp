@@ -13,10 +13,10 @@
 #include <random>
 #include <vector>
 
-#include "ais/ship_stamps.h"
-#include "render/band_painter.h"
-#include "render/canvas.h"
-#include "render/pixel_stamp.h"
+#include "shiplayers/ship_stamps.h"
+#include "render/stamps/band_painter.h"
+#include "render/canvas/canvas.h"
+#include "render/stamps/pixel_stamp.h"
 
 namespace Vantir {
 namespace {

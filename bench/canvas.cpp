@@ -6,9 +6,9 @@
 #include <random>
 #include <vector>
 
-#include "render/canvas.h"
-#include "render/graphics_thread.h"
-#include "render/image.h"
+#include "render/canvas/canvas.h"
+#include "render/thread/graphics_thread.h"
+#include "render/canvas/image.h"
 
 namespace Vantir {
 namespace {

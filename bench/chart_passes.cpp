@@ -8,10 +8,10 @@
 
 #include "chartdata/cell_file.h"
 #include "presentation/display_settings.h"
-#include "render/chart_drawing_state.h"
-#include "render/display_units.h"
-#include "render/image.h"
-#include "render/view_transform.h"
+#include "render/s52/chart_drawing_state.h"
+#include "render/canvas/display_units.h"
+#include "render/canvas/image.h"
+#include "render/geometry/view_transform.h"
 #include "tests/support/chart_pass_runner.h"
 #include "tests/support/demo_chart.h"
 

@@ -17,9 +17,9 @@
 #include "marks/user_mark_store.h"
 #include "presentation/mark_styles.h"
 #include "presentation/presentation_library.h"
-#include "render/canvas.h"
-#include "render/correction_layer.h"
-#include "render/image.h"
+#include "render/canvas/canvas.h"
+#include "render/overlays/correction_layer.h"
+#include "render/canvas/image.h"
 #include "tests/support/mark_store_writer.h"
 
 namespace Vantir {

@@ -15,14 +15,14 @@
 
 #include "ais/docking_distances.h"
 #include "ais/own_ship.h"
-#include "ais/own_ship_layer.h"
+#include "shiplayers/own_ship_layer.h"
 #include "ais/shoreline_cache.h"
 #include "ais/shoreline_extraction.h"
 #include "chartdata/cell_catalog.h"
 #include "presentation/presentation_library.h"
-#include "render/canvas.h"
-#include "render/chart.h"
-#include "render/image.h"
+#include "render/canvas/canvas.h"
+#include "render/frame/chart.h"
+#include "render/canvas/image.h"
 #include "tests/support/cell_writer.h"
 #include "tests/support/le_bytes.h"
 

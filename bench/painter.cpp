@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "presentation/presentation_library.h"
-#include "render/canvas.h"
-#include "render/image.h"
-#include "render/symbol_renderer.h"
+#include "render/canvas/canvas.h"
+#include "render/canvas/image.h"
+#include "render/painter/symbol_renderer.h"
 
 namespace Vantir {
 namespace {

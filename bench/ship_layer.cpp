@@ -27,18 +27,18 @@
 #include <vector>
 
 #include "ais/ship_geometry.h"
-#include "ais/ship_layer.h"
+#include "shiplayers/ship_layer.h"
 #include "ais/ship_settings.h"
 #include "ais/ship_store.h"
 #include "ais/target_clock.h"
 #include "chartdata/viewport.h"
 #include "net/service_config.h"
 #include "presentation/presentation_library.h"
-#include "render/canvas.h"
-#include "render/chart.h"
-#include "render/chart_projection.h"
-#include "render/display_units.h"
-#include "render/image.h"
+#include "render/canvas/canvas.h"
+#include "render/frame/chart.h"
+#include "render/geometry/chart_projection.h"
+#include "render/canvas/display_units.h"
+#include "render/canvas/image.h"
 #include "tests/support/centred_view.h"
 
 namespace {

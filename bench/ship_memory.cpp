@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "ais/ais_store_sink.h"
-#include "ais/ship_layer.h"
+#include "shiplayers/ship_layer.h"
 #include "ais/ship_settings.h"
 #include "ais/ship_store.h"
 #include "ais/ship_upkeep.h"
@@ -28,10 +28,10 @@
 #include "chartdata/viewport.h"
 #include "net/ais_protocol.h"
 #include "presentation/presentation_library.h"
-#include "render/canvas.h"
-#include "render/chart.h"
-#include "render/chart_projection.h"
-#include "render/image.h"
+#include "render/canvas/canvas.h"
+#include "render/frame/chart.h"
+#include "render/geometry/chart_projection.h"
+#include "render/canvas/image.h"
 #include "tests/support/ais_server_writer.h"
 #include "tests/support/centred_view.h"
 #include "tools/demoservices/demo_ais_server.h"

@@ -9,10 +9,10 @@
 #include <cstring>
 #include <vector>
 
-#include "render/canvas.h"
-#include "render/image.h"
-#include "render/small_block_pool.h"
-#include "render/tile_cache.h"
+#include "render/canvas/canvas.h"
+#include "render/canvas/image.h"
+#include "render/tiles/small_block_pool.h"
+#include "render/tiles/tile_cache.h"
 
 namespace Vantir {
 namespace {

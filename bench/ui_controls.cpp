@@ -4,12 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include "foundation/clock.h"
-#include "render/canvas.h"
-#include "render/image.h"
-#include "ui/slider_view.h"
-#include "ui/time_picker.h"
-#include "ui/ui_palette.h"
-#include "ui/ui_window.h"
+#include "render/canvas/canvas.h"
+#include "render/canvas/image.h"
+#include "ui/widgets/slider_view.h"
+#include "ui/widgets/time_picker.h"
+#include "ui/widgets/ui_palette.h"
+#include "ui/core/ui_window.h"
 
 namespace Vantir {
 namespace {

@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "render/canvas.h"
-#include "render/graphics_thread.h"
-#include "render/image.h"
-#include "ui/ui_form.h"
-#include "ui/ui_window.h"
+#include "render/canvas/canvas.h"
+#include "render/thread/graphics_thread.h"
+#include "render/canvas/image.h"
+#include "ui/core/ui_form.h"
+#include "ui/core/ui_window.h"
 
 namespace Vantir {
 namespace {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "render/canvas.h"
-#include "render/graphics_thread.h"
-#include "render/image.h"
-#include "ui/ui_list.h"
-#include "ui/ui_window.h"
+#include "render/canvas/canvas.h"
+#include "render/thread/graphics_thread.h"
+#include "render/canvas/image.h"
+#include "ui/lists/ui_list.h"
+#include "ui/core/ui_window.h"
 
 namespace Vantir {
 namespace {

@@ -8,9 +8,9 @@
 #include <random>
 #include <string>
 
-#include "render/canvas.h"
-#include "render/chart.h"
-#include "render/image.h"
+#include "render/canvas/canvas.h"
+#include "render/frame/chart.h"
+#include "render/canvas/image.h"
 #include "services/tile_disk_db.h"
 #include "services/tile_value.h"
 #include "services/web_map.h"

@@ -5,11 +5,11 @@
 
 #include "dialogs/toolbar_shelf.h"
 #include "dialogs/window_chrome.h"
-#include "render/canvas.h"
-#include "render/display_units.h"
-#include "render/image.h"
-#include "ui/ui_palette.h"
-#include "ui/ui_window.h"
+#include "render/canvas/canvas.h"
+#include "render/canvas/display_units.h"
+#include "render/canvas/image.h"
+#include "ui/widgets/ui_palette.h"
+#include "ui/core/ui_window.h"
 
 namespace {
 

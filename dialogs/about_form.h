@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "foundation/value_types.h"
-#include "ui/ui_form.h"
+#include "ui/core/ui_form.h"
 
 namespace Vantir {
 class uiViewList;

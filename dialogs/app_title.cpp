@@ -6,11 +6,11 @@
 #include "app/root_parts.h"
 #include "foundation/clock.h"
 #include "platform/power_status.h"
-#include "render/canvas.h"
-#include "render/display_units.h"
-#include "ui/ui_glyphs.h"
-#include "ui/ui_palette.h"
-#include "ui/ui_window.h"
+#include "render/canvas/canvas.h"
+#include "render/canvas/display_units.h"
+#include "ui/widgets/ui_glyphs.h"
+#include "ui/widgets/ui_palette.h"
+#include "ui/core/ui_window.h"
 
 namespace Vantir::UI {
 

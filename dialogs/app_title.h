@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "ui/ui_view.h"
+#include "ui/core/ui_view.h"
 
 namespace Vantir::UI {
 

@@ -7,13 +7,13 @@
 #include "app/root_handlers.h"
 #include "dialogs/camera_items.h"
 #include "dialogs/camera_player.h"
-#include "render/canvas.h"
-#include "render/chart.h"
-#include "render/display_units.h"
-#include "render/layer_list.h"
-#include "ui/dialog_frame.h"
-#include "ui/form_title.h"
-#include "ui/ui_window.h"
+#include "render/canvas/canvas.h"
+#include "render/frame/chart.h"
+#include "render/canvas/display_units.h"
+#include "render/frame/layer_list.h"
+#include "ui/forms/dialog_frame.h"
+#include "ui/widgets/form_title.h"
+#include "ui/core/ui_window.h"
 
 namespace Vantir::UI {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "render/tracking_layer.h"
+#include "render/frame/tracking_layer.h"
 
 namespace Vantir {
 

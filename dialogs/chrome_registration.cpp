@@ -9,8 +9,8 @@
 #include "app/root_parts.h"
 #include "dialogs/app_title.h"
 #include "dialogs/toolbar_services.h"
-#include "ui/host_window.h"
-#include "ui/ui_palette.h"
+#include "ui/host/host_window.h"
+#include "ui/widgets/ui_palette.h"
 
 namespace Vantir::UI {
 

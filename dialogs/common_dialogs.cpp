@@ -1,10 +1,10 @@
 // Opening the confirmation dialog, and its registration with the toolbar.
 #include "dialogs/common_dialogs.h"
 
-#include "ui/confirm_form.h"
+#include "ui/forms/confirm_form.h"
 #include "dialogs/toolbar_services.h"
-#include "ui/dialog_frame.h"
-#include "ui/ui_window.h"
+#include "ui/forms/dialog_frame.h"
+#include "ui/core/ui_window.h"
 
 namespace Vantir {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "ui/confirm_form.h"  // ShowConfirm
+#include "ui/forms/confirm_form.h"  // ShowConfirm
 
 namespace Vantir {
 

@@ -9,8 +9,8 @@
 #include "dialogs/toolbar_services.h"
 #include "panels/area_pick.h"
 #include "panels/rule_form.h"
-#include "render/chart.h"
-#include "render/display_units.h"
+#include "render/frame/chart.h"
+#include "render/canvas/display_units.h"
 #include "services/area_picking.h"
 
 namespace Vantir::UI {

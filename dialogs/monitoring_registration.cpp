@@ -15,7 +15,7 @@
 #include "panels/region_saver.h"
 #include "services/rule_tables.h"
 #include "services/server_poll.h"
-#include "ui/ui_window.h"
+#include "ui/core/ui_window.h"
 
 namespace Vantir::UI {
 

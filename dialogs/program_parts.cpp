@@ -10,9 +10,9 @@
 #include <string>
 #include <utility>
 
-#include "ais/own_ship_layer.h"
-#include "ais/pre_ship_layer.h"
-#include "ais/ruler_layer.h"
+#include "shiplayers/own_ship_layer.h"
+#include "shiplayers/pre_ship_layer.h"
+#include "shiplayers/ruler_layer.h"
 #include "ais/ship_static_lookup.h"
 #include "app/engine_lifecycle.h"
 #include "app/engine_tick.h"

@@ -5,14 +5,14 @@
 
 #include "app/app_config.h"
 #include "foundation/sqlite_base.h"
-#include "render/canvas.h"
-#include "ui/dialog_frame.h"
-#include "ui/edit_view.h"
-#include "ui/form_text_view.h"
-#include "ui/form_title.h"
-#include "ui/number_text.h"
-#include "ui/standard_toast.h"
-#include "ui/ui_window.h"
+#include "render/canvas/canvas.h"
+#include "ui/forms/dialog_frame.h"
+#include "ui/host/edit_view.h"
+#include "ui/widgets/form_text_view.h"
+#include "ui/widgets/form_title.h"
+#include "ui/forms/number_text.h"
+#include "ui/widgets/standard_toast.h"
+#include "ui/core/ui_window.h"
 
 namespace Vantir::UI {
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "ui/ui_form.h"
+#include "ui/core/ui_form.h"
 
 namespace Vantir {
 class uiEditView;

@@ -10,13 +10,13 @@
 #include "foundation/planar_geometry.h"
 #include "marks/mark_edit_input.h"
 #include "marks/mark_edit_state.h"
-#include "render/assist_data.h"
-#include "render/chart.h"
+#include "render/overlays/assist_data.h"
+#include "render/frame/chart.h"
 #include "services/area_layers.h"
 #include "services/json_features.h"
 #include "services/region_query_state.h"
-#include "ui/standard_toast.h"
-#include "ui/ui_window.h"
+#include "ui/widgets/standard_toast.h"
+#include "ui/core/ui_window.h"
 
 namespace Vantir::UI {
 

@@ -4,11 +4,11 @@
 #include "dialogs/region_area.h"
 #include "foundation/clock.h"
 #include "panels/time_panel.h"
-#include "ui/form_text_view.h"
-#include "ui/form_title.h"
-#include "ui/switch_group.h"
-#include "ui/ui_pack.h"
-#include "ui/ui_window.h"
+#include "ui/widgets/form_text_view.h"
+#include "ui/widgets/form_title.h"
+#include "ui/widgets/switch_group.h"
+#include "ui/core/ui_pack.h"
+#include "ui/core/ui_window.h"
 
 namespace Vantir::UI {
 

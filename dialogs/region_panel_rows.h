@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "ui/layout_anchor.h"
+#include "ui/core/layout_anchor.h"
 
 namespace Vantir {
 

@@ -19,7 +19,7 @@
 #include <string>
 
 #include "services/replay_receivers.h"
-#include "ui/ui_shelf.h"
+#include "ui/lists/ui_shelf.h"
 
 namespace Vantir {
 

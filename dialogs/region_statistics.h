@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "services/history_records.h"
-#include "ui/ui_shelf.h"
+#include "ui/lists/ui_shelf.h"
 
 namespace Vantir {
 

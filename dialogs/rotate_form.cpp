@@ -3,13 +3,13 @@
 
 #include "app/app_config.h"
 #include "foundation/sqlite_base.h"
-#include "render/canvas.h"
-#include "render/chart.h"
-#include "ui/dialog_frame.h"
-#include "ui/form_title.h"
-#include "ui/slider_view.h"
-#include "ui/ui_palette.h"
-#include "ui/ui_window.h"
+#include "render/canvas/canvas.h"
+#include "render/frame/chart.h"
+#include "ui/forms/dialog_frame.h"
+#include "ui/widgets/form_title.h"
+#include "ui/widgets/slider_view.h"
+#include "ui/widgets/ui_palette.h"
+#include "ui/core/ui_window.h"
 
 namespace Vantir::UI {
 

@@ -4,11 +4,11 @@
 #include "app/app_config.h"
 #include "app/main_dialog.h"
 #include "foundation/sqlite_base.h"
-#include "ui/dialog_frame.h"
-#include "ui/form_title.h"
-#include "ui/host_window.h"
-#include "ui/slider_view.h"
-#include "ui/ui_window.h"
+#include "ui/forms/dialog_frame.h"
+#include "ui/widgets/form_title.h"
+#include "ui/host/host_window.h"
+#include "ui/widgets/slider_view.h"
+#include "ui/core/ui_window.h"
 
 namespace Vantir::UI {
 

@@ -12,11 +12,11 @@
 #include "app/quit_request.h"
 #include "foundation/sqlite_base.h"
 #include "platform/sdl_video.h"
-#include "render/canvas.h"
-#include "ui/edit_view.h"
-#include "ui/form_text_view.h"
-#include "ui/host_window.h"
-#include "ui/ui_window.h"
+#include "render/canvas/canvas.h"
+#include "ui/host/edit_view.h"
+#include "ui/widgets/form_text_view.h"
+#include "ui/host/host_window.h"
+#include "ui/core/ui_window.h"
 
 namespace Vantir::UI {
 

@@ -4,12 +4,12 @@
 #include "dialogs/settings_pages.h"
 #include "dialogs/toolbar_services.h"
 #include "dialogs/trans_shelf.h"
-#include "render/canvas.h"
-#include "render/display_units.h"
-#include "ui/form_title.h"
-#include "ui/ui_info_block.h"
-#include "ui/ui_pack.h"
-#include "ui/ui_window.h"
+#include "render/canvas/canvas.h"
+#include "render/canvas/display_units.h"
+#include "ui/widgets/form_title.h"
+#include "ui/lists/ui_info_block.h"
+#include "ui/core/ui_pack.h"
+#include "ui/core/ui_window.h"
 
 namespace Vantir::UI {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/ui_shelf.h"
-#include "ui/ui_view.h"
+#include "ui/lists/ui_shelf.h"
+#include "ui/core/ui_view.h"
 
 namespace Vantir::UI {
 

@@ -8,9 +8,9 @@
 #include "dialogs/settings_page.h"
 #include "dialogs/settings_row_actions.h"
 #include "dialogs/trans_shelf.h"
-#include "render/display_units.h"
-#include "ui/settings_rows.h"
-#include "ui/ui_shelf.h"
+#include "render/canvas/display_units.h"
+#include "ui/forms/settings_rows.h"
+#include "ui/lists/ui_shelf.h"
 
 namespace Vantir::UI {
 

@@ -15,12 +15,12 @@
 #include "foundation/sqlite_base.h"
 #include "net/remote_settings.h"
 #include "services/online_map_presets.h"
-#include "ui/dialog_frame.h"
-#include "ui/input_form.h"
-#include "ui/selection_form.h"
-#include "ui/settings_rows.h"
-#include "ui/standard_toast.h"
-#include "ui/ui_window.h"
+#include "ui/forms/dialog_frame.h"
+#include "ui/forms/input_form.h"
+#include "ui/forms/selection_form.h"
+#include "ui/forms/settings_rows.h"
+#include "ui/widgets/standard_toast.h"
+#include "ui/core/ui_window.h"
 
 namespace Vantir::UI {
 

@@ -14,10 +14,10 @@
 #include "ais/ship_store.h"
 #include "app/app_facade.h"
 #include "foundation/clock.h"
-#include "render/canvas.h"
-#include "render/display_units.h"
-#include "ui/list_selection.h"
-#include "ui/ui_pack.h"
+#include "render/canvas/canvas.h"
+#include "render/canvas/display_units.h"
+#include "ui/lists/list_selection.h"
+#include "ui/core/ui_pack.h"
 
 namespace Vantir::UI {
 

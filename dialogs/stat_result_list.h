@@ -20,9 +20,9 @@
 
 #include "foundation/value_types.h"
 #include "services/history_records.h"
-#include "ui/key_state.h"
-#include "ui/ui_list.h"
-#include "ui/recycled_packs.h"
+#include "ui/core/key_state.h"
+#include "ui/lists/ui_list.h"
+#include "ui/lists/recycled_packs.h"
 
 namespace Vantir::UI {
 

@@ -1,13 +1,13 @@
 // Toolbar entries: size along the shelf, drawing of the four kinds, click.
 #include "dialogs/toolbar_item.h"
 
-#include "render/canvas.h"
-#include "render/display_units.h"
-#include "render/image.h"
-#include "render/resource_image_cache.h"
-#include "ui/gesture_recognizers.h"
-#include "ui/ui_palette.h"
-#include "ui/ui_window.h"
+#include "render/canvas/canvas.h"
+#include "render/canvas/display_units.h"
+#include "render/canvas/image.h"
+#include "render/canvas/resource_image_cache.h"
+#include "ui/core/gesture_recognizers.h"
+#include "ui/widgets/ui_palette.h"
+#include "ui/core/ui_window.h"
 
 namespace Vantir::UI {
 

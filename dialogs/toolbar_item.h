@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "ui/ui_shelf.h"
+#include "ui/lists/ui_shelf.h"
 
 namespace Vantir::UI {
 

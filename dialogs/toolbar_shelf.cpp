@@ -6,10 +6,10 @@
 #include "dialogs/toolbar_actions.h"
 #include "dialogs/toolbar_item.h"
 #include "dialogs/toolbar_services.h"
-#include "render/canvas.h"
-#include "render/ruler.h"
-#include "ui/ui_head_tail.h"
-#include "ui/ui_palette.h"
+#include "render/canvas/canvas.h"
+#include "render/overlays/ruler.h"
+#include "ui/lists/ui_head_tail.h"
+#include "ui/widgets/ui_palette.h"
 
 namespace Vantir::UI {
 

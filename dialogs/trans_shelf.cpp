@@ -1,8 +1,8 @@
 // The translucent shelf.
 #include "dialogs/trans_shelf.h"
 
-#include "render/canvas.h"
-#include "ui/ui_palette.h"
+#include "render/canvas/canvas.h"
+#include "ui/widgets/ui_palette.h"
 
 namespace Vantir::UI {
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "ui/ui_shelf.h"
+#include "ui/lists/ui_shelf.h"
 
 namespace Vantir::UI {
 

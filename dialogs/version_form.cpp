@@ -5,13 +5,13 @@
 #include "app/quit_request.h"
 #include "dialogs/common_dialogs.h"
 #include "foundation/task_manager.h"
-#include "render/canvas.h"
+#include "render/canvas/canvas.h"
 #include "services/download_task.h"
-#include "ui/dialog_frame.h"
-#include "ui/form_text_view.h"
-#include "ui/form_title.h"
-#include "ui/standard_toast.h"
-#include "ui/ui_window.h"
+#include "ui/forms/dialog_frame.h"
+#include "ui/widgets/form_text_view.h"
+#include "ui/widgets/form_title.h"
+#include "ui/widgets/standard_toast.h"
+#include "ui/core/ui_window.h"
 
 namespace Vantir::UI {
 

@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ui/ui_form.h"
+#include "ui/core/ui_form.h"
 
 namespace Vantir {
 class Canvas;

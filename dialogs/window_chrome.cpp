@@ -13,10 +13,10 @@
 #include "dialogs/toolbar_services.h"
 #include "dialogs/toolbar_shelf.h"
 #include "dialogs/trans_shelf.h"
-#include "render/canvas.h"
-#include "ui/ui_head_tail.h"
-#include "ui/ui_palette.h"
-#include "ui/ui_window.h"
+#include "render/canvas/canvas.h"
+#include "ui/lists/ui_head_tail.h"
+#include "ui/widgets/ui_palette.h"
+#include "ui/core/ui_window.h"
 
 namespace Vantir::UI {
 

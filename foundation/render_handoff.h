@@ -3,7 +3,7 @@
 //
 // Lives in the foundation so that chart data and presentation can hand changes over without
 // reaching the render subsystem or the application shell. The render subsystem owns the thread and
-// its pause handshake (render/render_thread.h): when the thread starts it registers the pause
+// its pause handshake (render/thread/render_thread.h): when the thread starts it registers the pause
 // runner through which every posted change is made while the thread is parked, and it registers the
 // invalidation hook that empties its tile cache and marks the views dirty after every change.
 #pragma once

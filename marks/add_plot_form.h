@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "ui/ui_form.h"
+#include "ui/core/ui_form.h"
 
 namespace Vantir {
 class uiEditView;

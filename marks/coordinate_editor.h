@@ -14,7 +14,7 @@
 #include <functional>
 #include <string>
 
-#include "ui/ui_shelf.h"
+#include "ui/lists/ui_shelf.h"
 
 namespace Vantir {
 class uiEditView;

@@ -7,12 +7,12 @@
 #include "chartdata/mercator.h"
 #include "foundation/lat_lon_text.h"
 #include "marks/mark_edit_state.h"
-#include "render/canvas.h"
-#include "render/display_units.h"
-#include "ui/list_selection.h"
-#include "ui/ui_pack.h"
-#include "ui/ui_palette.h"
-#include "ui/ui_window.h"
+#include "render/canvas/canvas.h"
+#include "render/canvas/display_units.h"
+#include "ui/lists/list_selection.h"
+#include "ui/core/ui_pack.h"
+#include "ui/widgets/ui_palette.h"
+#include "ui/core/ui_window.h"
 
 namespace Vantir::UI {
 namespace {

@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
-#include "ui/recycled_packs.h"
-#include "ui/ui_list.h"
+#include "ui/lists/recycled_packs.h"
+#include "ui/lists/ui_list.h"
 
 namespace Vantir::UI {
 

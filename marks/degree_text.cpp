@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "foundation/text_convert.h"
-#include "ui/number_text.h"
+#include "ui/forms/number_text.h"
 
 namespace Vantir {
 namespace {

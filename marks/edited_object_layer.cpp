@@ -12,11 +12,11 @@
 #include "presentation/colour_tables.h"
 #include "presentation/display_settings.h"
 #include "presentation/presentation_library.h"
-#include "render/canvas.h"
-#include "render/chart_projection.h"
-#include "render/chart_text_drawer.h"
-#include "render/display_units.h"
-#include "render/main_window_pointer.h"
+#include "render/canvas/canvas.h"
+#include "render/geometry/chart_projection.h"
+#include "render/painter/chart_text_drawer.h"
+#include "render/canvas/display_units.h"
+#include "render/overlays/main_window_pointer.h"
 
 namespace OP {
 

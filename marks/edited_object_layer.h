@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "foundation/value_types.h"
-#include "render/tracking_layer.h"
+#include "render/frame/tracking_layer.h"
 
 namespace Vantir {
 class Palette;

@@ -10,10 +10,10 @@
 #include "marks/mark_edit_state.h"
 #include "marks/mark_picking.h"
 #include "marks/user_mark_store.h"
-#include "render/chart.h"
-#include "render/display_units.h"
-#include "render/view_transform.h"
-#include "ui/ui_window.h"
+#include "render/frame/chart.h"
+#include "render/canvas/display_units.h"
+#include "render/geometry/view_transform.h"
+#include "ui/core/ui_window.h"
 
 namespace Vantir {
 namespace {

@@ -12,11 +12,11 @@
 #include "marks/plot_list.h"
 #include "marks/plot_list_model.h"
 #include "marks/user_mark_store.h"
-#include "render/chart.h"
-#include "ui/side_panel.h"
-#include "ui/standard_toast.h"
-#include "ui/ui_shelf.h"
-#include "ui/ui_window.h"
+#include "render/frame/chart.h"
+#include "ui/forms/side_panel.h"
+#include "ui/widgets/standard_toast.h"
+#include "ui/lists/ui_shelf.h"
+#include "ui/core/ui_window.h"
 
 namespace Vantir {
 

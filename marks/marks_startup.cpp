@@ -14,8 +14,8 @@
 #include "marks/user_mark_layer.h"
 #include "marks/user_mark_store.h"
 #include "presentation/mark_styles.h"
-#include "render/chart.h"
-#include "render/correction_layer.h"
+#include "render/frame/chart.h"
+#include "render/overlays/correction_layer.h"
 
 namespace Vantir {
 namespace {

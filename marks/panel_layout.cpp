@@ -1,13 +1,13 @@
 // Placement shorthands and buttons of the mark panels.
 #include "marks/panel_layout.h"
 
-#include "render/canvas.h"
-#include "render/display_units.h"
-#include "ui/dialog_frame.h"
-#include "ui/edit_view.h"
-#include "ui/form_text_view.h"
-#include "ui/ui_pack.h"
-#include "ui/ui_view.h"
+#include "render/canvas/canvas.h"
+#include "render/canvas/display_units.h"
+#include "ui/forms/dialog_frame.h"
+#include "ui/host/edit_view.h"
+#include "ui/widgets/form_text_view.h"
+#include "ui/core/ui_pack.h"
+#include "ui/core/ui_view.h"
 
 namespace Vantir {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "foundation/value_types.h"
-#include "ui/layout_anchor.h"
+#include "ui/core/layout_anchor.h"
 
 namespace Vantir {
 class Canvas;

@@ -12,7 +12,7 @@
 #include <set>
 #include <string>
 
-#include "ui/ui_shelf.h"
+#include "ui/lists/ui_shelf.h"
 
 namespace Vantir::UI {
 

@@ -8,12 +8,12 @@
 
 #include "marks/user_mark.h"
 #include "marks/user_mark_store.h"
-#include "render/canvas.h"
-#include "render/display_units.h"
-#include "ui/list_selection.h"
-#include "ui/ui_pack.h"
-#include "ui/ui_palette.h"
-#include "ui/ui_window.h"
+#include "render/canvas/canvas.h"
+#include "render/canvas/display_units.h"
+#include "ui/lists/list_selection.h"
+#include "ui/core/ui_pack.h"
+#include "ui/widgets/ui_palette.h"
+#include "ui/core/ui_window.h"
 
 namespace Vantir::UI {
 namespace {

@@ -16,8 +16,8 @@
 #include <set>
 #include <vector>
 
-#include "ui/recycled_packs.h"
-#include "ui/ui_list.h"
+#include "ui/lists/recycled_packs.h"
+#include "ui/lists/ui_list.h"
 
 namespace Vantir {
 class UserMark;

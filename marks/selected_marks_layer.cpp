@@ -9,9 +9,9 @@
 #include "presentation/colour_tables.h"
 #include "presentation/display_settings.h"
 #include "presentation/presentation_library.h"
-#include "render/canvas.h"
-#include "render/display_units.h"
-#include "render/view_transform.h"
+#include "render/canvas/canvas.h"
+#include "render/canvas/display_units.h"
+#include "render/geometry/view_transform.h"
 
 namespace Vantir {
 namespace {

@@ -11,7 +11,7 @@
 #include <functional>
 #include <set>
 
-#include "render/tracking_layer.h"
+#include "render/frame/tracking_layer.h"
 
 namespace Vantir {
 

@@ -8,11 +8,11 @@
 #include "presentation/instruction.h"
 #include "presentation/mark_styles.h"
 #include "presentation/presentation_library.h"
-#include "render/canvas.h"
-#include "render/display_units.h"
-#include "render/mark_instruction_painters.h"
-#include "ui/ui_pack.h"
-#include "ui/ui_window.h"
+#include "render/canvas/canvas.h"
+#include "render/canvas/display_units.h"
+#include "render/painter/mark_instruction_painters.h"
+#include "ui/core/ui_pack.h"
+#include "ui/core/ui_window.h"
 
 namespace Vantir {
 namespace {

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "foundation/value_types.h"
-#include "render/symbol_renderer.h"
-#include "ui/recycled_packs.h"
-#include "ui/ui_list.h"
+#include "render/painter/symbol_renderer.h"
+#include "ui/lists/recycled_packs.h"
+#include "ui/lists/ui_list.h"
 
 namespace Vantir {
 

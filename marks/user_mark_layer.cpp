@@ -6,14 +6,14 @@
 #include "app/engine_tick.h"
 #include "marks/user_mark_store.h"
 #include "marks/warning_marks.h"
-#include "render/canvas.h"
+#include "render/canvas/canvas.h"
 #include "presentation/mark_styles.h"
-#include "render/chart_text_drawer.h"
-#include "render/display_units.h"
-#include "render/mark_instruction_painters.h"
-#include "render/render_thread.h"
-#include "render/symbol_renderer.h"
-#include "render/view_transform.h"
+#include "render/painter/chart_text_drawer.h"
+#include "render/canvas/display_units.h"
+#include "render/painter/mark_instruction_painters.h"
+#include "render/thread/render_thread.h"
+#include "render/painter/symbol_renderer.h"
+#include "render/geometry/view_transform.h"
 
 namespace Vantir {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "foundation/value_types.h"
-#include "render/tracking_layer.h"
+#include "render/frame/tracking_layer.h"
 
 namespace Vantir {
 

@@ -10,7 +10,7 @@
 #include "foundation/app_folder.h"
 #include "foundation/clock.h"
 #include "foundation/file_system.h"
-#include "render/render_thread.h"
+#include "render/thread/render_thread.h"
 
 namespace Vantir {
 namespace {

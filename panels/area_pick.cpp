@@ -5,13 +5,13 @@
 #include "app/root_parts.h"
 #include "panels/feature_list.h"
 #include "panels/group_list.h"
-#include "render/chart.h"
-#include "render/display_units.h"
+#include "render/frame/chart.h"
+#include "render/canvas/display_units.h"
 #include "services/area_layers.h"
 #include "services/area_picking.h"
-#include "ui/side_panel.h"
-#include "ui/ui_shelf.h"
-#include "ui/ui_window.h"
+#include "ui/forms/side_panel.h"
+#include "ui/lists/ui_shelf.h"
+#include "ui/core/ui_window.h"
 
 namespace Vantir::UI {
 

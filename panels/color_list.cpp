@@ -1,9 +1,9 @@
 // The colour chooser: its twelve swatches, their packs, drawing and clicks, and the selection.
 #include "panels/color_list.h"
 
-#include "render/canvas.h"
-#include "render/display_units.h"
-#include "ui/ui_pack.h"
+#include "render/canvas/canvas.h"
+#include "render/canvas/display_units.h"
+#include "ui/core/ui_pack.h"
 
 namespace Vantir::UI {
 

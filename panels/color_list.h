@@ -15,8 +15,8 @@
 #include <memory>
 
 #include "foundation/value_types.h"
-#include "ui/ui_list.h"
-#include "ui/recycled_packs.h"
+#include "ui/lists/ui_list.h"
+#include "ui/lists/recycled_packs.h"
 
 namespace Vantir::UI {
 

@@ -3,15 +3,15 @@
 
 #include <algorithm>
 
-#include "render/canvas.h"
-#include "render/chart.h"
-#include "render/display_units.h"
+#include "render/canvas/canvas.h"
+#include "render/frame/chart.h"
+#include "render/canvas/display_units.h"
 #include "services/engine_geodesy.h"
-#include "ui/gesture_recognizers.h"
-#include "ui/standard_toast.h"
-#include "ui/ui_head_tail.h"
-#include "ui/ui_pack.h"
-#include "ui/ui_window.h"
+#include "ui/core/gesture_recognizers.h"
+#include "ui/widgets/standard_toast.h"
+#include "ui/lists/ui_head_tail.h"
+#include "ui/core/ui_pack.h"
+#include "ui/core/ui_window.h"
 
 namespace Vantir::UI {
 

@@ -20,9 +20,9 @@
 
 #include "foundation/value_types.h"
 #include "panels/focused_area_store.h"
-#include "ui/ui_form.h"
-#include "ui/recycled_packs.h"
-#include "ui/ui_list.h"
+#include "ui/core/ui_form.h"
+#include "ui/lists/recycled_packs.h"
+#include "ui/lists/ui_list.h"
 
 namespace Vantir::UI {
 

@@ -15,7 +15,7 @@
 
 #include "panels/ship_locator.h"
 #include "services/polled_tables.h"
-#include "ui/ui_shelf.h"
+#include "ui/lists/ui_shelf.h"
 
 namespace Vantir {
 class uiWindow;

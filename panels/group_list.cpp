@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <string>
 
-#include "render/canvas.h"
-#include "render/display_units.h"
+#include "render/canvas/canvas.h"
+#include "render/canvas/display_units.h"
 #include "services/json_features.h"
 #include "services/rule_tables.h"
-#include "ui/key_state.h"
-#include "ui/list_selection.h"
-#include "ui/ui_pack.h"
-#include "ui/ui_window.h"
+#include "ui/core/key_state.h"
+#include "ui/lists/list_selection.h"
+#include "ui/core/ui_pack.h"
+#include "ui/core/ui_window.h"
 
 namespace Vantir::UI {
 

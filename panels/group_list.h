@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "foundation/value_types.h"
-#include "ui/recycled_packs.h"
-#include "ui/ui_list.h"
+#include "ui/lists/recycled_packs.h"
+#include "ui/lists/ui_list.h"
 
 namespace Vantir {
 struct Feature;

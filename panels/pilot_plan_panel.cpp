@@ -10,9 +10,9 @@
 #include "panels/pilot_ship_list.h"
 #include "panels/search_edit.h"
 #include "panels/shelf_panel.h"
-#include "ui/form_title.h"
-#include "ui/standard_toast.h"
-#include "ui/ui_window.h"
+#include "ui/widgets/form_title.h"
+#include "ui/widgets/standard_toast.h"
+#include "ui/core/ui_window.h"
 
 namespace Vantir::UI {
 

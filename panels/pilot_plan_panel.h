@@ -16,7 +16,7 @@
 
 #include "net/pilot_plan.h"
 #include "panels/ship_locator.h"
-#include "ui/ui_shelf.h"
+#include "ui/lists/ui_shelf.h"
 
 namespace Vantir::UI {
 

@@ -2,11 +2,11 @@
 #include "panels/pilot_ship_list.h"
 
 #include "foundation/clock.h"
-#include "render/canvas.h"
-#include "render/display_units.h"
-#include "ui/gesture_recognizers.h"
-#include "ui/ui_pack.h"
-#include "ui/ui_window.h"
+#include "render/canvas/canvas.h"
+#include "render/canvas/display_units.h"
+#include "ui/core/gesture_recognizers.h"
+#include "ui/core/ui_pack.h"
+#include "ui/core/ui_window.h"
 
 namespace Vantir::UI {
 

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "net/pilot_plan.h"
-#include "ui/ui_list.h"
-#include "ui/recycled_packs.h"
+#include "ui/lists/ui_list.h"
+#include "ui/lists/recycled_packs.h"
 
 namespace Vantir::UI {
 

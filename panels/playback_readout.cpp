@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "app/app_facade.h"
-#include "render/canvas.h"
-#include "ui/form_text_view.h"
-#include "ui/ui_palette.h"
+#include "render/canvas/canvas.h"
+#include "ui/widgets/form_text_view.h"
+#include "ui/widgets/ui_palette.h"
 
 namespace Vantir::UI {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/paired_readout_view.h"
+#include "ui/widgets/paired_readout_view.h"
 
 namespace Vantir::UI {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "render/canvas.h"
-#include "render/display_units.h"
-#include "ui/edit_view.h"
-#include "ui/dialog_frame.h"
-#include "ui/number_text.h"
-#include "ui/ui_window.h"
+#include "render/canvas/canvas.h"
+#include "render/canvas/display_units.h"
+#include "ui/host/edit_view.h"
+#include "ui/forms/dialog_frame.h"
+#include "ui/forms/number_text.h"
+#include "ui/core/ui_window.h"
 
 namespace Vantir::UI {
 namespace {

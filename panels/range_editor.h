@@ -1,7 +1,7 @@
 // UI::RangeGroup: a numeric range typed as two one-line fields side by side, the minimum on the
 // left and the maximum on the right, with a short dash between them; each of the three takes a
 // third of the group's width. Every change of a field's text re-checks it against the number rule
-// (ui/number_text.h): a field whose text is not a finite number is tinted dark red, and the owner
+// (ui/forms/number_text.h): a field whose text is not a finite number is tinted dark red, and the owner
 // asks HasInvalid before it takes the values. Both fields start disabled with the text "0"; the
 // group knows nothing of units.
 //
@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ui/ui_view.h"
+#include "ui/core/ui_view.h"
 
 namespace Vantir {
 class uiEditView;
@@ -45,7 +45,7 @@ class RangeGroup : public uiGroup {
   // to the places a count keeps when there is one; each write re-checks its field as typing does.
   // A limit that is not finite is shown as 0.
   void SetValues(double minimum, double maximum);
-  // The leading decimal number of each field (ui/number_text.h LeadingNumber): an empty field or
+  // The leading decimal number of each field (ui/forms/number_text.h LeadingNumber): an empty field or
   // one that does not start with a number reads 0. The marks are not consulted.
   void GetValues(double& minimum, double& maximum) const;
   // Either field holds a text that is not a finite number.

@@ -4,15 +4,15 @@
 #include <algorithm>
 
 #include "panels/focused_area_store.h"
-#include "render/canvas.h"
-#include "render/chart.h"
-#include "render/display_units.h"
+#include "render/canvas/canvas.h"
+#include "render/frame/chart.h"
+#include "render/canvas/display_units.h"
 #include "services/engine_geodesy.h"
-#include "ui/edit_view.h"
-#include "ui/gesture_recognizers.h"
-#include "ui/standard_toast.h"
-#include "ui/text_view.h"
-#include "ui/ui_window.h"
+#include "ui/host/edit_view.h"
+#include "ui/core/gesture_recognizers.h"
+#include "ui/widgets/standard_toast.h"
+#include "ui/widgets/text_view.h"
+#include "ui/core/ui_window.h"
 
 namespace Vantir::UI {
 

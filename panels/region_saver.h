@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "ui/ui_form.h"
+#include "ui/core/ui_form.h"
 
 namespace Vantir {
 class uiEditView;

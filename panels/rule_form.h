@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "services/rule_tables.h"
-#include "ui/selection_list.h"
-#include "ui/ui_form.h"
+#include "ui/lists/selection_list.h"
+#include "ui/core/ui_form.h"
 
 namespace Vantir {
 class uiEditView;

@@ -9,13 +9,13 @@
 #include "app/main_dialog.h"
 #include "app/root_handlers.h"
 #include "panels/ship_list.h"
-#include "render/chart.h"
-#include "render/display_units.h"
+#include "render/frame/chart.h"
+#include "render/canvas/display_units.h"
 #include "services/rule_tables.h"
-#include "ui/dialog_frame.h"
-#include "ui/form_title.h"
-#include "ui/ui_head_tail.h"
-#include "ui/ui_window.h"
+#include "ui/forms/dialog_frame.h"
+#include "ui/widgets/form_title.h"
+#include "ui/lists/ui_head_tail.h"
+#include "ui/core/ui_window.h"
 
 namespace Vantir::UI {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/search_history.h"
-#include "ui/ui_view.h"
+#include "ui/core/ui_view.h"
 
 namespace Vantir {
 

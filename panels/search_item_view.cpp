@@ -5,11 +5,11 @@
 #include <string>
 
 #include "app/app_facade.h"
-#include "render/canvas.h"
-#include "ui/gesture_recognizers.h"
-#include "ui/layout_anchor.h"
-#include "ui/search_label_view.h"
-#include "ui/ui_palette.h"
+#include "render/canvas/canvas.h"
+#include "ui/core/gesture_recognizers.h"
+#include "ui/core/layout_anchor.h"
+#include "ui/widgets/search_label_view.h"
+#include "ui/widgets/ui_palette.h"
 
 namespace Vantir::UI {
 

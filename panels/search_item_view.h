@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "app/search_history.h"
-#include "ui/ui_form.h"
+#include "ui/core/ui_form.h"
 
 namespace Vantir::UI {
 

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <memory>
 
-#include "ui/form_title.h"
-#include "ui/side_panel.h"
-#include "ui/ui_head_tail.h"
-#include "ui/ui_info_block.h"
-#include "ui/ui_list.h"
-#include "ui/ui_view_list.h"
+#include "ui/widgets/form_title.h"
+#include "ui/forms/side_panel.h"
+#include "ui/lists/ui_head_tail.h"
+#include "ui/lists/ui_info_block.h"
+#include "ui/lists/ui_list.h"
+#include "ui/lists/ui_view_list.h"
 
 namespace Vantir::UI {
 

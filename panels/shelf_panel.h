@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ui/ui_shelf.h"
+#include "ui/lists/ui_shelf.h"
 
 namespace Vantir {
 

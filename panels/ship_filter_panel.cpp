@@ -8,9 +8,9 @@
 #include "foundation/sqlite_base.h"
 #include "panels/ship_filter_rows.h"
 #include "panels/shelf_panel.h"
-#include "render/canvas.h"
-#include "ui/form_title.h"
-#include "ui/ui_view_list.h"
+#include "render/canvas/canvas.h"
+#include "ui/widgets/form_title.h"
+#include "ui/lists/ui_view_list.h"
 
 namespace Vantir::UI {
 

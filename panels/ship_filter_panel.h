@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "net/service_config.h"
-#include "ui/ui_shelf.h"
+#include "ui/lists/ui_shelf.h"
 
 namespace Vantir {
 

@@ -2,11 +2,11 @@
 #include "panels/ship_filter_rows.h"
 
 #include "panels/color_list.h"
-#include "render/canvas.h"
-#include "ui/gesture_recognizers.h"
-#include "ui/switch_view.h"
-#include "ui/text_view.h"
-#include "ui/ui_window.h"
+#include "render/canvas/canvas.h"
+#include "ui/core/gesture_recognizers.h"
+#include "ui/widgets/switch_view.h"
+#include "ui/widgets/text_view.h"
+#include "ui/core/ui_window.h"
 
 namespace Vantir::UI {
 

@@ -12,7 +12,7 @@
 
 #include "foundation/value_types.h"
 #include "net/service_config.h"
-#include "ui/ui_form.h"
+#include "ui/core/ui_form.h"
 
 namespace Vantir {
 

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "panels/ship_info_place.h"
-#include "ui/ui_form.h"
+#include "ui/core/ui_form.h"
 
 namespace Vantir {
 class uiBlock;

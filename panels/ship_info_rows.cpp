@@ -7,10 +7,10 @@
 
 #include "ais/motion_text.h"
 #include "app/app_facade.h"
-#include "render/canvas.h"
-#include "ui/gesture_recognizers.h"
-#include "ui/text_sizes.h"
-#include "ui/ui_palette.h"
+#include "render/canvas/canvas.h"
+#include "ui/core/gesture_recognizers.h"
+#include "ui/forms/text_sizes.h"
+#include "ui/widgets/ui_palette.h"
 
 namespace Vantir::UI {
 

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "app/app_facade.h"
-#include "render/canvas.h"
-#include "render/display_units.h"
-#include "ui/list_selection.h"
-#include "ui/ui_pack.h"
+#include "render/canvas/canvas.h"
+#include "render/canvas/display_units.h"
+#include "ui/lists/list_selection.h"
+#include "ui/core/ui_pack.h"
 
 namespace Vantir::UI {
 

@@ -21,7 +21,7 @@
 
 #include "foundation/value_types.h"
 #include "services/polled_tables.h"
-#include "ui/ui_list.h"
+#include "ui/lists/ui_list.h"
 
 namespace Vantir {
 class uiPack;

@@ -4,9 +4,9 @@
 #include <climits>
 
 #include "app/app_facade.h"
-#include "ui/standard_toast.h"
-#include "ui/ui_view.h"
-#include "ui/ui_window.h"
+#include "ui/widgets/standard_toast.h"
+#include "ui/core/ui_view.h"
+#include "ui/core/ui_window.h"
 
 namespace Vantir::UI {
 

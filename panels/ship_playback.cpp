@@ -4,12 +4,12 @@
 #include "panels/ship_playback.h"
 
 #include "panels/playback_readout.h"
-#include "render/display_units.h"
+#include "render/canvas/display_units.h"
 #include "services/region_replay.h"
-#include "ui/form_text_view.h"
-#include "ui/side_panel.h"
-#include "ui/ui_info_block.h"
-#include "ui/ui_window.h"
+#include "ui/widgets/form_text_view.h"
+#include "ui/forms/side_panel.h"
+#include "ui/lists/ui_info_block.h"
+#include "ui/core/ui_window.h"
 
 namespace Vantir::UI {
 namespace {

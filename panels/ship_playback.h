@@ -30,8 +30,8 @@
 #include "services/history_records.h"
 #include "services/playback_loader.h"
 #include "services/replay_receivers.h"
-#include "ui/selection_list.h"
-#include "ui/ui_shelf.h"
+#include "ui/lists/selection_list.h"
+#include "ui/lists/ui_shelf.h"
 
 namespace Vantir {
 

@@ -4,13 +4,13 @@
 
 #include "panels/playback_readout.h"
 #include "panels/ship_playback.h"
-#include "ui/form_text_view.h"
-#include "ui/form_title.h"
-#include "ui/paired_readout_view.h"
-#include "ui/selection_view.h"
-#include "ui/slider_view.h"
-#include "ui/switch_group.h"
-#include "ui/ui_palette.h"
+#include "ui/widgets/form_text_view.h"
+#include "ui/widgets/form_title.h"
+#include "ui/widgets/paired_readout_view.h"
+#include "ui/forms/selection_view.h"
+#include "ui/widgets/slider_view.h"
+#include "ui/widgets/switch_group.h"
+#include "ui/widgets/ui_palette.h"
 
 namespace Vantir::UI {
 namespace {

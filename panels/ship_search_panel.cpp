@@ -9,12 +9,12 @@
 #include "panels/search_edit.h"
 #include "panels/search_item_view.h"
 #include "panels/shelf_panel.h"
-#include "render/canvas.h"
+#include "render/canvas/canvas.h"
 #include "services/search_task.h"
-#include "ui/edit_view.h"
-#include "ui/form_title.h"
-#include "ui/ui_view_list.h"
-#include "ui/ui_window.h"
+#include "ui/host/edit_view.h"
+#include "ui/widgets/form_title.h"
+#include "ui/lists/ui_view_list.h"
+#include "ui/core/ui_window.h"
 
 namespace Vantir::UI {
 

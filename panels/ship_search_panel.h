@@ -20,7 +20,7 @@
 
 #include "app/search_history.h"
 #include "panels/ship_locator.h"
-#include "ui/ui_shelf.h"
+#include "ui/lists/ui_shelf.h"
 
 namespace Vantir {
 

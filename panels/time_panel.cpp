@@ -5,11 +5,11 @@
 #include <utility>
 
 #include "foundation/date_text.h"
-#include "render/canvas.h"
-#include "render/display_units.h"
-#include "ui/time_picker.h"
-#include "ui/ui_pack.h"
-#include "ui/ui_window.h"
+#include "render/canvas/canvas.h"
+#include "render/canvas/display_units.h"
+#include "ui/widgets/time_picker.h"
+#include "ui/core/ui_pack.h"
+#include "ui/core/ui_window.h"
 
 namespace Vantir::UI {
 namespace {

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "foundation/clock.h"
-#include "ui/ui_view.h"
+#include "ui/core/ui_view.h"
 
 namespace Vantir {
 

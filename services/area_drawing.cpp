@@ -6,11 +6,11 @@
 #include "chartdata/geojson.h"
 #include "chartdata/mercator.h"
 #include "chartdata/viewport.h"
-#include "render/assist_data.h"
-#include "render/chart.h"
+#include "render/overlays/assist_data.h"
+#include "render/frame/chart.h"
 #include "services/monitored_area.h"
 #include "services/server_poll.h"
-#include "ui/standard_toast.h"
+#include "ui/widgets/standard_toast.h"
 
 namespace Vantir {
 namespace {

@@ -1,4 +1,4 @@
-// Drawing a new monitored area on the chart with the drawing assist (render/assist_data.h): while
+// Drawing a new monitored area on the chart with the drawing assist (render/overlays/assist_data.h): while
 // the assist is drawing, each click adds the clicked map point; a point is sent to the rule-engine
 // service by its click, a line or an area by the double click that ends it. The new area is named
 // "未命名" and carries the current local time as its last change. When its request cannot be

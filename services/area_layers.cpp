@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "chartdata/viewport.h"
-#include "render/canvas.h"
-#include "render/display_units.h"
+#include "render/canvas/canvas.h"
+#include "render/canvas/display_units.h"
 #include "services/engine_geodesy.h"
 #include "services/json_features.h"
 #include "services/region_query_state.h"

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "foundation/value_types.h"
-#include "render/tracking_layer.h"
+#include "render/frame/tracking_layer.h"
 
 namespace Vantir {
 

@@ -8,7 +8,7 @@
 #include "foundation/text_convert.h"
 #include "net/remote_settings.h"
 #include "presentation/display_settings.h"
-#include "render/chart.h"
+#include "render/frame/chart.h"
 #include "services/web_map_manager.h"
 
 namespace Vantir {

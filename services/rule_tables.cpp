@@ -5,7 +5,7 @@
 #include <cmath>
 #include <set>
 
-#include "render/chart.h"
+#include "render/frame/chart.h"
 #include "services/alert_rule.h"
 #include "services/polled_tables.h"
 #include "services/server_poll.h"

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "chartdata/viewport.h"
-#include "render/canvas.h"
-#include "render/chart_text_drawer.h"
-#include "render/display_units.h"
-#include "render/symbol_renderer.h"
+#include "render/canvas/canvas.h"
+#include "render/painter/chart_text_drawer.h"
+#include "render/canvas/display_units.h"
+#include "render/painter/symbol_renderer.h"
 #include "services/engine_geodesy.h"
 #include "services/polled_tables.h"
 

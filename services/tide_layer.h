@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "foundation/value_types.h"
-#include "render/tracking_layer.h"
+#include "render/frame/tracking_layer.h"
 
 namespace Vantir {
 struct TidalCurrentGrid;

@@ -6,9 +6,9 @@
 #include "ais/track_point.h"
 #include "chartdata/viewport.h"
 #include "presentation/colour_tables.h"
-#include "render/canvas.h"
-#include "render/display_units.h"
-#include "render/symbol_renderer.h"
+#include "render/canvas/canvas.h"
+#include "render/canvas/display_units.h"
+#include "render/painter/symbol_renderer.h"
 #include "services/engine_geodesy.h"
 
 namespace Vantir::OP {

@@ -11,7 +11,7 @@
 #include <mutex>
 #include <vector>
 
-#include "render/tracking_layer.h"
+#include "render/frame/tracking_layer.h"
 #include "services/history_records.h"
 
 namespace Vantir {

@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "render/chart.h"
-#include "render/frame_renderer.h"
-#include "render/render_list.h"
+#include "render/frame/chart.h"
+#include "render/frame/frame_renderer.h"
+#include "render/frame/render_list.h"
 
 namespace Vantir {
 namespace {

@@ -23,14 +23,14 @@
 #include "dialogs/toolbar_services.h"
 #include "dialogs/toolbar_shelf.h"
 #include "foundation/clock.h"
-#include "render/chart.h"
+#include "render/frame/chart.h"
 #include "tests/acceptance/operator_test.h"
 #include "tests/acceptance/screen_probes.h"
 #include "tools/demoservices/demo_services.h"
 #include "tools/demoservices/demo_traffic.h"
-#include "ui/ui_pack.h"
-#include "ui/ui_toast.h"
-#include "ui/ui_window.h"
+#include "ui/core/ui_pack.h"
+#include "ui/core/ui_toast.h"
+#include "ui/core/ui_window.h"
 
 namespace Vantir::Acceptance {
 namespace {

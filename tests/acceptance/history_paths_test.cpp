@@ -22,15 +22,15 @@
 #include "dialogs/region_area.h"
 #include "dialogs/region_playback.h"
 #include "dialogs/toolbar_services.h"
-#include "render/chart.h"
+#include "render/frame/chart.h"
 #include "services/monitored_area.h"
 #include "services/region_replay.h"
 #include "tests/acceptance/operator_test.h"
 #include "tests/acceptance/screen_probes.h"
 #include "tools/demoservices/demo_traffic.h"
-#include "ui/form_title.h"
-#include "ui/switch_group.h"
-#include "ui/ui_form.h"
+#include "ui/widgets/form_title.h"
+#include "ui/widgets/switch_group.h"
+#include "ui/core/ui_form.h"
 
 namespace Vantir::Acceptance {
 namespace {

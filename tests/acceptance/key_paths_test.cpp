@@ -7,9 +7,9 @@
 #include "foundation/sqlite_base.h"
 #include "panels/search_edit.h"
 #include "panels/ship_search_panel.h"
-#include "render/chart.h"
+#include "render/frame/chart.h"
 #include "tests/acceptance/operator_test.h"
-#include "ui/edit_view.h"
+#include "ui/host/edit_view.h"
 
 // Last: Xlib defines short macro names.
 #include <X11/keysym.h>

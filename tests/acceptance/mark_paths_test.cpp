@@ -16,7 +16,7 @@
 #include "marks/user_mark_store.h"
 #include "tests/acceptance/operator_test.h"
 #include "tests/acceptance/screen_probes.h"
-#include "ui/option_list.h"
+#include "ui/widgets/option_list.h"
 
 namespace Vantir::Acceptance {
 namespace {

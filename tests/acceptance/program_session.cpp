@@ -31,7 +31,7 @@
 #include "tools/demoservices/demo_history.h"
 #include "tools/demoservices/demo_services.h"
 #include "tools/demoservices/demo_world.h"
-#include "ui/measure_canvas.h"
+#include "ui/core/measure_canvas.h"
 
 // Last: Xlib defines short macro names.
 #include <X11/Xlib.h>

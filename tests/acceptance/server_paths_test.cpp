@@ -26,7 +26,7 @@
 #include "panels/rule_form.h"
 #include "panels/ship_search_panel.h"
 #include "app/screenshot.h"
-#include "render/assist_data.h"
+#include "render/overlays/assist_data.h"
 #include "services/area_layers.h"
 #include "services/json_features.h"
 #include "services/monitored_area.h"
@@ -35,9 +35,9 @@
 #include "tests/acceptance/operator_test.h"
 #include "tests/acceptance/screen_probes.h"
 #include "tools/demoservices/demo_services.h"
-#include "ui/edit_view.h"
-#include "ui/switch_group.h"
-#include "ui/ui_window.h"
+#include "ui/host/edit_view.h"
+#include "ui/widgets/switch_group.h"
+#include "ui/core/ui_window.h"
 
 namespace Vantir::Acceptance {
 namespace {

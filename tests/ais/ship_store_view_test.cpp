@@ -1,13 +1,12 @@
-// Centring a chart view on the focused target, and the end of a course vector near the pole.
+// Centring a chart view on the focused target.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <mutex>
 
-#include "ais/course_vector.h"
 #include "ais/ship_store.h"
-#include "render/chart.h"
-#include "render/chart_projection.h"
+#include "render/frame/chart.h"
+#include "render/geometry/chart_projection.h"
 #include "tests/ais/target_fixture.h"
 
 namespace Vantir {
@@ -74,26 +73,6 @@ TEST_F(CenterViewTest, NoFocusOrNoPositionLeavesTheViewAlone) {
   EXPECT_FALSE(store.CenterViewOnFocused(chart_));
   EXPECT_EQ(Centre().x, before.x);
   EXPECT_EQ(Centre().y, before.y);
-}
-
-TEST(CourseVectorEndTest, NoEndOverThePole) {
-  Viewport v;
-  v.scale = 0.01;
-  double x, y;
-  ChartProjection().Forward(10, 84.9, &x, &y);
-  v.offsetX = 256 - x * v.scale;
-  v.offsetY = 256 + y * v.scale;
-  double ex = -1, ey = -1;
-  // 5 km north, then 50,000 km north (over the pole), then 50,000 km east (along the parallel).
-  ASSERT_TRUE(CourseVectorEnd(v, ChartProjection(), ChartEllipsoid(), 256, 256, 0, 5000, &ex, &ey));
-  EXPECT_NEAR(ex, 256, 1e-6);
-  EXPECT_LT(ey, 256);
-  ex = ey = -1;
-  EXPECT_FALSE(CourseVectorEnd(v, ChartProjection(), ChartEllipsoid(), 256, 256, 0, 5e7, &ex, &ey));
-  EXPECT_EQ(ex, -1);
-  EXPECT_EQ(ey, -1);
-  EXPECT_TRUE(CourseVectorEnd(v, ChartProjection(), ChartEllipsoid(), 256, 256, 90, 5e7, &ex, &ey));
-  EXPECT_TRUE(std::isfinite(ex));
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "app/map_view.h"
 #include "foundation/sqlite_base.h"
 #include "presentation/display_settings.h"
-#include "render/display_units.h"
+#include "render/canvas/display_units.h"
 #include "tests/support/base_folder_test.h"
 
 namespace Vantir::AppTest {

@@ -16,14 +16,14 @@
 #include "foundation/sqlite_base.h"
 #include "platform/sdl_video.h"
 #include "presentation/display_settings.h"
-#include "render/assist_data.h"
-#include "render/canvas.h"
-#include "render/chart.h"
-#include "render/display_units.h"
-#include "render/image.h"
-#include "render/ruler.h"
+#include "render/overlays/assist_data.h"
+#include "render/canvas/canvas.h"
+#include "render/frame/chart.h"
+#include "render/canvas/display_units.h"
+#include "render/canvas/image.h"
+#include "render/overlays/ruler.h"
 #include "tests/support/base_folder_test.h"
-#include "ui/ui_window.h"
+#include "ui/core/ui_window.h"
 
 namespace Vantir::AppTest {
 namespace {

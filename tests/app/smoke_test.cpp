@@ -27,14 +27,14 @@
 #include "app/screenshot.h"
 #include "foundation/sqlite_base.h"
 #include "presentation/presentation_library.h"
-#include "render/chart.h"
-#include "render/display_units.h"
+#include "render/frame/chart.h"
+#include "render/canvas/display_units.h"
 #include "tests/support/base_folder_test.h"
 #include "tests/support/demo_chart.h"
 #include "tests/support/demo_services_process.h"
 #include "tests/support/xvfb_display.h"
-#include "ui/measure_canvas.h"
-#include "ui/ui_window.h"
+#include "ui/core/measure_canvas.h"
+#include "ui/core/ui_window.h"
 
 // Last: Xlib defines short macro names.
 #include <X11/Xlib.h>

@@ -9,11 +9,11 @@
 #include "app/engine_lifecycle.h"
 #include "app/map_view.h"
 #include "app/status_captions.h"
-#include "render/canvas.h"
-#include "render/chart.h"
-#include "render/image.h"
+#include "render/canvas/canvas.h"
+#include "render/frame/chart.h"
+#include "render/canvas/image.h"
 #include "tests/support/base_folder_test.h"
-#include "ui/ui_window.h"
+#include "ui/core/ui_window.h"
 
 namespace Vantir::AppTest {
 namespace {

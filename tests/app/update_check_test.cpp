@@ -16,8 +16,8 @@
 #include "net/tls_session.h"
 #include "tests/support/http_fixture_server.h"
 #include "tests/ui/toast_text.h"
-#include "ui/ui_toast.h"
-#include "ui/ui_window.h"
+#include "ui/core/ui_toast.h"
+#include "ui/core/ui_window.h"
 
 namespace Vantir {
 namespace {

@@ -11,7 +11,7 @@
 #include "chartdata/mercator.h"
 #include "foundation/sqlite_base.h"
 #include "net/http_client.h"
-#include "render/image.h"
+#include "render/canvas/image.h"
 #include "services/online_map_presets.h"
 #include "services/web_map_geometry.h"
 #include "tests/demoservices/demo_http.h"

@@ -12,9 +12,9 @@
 #include "dialogs/about_form.h"
 #include "foundation/sqlite_base.h"
 #include "tests/ui/dialog_fixture.h"
-#include "ui/form_title.h"
-#include "ui/measure_canvas.h"
-#include "ui/ui_view_list.h"
+#include "ui/widgets/form_title.h"
+#include "ui/core/measure_canvas.h"
+#include "ui/lists/ui_view_list.h"
 
 namespace Vantir::UiTest {
 namespace {

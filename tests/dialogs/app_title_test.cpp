@@ -7,9 +7,9 @@
 
 #include "app/root_parts.h"
 #include "dialogs/app_title.h"
-#include "render/display_units.h"
+#include "render/canvas/display_units.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/ui_palette.h"
+#include "ui/widgets/ui_palette.h"
 
 namespace Vantir::UI {
 namespace {

@@ -13,10 +13,10 @@
 #include "dialogs/camera_dialog.h"
 #include "dialogs/camera_items.h"
 #include "dialogs/camera_player.h"
-#include "render/chart.h"
-#include "render/layer_list.h"
+#include "render/frame/chart.h"
+#include "render/frame/layer_list.h"
 #include "tests/ui/dialog_fixture.h"
-#include "ui/form_title.h"
+#include "ui/widgets/form_title.h"
 
 namespace Vantir::UiTest {
 namespace {

@@ -22,14 +22,14 @@
 #include "dialogs/window_chrome.h"
 #include "foundation/task_manager.h"
 #include "net/tls_session.h"
-#include "render/display_units.h"
+#include "render/canvas/display_units.h"
 #include "services/monitored_area.h"
 #include "tests/ui/toast_text.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/ui_form.h"
-#include "ui/ui_info_block.h"
-#include "ui/ui_palette.h"
-#include "ui/ui_toast.h"
+#include "ui/core/ui_form.h"
+#include "ui/lists/ui_info_block.h"
+#include "ui/widgets/ui_palette.h"
+#include "ui/core/ui_toast.h"
 
 namespace Vantir::UI::ChromeTest {
 

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/common_dialogs.h"
-#include "ui/confirm_form.h"
+#include "ui/forms/confirm_form.h"
 #include "dialogs/toolbar_services.h"
 #include "tests/ui/dialog_fixture.h"
-#include "ui/form_title.h"
+#include "ui/widgets/form_title.h"
 
 namespace Vantir::UiTest {
 namespace {

@@ -9,13 +9,13 @@
 #include "app/root_handlers.h"
 #include "chartdata/geojson.h"
 #include "chartdata/viewport.h"
-#include "render/chart.h"
+#include "render/frame/chart.h"
 #include "dialogs/monitoring_forms.h"
 #include "dialogs/toolbar_services.h"
 #include "panels/rule_form.h"
 #include "services/monitored_area.h"
 #include "tests/ui/dialog_fixture.h"
-#include "ui/edit_view.h"
+#include "ui/host/edit_view.h"
 
 namespace Vantir::UiTest {
 namespace {

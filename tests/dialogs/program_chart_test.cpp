@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "render/display_units.h"
+#include "render/canvas/display_units.h"
 #include "tests/dialogs/program_window_fixture.h"
 
 namespace Vantir::ProgramTest {

@@ -16,14 +16,14 @@
 #include "dialogs/region_statistics.h"
 #include "panels/feature_list.h"
 #include "panels/group_list.h"
-#include "render/assist_data.h"
-#include "render/chart.h"
+#include "render/overlays/assist_data.h"
+#include "render/frame/chart.h"
 #include "services/area_layers.h"
 #include "services/server_poll.h"
 #include "services/service_task.h"
 #include "services/region_query_state.h"
 #include "tests/dialogs/program_window_fixture.h"
-#include "ui/switch_group.h"
+#include "ui/widgets/switch_group.h"
 
 namespace Vantir::ProgramTest {
 namespace {

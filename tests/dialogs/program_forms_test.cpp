@@ -7,8 +7,8 @@
 #include "ais/ship_store.h"
 #include "chartdata/mercator.h"
 #include "panels/ship_info_form.h"
-#include "render/chart.h"
-#include "render/display_units.h"
+#include "render/frame/chart.h"
+#include "render/canvas/display_units.h"
 #include "tests/dialogs/program_window_fixture.h"
 
 namespace Vantir::ProgramTest {

@@ -27,9 +27,9 @@
 #include "services/region_query_state.h"
 #include "tests/dialogs/program_window_fixture.h"
 #include "tests/ui/sdl_events.h"
-#include "ui/edit_view.h"
-#include "ui/switch_group.h"
-#include "ui/time_picker.h"
+#include "ui/host/edit_view.h"
+#include "ui/widgets/switch_group.h"
+#include "ui/widgets/time_picker.h"
 
 namespace Vantir::ProgramTest {
 namespace {

@@ -10,8 +10,8 @@
 #include "platform/sdl_video.h"
 #include "tests/dialogs/settings_fixture.h"
 #include "tests/panels/panel_host_fixture.h"
-#include "ui/edit_view.h"
-#include "ui/form_title.h"
+#include "ui/host/edit_view.h"
+#include "ui/widgets/form_title.h"
 
 namespace Vantir::UiTest {
 namespace {

@@ -10,7 +10,7 @@
 #include "dialogs/region_area.h"
 #include "marks/mark_edit_input.h"
 #include "marks/mark_edit_state.h"
-#include "render/assist_data.h"
+#include "render/overlays/assist_data.h"
 #include "services/area_layers.h"
 #include "services/json_features.h"
 #include "services/region_query_state.h"

@@ -26,10 +26,10 @@
 #include "tests/ui/picture_writer.h"
 #include "tests/ui/toast_text.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/ui_palette.h"
-#include "ui/time_picker.h"
-#include "ui/ui_shelf.h"
-#include "ui/ui_toast.h"
+#include "ui/widgets/ui_palette.h"
+#include "ui/widgets/time_picker.h"
+#include "ui/lists/ui_shelf.h"
+#include "ui/core/ui_toast.h"
 
 namespace Vantir::UI::RegionTest {
 

@@ -14,12 +14,12 @@
 #include "services/region_replay.h"
 #include "tests/dialogs/region_panels_fixture.h"
 #include "tests/support/history_writer.h"
-#include "ui/form_text_view.h"
-#include "ui/form_title.h"
-#include "ui/selection_view.h"
-#include "ui/slider_view.h"
-#include "ui/switch_group.h"
-#include "ui/ui_info_block.h"
+#include "ui/widgets/form_text_view.h"
+#include "ui/widgets/form_title.h"
+#include "ui/forms/selection_view.h"
+#include "ui/widgets/slider_view.h"
+#include "ui/widgets/switch_group.h"
+#include "ui/lists/ui_info_block.h"
 
 namespace Vantir::UI::RegionTest {
 namespace {

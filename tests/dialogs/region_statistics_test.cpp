@@ -15,11 +15,11 @@
 #include "services/stat_task.h"
 #include "tests/dialogs/region_panels_fixture.h"
 #include "tests/support/history_writer.h"
-#include "ui/form_text_view.h"
-#include "ui/form_title.h"
-#include "ui/progress_text_view.h"
-#include "ui/switch_group.h"
-#include "ui/tab_header.h"
+#include "ui/widgets/form_text_view.h"
+#include "ui/widgets/form_title.h"
+#include "ui/widgets/progress_text_view.h"
+#include "ui/widgets/switch_group.h"
+#include "ui/widgets/tab_header.h"
 
 namespace Vantir::UI::RegionTest {
 namespace {

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/scale_factor_form.h"
-#include "render/display_units.h"
+#include "render/canvas/display_units.h"
 #include "tests/dialogs/settings_fixture.h"
-#include "ui/form_title.h"
-#include "ui/host_window.h"
-#include "ui/slider_view.h"
+#include "ui/widgets/form_title.h"
+#include "ui/host/host_window.h"
+#include "ui/widgets/slider_view.h"
 
 namespace Vantir::UiTest {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "dialogs/screen_size_dialog.h"
 #include "tests/dialogs/settings_fixture.h"
-#include "ui/edit_view.h"
+#include "ui/host/edit_view.h"
 
 namespace Vantir::UiTest {
 namespace {

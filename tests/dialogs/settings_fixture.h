@@ -14,7 +14,7 @@
 #include "foundation/sqlite_base.h"
 #include "tests/ui/dialog_fixture.h"
 #include "tests/ui/toast_text.h"
-#include "ui/ui_toast.h"
+#include "ui/core/ui_toast.h"
 
 namespace Vantir::UiTest {
 

@@ -16,15 +16,15 @@
 #include "dialogs/toolbar_services.h"
 #include "dialogs/trans_shelf.h"
 #include "presentation/display_settings.h"
-#include "render/chart.h"
-#include "render/display_units.h"
+#include "render/frame/chart.h"
+#include "render/canvas/display_units.h"
 #include "tests/dialogs/settings_fixture.h"
-#include "ui/form_title.h"
-#include "ui/input_form.h"
-#include "ui/selection_form.h"
-#include "ui/settings_rows.h"
-#include "ui/slider_view.h"
-#include "ui/ui_info_block.h"
+#include "ui/widgets/form_title.h"
+#include "ui/forms/input_form.h"
+#include "ui/forms/selection_form.h"
+#include "ui/forms/settings_rows.h"
+#include "ui/widgets/slider_view.h"
+#include "ui/lists/ui_info_block.h"
 
 namespace Vantir::UiTest {
 namespace {

@@ -14,11 +14,11 @@
 #include "dialogs/toolbar_services.h"
 #include "panels/followed_ships.h"
 #include "panels/ship_info_form.h"
-#include "render/chart.h"
-#include "render/display_units.h"
+#include "render/frame/chart.h"
+#include "render/canvas/display_units.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/form_text_view.h"
-#include "ui/ui_shelf.h"
+#include "ui/widgets/form_text_view.h"
+#include "ui/lists/ui_shelf.h"
 
 namespace Vantir::UI {
 namespace {

@@ -9,8 +9,8 @@
 #include "panels/ship_filter_panel.h"
 #include "panels/ship_search_panel.h"
 #include "tests/dialogs/chrome_fixture.h"
-#include "ui/form_title.h"
-#include "ui/ui_view_list.h"
+#include "ui/widgets/form_title.h"
+#include "ui/lists/ui_view_list.h"
 
 namespace Vantir::UI::ChromeTest {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "render/ruler.h"
+#include "render/overlays/ruler.h"
 #include "tests/dialogs/chrome_fixture.h"
 
 namespace Vantir::UI::ChromeTest {

@@ -4,9 +4,9 @@
 
 #include "dialogs/toolbar_item.h"
 #include "dialogs/toolbar_shelf.h"
-#include "render/display_units.h"
+#include "render/canvas/display_units.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/ui_palette.h"
+#include "ui/widgets/ui_palette.h"
 
 namespace Vantir::UI {
 namespace {

@@ -7,9 +7,9 @@
 #include "dialogs/version_form.h"
 #include "tests/ui/dialog_fixture.h"
 #include "tests/ui/toast_text.h"
-#include "ui/form_text_view.h"
-#include "ui/form_title.h"
-#include "ui/ui_toast.h"
+#include "ui/widgets/form_text_view.h"
+#include "ui/widgets/form_title.h"
+#include "ui/core/ui_toast.h"
 
 namespace Vantir::UiTest {
 namespace {

@@ -16,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 #include "net/http_client.h"
-#include "render/image_decode.h"
+#include "render/canvas/image_decode.h"
 #include "services/tile_value.h"
 #include "services/web_map_task.h"
 

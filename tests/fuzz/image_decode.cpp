@@ -1,7 +1,7 @@
 // Feeds the PNG and JPEG decoder (DecodeImageBytes) the bytes of a downloaded web tile or image.
 #include <cstddef>
 #include <cstdint>
-#include "render/image_decode.h"
+#include "render/canvas/image_decode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Vantir::DecodedPixels pixels;

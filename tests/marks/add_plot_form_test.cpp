@@ -10,8 +10,8 @@
 #include "marks/style_pickers.h"
 #include "presentation/mark_styles.h"
 #include "tests/marks/mark_panel_fixture.h"
-#include "ui/confirm_form.h"
-#include "ui/edit_view.h"
+#include "ui/forms/confirm_form.h"
+#include "ui/host/edit_view.h"
 
 namespace Vantir {
 namespace {

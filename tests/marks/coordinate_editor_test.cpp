@@ -17,8 +17,8 @@
 #include "marks/mark_picking.h"
 #include "marks/plot_list.h"
 #include "tests/marks/mark_panel_fixture.h"
-#include "ui/edit_view.h"
-#include "ui/form_title.h"
+#include "ui/host/edit_view.h"
+#include "ui/widgets/form_title.h"
 
 namespace Vantir {
 namespace {

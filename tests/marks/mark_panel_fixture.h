@@ -11,17 +11,17 @@
 #include <vector>
 
 #include "marks/mark_edit_state.h"
-#include "render/chart.h"
+#include "render/frame/chart.h"
 #include "tests/marks/marks_test_env.h"
 #include "tests/ui/picture_writer.h"
 #include "tests/ui/toast_text.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/key_state.h"
-#include "ui/ui_list.h"
-#include "ui/ui_palette.h"
-#include "ui/ui_shelf.h"
-#include "ui/ui_toast.h"
-#include "ui/ui_window.h"
+#include "ui/core/key_state.h"
+#include "ui/lists/ui_list.h"
+#include "ui/widgets/ui_palette.h"
+#include "ui/lists/ui_shelf.h"
+#include "ui/core/ui_toast.h"
+#include "ui/core/ui_window.h"
 
 namespace Vantir::MarksTest {
 

@@ -12,12 +12,12 @@
 #include "marks/coordinate_editor.h"
 #include "marks/mark_picking.h"
 #include "marks/plot_list_model.h"
-#include "render/display_units.h"
+#include "render/canvas/display_units.h"
 #include "tests/marks/mark_panel_fixture.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/confirm_form.h"
-#include "ui/form_title.h"
-#include "ui/measure_canvas.h"
+#include "ui/forms/confirm_form.h"
+#include "ui/widgets/form_title.h"
+#include "ui/core/measure_canvas.h"
 
 namespace Vantir {
 namespace {

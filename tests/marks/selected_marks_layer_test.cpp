@@ -8,7 +8,7 @@
 
 #include "chartdata/viewport.h"
 #include "marks/mark_edit_state.h"
-#include "render/display_units.h"
+#include "render/canvas/display_units.h"
 #include "tests/marks/marks_test_env.h"
 #include "tests/support/painter_fixture.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "chartdata/mark_database.h"
-#include "render/render_thread.h"
+#include "render/thread/render_thread.h"
 #include "tests/marks/marks_test_env.h"
 #include "tests/support/render_stand_in.h"
 #include "tests/support/spatial_store_writer.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "panels/color_list.h"
-#include "render/display_units.h"
+#include "render/canvas/display_units.h"
 #include "tests/ui/picture_writer.h"
 #include "tests/ui/ui_fixture.h"
 

@@ -10,7 +10,7 @@
 #include "foundation/sqlite_base.h"
 #include "panels/focused_area_store.h"
 #include "panels/focused_areas.h"
-#include "render/chart.h"
+#include "render/frame/chart.h"
 #include "services/engine_geodesy.h"
 #include "tests/panels/panels_fixture.h"
 

@@ -10,10 +10,10 @@
 #include "panels/followed_ships.h"
 #include "panels/followed_ships_store.h"
 #include "panels/ship_list.h"
-#include "render/chart.h"
+#include "render/frame/chart.h"
 #include "tests/panels/ship_panels_fixture.h"
-#include "ui/confirm_form.h"
-#include "ui/form_title.h"
+#include "ui/forms/confirm_form.h"
+#include "ui/widgets/form_title.h"
 
 namespace Vantir::PanelTest {
 namespace {

@@ -12,14 +12,14 @@
 #include "ais/ship_store.h"
 #include "app/search_history.h"
 #include "net/tls_session.h"
-#include "render/display_units.h"
+#include "render/canvas/display_units.h"
 #include "tests/ui/picture_writer.h"
 #include "tests/ui/toast_text.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/ui_info_block.h"
-#include "ui/ui_palette.h"
-#include "ui/ui_shelf.h"
-#include "ui/ui_toast.h"
+#include "ui/lists/ui_info_block.h"
+#include "ui/widgets/ui_palette.h"
+#include "ui/lists/ui_shelf.h"
+#include "ui/core/ui_toast.h"
 
 namespace Vantir::UiTest {
 

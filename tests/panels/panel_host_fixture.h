@@ -9,12 +9,12 @@
 #include <filesystem>
 #include <string>
 
-#include "render/display_units.h"
+#include "render/canvas/display_units.h"
 #include "tests/ui/picture_writer.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/edit_view.h"
-#include "ui/host_window.h"
-#include "ui/ui_palette.h"
+#include "ui/host/edit_view.h"
+#include "ui/host/host_window.h"
+#include "ui/widgets/ui_palette.h"
 
 namespace Vantir::UiTest {
 

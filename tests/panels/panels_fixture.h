@@ -14,9 +14,9 @@
 #include "tests/ui/picture_writer.h"
 #include "tests/ui/toast_text.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/key_state.h"
-#include "ui/ui_shelf.h"
-#include "ui/ui_toast.h"
+#include "ui/core/key_state.h"
+#include "ui/lists/ui_shelf.h"
+#include "ui/core/ui_toast.h"
 
 namespace Vantir::PanelTest {
 

@@ -19,8 +19,8 @@
 #include "panels/search_edit.h"
 #include "tests/panels/panel_fixture.h"
 #include "tests/support/ship_cache_folder.h"
-#include "ui/edit_view.h"
-#include "ui/ui_pack.h"
+#include "ui/host/edit_view.h"
+#include "ui/core/ui_pack.h"
 
 namespace Vantir::UiTest {
 namespace {

@@ -11,11 +11,11 @@
 
 #include "ais/own_ship.h"
 #include "panels/playback_readout.h"
-#include "render/display_units.h"
+#include "render/canvas/display_units.h"
 #include "tests/ui/picture_writer.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/form_text_view.h"
-#include "ui/ui_palette.h"
+#include "ui/widgets/form_text_view.h"
+#include "ui/widgets/ui_palette.h"
 
 namespace Vantir::UiTest {
 namespace {

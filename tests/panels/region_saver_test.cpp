@@ -10,12 +10,12 @@
 #include "foundation/sqlite_base.h"
 #include "panels/focused_area_store.h"
 #include "panels/region_saver.h"
-#include "render/chart.h"
-#include "render/display_units.h"
+#include "render/frame/chart.h"
+#include "render/canvas/display_units.h"
 #include "services/engine_geodesy.h"
 #include "tests/panels/panels_fixture.h"
-#include "ui/edit_view.h"
-#include "ui/text_view.h"
+#include "ui/host/edit_view.h"
+#include "ui/widgets/text_view.h"
 
 namespace Vantir::PanelTest {
 namespace {

@@ -24,10 +24,10 @@
 #include "tests/panels/panel_host_fixture.h"
 #include "tests/services/services_test_env.h"
 #include "tests/ui/toast_text.h"
-#include "ui/form_title.h"
-#include "ui/switch_group.h"
-#include "ui/tab_header.h"
-#include "ui/ui_toast.h"
+#include "ui/widgets/form_title.h"
+#include "ui/widgets/switch_group.h"
+#include "ui/widgets/tab_header.h"
+#include "ui/core/ui_toast.h"
 
 namespace Vantir::UiTest {
 namespace {

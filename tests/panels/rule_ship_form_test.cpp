@@ -9,13 +9,13 @@
 
 #include "panels/rule_ship_form.h"
 #include "panels/ship_list.h"
-#include "render/chart.h"
+#include "render/frame/chart.h"
 #include "services/alert_rule.h"
 #include "services/polled_tables.h"
 #include "services/rule_tables.h"
 #include "services/server_poll.h"
 #include "tests/panels/ship_panels_fixture.h"
-#include "ui/form_title.h"
+#include "ui/widgets/form_title.h"
 
 namespace Vantir::PanelTest {
 namespace {

@@ -8,11 +8,11 @@
 
 #include "app/app_facade.h"
 #include "panels/search_item_view.h"
-#include "render/display_units.h"
+#include "render/canvas/display_units.h"
 #include "tests/panels/panel_fixture.h"
 #include "tests/ui/picture_writer.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/ui_palette.h"
+#include "ui/widgets/ui_palette.h"
 
 namespace Vantir::UiTest {
 namespace {

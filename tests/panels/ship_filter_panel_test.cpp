@@ -15,9 +15,9 @@
 #include "panels/ship_filter_rows.h"
 #include "tests/panels/panel_fixture.h"
 #include "tests/services/services_test_env.h"
-#include "ui/switch_view.h"
-#include "ui/text_view.h"
-#include "ui/ui_view_list.h"
+#include "ui/widgets/switch_view.h"
+#include "ui/widgets/text_view.h"
+#include "ui/lists/ui_view_list.h"
 
 namespace Vantir::UiTest {
 namespace {

@@ -18,10 +18,10 @@
 #include "panels/ship_info_rows.h"
 #include "panels/ship_list.h"
 #include "panels/ship_playback.h"
-#include "render/chart.h"
+#include "render/frame/chart.h"
 #include "tests/panels/ship_panels_fixture.h"
-#include "ui/form_text_view.h"
-#include "ui/form_title.h"
+#include "ui/widgets/form_text_view.h"
+#include "ui/widgets/form_title.h"
 
 namespace Vantir::PanelTest {
 namespace {

@@ -17,16 +17,16 @@
 #include "app/app_facade.h"
 #include "app/engine_tick.h"
 #include "panels/followed_ships_store.h"
-#include "render/display_units.h"
+#include "render/canvas/display_units.h"
 #include "tests/ui/picture_writer.h"
 #include "tests/ui/toast_text.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/key_state.h"
+#include "ui/core/key_state.h"
 #include "foundation/sqlite_base.h"
-#include "ui/ui_info_block.h"
-#include "ui/ui_palette.h"
-#include "ui/ui_shelf.h"
-#include "ui/ui_toast.h"
+#include "ui/lists/ui_info_block.h"
+#include "ui/widgets/ui_palette.h"
+#include "ui/lists/ui_shelf.h"
+#include "ui/core/ui_toast.h"
 
 namespace Vantir::PanelTest {
 

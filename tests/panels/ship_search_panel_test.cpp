@@ -19,9 +19,9 @@
 #include "panels/ship_search_panel.h"
 #include "tests/panels/panel_fixture.h"
 #include "tests/services/services_test_env.h"
-#include "ui/edit_view.h"
-#include "ui/form_title.h"
-#include "ui/ui_view_list.h"
+#include "ui/host/edit_view.h"
+#include "ui/widgets/form_title.h"
+#include "ui/lists/ui_view_list.h"
 
 namespace Vantir::UiTest {
 namespace {

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "panels/time_panel.h"
-#include "render/display_units.h"
+#include "render/canvas/display_units.h"
 #include "tests/ui/picture_writer.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/time_picker.h"
+#include "ui/widgets/time_picker.h"
 
 namespace Vantir::UiTest {
 namespace {

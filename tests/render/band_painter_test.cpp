@@ -1,7 +1,7 @@
 // Band boundaries: even slices, the step toward equal cost (a table of costs and old boundaries, and
 // a made-up cost over the rows followed frame after frame), and the band painter moving its
 // boundaries toward where the stamps crowd while the picture stays the one a single thread paints.
-#include "render/band_balance.h"
+#include "render/stamps/band_balance.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <random>
 #include <vector>
 
-#include "render/band_painter.h"
-#include "render/pixel_stamp.h"
+#include "render/stamps/band_painter.h"
+#include "render/stamps/pixel_stamp.h"
 
 namespace Vantir {
 namespace {

@@ -1,7 +1,7 @@
 // Canvas drawing checked by pixel probes on image targets: even-odd fills, caps and joins, SVG
 // arcs, clips, the transform and state stack, images with source rectangles and opacity,
 // pattern fills, and the binding life cycle.
-#include "render/canvas.h"
+#include "render/canvas/canvas.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <memory>
 
-#include "render/image.h"
+#include "render/canvas/image.h"
 
 namespace Vantir {
 namespace {

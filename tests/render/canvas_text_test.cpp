@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "render/canvas.h"
-#include "render/image.h"
+#include "render/canvas/canvas.h"
+#include "render/canvas/image.h"
 
 namespace Vantir {
 namespace {
@@ -240,7 +240,7 @@ TEST_F(CanvasTextTest, BytesThatAreNotUtf8AreDrawnAsReplacementCharacters) {
 #include <latch>
 #include <thread>
 
-#include "render/graphics_thread.h"
+#include "render/thread/graphics_thread.h"
 
 namespace Vantir {
 namespace {

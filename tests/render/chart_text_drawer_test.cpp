@@ -1,9 +1,9 @@
 // The chart text drawer: font size from points, S-52 justification and offsets, the halo.
-#include "render/chart_text_drawer.h"
+#include "render/painter/chart_text_drawer.h"
 
 #include <gtest/gtest.h>
 
-#include "render/canvas.h"
+#include "render/canvas/canvas.h"
 #include "tests/support/painter_fixture.h"
 
 namespace Vantir {

@@ -5,12 +5,12 @@
 
 #include "chartdata/cell_catalog.h"
 #include "presentation/presentation_library.h"
-#include "render/canvas.h"
-#include "render/graphics_thread.h"
-#include "render/render_list.h"
-#include "render/small_block_pool.h"
-#include "render/symbol_renderer.h"
-#include "render/tile_cache.h"
+#include "render/canvas/canvas.h"
+#include "render/thread/graphics_thread.h"
+#include "render/frame/render_list.h"
+#include "render/tiles/small_block_pool.h"
+#include "render/painter/symbol_renderer.h"
+#include "render/tiles/tile_cache.h"
 #include "tests/support/demo_chart.h"
 
 namespace Vantir::TestSupport {

@@ -10,11 +10,11 @@
 
 #include "chartdata/viewport.h"
 #include "foundation/value_types.h"
-#include "render/chart.h"
-#include "render/frame_renderer.h"
-#include "render/image.h"
-#include "render/tile_plan.h"
-#include "render/tracking_layer.h"
+#include "render/frame/chart.h"
+#include "render/frame/frame_renderer.h"
+#include "render/canvas/image.h"
+#include "render/tiles/tile_plan.h"
+#include "render/frame/tracking_layer.h"
 
 namespace Vantir::TestSupport {
 

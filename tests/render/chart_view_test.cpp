@@ -1,14 +1,14 @@
 // Chart view without a render thread: layer lists, view changes and their flags, scale setting,
 // rotation centre, activation numbering and paint before the first frame.
-#include "render/chart.h"
+#include "render/frame/chart.h"
 
 #include <gtest/gtest.h>
 
-#include "render/canvas.h"
-#include "render/chart_projection.h"
-#include "render/display_units.h"
-#include "render/frame_renderer.h"
-#include "render/image.h"
+#include "render/canvas/canvas.h"
+#include "render/geometry/chart_projection.h"
+#include "render/canvas/display_units.h"
+#include "render/frame/frame_renderer.h"
+#include "render/canvas/image.h"
 #include "tests/render/chart_view_fixture.h"
 
 namespace Vantir {

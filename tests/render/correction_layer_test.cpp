@@ -1,7 +1,7 @@
 // The chart corrections layer drawn into an image with the embedded presentation library and the
 // user-mark styles: points with and without labels, lines, areas, scale limits, corrections off
 // the frame; the picture is written as a PNG for a look.
-#include "render/correction_layer.h"
+#include "render/overlays/correction_layer.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "presentation/colour_tables.h"
 #include "presentation/mark_styles.h"
 #include "presentation/presentation_library.h"
-#include "render/mark_instruction_painters.h"
+#include "render/painter/mark_instruction_painters.h"
 #include "tests/render/chart_view_fixture.h"
 #include "tests/support/mark_store_writer.h"
 #include "tests/support/painter_fixture.h"

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "render/coverage_mask.h"
-#include "render/declutter_plane.h"
+#include "render/s52/coverage_mask.h"
+#include "render/s52/declutter_plane.h"
 
 namespace Vantir {
 namespace {

@@ -9,8 +9,8 @@
 #include "presentation/colour_tables.h"
 #include "presentation/display_settings.h"
 #include "presentation/presentation_library.h"
-#include "render/headless_frame.h"
-#include "render/image.h"
+#include "render/frame/headless_frame.h"
+#include "render/canvas/image.h"
 #include "tests/render/chart_view_fixture.h"
 
 namespace Vantir {

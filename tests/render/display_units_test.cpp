@@ -1,10 +1,10 @@
 // Display pixel size, tolerance comparisons, the bounded formatter and the direction arrow.
-#include "render/display_units.h"
+#include "render/canvas/display_units.h"
 
 #include <gtest/gtest.h>
 
-#include "render/canvas.h"
-#include "render/image.h"
+#include "render/canvas/canvas.h"
+#include "render/canvas/image.h"
 
 namespace Vantir {
 namespace {

@@ -10,7 +10,7 @@
 #include "presentation/display_settings.h"
 #include "presentation/instruction.h"
 #include "presentation/text_format.h"
-#include "render/feature_text.h"
+#include "render/s52/feature_text.h"
 #include "tests/support/cell_writer.h"
 #include "tests/support/demo_chart.h"
 

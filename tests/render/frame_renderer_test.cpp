@@ -1,7 +1,7 @@
 // Frame renderer driven on the test's thread (no render thread): the previous picture moved, scaled
 // and rotated into a new view, resize, tiles taken from the cache, the refresh path, the blits of
 // Paint, and the frame log.
-#include "render/frame_renderer.h"
+#include "render/frame/frame_renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +16,15 @@
 #include <vector>
 
 #include "presentation/display_settings.h"
-#include "render/canvas.h"
-#include "render/chart.h"
-#include "render/engine_lock.h"
-#include "render/frame_log.h"
-#include "render/render_list.h"
-#include "render/render_thread.h"
-#include "render/small_block_pool.h"
-#include "render/tile_cache.h"
-#include "render/tracking_layer.h"
+#include "render/canvas/canvas.h"
+#include "render/frame/chart.h"
+#include "render/thread/engine_lock.h"
+#include "render/frame/frame_log.h"
+#include "render/frame/render_list.h"
+#include "render/thread/render_thread.h"
+#include "render/tiles/small_block_pool.h"
+#include "render/tiles/tile_cache.h"
+#include "render/frame/tracking_layer.h"
 #include "tests/render/chart_view_fixture.h"
 #include "tests/support/demo_chart.h"
 

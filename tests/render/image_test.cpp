@@ -1,14 +1,14 @@
 // Images: creation rules, direct pixel access, opaque bounds, decoding of PNG and JPEG into
 // premultiplied BGRA, refusal of damaged, hostile and oversized input, and the resource image
 // cache's misses.
-#include "render/image.h"
+#include "render/canvas/image.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "render/image_decode.h"
-#include "render/resource_image_cache.h"
+#include "render/canvas/image_decode.h"
+#include "render/canvas/resource_image_cache.h"
 #include "tests/support/image_writers.h"
 
 namespace Vantir {

@@ -3,9 +3,9 @@
 
 #include "presentation/instruction.h"
 #include "presentation/presentation_library.h"
-#include "render/chart_drawing_state.h"
-#include "render/instruction_extent.h"
-#include "render/symbol_renderer.h"
+#include "render/s52/chart_drawing_state.h"
+#include "render/s52/instruction_extent.h"
+#include "render/painter/symbol_renderer.h"
 #include "tests/support/demo_chart.h"
 
 namespace Vantir {

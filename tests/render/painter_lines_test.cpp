@@ -8,8 +8,8 @@
 
 #include "presentation/instruction.h"
 #include "presentation/prepared_line_style.h"
-#include "render/clipped_segment.h"
-#include "render/symbol_renderer.h"
+#include "render/geometry/clipped_segment.h"
+#include "render/painter/symbol_renderer.h"
 #include "tests/support/painter_fixture.h"
 
 namespace Vantir {

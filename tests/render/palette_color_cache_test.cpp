@@ -8,9 +8,9 @@
 #include "presentation/colour_tables.h"
 #include "presentation/display_settings.h"
 #include "presentation/presentation_library.h"
-#include "render/chart_drawing_state.h"
-#include "render/s57_draw.h"
-#include "render/symbol_renderer.h"
+#include "render/s52/chart_drawing_state.h"
+#include "render/s52/s57_draw.h"
+#include "render/painter/symbol_renderer.h"
 #include "tests/support/demo_chart.h"
 
 namespace Vantir {

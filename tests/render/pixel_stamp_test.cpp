@@ -4,7 +4,7 @@
 // path the machine has (scalar, 128-bit, 256-bit) and the same bytes from each; a picture laid over
 // another the same way; and the band painter giving the picture that painting one stamp after the
 // other gives.
-#include "render/pixel_stamp.h"
+#include "render/stamps/pixel_stamp.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "render/band_painter.h"
-#include "render/pixel_blend.h"
-#include "render/pixel_paths.h"
+#include "render/stamps/band_painter.h"
+#include "render/stamps/pixel_blend.h"
+#include "render/stamps/pixel_paths.h"
 
 namespace Vantir {
 namespace {

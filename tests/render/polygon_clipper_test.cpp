@@ -1,6 +1,6 @@
 // Polygon clipper: rings against the window, polylines into visible runs, the segment clip, and
 // hostile input (rings crossing the window thousands of times, damaged ring sizes).
-#include "render/polygon_clipper.h"
+#include "render/geometry/polygon_clipper.h"
 
 #include <gtest/gtest.h>
 

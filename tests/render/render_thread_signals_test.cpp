@@ -1,7 +1,7 @@
 // The render thread's pause handshake and wake signals, with a real thread standing in for the
 // render thread: changes posted from other threads run while it is parked at its checkpoint, or at
 // once when no render thread runs.
-#include "render/render_thread.h"
+#include "render/thread/render_thread.h"
 
 #include <gtest/gtest.h>
 

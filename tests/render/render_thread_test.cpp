@@ -1,7 +1,7 @@
 // The render thread with real chart views: the view-change protocol while a frame is being drawn,
 // the picture shown meanwhile, pauses from other threads, the choice of the view to draw, periodic
 // refresh, back-off when memory runs out, and stopping from every state.
-#include "render/render_thread.h"
+#include "render/thread/render_thread.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,13 @@
 #include <thread>
 
 #include "foundation/render_handoff.h"
-#include "render/canvas.h"
-#include "render/chart.h"
-#include "render/engine_lock.h"
-#include "render/frame_renderer.h"
-#include "render/small_block_pool.h"
-#include "render/tile_cache.h"
-#include "render/web_map_drawing.h"
+#include "render/canvas/canvas.h"
+#include "render/frame/chart.h"
+#include "render/thread/engine_lock.h"
+#include "render/frame/frame_renderer.h"
+#include "render/tiles/small_block_pool.h"
+#include "render/tiles/tile_cache.h"
+#include "render/tiles/web_map_drawing.h"
 #include "tests/render/chart_view_fixture.h"
 
 namespace Vantir {

@@ -1,13 +1,13 @@
 // The ruler path: points from clicks, the 129-point limit, leg and total bookkeeping on removal, the
 // label texts, and which labels are drawn.
-#include "render/ruler.h"
+#include "render/overlays/ruler.h"
 
 #include <gtest/gtest.h>
 
-#include "render/canvas.h"
-#include "render/chart.h"
-#include "render/chart_projection.h"
-#include "render/image.h"
+#include "render/canvas/canvas.h"
+#include "render/frame/chart.h"
+#include "render/geometry/chart_projection.h"
+#include "render/canvas/image.h"
 #include "tests/render/chart_view_fixture.h"
 
 namespace Vantir {

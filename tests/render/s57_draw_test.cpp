@@ -13,8 +13,8 @@
 #include "presentation/display_settings.h"
 #include "presentation/instruction.h"
 #include "presentation/style_record.h"
-#include "render/draw_items.h"
-#include "render/s57_draw.h"
+#include "render/s52/draw_items.h"
+#include "render/s52/s57_draw.h"
 #include "tests/support/cell_writer.h"
 #include "tests/support/demo_chart.h"
 

@@ -15,11 +15,11 @@
 #include "foundation/shape.h"
 #include "presentation/csp_drawer.h"
 #include "presentation/display_settings.h"
-#include "render/coverage_mask.h"
-#include "render/display_units.h"
-#include "render/polygon_clipper.h"
-#include "render/screen_geometry.h"
-#include "render/view_transform.h"
+#include "render/s52/coverage_mask.h"
+#include "render/canvas/display_units.h"
+#include "render/geometry/polygon_clipper.h"
+#include "render/s52/screen_geometry.h"
+#include "render/geometry/view_transform.h"
 #include "tests/support/cell_writer.h"
 
 namespace Vantir {

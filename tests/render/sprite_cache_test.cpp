@@ -1,9 +1,9 @@
 // The sprite cache: least-recently-used eviction, the memory of evicted boxes and its limit.
-#include "render/sprite_cache.h"
+#include "render/painter/sprite_cache.h"
 
 #include <gtest/gtest.h>
 
-#include "render/image.h"
+#include "render/canvas/image.h"
 
 namespace Vantir {
 namespace {

@@ -1,7 +1,7 @@
 // The S-52 painter's symbols, sprite caches, settings and area fills, probed pixel by pixel on a
 // small library whose pictures are easy to predict (scale 1, 0.2 mm per pixel: 20 symbol units
 // make a pixel).
-#include "render/symbol_renderer.h"
+#include "render/painter/symbol_renderer.h"
 
 #include <gtest/gtest.h>
 

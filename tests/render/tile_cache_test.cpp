@@ -1,6 +1,6 @@
 // Tile cache: the three kinds of entry, encodings and their round trips, damaged blobs, the
 // trimming budgets and the order in which levels lose their tiles; and the small-block pool.
-#include "render/tile_cache.h"
+#include "render/tiles/tile_cache.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Palette run-length codec: the worked example, run forms, palette limits, round trips of random
 // tiles and the decoder's refusal of damaged streams.
-#include "render/tile_palette_codec.h"
+#include "render/tiles/tile_palette_codec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The tile planner: keys of a view, their drawing order, tiles beyond the world's edge, level keys.
-#include "render/tile_plan.h"
+#include "render/tiles/tile_plan.h"
 
 #include <gtest/gtest.h>
 

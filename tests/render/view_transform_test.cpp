@@ -1,6 +1,6 @@
 // View transform: agreement with the viewport, its inverse, decimation of polylines and the
 // world box of screen rectangles.
-#include "render/view_transform.h"
+#include "render/geometry/view_transform.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 
 #include "chartdata/mercator.h"
 #include "chartdata/viewport.h"
-#include "render/assist_data.h"
+#include "render/overlays/assist_data.h"
 #include "services/area_drawing.h"
 #include "services/monitored_area.h"
 #include "services/service_task.h"

@@ -9,9 +9,9 @@
 
 #include "ais/track_point.h"
 #include "chartdata/viewport.h"
-#include "render/canvas.h"
-#include "render/display_units.h"
-#include "render/image.h"
+#include "render/canvas/canvas.h"
+#include "render/canvas/display_units.h"
+#include "render/canvas/image.h"
 #include "services/area_layers.h"
 #include "services/engine_geodesy.h"
 #include "services/json_features.h"

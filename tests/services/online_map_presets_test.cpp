@@ -8,7 +8,7 @@
 #include "chartdata/s57_catalogue.h"
 #include "foundation/sqlite_base.h"
 #include "presentation/display_settings.h"
-#include "render/chart.h"
+#include "render/frame/chart.h"
 #include "services/web_map.h"
 #include "services/web_map_manager.h"
 #include "tests/services/web_map_test_env.h"

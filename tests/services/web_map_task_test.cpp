@@ -12,11 +12,11 @@
 #include "foundation/clock.h"
 #include "foundation/date_text.h"
 #include "net/http_client.h"
-#include "render/image.h"
+#include "render/canvas/image.h"
 #include "tests/services/web_map_test_env.h"
 #include "tests/support/loopback_listener.h"
 #include "tests/ui/toast_text.h"
-#include "ui/ui_window.h"
+#include "ui/core/ui_window.h"
 
 namespace Vantir {
 namespace {

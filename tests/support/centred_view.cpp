@@ -1,8 +1,8 @@
 // Views centred on a place at a chosen scale.
 #include "tests/support/centred_view.h"
 
-#include "render/chart_projection.h"
-#include "render/display_units.h"
+#include "render/geometry/chart_projection.h"
+#include "render/canvas/display_units.h"
 
 namespace Vantir::TestSupport {
 

@@ -12,8 +12,8 @@
 #include "chartdata/mercator.h"
 #include "chartdata/viewport.h"
 #include "foundation/value_types.h"
-#include "render/canvas.h"
-#include "render/image.h"
+#include "render/canvas/canvas.h"
+#include "render/canvas/image.h"
 
 namespace Vantir {
 class CellCatalog;

@@ -6,7 +6,7 @@
 
 #include <cairo.h>
 
-#include "render/symbol_renderer.h"
+#include "render/painter/symbol_renderer.h"
 #include "tests/support/psl_fixture.h"
 
 namespace Vantir::TestSupport {

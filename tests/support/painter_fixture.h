@@ -8,8 +8,8 @@
 #include <string>
 
 #include "presentation/presentation_library.h"
-#include "render/canvas.h"
-#include "render/image.h"
+#include "render/canvas/canvas.h"
+#include "render/canvas/image.h"
 
 namespace Vantir::TestSupport {
 

@@ -1,7 +1,7 @@
 // Render-thread stand-in for the hand-off tests.
 #include "tests/support/render_stand_in.h"
 
-#include "render/render_thread.h"
+#include "render/thread/render_thread.h"
 
 namespace Vantir::TestSupport {
 

@@ -3,10 +3,10 @@
 // buttons, and the wrapped message drawn in the pixels of a painted window.
 #include <gtest/gtest.h>
 
-#include "ui/confirm_form.h"
+#include "ui/forms/confirm_form.h"
 #include "tests/ui/dialog_fixture.h"
-#include "ui/form_text_view.h"
-#include "ui/form_title.h"
+#include "ui/widgets/form_text_view.h"
+#include "ui/widgets/form_title.h"
 
 namespace Vantir::UiTest {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/ui/ui_fixture.h"
-#include "ui/date_wheel.h"
+#include "ui/widgets/date_wheel.h"
 
 namespace Vantir::UiTest {
 namespace {

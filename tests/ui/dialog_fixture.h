@@ -9,9 +9,9 @@
 
 #include "tests/ui/picture_writer.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/dialog_frame.h"
-#include "ui/ui_form.h"
-#include "ui/ui_palette.h"
+#include "ui/forms/dialog_frame.h"
+#include "ui/core/ui_form.h"
+#include "ui/widgets/ui_palette.h"
 
 namespace Vantir::UiTest {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/ui_easing.h"
+#include "ui/motion/ui_easing.h"
 
 namespace Vantir {
 namespace {

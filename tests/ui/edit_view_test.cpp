@@ -13,9 +13,9 @@
 #include "foundation/text_convert.h"
 #include "platform/sdl_video.h"
 #include "tests/ui/host_fixture.h"
-#include "ui/edit_control.h"
-#include "ui/edit_view.h"
-#include "ui/measure_canvas.h"
+#include "ui/host/edit_control.h"
+#include "ui/host/edit_view.h"
+#include "ui/core/measure_canvas.h"
 
 namespace Vantir::UiTest {
 namespace {

@@ -8,9 +8,9 @@
 #include <cstdlib>
 
 #include "tests/ui/host_fixture.h"
-#include "ui/edit_control.h"
-#include "ui/edit_view.h"
-#include "ui/ui_form.h"
+#include "ui/host/edit_control.h"
+#include "ui/host/edit_view.h"
+#include "ui/core/ui_form.h"
 
 namespace Vantir::UiTest {
 namespace {

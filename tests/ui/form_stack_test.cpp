@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/ui/ui_fixture.h"
-#include "ui/ui_form.h"
+#include "ui/core/ui_form.h"
 
 namespace Vantir::UiTest {
 namespace {

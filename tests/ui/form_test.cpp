@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tests/ui/ui_fixture.h"
-#include "ui/ui_form.h"
+#include "ui/core/ui_form.h"
 
 namespace Vantir::UiTest {
 namespace {

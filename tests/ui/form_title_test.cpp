@@ -6,11 +6,11 @@
 
 #include <algorithm>
 
-#include "render/display_units.h"
+#include "render/canvas/display_units.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/form_text_view.h"
-#include "ui/form_title.h"
-#include "ui/ui_palette.h"
+#include "ui/widgets/form_text_view.h"
+#include "ui/widgets/form_title.h"
+#include "ui/widgets/ui_palette.h"
 
 namespace Vantir::UiTest {
 namespace {

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "tests/ui/list_fixture.h"
-#include "ui/ui_head_tail.h"
-#include "ui/ui_list.h"
+#include "ui/lists/ui_head_tail.h"
+#include "ui/lists/ui_list.h"
 
 namespace Vantir::UiTest {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "render/canvas.h"
+#include "render/canvas/canvas.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/host_window.h"
+#include "ui/host/host_window.h"
 
 namespace Vantir::UiTest {
 

@@ -22,12 +22,12 @@
 #include "tests/ui/sdl_events.h"
 #include "tests/ui/ui_fixture.h"
 #include "tests/support/xvfb_display.h"
-#include "ui/edit_control.h"
-#include "ui/edit_view.h"
-#include "ui/host_window.h"
-#include "ui/key_state.h"
-#include "ui/measure_canvas.h"
-#include "ui/ui_form.h"
+#include "ui/host/edit_control.h"
+#include "ui/host/edit_view.h"
+#include "ui/host/host_window.h"
+#include "ui/core/key_state.h"
+#include "ui/core/measure_canvas.h"
+#include "ui/core/ui_form.h"
 
 // Last: the X headers define macros (None, Bool, Status) that other headers must not see.
 #include <SDL_syswm.h>

@@ -8,12 +8,12 @@
 
 #include <vector>
 
-#include "ui/input_form.h"
+#include "ui/forms/input_form.h"
 #include "tests/ui/dialog_fixture.h"
-#include "ui/edit_view.h"
-#include "ui/form_text_view.h"
-#include "ui/form_title.h"
-#include "ui/host_window.h"
+#include "ui/host/edit_view.h"
+#include "ui/widgets/form_text_view.h"
+#include "ui/widgets/form_title.h"
+#include "ui/host/host_window.h"
 
 namespace Vantir::UiTest {
 namespace {

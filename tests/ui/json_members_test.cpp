@@ -1,5 +1,5 @@
 // Tolerant JSON member readers: every value kind, missing keys and non-objects.
-#include "ui/json_members.h"
+#include "ui/core/json_members.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/ui/ui_fixture.h"
-#include "ui/ui_list.h"
+#include "ui/lists/ui_list.h"
 
 namespace Vantir::UiTest {
 

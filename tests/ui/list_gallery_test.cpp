@@ -11,9 +11,9 @@
 #include <string>
 
 #include "tests/ui/list_fixture.h"
-#include "ui/ui_head_tail.h"
-#include "ui/ui_shelf.h"
-#include "ui/ui_view_list.h"
+#include "ui/lists/ui_head_tail.h"
+#include "ui/lists/ui_shelf.h"
+#include "ui/lists/ui_view_list.h"
 
 namespace Vantir::UiTest {
 namespace {

@@ -5,7 +5,7 @@
 #include <set>
 #include <vector>
 
-#include "ui/list_selection.h"
+#include "ui/lists/list_selection.h"
 
 namespace Vantir {
 namespace {

@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "tests/ui/list_fixture.h"
-#include "ui/ui_head_tail.h"
-#include "ui/ui_form.h"
-#include "ui/ui_list.h"
+#include "ui/lists/ui_head_tail.h"
+#include "ui/core/ui_form.h"
+#include "ui/lists/ui_list.h"
 
 namespace Vantir::UiTest {
 namespace {

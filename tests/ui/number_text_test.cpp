@@ -6,7 +6,7 @@
 
 #include <limits>
 
-#include "ui/number_text.h"
+#include "ui/forms/number_text.h"
 
 namespace Vantir::UI {
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "tests/ui/ui_fixture.h"
-#include "ui/option_list.h"
-#include "ui/ui_palette.h"
+#include "ui/widgets/option_list.h"
+#include "ui/widgets/ui_palette.h"
 
 namespace Vantir::UiTest {
 namespace {

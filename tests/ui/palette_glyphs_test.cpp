@@ -1,10 +1,10 @@
 // Interface colour schemes and the chrome glyphs, checked by value and by pixels.
 #include <gtest/gtest.h>
 
-#include "render/display_units.h"
+#include "render/canvas/display_units.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/ui_glyphs.h"
-#include "ui/ui_palette.h"
+#include "ui/widgets/ui_glyphs.h"
+#include "ui/widgets/ui_palette.h"
 
 namespace Vantir {
 namespace {

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "render/canvas.h"
-#include "ui/ui_window.h"
+#include "render/canvas/canvas.h"
+#include "ui/core/ui_window.h"
 
 namespace Vantir::UiTest {
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/ui/ui_fixture.h"
-#include "ui/progress_text_view.h"
-#include "ui/switch_view.h"
+#include "ui/widgets/progress_text_view.h"
+#include "ui/widgets/switch_view.h"
 
 namespace Vantir::UiTest {
 namespace {

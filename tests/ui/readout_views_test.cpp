@@ -7,9 +7,9 @@
 #include <algorithm>
 
 #include "tests/ui/ui_fixture.h"
-#include "ui/paired_readout_view.h"
-#include "ui/search_label_view.h"
-#include "ui/ui_palette.h"
+#include "ui/widgets/paired_readout_view.h"
+#include "ui/widgets/search_label_view.h"
+#include "ui/widgets/ui_palette.h"
 
 namespace Vantir::UiTest {
 namespace {

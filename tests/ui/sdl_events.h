@@ -5,7 +5,7 @@
 
 #include <SDL.h>
 
-#include "ui/host_window.h"
+#include "ui/host/host_window.h"
 
 namespace Vantir::UiTest {
 

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "ui/input_form.h"
-#include "ui/selection_form.h"
+#include "ui/forms/input_form.h"
+#include "ui/forms/selection_form.h"
 #include "tests/ui/dialog_fixture.h"
 
 namespace Vantir::UiTest {

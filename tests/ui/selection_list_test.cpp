@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/ui/ui_fixture.h"
-#include "ui/selection_list.h"
+#include "ui/lists/selection_list.h"
 
 namespace Vantir::UiTest {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "tests/ui/picture_writer.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/selection_view.h"
+#include "ui/forms/selection_view.h"
 
 namespace Vantir::UiTest {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "tests/ui/picture_writer.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/settings_rows.h"
-#include "ui/ui_shelf.h"
+#include "ui/forms/settings_rows.h"
+#include "ui/lists/ui_shelf.h"
 
 namespace Vantir::UiTest {
 namespace {

@@ -7,9 +7,9 @@
 #include <cmath>
 
 #include "tests/ui/ui_fixture.h"
-#include "ui/side_panel.h"
-#include "ui/ui_info_block.h"
-#include "ui/ui_shelf.h"
+#include "ui/forms/side_panel.h"
+#include "ui/lists/ui_info_block.h"
+#include "ui/lists/ui_shelf.h"
 
 namespace Vantir::UiTest {
 namespace {

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "render/display_units.h"
+#include "render/canvas/display_units.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/slider_view.h"
+#include "ui/widgets/slider_view.h"
 
 namespace Vantir::UiTest {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/ui/ui_fixture.h"
-#include "ui/switch_group.h"
+#include "ui/widgets/switch_group.h"
 
 namespace Vantir::UiTest {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/ui/ui_fixture.h"
-#include "ui/tab_header.h"
+#include "ui/widgets/tab_header.h"
 
 namespace Vantir::UiTest {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/ui/ui_fixture.h"
-#include "ui/text_keys.h"
+#include "ui/widgets/text_keys.h"
 
 namespace Vantir::UiTest {
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/ui/ui_fixture.h"
-#include "ui/text_view.h"
+#include "ui/widgets/text_view.h"
 
 namespace Vantir::UiTest {
 namespace {

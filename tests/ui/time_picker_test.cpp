@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "tests/ui/ui_fixture.h"
-#include "ui/date_wheel.h"
-#include "ui/tab_header.h"
-#include "ui/time_picker.h"
+#include "ui/widgets/date_wheel.h"
+#include "ui/widgets/tab_header.h"
+#include "ui/widgets/time_picker.h"
 
 namespace Vantir::UiTest {
 namespace {

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "tests/ui/ui_fixture.h"
-#include "ui/ui_toast.h"
+#include "ui/core/ui_toast.h"
 
 namespace Vantir::UiTest {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "ui/ui_toast.h"
-#include "ui/ui_window.h"
+#include "ui/core/ui_toast.h"
+#include "ui/core/ui_window.h"
 
 namespace Vantir::UiTest {
 

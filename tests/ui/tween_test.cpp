@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "ui/ui_tween.h"
+#include "ui/motion/ui_tween.h"
 
 namespace Vantir {
 namespace {

@@ -9,11 +9,11 @@
 #include <functional>
 #include <memory>
 
-#include "render/canvas.h"
-#include "render/image.h"
-#include "ui/json_members.h"
-#include "ui/ui_pack.h"
-#include "ui/ui_window.h"
+#include "render/canvas/canvas.h"
+#include "render/canvas/image.h"
+#include "ui/core/json_members.h"
+#include "ui/core/ui_pack.h"
+#include "ui/core/ui_window.h"
 
 namespace Vantir::UiTest {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/ui/ui_fixture.h"
-#include "ui/ui_view_list.h"
+#include "ui/lists/ui_view_list.h"
 
 namespace Vantir::UiTest {
 namespace {

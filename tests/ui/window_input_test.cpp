@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "tests/ui/ui_fixture.h"
-#include "ui/gesture_recognizers.h"
+#include "ui/core/gesture_recognizers.h"
 
 namespace Vantir::UiTest {
 namespace {

@@ -16,11 +16,11 @@
 #include "presentation/csp_table.h"
 #include "presentation/presentation_library.h"
 #include "presentation/style_record.h"
-#include "render/graphics_thread.h"
-#include "render/headless_frame.h"
-#include "render/image.h"
-#include "render/small_block_pool.h"
-#include "render/tile_cache.h"
+#include "render/thread/graphics_thread.h"
+#include "render/frame/headless_frame.h"
+#include "render/canvas/image.h"
+#include "render/tiles/small_block_pool.h"
+#include "render/tiles/tile_cache.h"
 
 namespace {
 

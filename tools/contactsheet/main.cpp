@@ -9,9 +9,9 @@
 #include <string>
 
 #include "presentation/presentation_library.h"
-#include "render/canvas.h"
-#include "render/image.h"
-#include "render/symbol_renderer.h"
+#include "render/canvas/canvas.h"
+#include "render/canvas/image.h"
+#include "render/painter/symbol_renderer.h"
 
 namespace Vantir {
 namespace {

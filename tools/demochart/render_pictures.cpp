@@ -7,8 +7,8 @@
 #include <string>
 
 #include "presentation/display_settings.h"
-#include "render/display_units.h"
-#include "render/image.h"
+#include "render/canvas/display_units.h"
+#include "render/canvas/image.h"
 #include "tests/support/chart_pass_runner.h"
 #include "tests/support/demo_chart.h"
 

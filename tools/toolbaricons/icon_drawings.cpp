@@ -4,7 +4,7 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "render/canvas.h"
+#include "render/canvas/canvas.h"
 
 namespace Vantir {
 

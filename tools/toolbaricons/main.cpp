@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "render/canvas.h"
-#include "render/image.h"
+#include "render/canvas/canvas.h"
+#include "render/canvas/image.h"
 #include "tools/toolbaricons/icon_drawings.h"
 
 namespace {

@@ -1,0 +1,343 @@
+// Band painter: recording, splitting the target into bands and the band threads.
+#include "render/stamps/band_painter.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <iterator>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace Vantir {
+
+BandPainter::BandPainter(int32_t bands) : bands_(std::clamp(bands, 1, kMaxBands)) {
+  if (bands_ == 1) return;
+  for (int32_t band = 0; band < bands_; ++band) workers_.emplace_back([this, band] { Work(band); });
+}
+
+BandPainter::~BandPainter() {
+  Finish();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  start_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+}
+
+namespace {
+
+int32_t ClampedRow(int64_t row) { return int32_t(std::clamp<int64_t>(row, INT32_MIN, INT32_MAX)); }
+
+// The processor time the calling thread has used, ns.
+int64_t ThreadProcessorTime() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
+}
+
+// The least the bands must have painted, in processor time summed over them, before their costs
+// move the boundaries: below it, a frame of a few ships, the costs are mostly noise.
+constexpr double kBalancedCost = 2'000'000;
+
+// Copies `bytes` to `to` past the cache where whole aligned 16-byte blocks allow.
+void StreamCopy(void* to, const void* from, size_t bytes) {
+  uint8_t* d = static_cast<uint8_t*>(to);
+  const uint8_t* s = static_cast<const uint8_t*>(from);
+#if defined(__SSE2__)
+  // Streamed: the line goes to memory without being fetched from the band threads' caches first.
+  const size_t head = std::min(bytes, (16 - (reinterpret_cast<uintptr_t>(d) & 15)) & 15);
+  std::memcpy(d, s, head);
+  d += head;
+  s += head;
+  bytes -= head;
+  for (; bytes >= 16; d += 16, s += 16, bytes -= 16) {
+    _mm_stream_si128(reinterpret_cast<__m128i*>(d), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
+  }
+#endif
+  std::memcpy(d, s, bytes);
+}
+
+}  // namespace
+
+template <class T>
+T* BandPainter::Streamed<T>::Grow(size_t n) {
+  if (size + n > capacity) {
+    const size_t grown = std::max({size_t(4096), capacity * 2, size + n});
+    std::unique_ptr<T[]> moved(new T[grown]);
+    if (size != 0) std::memcpy(static_cast<void*>(moved.get()), items.get(), size * sizeof(T));
+    items = std::move(moved);
+    capacity = grown;
+  }
+  T* at = items.get() + size;
+  size += n;
+  return at;
+}
+
+void BandPainter::Record(const Command& command) {
+  Command* at = Recording().commands.Grow(1);
+#if defined(__SSE2__)
+  // A record is 32 bytes on a 32-byte boundary (the array is of aligned Commands): two streamed
+  // stores, without StreamCopy's edges.
+  const __m128i* from = reinterpret_cast<const __m128i*>(&command);
+  _mm_stream_si128(reinterpret_cast<__m128i*>(at), _mm_loadu_si128(from));
+  _mm_stream_si128(reinterpret_cast<__m128i*>(at) + 1, _mm_loadu_si128(from + 1));
+#else
+  *at = command;
+#endif
+}
+
+void BandPainter::AddPlanes(const PixelStamp* stamp, int32_t x, int32_t y, Color colour, const uint8_t* alphas) {
+  const RectI& box = stamp->Box();
+  Command c{stamp, x, y, ClampedRow(int64_t{y} + box.top), ClampedRow(int64_t{y} + box.bottom),
+            colour, {}, Kind::kPlanes};
+  for (int32_t k = 0; k < stamp->Planes(); ++k) c.alphas[k] = alphas[k];
+  Record(c);
+  ++Recording().load;
+}
+
+void BandPainter::AddLayers(const PixelStamp* stamp, int32_t x, int32_t y, const Color* colours) {
+  const RectI& box = stamp->Box();
+  Command c{stamp, x, y, ClampedRow(int64_t{y} + box.top), ClampedRow(int64_t{y} + box.bottom), {}, {}, Kind::kLayers};
+  std::vector<Color>& layerColours = Recording().layerColours;
+  const uint32_t first = uint32_t(layerColours.size());
+  c.colour = Color{uint8_t(first), uint8_t(first >> 8), uint8_t(first >> 16), uint8_t(first >> 24)};
+  layerColours.insert(layerColours.end(), colours, colours + stamp->Planes());
+  Record(c);
+  ++Recording().load;
+}
+
+int32_t BandPainter::KeepPoints(const PointI* points, int32_t n) {
+  Buffer& buffer = Recording();
+  Expansion expansion;
+  expansion.first = uint32_t(buffer.points.size);
+  expansion.count = n;
+  StreamCopy(buffer.points.Grow(size_t(n)), points, sizeof(PointI) * size_t(n));
+  buffer.expansions.push_back(expansion);
+  buffer.load += size_t(n);
+  return int32_t(buffer.expansions.size() - 1);
+}
+
+int32_t BandPainter::AddSegments(const PointI* points, int32_t n, const SegmentStamps& table, int32_t margin,
+                                 const RectI& area, Color colour, int64_t top, int64_t bottom) {
+  if (points == nullptr || n < 2 || !table.Valid() || top >= bottom) return -1;
+  const int32_t index = KeepPoints(points, n);
+  Expansion& expansion = Recording().expansions[size_t(index)];
+  expansion.table = table;
+  expansion.margin = margin;
+  expansion.area = area;
+  Record(Command{nullptr, index, 0, ClampedRow(top), ClampedRow(bottom), colour, {}, Kind::kSegments});
+  return index;
+}
+
+void BandPainter::AddDiscs(const PixelStamp* stamp, const PointI* centres, int32_t n, Color colour) {
+  if (stamp == nullptr || stamp->Empty() || centres == nullptr || n < 1) return;
+  int32_t top = centres[0].y, bottom = centres[0].y;
+  for (int32_t i = 1; i < n; ++i) {
+    top = std::min(top, centres[i].y);
+    bottom = std::max(bottom, centres[i].y);
+  }
+  const RectI& box = stamp->Box();
+  const int32_t index = KeepPoints(centres, n);
+  Record(Command{stamp, index, 0, ClampedRow(int64_t{top} + box.top), ClampedRow(int64_t{bottom} + box.bottom), colour,
+                 {}, Kind::kDiscs});
+}
+
+void BandPainter::AddDiscsAt(const PixelStamp* stamp, int32_t kept, int32_t top, int32_t bottom, Color colour) {
+  Buffer& buffer = Recording();
+  if (stamp == nullptr || stamp->Empty() || kept < 0 || size_t(kept) >= buffer.expansions.size()) return;
+  // Another expansion over the same copied points: the discs' record reads only where they are.
+  Expansion expansion;
+  expansion.first = buffer.expansions[size_t(kept)].first;
+  expansion.count = buffer.expansions[size_t(kept)].count;
+  buffer.expansions.push_back(expansion);
+  buffer.load += size_t(expansion.count);
+  const RectI& box = stamp->Box();
+  const int32_t index = int32_t(buffer.expansions.size() - 1);
+  Record(Command{stamp, index, 0, ClampedRow(int64_t{top} + box.top), ClampedRow(int64_t{bottom} + box.bottom), colour,
+                 {}, Kind::kDiscs});
+}
+
+namespace {
+
+// Stamps of an expanded record gathered before they are painted together in its colour.
+class PlacedBatch {
+ public:
+  PlacedBatch(const StampTarget& target, Color colour) : target_(target), colour_(colour) {}
+  ~PlacedBatch() { Flush(); }
+  void Add(const PixelStamp* stamp, PointI at) {
+    placed_[size_++] = PixelStamp::Placed{stamp, at.x, at.y};
+    if (size_ == kSize) Flush();
+  }
+
+ private:
+  static constexpr size_t kSize = 64;
+  void Flush() {
+    PixelStamp::PaintEach(target_, placed_, size_, colour_);
+    size_ = 0;
+  }
+
+  const StampTarget& target_;
+  Color colour_;
+  size_t size_ = 0;
+  PixelStamp::Placed placed_[kSize];
+};
+
+}  // namespace
+
+// A band paints what the stamps recorded one by one would paint in it, in the same order: the
+// walk is the recorder's, so every slot it reads is one the recorder filled.
+void BandPainter::PaintSegments(const Buffer& buffer, const StampTarget& target, const Command& c) {
+  const Expansion& e = buffer.expansions[size_t(c.x)];
+  const PointI* points = buffer.points.items.get() + e.first;
+  // Copies the batch's stores cannot reach, so that they stay in registers along the walk: the
+  // rows, and the table's slot of offset (0, 0) for either kind of start (a slot is found as
+  // SegmentStamps::Slot finds it, from there by the offset).
+  const int64_t top = target.clip.top, bottom = target.clip.bottom;
+  const int64_t reach = e.table.reach, side = 2 * reach + 1;
+  if (reach < 0) return;  // no offset is within reach
+  PlacedBatch batch(target, c.colour);
+  const PixelStamp* const* const centres[2] = {e.table.first + reach * side + reach,
+                                                e.table.joined + reach * side + reach};
+  // A segment whose box, the margin round it, misses the band's rows has no ink in them: the walk
+  // passes it without looking up its stamp (a track across a boundary is walked by both bands).
+  RectI area = e.area;
+  area.top = std::max(area.top, target.clip.top);
+  area.bottom = std::min(area.bottom, target.clip.bottom);
+  ForEachJoinedSegment(points, e.count, e.margin, area, [&](PointI from, PointI to, bool joinedStart) {
+    const int64_t dx = int64_t{to.x} - from.x, dy = int64_t{to.y} - from.y;
+    // |dx| and |dy| within reach, each in one comparison.
+    if (uint64_t(dx + reach) > uint64_t(2 * reach) || uint64_t(dy + reach) > uint64_t(2 * reach)) return true;
+    const PixelStamp* stamp = centres[joinedStart][dy * side + dx];
+    if (stamp == nullptr) return true;
+    const RectI& box = stamp->Box();
+    if (int64_t{from.y} + box.bottom > top && int64_t{from.y} + box.top < bottom) batch.Add(stamp, from);
+    return true;
+  });
+}
+
+void BandPainter::PaintDiscs(const Buffer& buffer, const StampTarget& target, const Command& c) {
+  const Expansion& e = buffer.expansions[size_t(c.x)];
+  c.stamp->PaintAt(target, buffer.points.items.get() + e.first, size_t(e.count), c.colour);
+}
+
+void BandPainter::PaintBand(const Buffer& buffer, int32_t band) {
+  StampTarget target = buffer.target;
+  target.clip = buffer.bandClips[band];
+  if (target.clip.top >= target.clip.bottom) return;
+  const Command* commands = buffer.commands.items.get();
+  const Color* layerColours = buffer.layerColours.data();
+  for (size_t i = 0; i < buffer.commands.size; ++i) {
+    const Command& c = commands[i];
+    if (c.bottom <= target.clip.top || c.top >= target.clip.bottom) continue;
+    switch (c.kind) {
+      case Kind::kPlanes: c.stamp->PaintPlanes(target, c.x, c.y, c.colour, c.alphas); break;
+      case Kind::kLayers: {
+        const uint32_t first = uint32_t(c.colour.r) | uint32_t(c.colour.g) << 8 | uint32_t(c.colour.b) << 16 |
+                               uint32_t(c.colour.a) << 24;
+        c.stamp->PaintLayers(target, c.x, c.y, layerColours + first);
+        break;
+      }
+      case Kind::kSegments: PaintSegments(buffer, target, c); break;
+      case Kind::kDiscs: PaintDiscs(buffer, target, c); break;
+    }
+  }
+}
+
+void BandPainter::Clear(Buffer& buffer) {
+  buffer.commands.size = 0;
+  buffer.load = 0;
+  buffer.layerColours.clear();
+  buffer.expansions.clear();
+  buffer.points.size = 0;
+}
+
+void BandPainter::Submit(const StampTarget& target) {
+  Buffer& buffer = Recording();
+  if (buffer.commands.size == 0) return;
+#if defined(__SSE2__)
+  _mm_sfence();  // the streamed records and points reach memory before the band threads are told to read them
+#endif
+  buffer.target = target;
+  if (rows_[0] != target.clip.top || rows_[bands_] != target.clip.bottom) {
+    // Another clip: even slices of it. The runs in flight were split over the old one, so they are
+    // finished first (two bands must never paint the same rows at once), and what they cost tells
+    // nothing of the new bands.
+    if (bands_ > 1) {
+      WaitForBands(submitted_);
+      std::lock_guard<std::mutex> lock(mutex_);
+      std::fill(costs_, costs_ + bands_, 0.0);
+    }
+    SplitRowsEvenly(target.clip.top, target.clip.bottom, {rows_, size_t(bands_) + 1});
+    std::fill(std::begin(steps_), std::end(steps_), BoundaryStep{});
+  }
+  for (int32_t band = 0; band < bands_; ++band) {
+    RectI& clip = buffer.bandClips[band];
+    clip = target.clip;
+    clip.top = rows_[band];
+    clip.bottom = rows_[band + 1];
+  }
+  if (bands_ == 1) {
+    PaintBand(buffer, 0);
+    Clear(buffer);
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++submitted_;
+  }
+  start_.notify_all();
+  // The next run is recorded into the buffer of the run kRuns - 1 before this one.
+  if (submitted_ >= uint64_t(kRuns)) WaitForBands(submitted_ - kRuns + 1);
+  Clear(Recording());
+}
+
+void BandPainter::WaitForBands(uint64_t runs) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  done_.wait(lock, [&] { return *std::min_element(painted_, painted_ + bands_) >= runs; });
+}
+
+void BandPainter::Finish() {
+  if (bands_ == 1) return;
+  WaitForBands(submitted_);
+  Balance();
+}
+
+void BandPainter::Balance() {
+  double costs[kMaxBands];
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    double total = 0;
+    for (int32_t band = 0; band < bands_; ++band) total += costs_[band];
+    if (total < kBalancedCost) return;
+    std::copy(costs_, costs_ + bands_, costs);
+    std::fill(costs_, costs_ + bands_, 0.0);
+  }
+  BalanceRows({costs, size_t(bands_)}, {rows_, size_t(bands_) + 1}, {steps_, size_t(bands_) - 1});
+}
+
+void BandPainter::Work(int32_t band) {
+  for (uint64_t run = 0;; ++run) {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      start_.wait(lock, [&] { return stopping_ || submitted_ > run; });
+      if (submitted_ <= run) return;  // stopping, with every run painted
+    }
+    // A run's cost is the processor time of its painting alone: the thread's start and its waits
+    // (which a slow or instrumented start can make long) say nothing of its rows.
+    const int64_t before = ThreadProcessorTime();
+    PaintBand(buffers_[run % kRuns], band);
+    const int64_t after = ThreadProcessorTime();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      painted_[band] = run + 1;
+      costs_[band] += double(after - before);
+    }
+    done_.notify_one();
+  }
+}
+
+}  // namespace Vantir

@@ -1,0 +1,229 @@
+// Paints runs of pixel stamps into a picture split into horizontal bands, one band per thread: the
+// stamps are recorded in order, then every band paints those that reach into it, clipped to its
+// rows, at the same time as the others. Bands share no pixel, so the picture is the one painting
+// the stamps one after the other would give.
+//
+// Owned by one drawing thread, which records and hands runs of records to the band painter's own
+// threads, one per band: Submit starts painting a run and returns, so that the drawing thread
+// records the next run meanwhile (into another buffer); Finish waits for every run submitted; Paint
+// does both. Up to kRuns - 1 runs may be waiting or being painted while the next is recorded, and
+// each band goes on to the next run when it is done with its part of one, without waiting for the
+// others: a band's pixels are its own, so only its own order matters. With one band everything is
+// painted on the drawing thread at Submit. Recorded stamps must stay alive and unchanged until
+// Finish, and the target's pixels untouched by anyone else meanwhile.
+//
+// The bands begin as equal slices of the clip's rows, but ships and their tracks crowd some rows
+// and leave others empty, and the slowest band sets when a frame is done. So each band thread adds
+// up the processor time it spends on its runs (its own, so that a band kept waiting for a processor
+// does not look costly), and Finish, when no run is in flight, moves the boundaries toward equal
+// cost (BalanceRows) for the runs submitted after it. A run is painted in the bands it was
+// submitted with, held in its buffer, and the boundaries move only while no run is in flight (a
+// run over another clip waits for those before it): a band may be painting one run while another
+// paints the next, and no two may paint the same rows at once. The boundaries belong to the
+// drawing thread; the costs are written by each band under the mutex and taken by the drawing
+// thread under it.
+//
+// The records are written past the drawing thread's cache: the band threads read every one of them,
+// and a write to a line they hold would otherwise wait for it to be taken back from them, record by
+// record.
+//
+// A polyline's segments (AddSegments) and a row of discs (AddDiscs) are recorded as one record each,
+// their points copied into the recording buffer, and the bands expand them into their stamps: a
+// track of sixty points costs the drawing thread one record, not a hundred and twenty; dots at the
+// track's own points share its copy (AddDiscsAt). Who owns
+// what while a run is painted:
+//   - the records, the copied points and the layered colours belong to their buffer: written by
+//     the drawing thread while it records, read by the band threads once it is submitted, and
+//     cleared by the drawing thread when every band is done with it (the mutex orders each hand-over);
+//   - the stamps and the tables of segment stamps belong to the recorder. A band reads a stamp or a
+//     table slot only where the recorder knew it filled before the run was submitted (by its own
+//     walk of the same points, ForEachJoinedSegment, or by every step of the points lying within a
+//     part of the table it keeps filled); the recorder may fill other slots meanwhile (another
+//     memory location), never change a filled one, and never empty a table while it is painted.
+#pragma once
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <thread>
+#include <vector>
+
+#include "foundation/value_types.h"
+#include "render/stamps/band_balance.h"
+#include "render/geometry/clipped_segment.h"
+#include "render/stamps/pixel_stamp.h"
+
+namespace Vantir {
+
+// A table of one-plane stamps of straight segments, found by the segment's offset (dx, dy) when
+// both lie within `reach`: `first` holds those of a polyline's first segment, `joined` those of a
+// later one, which carry the round join where they start. Slot (dy + reach) * (2 reach + 1) +
+// dx + reach; an empty slot is null. The table belongs to whoever hands it out.
+struct SegmentStamps {
+  const PixelStamp* const* first = nullptr;
+  const PixelStamp* const* joined = nullptr;
+  int32_t reach = 0;
+
+  bool Valid() const { return first != nullptr && joined != nullptr; }
+  // The slot of the segment from `from` to `to`; null when the offset lies beyond reach.
+  const PixelStamp* const* Slot(PointI from, PointI to, bool joinedStart) const {
+    const int64_t dx = int64_t{to.x} - from.x, dy = int64_t{to.y} - from.y;
+    if (dx < -reach || dx > reach || dy < -reach || dy > reach) return nullptr;
+    const int64_t side = 2 * int64_t{reach} + 1;
+    return (joinedStart ? joined : first) + (dy + reach) * side + dx + reach;
+  }
+};
+
+// Walks the segments of an opaque polyline with round joins as they are stamped: a point repeated
+// adds nothing, and every segment after the first carries the join where it starts. Calls
+// visit(from, to, joinedStart) for each segment whose box, `margin` pixels round its ends, meets
+// `area`; a visit returning false stops the walk. Returns the index of the last distinct point (0
+// when there is no segment: every point the same), or -1 when a visit stopped the walk.
+template <class Visit>
+int32_t ForEachJoinedSegment(const PointI* points, int32_t n, int32_t margin, const RectI& area, Visit visit) {
+  int32_t last = 0;
+  for (int32_t i = 1; i < n; ++i) {
+    const PointI from = points[last], to = points[i];
+    if (SamePoint(from, to)) continue;
+    const bool joinedStart = last != 0;
+    last = i;
+    const int64_t left = int64_t{std::min(from.x, to.x)} - margin, right = int64_t{std::max(from.x, to.x)} + margin + 1;
+    const int64_t top = int64_t{std::min(from.y, to.y)} - margin, bottom = int64_t{std::max(from.y, to.y)} + margin + 1;
+    if (left >= area.right || right <= area.left || top >= area.bottom || bottom <= area.top) continue;
+    if (!visit(from, to, joinedStart)) return -1;
+  }
+  return last;
+}
+
+class BandPainter {
+ public:
+  // Most bands a picture is split into.
+  static constexpr int32_t kMaxBands = 8;
+
+  // `bands` is clamped into 1..kMaxBands; with 1 everything is painted on the calling thread.
+  explicit BandPainter(int32_t bands = 1);
+  ~BandPainter();
+  BandPainter(const BandPainter&) = delete;
+  BandPainter& operator=(const BandPainter&) = delete;
+
+  // Records a stamp painted in one colour, each plane at its alpha (PixelStamp::PaintPlanes).
+  void AddPlanes(const PixelStamp* stamp, int32_t x, int32_t y, Color colour, const uint8_t* alphas);
+  // Records a stamp painted plane by plane in colours[k] (PixelStamp::PaintLayers).
+  void AddLayers(const PixelStamp* stamp, int32_t x, int32_t y, const Color* colours);
+  // Records the segments of an opaque polyline with round joins (n points), each from its slot of
+  // `table` in `colour`, for those ForEachJoinedSegment(points, n, margin, area) visits: every one
+  // of those slots must hold a stamp until the run is finished. `top` and `bottom` bound the rows
+  // the stamps cover (kept within the int32 range here, as for the other records). The points are
+  // copied; returns the copy's number in this run (for AddDiscsAt), or -1 when nothing was recorded.
+  int32_t AddSegments(const PointI* points, int32_t n, const SegmentStamps& table, int32_t margin, const RectI& area,
+                      Color colour, int64_t top, int64_t bottom);
+  // Records the one-plane `stamp` in `colour` at each of `centres`, but for a centre equal to the
+  // one before it. The centres are copied.
+  void AddDiscs(const PixelStamp* stamp, const PointI* centres, int32_t n, Color colour);
+  // AddDiscs at the points AddSegments copied as `kept` in this run (no Submit since), without
+  // copying them again; `top` and `bottom` are the least and the greatest y among them.
+  void AddDiscsAt(const PixelStamp* stamp, int32_t kept, int32_t top, int32_t bottom, Color colour);
+  // Records of the run being recorded, and the stamps they paint (a polyline's or discs' record
+  // counting one for each of its points).
+  size_t Recorded() const { return Recording().commands.size; }
+  size_t Load() const { return Recording().load; }
+  // Starts painting what was recorded into the target, band by band, after the runs before it,
+  // and forgets it: the next records go to another buffer (waiting, when every buffer is taken,
+  // until the bands are done with the oldest run).
+  void Submit(const StampTarget& target);
+  // Waits until every run submitted is painted.
+  void Finish();
+  // Submit and Finish.
+  void Paint(const StampTarget& target) {
+    Submit(target);
+    Finish();
+  }
+
+  int32_t Bands() const { return bands_; }
+  // Where the bands of the next run split the clip last submitted: band k paints rows [Rows()[k],
+  // Rows()[k + 1]). Even slices of a clip other than the one before.
+  std::span<const int32_t> Rows() const { return {rows_, size_t(bands_) + 1}; }
+
+ private:
+  enum class Kind : uint8_t { kPlanes, kLayers, kSegments, kDiscs };
+  // One record, 32 bytes. A stamp painted in layers has its colours in its buffer's layerColours,
+  // from `colour` (as an index) on; a polyline's or discs' record has its points and the rest in
+  // its buffer's expansions[x].
+  struct alignas(32) Command {
+    const PixelStamp* stamp;
+    int32_t x, y;
+    // The rows the stamp covers in the picture, so that a band passes over the stamps outside it
+    // without reading them.
+    int32_t top, bottom;
+    Color colour;
+    uint8_t alphas[PixelStamp::kMaxPlanes];
+    Kind kind;
+  };
+  static_assert(sizeof(Command) == 32);
+  // What a band needs to expand a polyline's or discs' record.
+  struct Expansion {
+    uint32_t first = 0;  // of its points in the buffer's points
+    int32_t count = 0;
+    SegmentStamps table;  // segments only
+    int32_t margin = 0;
+    RectI area;
+  };
+  // Items the band threads read, written past the drawing thread's cache; kept for a run.
+  template <class T>
+  struct Streamed {
+    std::unique_ptr<T[]> items;
+    size_t size = 0, capacity = 0;
+    // Room for n more at the end: where they go.
+    T* Grow(size_t n);
+  };
+  // Records, the colours of the layered ones and the points of the expanded ones, one run's worth,
+  // and where the run is painted.
+  struct Buffer {
+    Streamed<Command> commands;
+    size_t load = 0;
+    std::vector<Color> layerColours;
+    std::vector<Expansion> expansions;
+    Streamed<PointI> points;
+    StampTarget target;
+    RectI bandClips[kMaxBands];
+  };
+  // Buffers: the one being recorded and those of runs in flight.
+  static constexpr int32_t kRuns = 4;
+  Buffer& Recording() { return buffers_[submitted_ % kRuns]; }
+  const Buffer& Recording() const { return buffers_[submitted_ % kRuns]; }
+  static void Clear(Buffer& buffer);
+  void Record(const Command& command);
+  // Keeps a copy of n points in the recording buffer; their expansion's index.
+  int32_t KeepPoints(const PointI* points, int32_t n);
+  // Paints band `band` of a submitted buffer (the whole clip when there is one band).
+  static void PaintBand(const Buffer& buffer, int32_t band);
+  static void PaintSegments(const Buffer& buffer, const StampTarget& target, const Command& c);
+  static void PaintDiscs(const Buffer& buffer, const StampTarget& target, const Command& c);
+  // Waits until every band has painted the first `runs` runs.
+  void WaitForBands(uint64_t runs);
+  // Moves the boundaries toward equal cost once the bands have painted enough to tell; with no run
+  // in flight.
+  void Balance();
+  void Work(int32_t band);
+
+  int32_t bands_;
+  Buffer buffers_[kRuns];
+  // Where the bands of the next run split the rows (bands_ + 1 of them), and how far each
+  // boundary between them goes at the next step.
+  int32_t rows_[kMaxBands + 1] = {};
+  BoundaryStep steps_[kMaxBands - 1];
+  // Shared with the band threads: written under the mutex, and read under it but by the drawing
+  // thread, which alone writes submitted_.
+  std::mutex mutex_;
+  std::condition_variable start_, done_;
+  uint64_t submitted_ = 0;            // runs submitted; run r is painted from buffers_[r % kRuns]
+  uint64_t painted_[kMaxBands] = {};  // runs each band has painted
+  double costs_[kMaxBands] = {};      // processor time each band has spent painting, ns
+  bool stopping_ = false;
+  std::vector<std::thread> workers_;
+};
+
+}  // namespace Vantir

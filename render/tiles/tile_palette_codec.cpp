@@ -1,0 +1,202 @@
+// Palette run-length codec of raster chart tiles (see tile_palette_codec.h for the stream layout).
+#include "render/tiles/tile_palette_codec.h"
+
+#include <cstring>
+
+namespace Vantir {
+
+namespace {
+
+inline uint32_t LoadPixel(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+inline void StorePixel(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+
+// Colour -> palette index over at most 64 colours: open addressing in 128 slots, so a probe
+// sequence always ends at an empty slot.
+class PaletteIndex {
+ public:
+  PaletteIndex() { std::memset(index_, 0xFF, sizeof(index_)); }
+
+  // The colour's index, appending it when new; -1 when the palette is full.
+  int Lookup(uint32_t color) {
+    uint32_t slot = Hash(color);
+    for (;;) {
+      const int i = index_[slot];
+      if (i < 0) break;
+      if (colors_[i] == color) return i;
+      slot = (slot + 1) & (kSlots - 1);
+    }
+    if (count_ == kMaxPaletteColors) return -1;
+    colors_[count_] = color;
+    index_[slot] = static_cast<int8_t>(count_);
+    return count_++;
+  }
+  int Count() const { return count_; }
+  uint32_t Color(int i) const { return colors_[i]; }
+
+ private:
+  static constexpr uint32_t kSlots = 128;
+  static uint32_t Hash(uint32_t c) { return (c * 2654435761u) >> 25; }  // top 7 bits
+  int8_t index_[kSlots];
+  uint32_t colors_[kMaxPaletteColors];
+  int count_ = 0;
+};
+
+// Appends one run; false when it does not fit.
+inline bool PutRun(uint8_t* out, int32_t capacity, int32_t& pos, int index, int32_t length) {
+  const uint8_t i = static_cast<uint8_t>(index);
+  int need = length <= 2 ? length : length <= 255 ? 2 : length <= 65535 ? 3 : 4;
+  if (capacity - pos < need) return false;
+  uint8_t* o = out + pos;
+  if (length == 1) {
+    o[0] = i;
+  } else if (length == 2) {
+    o[0] = i;
+    o[1] = i;
+  } else if (length <= 255) {
+    o[0] = 0x40 | i;
+    o[1] = static_cast<uint8_t>(length);
+  } else if (length <= 65535) {
+    o[0] = 0x80 | i;
+    o[1] = static_cast<uint8_t>(length);
+    o[2] = static_cast<uint8_t>(length >> 8);
+  } else {
+    o[0] = 0xC0 | i;
+    o[1] = static_cast<uint8_t>(length);
+    o[2] = static_cast<uint8_t>(length >> 8);
+    o[3] = static_cast<uint8_t>(length >> 16);
+  }
+  pos += need;
+  return true;
+}
+
+}  // namespace
+
+bool TileFormat::IsValid() const {
+  if (width <= 0 || height <= 0 || bytesPerPixel != 4) return false;
+  if (int64_t{stride} < int64_t{width} * 4) return false;
+  return int64_t{stride} * height <= 0x7FFFFFFF;
+}
+
+int32_t EncodePaletteRle(const TileFormat& format, const uint8_t* pixels, uint8_t* out, int32_t capacity) {
+  if (!format.IsValid() || !pixels || !out || capacity < 4) return 0;
+  PaletteIndex palette;
+  uint32_t runColor = LoadPixel(pixels);
+  int runIndex = palette.Lookup(runColor);
+  int64_t runLength = 0;
+  bool singleRun = true;
+  int32_t pos = 0;
+  uint64_t pair = uint64_t{runColor} | uint64_t{runColor} << 32;
+  for (int32_t y = 0; y < format.height; ++y) {
+    const uint8_t* row = pixels + int64_t{y} * format.stride;
+    int32_t x = 0;
+    while (x < format.width) {
+      // Extend the current run, two pixels per comparison while both match (chart tiles are
+      // mostly long runs).
+      const int32_t start = x;
+      while (x + 2 <= format.width) {
+        uint64_t two;
+        std::memcpy(&two, row + x * 4, 8);
+        if (two != pair) break;
+        x += 2;
+      }
+      while (x < format.width && LoadPixel(row + x * 4) == runColor) ++x;
+      runLength += x - start;
+      if (x == format.width) break;
+      const uint32_t c = LoadPixel(row + x * 4);
+      singleRun = false;
+      if (runLength > kMaxPaletteRun) return 0;
+      if (!PutRun(out, capacity, pos, runIndex, static_cast<int32_t>(runLength))) return 0;
+      runIndex = palette.Lookup(c);
+      if (runIndex < 0) return 0;
+      runColor = c;
+      pair = uint64_t{c} | uint64_t{c} << 32;
+      runLength = 1;
+      ++x;
+    }
+  }
+  if (singleRun) {
+    StorePixel(out, runColor);
+    return 4;
+  }
+  if (runLength > kMaxPaletteRun) return 0;
+  if (!PutRun(out, capacity, pos, runIndex, static_cast<int32_t>(runLength))) return 0;
+  const int32_t padded = (pos + 3) & ~3;
+  const int n = palette.Count();
+  if (int64_t{capacity} < int64_t{padded} + 4 * n + 1) return 0;
+  std::memset(out + pos, 0, static_cast<size_t>(padded - pos));
+  pos = padded;
+  for (int i = 0; i < n; ++i, pos += 4) StorePixel(out + pos, palette.Color(i));
+  out[pos++] = static_cast<uint8_t>(n);
+  return pos;
+}
+
+int32_t DecodePaletteRle(const TileFormat& format, const uint8_t* stream, int32_t length, uint8_t* pixels) {
+  if (!format.IsValid() || !stream || !pixels || length < 4) return 0;
+  const int32_t width = format.width;
+  const int32_t rowBytes = width * 4;
+  const int32_t padBytes = format.stride - rowBytes;
+  const int64_t total = int64_t{width} * format.height;
+  const int32_t result = format.stride * format.height;
+
+  if (length == 4) {
+    const uint32_t c = LoadPixel(stream);
+    for (int32_t y = 0; y < format.height; ++y) {
+      uint8_t* row = pixels + int64_t{y} * format.stride;
+      for (int32_t x = 0; x < width; ++x) StorePixel(row + x * 4, c);
+      if (padBytes > 0) std::memset(row + rowBytes, 0, static_cast<size_t>(padBytes));
+    }
+    return result;
+  }
+
+  const int n = stream[length - 1];
+  if (n == 0 || n > kMaxPaletteColors) return 0;
+  const int32_t runsEnd = length - 4 * n - 1;  // runs plus padding
+  if (runsEnd <= 0 || runsEnd % 4 != 0) return 0;
+  uint32_t palette[kMaxPaletteColors];
+  for (int i = 0; i < n; ++i) palette[i] = LoadPixel(stream + runsEnd + 4 * i);
+
+  int64_t written = 0;
+  int32_t x = 0;
+  uint8_t* row = pixels;
+  int32_t pos = 0;
+  while (written < total && pos < runsEnd) {
+    const uint8_t head = stream[pos++];
+    const int index = head & 0x3F;
+    const int form = head >> 6;
+    if (runsEnd - pos < form) return 0;  // length bytes would run into the palette
+    int32_t run = 1;
+    if (form >= 1) run = stream[pos];
+    if (form >= 2) run |= int32_t{stream[pos + 1]} << 8;
+    if (form == 3) run |= int32_t{stream[pos + 2]} << 16;
+    pos += form;
+    if (index >= n || run == 0 || written + run > total) return 0;
+    written += run;
+    const uint32_t c = palette[index];
+    while (run > 0) {
+      const int32_t span = run < width - x ? run : width - x;
+      uint8_t* p = row + x * 4;
+      for (int32_t i = 0; i < span; ++i) StorePixel(p + i * 4, c);
+      x += span;
+      run -= span;
+      if (x == width) {
+        if (padBytes > 0) std::memset(row + rowBytes, 0, static_cast<size_t>(padBytes));
+        row += format.stride;
+        x = 0;
+      }
+    }
+  }
+  // Every pixel must be written (a short stream would leave stale pixels in the tile) and only
+  // padding may be left before the palette.
+  if (written != total) return 0;
+  if (runsEnd - pos >= 4) return 0;
+  for (int32_t i = pos; i < runsEnd; ++i)
+    if (stream[i] != 0) return 0;  // the encoder pads with zeros; anything else is a stray run
+  return result;
+}
+
+}  // namespace Vantir

@@ -1,0 +1,164 @@
+// The hull band's ship picture kept from one draw to the next, so that after a pure pan only the
+// strip the pan uncovered is drawn again: the picture (premultiplied BGRA, transparent where no
+// ship is) with its canvas, the view and draw-wide values it was drawn with, and for every ship of
+// that draw, in the store's order, what it looked like (KeptShip). The layer draws the ships into
+// this picture and composites it over the frame; labels and the focus brackets go on the frame
+// after that, never in here.
+//
+// A draw may start from the picture (PanFrom) only when the last draw was whole, the new view is
+// the old one moved by whole pixels, every draw-wide value is the same, and the last full draw is
+// at most kMaxAge seconds of the target clock old. Within that age a ship's fill may lag one step
+// of its fade (1/160 of full) behind what a full draw would give: the fade changes some ship in
+// view nearly every second, so a rule that waited for none would never reuse the picture; the lag
+// cannot be seen and lasts at most kMaxAge. Which ships changed is told by ShipPictureMerge.
+//
+// Owned by the ship layer and used on its drawing thread only; the layer's band threads paint into
+// the pixels during a draw, as they paint into a frame's picture.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "shiplayers/ship_layer_frame.h"
+#include "chartdata/viewport.h"
+#include "foundation/value_types.h"
+#include "render/canvas/canvas.h"
+#include "render/canvas/image.h"
+
+namespace Vantir {
+
+// Where a ship's marks may ink on the screen: the box of them all, and a few boxes that cover them
+// more closely (the body with its lines, and stretches of the track), so that a long track across
+// the screen does not make all of its box count as changed. All empty when it draws nothing.
+struct ShipMarkBoxes {
+  static constexpr int32_t kParts = 8;
+  RectI all;
+  RectI parts[kParts];
+  int32_t count = 0;
+
+  ShipMarkBoxes Moved(PointI by) const;
+};
+
+// Mark boxes as a draw keeps them for every ship until the next: the box of them all as it is, and
+// each closer box by its edges in 255ths of that box, rounded outward, so that a kept box never
+// covers less than the box it was made from. Unpacking and packing again gives the same bytes, so
+// boxes handed on from draw to draw do not grow.
+struct KeptMarkBoxes {
+  RectI all;
+  uint8_t parts[ShipMarkBoxes::kParts][4] = {};
+  uint8_t count = 0;
+
+  static KeptMarkBoxes Of(const ShipMarkBoxes& boxes);
+  RectI Part(int32_t k) const;
+  ShipMarkBoxes Unpacked() const;
+};
+
+// One ship of a draw: where it stood in the store, its MMSI, a hash of everything its marks are
+// made from but the view (and the fade), where its marks ink, and the point its label hangs from.
+struct KeptShip {
+  uint32_t index = 0;
+  int32_t mmsi = 0;
+  uint64_t hash = 0;
+  PointI at;
+  KeptMarkBoxes boxes;
+};
+
+// Every value of a draw that its ship marks depend on, beyond the ships and the view.
+struct ShipPictureLook {
+  ShipLayerFrame frame;  // its `now` is not compared
+  bool headLine = false, vecLine = false, pastTrack = false, labelsAndDots = false;
+  int32_t vecPeriod = 0;
+  int32_t dashLength = 0, dashGap = 0;
+  bool operator==(const ShipPictureLook& other) const;
+};
+
+// How a draw starts from the kept picture after a pan: the pixels move by `shift`; `kept` is the
+// part of the screen taken over as it is; the rest, the (one or two) rectangles of `redraw`, is
+// drawn again. `redraw` reaches a few pixels into what the pan uncovered no more than the screen's
+// edge did: marks decided by whether a point lies on the screen (track dots, bodies) ink a little
+// beyond that point, and the old screen's edge now runs along the strip.
+struct ShipPicturePan {
+  PointI shift;
+  RectI kept;
+  RectI redraw[2];
+  int32_t redrawCount = 0;
+};
+
+class KeptShipPicture {
+ public:
+  // Longest time (target clock, seconds) since the last full draw that a draw may start from it.
+  static constexpr int64_t kMaxAge = 2;
+  // How far (pixels) a redrawn strip reaches into the kept part beyond what the pan uncovered.
+  static int32_t EdgeMargin(float lineWidth);
+
+  // A transparent picture as large as the frame's (width x height), kept when it already is; its
+  // canvas for drawing into it. False when it cannot be made (nothing is kept then).
+  bool Prepare(int32_t width, int32_t height);
+  Canvas& PictureCanvas() { return canvas_; }
+
+  // Whether a draw at `viewport` with `look` at time `now` may start from the picture, and how.
+  std::optional<ShipPicturePan> PanFrom(const Viewport& viewport, const ShipPictureLook& look, int64_t now) const;
+  // Moves the pixels as `pan` says and clears what is to be drawn again.
+  void Shift(const ShipPicturePan& pan);
+  // Clears the whole picture, or a part of it.
+  void ClearAll();
+  void Clear(const RectI& part);
+  // Lays the picture over `pixels` (as large as the picture).
+  void CompositeOnto(const Canvas::PixelWrites& pixels);
+
+  // The ships of the last whole draw, in the store's order.
+  const std::vector<KeptShip>& Ships() const { return ships_; }
+  size_t ShipsCapacity() const { return ships_.capacity(); }
+  // Ends a draw that was not interrupted: the picture now shows `ships` at `viewport` with `look`;
+  // `full` when it was drawn whole (which renews its age).
+  void Keep(const Viewport& viewport, const ShipPictureLook& look, int64_t now, bool full, std::vector<KeptShip>& ships);
+  // Nothing may start from the picture (after an interrupted or a direct draw).
+  void Forget() { valid_ = false; }
+  bool Valid() const { return valid_; }
+
+ private:
+  Image image_;
+  Canvas canvas_;
+  bool valid_ = false;
+  Viewport viewport_;
+  ShipPictureLook look_;
+  int64_t fullAt_ = 0;
+  std::vector<KeptShip> ships_;
+};
+
+// Compares the ships of a draw, as its walk hands them over in the store's order, with those kept
+// from the last draw, for a draw that starts from the kept picture after `pan`: where a ship was
+// added, removed or changed (in anything but its fade), the kept part is wrong both where it was
+// (moved by the pan) and where it is, and those boxes (Dirty, merged where they meet) are to be
+// cleared and drawn again. Ships entering or leaving the ships' query rectangle with long tracks
+// are the common case. Both lists go in the store's order, so one pass compares them; a ship the
+// store moved to another place counts as removed from the old place and added at the new. When
+// the boxes grow too many or too large, drawing everything costs less: the merge gives up.
+class ShipPictureMerge {
+ public:
+  static constexpr size_t kMaxDirty = 24;
+
+  ShipPictureMerge(const std::vector<KeptShip>& kept, const ShipPicturePan& pan, const RectI& screen);
+  // The next ship of the draw; false once the merge gave up.
+  bool Take(const KeptShip& ship);
+  // After the last ship: false when the merge gave up.
+  bool Finish();
+  // The boxes of the kept part to draw again, within the screen.
+  const std::vector<RectI>& Dirty() const { return dirty_; }
+
+ private:
+  // Adds a box to draw again when it meets the kept part; false when that is too much.
+  bool AddDirty(const RectI& box);
+  bool AddDirty(const KeptMarkBoxes& boxes, PointI shift);
+
+  const std::vector<KeptShip>& kept_;
+  const ShipPicturePan& pan_;
+  RectI screen_;
+  int64_t maxArea_ = 0;
+  std::vector<RectI> dirty_;
+  size_t next_ = 0;
+  bool going_ = true;
+};
+
+}  // namespace Vantir

@@ -1,0 +1,273 @@
+// The ship layer: the live targets of a target store drawn into every frame of a chart view. By the
+// frame's scale: beyond 1:1,000,000 the compact positions as dots; to 1:50,000 every ship with a full
+// record as a triangle; closer in, hulls (or triangles for ships short on the screen) with past
+// tracks, heading lines, turn indicators, course vectors and labels. Ships are coloured by pilot
+// plan, ship group, alert rule and ship type, their fill fading with the age of their last report;
+// the focused target gets corner brackets. Aids to navigation are not drawn here. Each draw first
+// brings the shoreline cache of the own ship's chart cell up to date.
+//
+// A frame layer: the chart view's render thread calls Draw, and the layer's own painter, clipper,
+// text drawer and marks belong to that thread. The marks a frame repeats (bodies, lines, dashes,
+// dots, labels) are kept as stamps from frame to frame, and may be painted by a few threads at once,
+// each a band of the screen (ShipMarkPainter). The store's mutex is taken once for each run of
+// ships, only while their values are copied, so the feeds wait at most for one run's copy, never
+// for drawing. A removal between two runs does not hide a ship from the walk (RecordWalk). Long
+// walks stop when the render thread is asked to pause.
+//
+// The hull band draws its ships into a picture of its own (KeptShipPicture), laid over the frame,
+// and then the labels and the focus brackets on the frame. After a pure pan the picture is moved
+// and only the strip the pan uncovered is drawn, with the places where ships changed since; ships
+// unchanged and outside the strip are not placed on the screen at all unless such a pass draws them
+// (ShipPictureMerge, KeptShipPicture::PanFrom say when the picture may be used, and how stale a
+// fill may be). The passes after the walk (the pan's second strip, the places of changed ships)
+// copy again from the store only the ships of the walk whose marks reach into their part, and find
+// each as the walk drew it; a ship changed meanwhile makes the layer draw everything in one walk.
+// Nothing of a ship's copy outlives the run it was drawn from: between draws the layer holds, per
+// ship, only what the kept picture compares (KeptShip).
+//
+// Threads: the walks of the symbol and hull bands go in runs of ships, and the layer's worker
+// threads (started at the first such walk, stopped by the destructor) copy, decode and place the
+// runs a few ahead, into a ring of kRuns run buffers, while the drawing thread records the marks of
+// the runs already filled, strictly in the store's order. Each worker takes the next run not yet
+// taken, so runs may be filled out of order; run n goes into buffer n % kRuns, and no worker goes
+// more than kRuns runs ahead of the drawing. A buffer is a worker's from the time it takes its run
+// (possible only once the drawing thread is done with the run kRuns before) until it has filled
+// it; ahead_'s counters and buffer marks, under its mutex, pass it back and forth. Once filled, a
+// run is the drawing thread's, which may place in it the ships the worker left unplaced. A walk
+// starts at the frame's start (BeginFrame, on the render thread, while the layers below are drawn)
+// or else in Draw, and ends in Draw, or in the next BeginFrame or Draw or the destructor for a
+// frame that was not drawn; it never ends before every worker has let go of it. The workers read
+// the draw's values (values_: viewport, frame, switches, the pan), the kept picture's list of ships
+// and the draw's own list (keptShips_) only during a walk, and the render thread writes them only
+// between walks. A worker takes the store's mutex for each run's copy (coded tracks are copied as
+// bytes and decoded after it is let go; the walk's record of removals, shipWalk_, is read and
+// written only under it) and the colour tables' mutexes for the colours, never waiting for
+// anything while it holds one. Everything else (painter, clipper, marks, labels, the dots band, the
+// kept picture) belongs to the drawing thread; the band threads paint into the kept picture during
+// a draw as into a frame.
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "shiplayers/kept_ship_picture.h"
+#include "ais/record_walk.h"
+#include "ais/ship_record.h"
+#include "shiplayers/ship_label_places.h"
+#include "shiplayers/ship_layer_frame.h"
+#include "shiplayers/ship_mark_painter.h"
+#include "foundation/value_types.h"
+#include "render/geometry/polygon_clipper.h"
+#include "render/painter/symbol_renderer.h"
+#include "render/frame/tracking_layer.h"
+
+namespace Vantir {
+
+class ShipStore;
+class WorkerPool;
+
+class ShipLayer : public TrackingLayer {
+ public:
+  // Ships copied under one hold of the store's mutex.
+  static constexpr size_t kShipsPerHold = 256;
+
+  // Draws the ships of `store`, which must outlive the layer. `interrupted` tells the walks to stop
+  // early; it is the render thread's interrupt test unless a test passes its own.
+  explicit ShipLayer(ShipStore& store, std::function<bool()> interrupted = {});
+  ~ShipLayer() override;
+
+  // Takes the draw's values (frame, switches) for `viewport` and sets the workers on the walk's
+  // first runs; the draw that follows with the same viewport goes on from there.
+  void BeginFrame(const Viewport& viewport) override;
+  void Draw(Canvas& canvas, Chart& view, const Viewport& viewport) override;
+  // True when the store has changed since the last frame's draw began, or the colour tables, the
+  // switches or anything else its look is made of; or when that frame showed ships, one step of
+  // the fade has passed since (the fills fade and the tracks are cut with the clock). Brings the
+  // shoreline cache up to date first, as Draw does.
+  bool ChangedSinceLastFrame() override;
+  // The ships (or compact positions, in the dots band) the last draw put on the frame.
+  int64_t ShipsInLastFrame() const override { return shipsInFrame_; }
+
+  // The dots band alone (what Draw does beyond 1:1,000,000).
+  void DrawShipPositions(Canvas& canvas, const Viewport& viewport, const ShipLayerFrame& frame);
+
+  // The marks kept from frame to frame.
+  ShipStamps& Stamps() { return marks_.Stamps(); }
+  // The room the lists of the kept picture's ships take (the picture's and the next draw's).
+  size_t KeptShipsBytes() const { return (keptShips_.capacity() + kept_.ShipsCapacity()) * sizeof(KeptShip); }
+  // How many threads paint the marks of a frame, each a horizontal band of the screen (two unless
+  // set). 1 paints everything on the drawing thread.
+  void SetPaintBands(int32_t bands) { marks_.SetBands(bands); }
+  int32_t PaintBands() const { return marks_.Bands(); }
+  // How many worker threads fill the runs of a walk (kFillWorkers unless set; 1 .. 8). Between
+  // draws.
+  static constexpr int32_t kFillWorkers = 2;
+  void SetFillWorkers(int32_t workers) { fillWorkers_ = std::clamp(workers, 1, 8); }
+  int32_t FillWorkers() const { return fillWorkers_; }
+  // Hull-band draws so far that drew every ship on the screen, and those that started from the
+  // picture kept from the draw before and drew only what a pan uncovered.
+  struct KeptDraws {
+    uint64_t full = 0, partial = 0;
+  };
+  KeptDraws HullDraws() const { return hullDraws_; }
+
+ private:
+  struct ShipCopy;
+  struct HullFlags;
+  struct Run;
+  struct Walk;
+  struct DrawValues;
+  struct Label {
+    PointI at;
+    std::string text;
+  };
+  struct Dot {
+    PointI at;
+    int32_t mmsi;
+  };
+  // How a walk that records into the kept picture ended.
+  enum class KeptWalk { kWhole, kInterrupted, kWalkAgain };
+  // Where a walk over the store stands: the next index, or done.
+  static constexpr size_t kWalkDone = SIZE_MAX;
+  static constexpr size_t kNoRun = SIZE_MAX;
+
+  bool Interrupted() const;
+  // The switches of the hull band, from the ship settings, for a frame at 1:`denominator`.
+  static HullFlags ReadHullFlags(double denominator);
+  // Everything the marks look like beyond the ships and the view.
+  void TakeLook(const ShipLayerFrame& frame, const HullFlags& flags, ShipPictureLook* look) const;
+  // The values of a draw at `viewport` into values_, with no walk under way.
+  void TakeDrawValues(const Viewport& viewport);
+  // Draw without its bookkeeping.
+  void DrawFrame(Canvas& canvas, const Viewport& viewport);
+  // Stops and waits for the workers of a walk begun with a frame that was not drawn.
+  void EndBegunWalk();
+  // Sets the workers on a walk; StopFilling stops them and waits until they let go of it.
+  void StartFilling(const Walk& walk);
+  void StopFilling();
+  // Copies the ships of run `n` of the walk that lie in its query rectangle into `run`, under the
+  // store's mutex: those of indices [n, n + 1) * kShipsPerHold, or for a walk over a part, those
+  // of its ships in turn. Colours them and works out the screen geometry of each shown one. Stops
+  // early (leaving the run unfinished) when `stop` is set.
+  void FillRun(Run& run, size_t n, const Walk& walk, const std::atomic<bool>* stop);
+  // Copies record `index` into the run; the hull band's values only with `hull`.
+  static void CopyShip(Run& run, uint32_t index, const ShipRecord& ship, int32_t focused, const HullFlags* hull);
+  // For a walk over a part: copies the ships of the draw with numbers [first, end) of its list,
+  // each found at its index; false when one is not there any more.
+  bool CopyPartShips(Run& run, size_t first, size_t end, const Walk& walk, int32_t focused);
+  void PlaceSymbol(const Walk& walk, ShipCopy& ship) const;
+  // What the kept picture compares of a ship (KeptShip): the hash of its copy, its colour and
+  // whether it is shown, and the boxes its marks may ink (once it is placed).
+  static uint64_t HashOfShip(const ShipCopy& ship, const uint8_t* trackBytes, const ShipColourItem& colour);
+  static void MarkBoxesOf(const ShipCopy& ship, const PointI* track, const ShipLayerFrame& frame, ShipMarkBoxes* boxes);
+  // For a walk that may start from the kept picture: when the ship is as the kept picture drew it
+  // and not drawn in the strip uncovered, takes its extent and label point from there and leaves
+  // it to be placed only if it is drawn after all. False when it is to be placed now.
+  bool TakeKept(const Walk& walk, ShipCopy& ship) const;
+  void PlaceHullShip(const Walk& walk, Run& run, ShipCopy& ship) const;
+  // Goes over the runs of a walk started by StartFilling, recording each with `record` (false when
+  // interrupted) as the workers fill them, and stops the workers. False when a run's recording was
+  // interrupted.
+  template <class Record>
+  bool WalkRuns(const Walk& walk, Record record);
+  // A worker's part of a walk: fills runs into the ring ahead of their drawing.
+  void FillAhead(const Walk& walk);
+  // Copies the compact positions of step `step` of the walk (indices [step, step + 1) *
+  // kShipsPerHold, and any a removal moved past the walk) that lie inside the screen into dots_,
+  // under the store's mutex, and their colours into colours_; the first focused one is noted in
+  // `selected`. Returns the next step, or kWalkDone.
+  size_t CopyPositions(size_t step, const Viewport& viewport, const ShipLayerFrame& frame, bool* haveSelected,
+                       PointI* selected);
+  // The walks; each returns the box of the focused ship's body (all zero when it was not met).
+  RectI DrawSymbols(const Walk& walk);
+  RectI DrawHulls(const Walk& walk);
+  // The hull band drawn into the kept picture (from it after a pan, when it may) and laid over
+  // `canvas`, then the labels and the selection mark on `canvas`.
+  void DrawKeptHulls(Canvas& canvas, const Walk& walk);
+  // The walk of DrawKeptHulls; partial is left true when the picture was drawn from the kept one.
+  KeptWalk WalkKeptHulls(const Walk& walk, const ShipPicturePan* pan, RectI* selectedBox, bool* partial);
+  // The ships of the walk just made drawn again within `part` of the screen (cleared first when
+  // `clear`), each copied again from the store; kWalkAgain when one of them changed since.
+  KeptWalk RedrawPart(const Walk& walk, const RectI& part, bool clear);
+  // Puts the draw's list of ships in the store's order, should a ship met out of it (moved by a
+  // removal during the walk) have broken that.
+  void SortKeptShips();
+  // Empties keptShips_ for a walk, with room for the ships of the last kept picture and an eighth
+  // more: a list grown one ship at a time holds up to twice its ships, and the layer keeps two.
+  void EmptyKeptShips();
+  // Notes the labels, the focused ship's box and the kept ships of a run (once per walk).
+  void NoteHullRun(const HullFlags& flags, const Run& run, RectI* selectedBox, std::vector<KeptShip>* ships);
+  // Records the marks of a run's ships; false when interrupted.
+  bool RecordHullRun(const Walk& walk, Run& run);
+  void DrawHullShip(const Viewport& viewport, const ShipLayerFrame& frame, const HullFlags& flags, const Run& run,
+                    const ShipCopy& ship, Color colour);
+  // Hints the stamps of ship k of `run` will be asked for soon (ShipStamps::PrefetchBody).
+  void PrefetchMarks(const ShipLayerFrame& frame, const Run& run, size_t k, bool entry);
+  void DrawLabels(const ShipLayerFrame& frame);
+  void DrawSelectionMark(const RectI& box, const ShipLayerFrame& frame);
+
+  ShipStore& store_;
+  std::function<bool()> interrupted_;
+  SymbolRenderer painter_;
+  PolygonClipper clipper_;
+  ShipMarkPainter marks_{painter_, clipper_};
+  // A ring of runs of ships with their colours, tracks and geometry: a worker fills run n into
+  // runs_[n % kRuns] once run n - kRuns has been drawn.
+  static constexpr size_t kRuns = 8;
+  std::vector<std::unique_ptr<Run>> runs_;
+  KeptShipPicture kept_;                    // the hull band's picture
+  std::vector<KeptShip> keptShips_;         // the ships of the draw under way
+  bool keptInOrder_ = true;                 // keptShips_ is in the store's order
+  // The numbers in keptShips_ of the ships a walk over a part copies again.
+  std::vector<uint32_t> partShips_;
+  // What the walk under way met of the store's ships (under the store's mutex), and what the dots
+  // band's walk met of its compact positions.
+  RecordWalk<uint32_t, ShipRecord> shipWalk_;
+  RecordWalk<int32_t, ShipPosition> positionWalk_;
+  KeptDraws hullDraws_;
+  int32_t fillWorkers_ = kFillWorkers;
+  std::unique_ptr<DrawValues> values_;      // the draw's, read by the workers during its walk
+  bool begun_ = false;                      // a walk begun with the frame waits for its draw
+  bool workersFill_ = false;                // the walk's runs are filled by the workers
+  std::vector<ShipColourItem> colours_;     // the dots band's colours
+  std::vector<Dot> dots_;                   // one run of compact positions in view
+  std::vector<Label> labels_;               // one draw's labels
+  PlacedLabels placed_;                     // one draw's placed label boxes
+  int64_t shipsInFrame_ = 0;                // ships the draw under way or the last one put on the frame
+  // What the last draw that ran to its end was made from (ChangedSinceLastFrame).
+  struct {
+    bool valid = false;
+    Viewport viewport;
+    uint64_t storeChanges = 0, colourTables = 0;
+    ShipPictureLook look;
+    int32_t labelType = 0;
+    int64_t now = 0;     // its target clock
+    bool ageing = false;  // it showed ships (which fade and whose tracks are cut with the clock)
+  } shown_;
+  ShipPictureLook probe_;                   // the look now, for ChangedSinceLastFrame
+  // What the drawing thread and the workers share, on cache lines of its own. All but `stop` under
+  // the mutex.
+  struct alignas(64) {
+    std::mutex mutex;
+    std::condition_variable filled;           // to the drawing thread
+    std::condition_variable freed;            // to the workers
+    size_t nextRun = 0;                       // the first run of the walk no worker has taken
+    size_t runsDrawn = 0;                     // of the walk
+    size_t lastRun = kNoRun;                  // the first run found to reach the store's end
+    std::vector<size_t> bufferRun;            // the run each buffer holds filled, or kNoRun
+    int32_t fillers = 0;                      // workers still on the walk
+    int32_t fillersWaiting = 0;               // of them, those sleeping on a full ring
+    bool drawerWaits = false;
+    std::atomic<bool> stop{false};            // asks the workers to stop filling
+  } ahead_;
+  std::unique_ptr<WorkerPool> worker_;      // last: stopped before the buffers go
+};
+
+}  // namespace Vantir

@@ -1,0 +1,438 @@
+// The ship layer's marks, from stamps or through the painter.
+#include "shiplayers/ship_mark_painter.h"
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+#include "shiplayers/ship_drawing.h"
+#include "render/geometry/clipped_segment.h"
+#include "render/geometry/dash_walk.h"
+#include "render/geometry/polygon_clipper.h"
+#include "render/painter/symbol_renderer.h"
+
+namespace Vantir {
+
+namespace {
+
+// What is recorded before the bands paint it (a stamp counts one, an expanded track or row of dots
+// one for each of its points): a hundred or so ships' marks. Each run handed over costs the bands a
+// wake-up, which on this kind of machine is a large part of a small run's painting; and each of the
+// band painter's buffers keeps the room of the largest run it held, a record of 32 bytes and a
+// point of 8 for each, as long as the layer lives.
+constexpr size_t kRecordedStamps = 16384;
+
+// How far beyond a segment's ends its stamp may ink: a segment whose box this far round it misses
+// the screen is left out.
+int32_t SegmentMargin(float width) { return int32_t(width) + 2; }
+
+// The offset from `from` to `to`, each coordinate held within one pixel beyond a stamp's reach (a
+// segment that long has no stamp, and the true offset may not fit in an int32_t).
+PointI SegmentOffset(PointI from, PointI to) {
+  constexpr int64_t far = ShipStamps::kMaxReach + 1;
+  return PointI{int32_t(std::clamp<int64_t>(int64_t{to.x} - from.x, -far, far)),
+                int32_t(std::clamp<int64_t>(int64_t{to.y} - from.y, -far, far))};
+}
+
+// What one pass over a polyline's points tells of its segments: the box of its points, whether
+// every step from a point to the next lies within `reach` in x and in y, and the index of its last
+// distinct point (0 when every point is the same), as ForEachJoinedSegment walks them.
+struct LineSteps {
+  int32_t left, top, right, bottom;  // of the points, inclusive
+  bool withinReach;
+  int32_t last;
+};
+
+LineSteps MeasureSteps(const PointI* points, int32_t n, int32_t reach) {
+  int32_t left = points[0].x, right = points[0].x, top = points[0].y, bottom = points[0].y;
+  uint32_t far = 0;
+  const uint32_t span = 2 * uint32_t(reach);
+  // Branch-free and in 32-bit lanes so that the compiler does several points at once. A step is
+  // taken modulo 2^32: it is within the reach when its wrapped value is, unless its points lie
+  // further apart than any int32_t offset, which the box tells.
+  for (int32_t i = 1; i < n; ++i) {
+    const uint32_t dx = uint32_t(points[i].x) - uint32_t(points[i - 1].x);
+    const uint32_t dy = uint32_t(points[i].y) - uint32_t(points[i - 1].y);
+    far |= uint32_t(dx + uint32_t(reach) > span) | uint32_t(dy + uint32_t(reach) > span);
+    left = std::min(left, points[i].x);
+    right = std::max(right, points[i].x);
+    top = std::min(top, points[i].y);
+    bottom = std::max(bottom, points[i].y);
+  }
+  const bool narrow = int64_t{right} - left <= INT32_MAX && int64_t{bottom} - top <= INT32_MAX;
+  int32_t last = n - 1;
+  while (last > 0 && SamePoint(points[last], points[last - 1])) --last;
+  return LineSteps{left, top, right, bottom, far == 0 && narrow, last};
+}
+
+}  // namespace
+
+ShipMarkPainter::ShipMarkPainter(SymbolRenderer& painter, PolygonClipper& clipper)
+    : painter_(painter), clipper_(clipper), bands_(std::make_unique<BandPainter>(DefaultBands())) {}
+
+int32_t ShipMarkPainter::DefaultBands() {
+  // Two threads paint while the drawing thread records the next runs. More do not help: the frame
+  // after a pan over 5,000 moving ships with 120-point tracks took 50-51 ms in two bands, 56 ms in
+  // three and 55-59 ms in four when each run was handed to every band thread; with runs queued and
+  // tracks recorded whole, 46 ms in two bands and in three. With the bands' boundaries balanced,
+  // three still lose: 39.6 ms against 37.5 in two (medians of 5 runs back to back), and in the
+  // running program over 20,000 ships the drawing thread, not the bands, then sets the frame.
+  return std::clamp(int32_t(std::thread::hardware_concurrency() / 2), 1, 2);
+}
+
+void ShipMarkPainter::SetBands(int32_t bands) {
+  if (bands != bands_->Bands()) bands_ = std::make_unique<BandPainter>(bands);
+}
+
+void ShipMarkPainter::Put(const PixelStamp& stamp, PointI at, Color colour, const uint8_t* alphas) {
+  const RectI& box = stamp.Box();
+  if (!MeetsClip(int64_t{at.x} + box.left, int64_t{at.y} + box.top, int64_t{at.x} + box.right,
+                 int64_t{at.y} + box.bottom)) {
+    return;
+  }
+  if (bands_->Bands() == 1) {
+    stamp.PaintPlanes(target_, at.x, at.y, colour, alphas);
+    return;
+  }
+  bands_->AddPlanes(&stamp, at.x, at.y, colour, alphas);
+  SubmitWhenFull();
+}
+
+void ShipMarkPainter::SubmitWhenFull() {
+  if (bands_->Load() >= kRecordedStamps && writing_) bands_->Submit(target_);
+}
+
+void ShipMarkPainter::PutLayers(const PixelStamp& stamp, PointI at, const Color* colours) {
+  const RectI& box = stamp.Box();
+  if (!MeetsClip(int64_t{at.x} + box.left, int64_t{at.y} + box.top, int64_t{at.x} + box.right,
+                 int64_t{at.y} + box.bottom)) {
+    return;
+  }
+  if (bands_->Bands() == 1) {
+    stamp.PaintLayers(target_, at.x, at.y, colours);
+    return;
+  }
+  bands_->AddLayers(&stamp, at.x, at.y, colours);
+  SubmitWhenFull();
+}
+
+void ShipMarkPainter::Flush() {
+  if (writing_) bands_->Paint(target_);
+}
+
+void ShipMarkPainter::Begin(const RectI& screen, const RectI& clip) {
+  End();
+  canvas_ = painter_.BoundCanvas();
+  screen_ = screen;
+  clip_ = RectI{std::max(screen.left, clip.left), std::max(screen.top, clip.top), std::min(screen.right, clip.right),
+                std::min(screen.bottom, clip.bottom)};
+  Resume();
+}
+
+bool ShipMarkPainter::PushClip() {
+  if (canvas_ == nullptr || (clip_.left == screen_.left && clip_.top == screen_.top && clip_.right == screen_.right &&
+                             clip_.bottom == screen_.bottom)) {
+    return false;
+  }
+  canvas_->Save();
+  canvas_->PushClipRect(RectF{float(clip_.left), float(clip_.top), float(clip_.right), float(clip_.bottom)},
+                        Canvas::ClipEdges::kAliased);
+  return true;
+}
+
+void ShipMarkPainter::End() {
+  Suspend();
+  canvas_ = nullptr;
+}
+
+void ShipMarkPainter::Suspend() {
+  Flush();
+  if (writing_ && canvas_ != nullptr) canvas_->EndPixelWrites();
+  writing_ = false;
+}
+
+void ShipMarkPainter::Resume() {
+  Canvas::PixelWrites pixels;
+  if (canvas_ == nullptr || !canvas_->BeginPixelWrites(&pixels)) return;
+  writing_ = true;
+  target_.data = pixels.data;
+  target_.stride = pixels.stride;
+  target_.clip = RectI{std::max(0, clip_.left), std::max(0, clip_.top), std::min(pixels.width, clip_.right),
+                       std::min(pixels.height, clip_.bottom)};
+}
+
+void ShipMarkPainter::Body(const PointI* outline, int32_t count, PointI anchor, const RectI& box, Color colour,
+                           uint8_t fillAlpha, float lineWidth) {
+  if (writing_) {
+    if (const PixelStamp* stamp = stamps_.Body(outline, count, lineWidth)) {
+      const uint8_t alphas[3] = {fillAlpha, fillAlpha, colour.a};
+      Put(*stamp, anchor, colour, alphas);
+      return;
+    }
+  }
+  std::vector<PointI> placed(outline, outline + count);
+  for (PointI& p : placed) p = PointI{p.x + anchor.x, p.y + anchor.y};
+  OnCanvas([&] {
+    DrawShipBody(painter_, placed.data(), count, box, ShipBodyPaint{colour, fillAlpha, lineWidth}, clipper_.ClipWindow(),
+                 clipper_);
+  });
+}
+
+void ShipMarkPainter::Stretch(const PointI* points, int32_t n, Color colour, float width, int32_t cap,
+                              int32_t join) {
+  if (writing_) {
+    if (const PixelStamp* stamp = stamps_.Polyline(points, n, width, cap, join)) {
+      Put(*stamp, points[0], colour, &colour.a);
+      return;
+    }
+  }
+  OnCanvas([&] { painter_.DrawPolylineEx(points, n, width, colour, cap, join); });
+}
+
+void ShipMarkPainter::Straight(PointI from, PointI to, Color colour, float width, int32_t cap, int32_t join) {
+  const PointI line[2] = {from, to};
+  if (writing_ && ShipStamps::WithinReach(line, 2)) {
+    if (const PixelStamp* stamp = stamps_.Segment(PointI{to.x - from.x, to.y - from.y}, width, cap, false)) {
+      Put(*stamp, from, colour, &colour.a);
+      return;
+    }
+  }
+  OnCanvas([&] { painter_.DrawPolylineEx(line, 2, width, colour, cap, join); });
+}
+
+void ShipMarkPainter::Line(const PointI* points, int32_t n, Color colour, float width, int32_t cap, int32_t join) {
+  if (points == nullptr || n < 2) return;
+  if (n == 2) {
+    Straight(points[0], points[1], colour, width, cap, join);
+    return;
+  }
+  if (writing_ && colour.a == 255 && join == Canvas::kJoinRound) {
+    Segments(points, n, colour, width, cap);
+    return;
+  }
+  if (!writing_ || ShipStamps::WithinReach(points, n)) {
+    Stretch(points, n, colour, width, cap, join);
+    return;
+  }
+  for (int32_t start = 0; start + 1 < n;) {
+    int32_t end = start + 1;
+    while (end + 1 < n && ShipStamps::WithinReach(points + start, end + 2 - start)) ++end;
+    Stretch(points + start, end + 1 - start, colour, width, cap, join);
+    if (end + 1 < n && join == Canvas::kJoinRound) Dot(points[end], width / 2, colour);
+    start = end;
+  }
+}
+
+// A line stroked with round joins is its segments with a disc of half the width at each point
+// where two of them meet. An opaque colour laid twice where they overlap is the colour once, so the
+// segments go one by one, each from a stamp its offset keys (shared by every line with a segment of
+// that offset): a line that grows at one end and loses the other costs no new stamp.
+void ShipMarkPainter::Segments(const PointI* points, int32_t n, Color colour, float width, int32_t cap) {
+  const int32_t margin = SegmentMargin(width);
+  int32_t last = -1;
+  if (bands_->Bands() > 1) {
+    last = RecordSegments(points, n, colour, width, cap);
+    SubmitWhenFull();
+  }
+  if (last < 0) {
+    last = ForEachJoinedSegment(points, n, margin, clip_, [&](PointI from, PointI to, bool roundStart) {
+      if (const PixelStamp* stamp = stamps_.Segment(SegmentOffset(from, to), width, cap, roundStart)) {
+        Put(*stamp, from, colour, &colour.a);
+        return true;
+      }
+      const PointI line[2] = {from, to};
+      OnCanvas([&] { painter_.DrawPolylineEx(line, 2, width, colour, cap, Canvas::kJoinRound); });
+      if (roundStart) Dot(from, width / 2, colour);
+      return true;
+    });
+  }
+  // A closed line joins its last segment to its first as well.
+  if (last != 0 && SamePoint(points[0], points[n - 1])) Dot(points[0], width / 2, colour);
+}
+
+// The whole line as one record the bands expand, when every segment on the screen has its stamp
+// in this frame's table: those missing are made first, so that the bands find each one they read
+// filled. The index of the line's last distinct point, or -1 when some segment reaches beyond the
+// table or has no stamp (the line then goes segment by segment).
+int32_t ShipMarkPainter::RecordSegments(const PointI* points, int32_t n, Color colour, float width, int32_t cap,
+                                        KeptPoints* kept) {
+  const SegmentStamps table = stamps_.SegmentTable(width, cap);
+  if (!table.Valid()) return -1;
+  // A track's steps are short: when each lies within the reach the table holds whole, every slot
+  // the bands will read is filled, and one pass over the points says so without visiting each
+  // segment.
+  int32_t filledTop = 0, filledBottom = 0;
+  const int32_t filled = stamps_.FilledReach(width, cap, &filledTop, &filledBottom);
+  if (filled > 0) {
+    const LineSteps steps = MeasureSteps(points, n, filled);
+    if (steps.withinReach) {
+      const int32_t margin = SegmentMargin(width);
+      const bool inClip = MeetsClip(int64_t{steps.left} - margin, int64_t{steps.top} - margin,
+                                    int64_t{steps.right} + margin + 1, int64_t{steps.bottom} + margin + 1);
+      if (steps.last > 0 && inClip) {
+        const int32_t index = bands_->AddSegments(points, n, table, margin, clip_, colour,
+                                                  int64_t{steps.top} + filledTop, int64_t{steps.bottom} + filledBottom);
+        if (kept != nullptr) *kept = KeptPoints{index, steps.top, steps.bottom};
+      }
+      return steps.last;
+    }
+  }
+  int64_t top = INT64_MAX, bottom = INT64_MIN;
+  const int32_t last =
+      ForEachJoinedSegment(points, n, SegmentMargin(width), clip_, [&](PointI from, PointI to, bool roundStart) {
+        const PixelStamp* const* slot = table.Slot(from, to, roundStart);
+        if (slot == nullptr) return false;
+        const PixelStamp* stamp = *slot;
+        if (stamp == nullptr) stamp = stamps_.Segment(SegmentOffset(from, to), width, cap, roundStart);
+        if (stamp == nullptr || stamp->Empty()) return false;
+        top = std::min<int64_t>(top, int64_t{from.y} + stamp->Box().top);
+        bottom = std::max<int64_t>(bottom, int64_t{from.y} + stamp->Box().bottom);
+        return true;
+      });
+  if (last < 0) return -1;
+  if (top < bottom) bands_->AddSegments(points, n, table, SegmentMargin(width), clip_, colour, top, bottom);
+  return last;
+}
+
+void ShipMarkPainter::Track(const PointI* points, int32_t n, Color colour, float width, float radius,
+                            Color dotColour) {
+  if (points == nullptr || n < 1) return;
+  // What Line and then Dots record, but for the dots' copy of the points: with more than two points
+  // an opaque line goes by Segments, which records it whole when it can, and opaque dots go as one
+  // record at the same points.
+  if (n > 2 && writing_ && bands_->Bands() > 1 && colour.a == 255) {
+    KeptPoints kept;
+    const int32_t last = RecordSegments(points, n, colour, width, Canvas::kCapFlat, &kept);
+    if (last >= 0) {
+      // A closed line's join at its start goes between (and may hand the run to the bands).
+      const bool closed = last != 0 && SamePoint(points[0], points[n - 1]);
+      if (closed) Dot(points[0], width / 2, colour);
+      const PixelStamp* disc = dotColour.a == 255 && !closed && kept.index >= 0 ? stamps_.Disc(radius) : nullptr;
+      if (disc != nullptr) {
+        bands_->AddDiscsAt(disc, kept.index, kept.top, kept.bottom, dotColour);
+        SubmitWhenFull();
+      } else {
+        SubmitWhenFull();
+        Dots(points, n, radius, dotColour);
+      }
+      return;
+    }
+  }
+  Line(points, n, colour, width, Canvas::kCapFlat, Canvas::kJoinRound);
+  Dots(points, n, radius, dotColour);
+}
+
+void ShipMarkPainter::DashedLine(PointI from, PointI to, Color colour, float width) {
+  const PointI line[2] = {from, to};
+  if (!writing_) {
+    canvas_->SetStrokeWidth(width);
+    canvas_->SetStrokeColor(colour);
+    canvas_->SetLineCap(Canvas::kCapFlat);
+    canvas_->SetLineJoin(Canvas::kJoinRound);
+    painter_.DrawDashedPolyline(line, 2, painter_.DashLength(), painter_.DashGap());
+    return;
+  }
+  // Dashes are short: most are found in this frame's table of segments, the rest as any line. A
+  // dash is cut where the line leaves the walked area, which lies far enough beyond the screen that
+  // no cut dash reaches it: the dashes on the screen do not depend on where its edges are.
+  const SegmentStamps table = stamps_.SegmentTable(width, Canvas::kCapFlat);
+  const int32_t beyond = painter_.DashLength() + painter_.DashGap() + 2 * int32_t(width) + 4;
+  const RectI area{screen_.left - beyond, screen_.top - beyond, screen_.right + beyond, screen_.bottom + beyond};
+  WalkDashes(line, 2, painter_.DashLength(), painter_.DashGap(), area,
+             [&](const PointI*, int32_t, PointI first, PointI last) {
+               const PixelStamp* const* slot = table.Valid() ? table.Slot(first, last, false) : nullptr;
+               if (slot != nullptr && *slot != nullptr) {
+                 Put(**slot, first, colour, &colour.a);
+               } else {
+                 Straight(first, last, colour, width, Canvas::kCapFlat, Canvas::kJoinRound);
+               }
+             });
+}
+
+void ShipMarkPainter::Dot(PointI at, float radius, Color colour) {
+  if (writing_) {
+    if (const PixelStamp* stamp = stamps_.Disc(radius)) {
+      Put(*stamp, at, colour, &colour.a);
+      return;
+    }
+  }
+  OnCanvas([&] {
+    canvas_->SetFillColor(colour);
+    canvas_->DrawEllipse(RectF{at.x - radius, at.y - radius, at.x + radius, at.y + radius}, Canvas::DrawMode::kFill);
+  });
+}
+
+void ShipMarkPainter::SetTextLook(const LabelLook& look) {
+  textDrawer_.BindCanvas(canvas_);
+  textDrawer_.SetPixelSizeMm(look.pixelSizeMm);
+  textDrawer_.SetFont("", look.points, false, false);
+  textDrawer_.halo = true;
+  textDrawer_.SetColor(look.text);
+  textDrawer_.haloColor = look.halo;
+}
+
+void ShipMarkPainter::Dots(const PointI* centres, int32_t n, float radius, Color colour) {
+  if (centres == nullptr || n < 1) return;
+  // Opaque discs one by one give what they give drawn together, and share one stamp; a disc on the
+  // point of the one before it adds nothing.
+  if (writing_ && colour.a == 255) {
+    if (bands_->Bands() > 1) {
+      if (const PixelStamp* disc = stamps_.Disc(radius)) {
+        int64_t left = centres[0].x, top = centres[0].y, right = left, bottom = top;
+        for (int32_t i = 1; i < n; ++i) {
+          left = std::min<int64_t>(left, centres[i].x);
+          right = std::max<int64_t>(right, centres[i].x);
+          top = std::min<int64_t>(top, centres[i].y);
+          bottom = std::max<int64_t>(bottom, centres[i].y);
+        }
+        const RectI& box = disc->Box();
+        if (!MeetsClip(left + box.left, top + box.top, right + box.right, bottom + box.bottom)) return;
+        bands_->AddDiscs(disc, centres, n, colour);
+        SubmitWhenFull();
+        return;
+      }
+    }
+    for (int32_t i = 0; i < n; ++i) {
+      if (i == 0 || !SamePoint(centres[i], centres[i - 1])) Dot(centres[i], radius, colour);
+    }
+    return;
+  }
+  if (writing_) {
+    if (const PixelStamp* stamp = stamps_.Discs(centres, n, radius)) {
+      Put(*stamp, centres[0], colour, &colour.a);
+      return;
+    }
+  }
+  for (int32_t i = 0; i < n; ++i) Dot(centres[i], radius, colour);
+}
+
+PointI ShipMarkPainter::MeasureLabel(std::string_view text, const LabelLook& look) {
+  PointI size;
+  if (writing_) return stamps_.LabelSize(text, look);
+  if (canvas_ == nullptr) return size;
+  SetTextLook(look);
+  const RectF measured = textDrawer_.MeasureText(0, 0, text, kJustifyStart, kJustifyStart, 0, 0);
+  textDrawer_.UnbindCanvas();
+  return RoundedLabelSize(measured);
+}
+
+void ShipMarkPainter::Label(std::string_view text, const LabelLook& look, PointI at) {
+  if (writing_) {
+    PointI size;
+    if (const PixelStamp* stamp = stamps_.Label(text, look, &size)) {
+      Color colours[2];
+      colours[kLabelHalo] = look.halo;
+      colours[kLabelText] = look.text;
+      PutLayers(*stamp, at, colours);
+      return;
+    }
+  }
+  if (canvas_ == nullptr) return;
+  OnCanvas([&] {
+    SetTextLook(look);
+    textDrawer_.DrawText(float(at.x), float(at.y), text, kJustifyStart, kJustifyStart, 0, 0);
+    textDrawer_.UnbindCanvas();
+  });
+}
+
+}  // namespace Vantir
