@@ -10,7 +10,7 @@
 #include "chartdata/cell_file.h"
 #include "chartdata/cell_geometry.h"
 #include "chartdata/feature_record.h"
-#include "tests/support/cell_writer.h"
+#include "tools/fixtures/cell_writer.h"
 
 namespace {
 

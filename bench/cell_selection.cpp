@@ -9,8 +9,8 @@
 #include <string>
 
 #include "chartdata/cell_catalog.h"
-#include "tests/support/cell_writer.h"
-#include "tests/support/le_bytes.h"
+#include "tools/fixtures/cell_writer.h"
+#include "tools/fixtures/le_bytes.h"
 
 namespace {
 

@@ -30,7 +30,7 @@
 #include "render/tiles/small_block_pool.h"
 #include "render/tiles/tile_cache.h"
 #include "render/tiles/tile_plan.h"
-#include "tests/support/demo_chart.h"
+#include "tools/fixtures/demo_chart.h"
 #include "tools/demoservices/demo_ais_server.h"
 #include "tools/demoservices/demo_traffic.h"
 

@@ -12,8 +12,8 @@
 #include "render/canvas/display_units.h"
 #include "render/canvas/image.h"
 #include "render/geometry/view_transform.h"
-#include "tests/support/chart_pass_runner.h"
-#include "tests/support/demo_chart.h"
+#include "tools/fixtures/chart_pass_runner.h"
+#include "tools/fixtures/demo_chart.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "presentation/csp_procedures.h"
 #include "presentation/csp_table.h"
 #include "presentation/presentation_library.h"
-#include "tests/support/cell_writer.h"
+#include "tools/fixtures/cell_writer.h"
 
 namespace {
 

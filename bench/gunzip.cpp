@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "foundation/gzip.h"
-#include "tests/support/gzip_writer.h"
+#include "tools/fixtures/gzip_writer.h"
 
 namespace {
 

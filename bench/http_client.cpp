@@ -11,8 +11,8 @@
 
 #include "net/http_client.h"
 #include "net/tls_session.h"
-#include "tests/support/http_fixture_server.h"
-#include "tests/support/tls_test_certs.h"
+#include "tools/fixtures/http_fixture_server.h"
+#include "tools/fixtures/tls_test_certs.h"
 
 namespace {
 

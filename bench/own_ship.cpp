@@ -23,8 +23,8 @@
 #include "render/canvas/canvas.h"
 #include "render/frame/chart.h"
 #include "render/canvas/image.h"
-#include "tests/support/cell_writer.h"
-#include "tests/support/le_bytes.h"
+#include "tools/fixtures/cell_writer.h"
+#include "tools/fixtures/le_bytes.h"
 
 namespace Vantir {
 namespace {

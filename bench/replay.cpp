@@ -6,7 +6,7 @@
 #include "ais/ship_store.h"
 #include "services/history_records.h"
 #include "services/region_replay.h"
-#include "tests/support/history_writer.h"
+#include "tools/fixtures/history_writer.h"
 
 namespace {
 

@@ -32,7 +32,7 @@
 #include "render/frame/chart.h"
 #include "render/geometry/chart_projection.h"
 #include "render/canvas/image.h"
-#include "tests/support/ais_server_writer.h"
+#include "tools/fixtures/ais_server_writer.h"
 #include "tests/support/centred_view.h"
 #include "tools/demoservices/demo_ais_server.h"
 

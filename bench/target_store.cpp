@@ -11,7 +11,7 @@
 #include "ais/ship_store.h"
 #include "ais/ship_upkeep.h"
 #include "net/ais_protocol.h"
-#include "tests/support/ais_server_writer.h"
+#include "tools/fixtures/ais_server_writer.h"
 
 namespace {
 

@@ -29,7 +29,7 @@
 #include "render/frame/chart.h"
 #include "services/engine_geodesy.h"
 #include "chartdata/mercator.h"
-#include "tests/support/demo_chart.h"
+#include "tools/fixtures/demo_chart.h"
 #include "tests/acceptance/operator_test.h"
 #include "tests/acceptance/screen_probes.h"
 #include "tools/demoservices/demo_traffic.h"

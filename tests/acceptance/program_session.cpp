@@ -27,7 +27,7 @@
 #include "dialogs/toolbar_services.h"
 #include "foundation/app_folder.h"
 #include "platform/sdl_video.h"
-#include "tests/support/demo_chart.h"
+#include "tools/fixtures/demo_chart.h"
 #include "tools/demoservices/demo_history.h"
 #include "tools/demoservices/demo_services.h"
 #include "tools/demoservices/demo_world.h"

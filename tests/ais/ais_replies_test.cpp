@@ -9,7 +9,7 @@
 #include "ais/ais_store_sink.h"
 #include "net/ais_session.h"
 #include "tests/ais/target_fixture.h"
-#include "tests/support/ais_server_writer.h"
+#include "tools/fixtures/ais_server_writer.h"
 
 namespace Vantir {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "ais/ship_cache_db.h"
 #include "tests/support/ship_cache_folder.h"
-#include "tests/support/tile_server_fixture.h"
+#include "tools/fixtures/tile_server_fixture.h"
 
 namespace Vantir {
 namespace {

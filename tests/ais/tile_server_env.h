@@ -15,7 +15,7 @@
 #include "foundation/sqlite_base.h"
 #include "foundation/task_manager.h"
 #include "net/remote_settings.h"
-#include "tests/support/tile_server_fixture.h"
+#include "tools/fixtures/tile_server_fixture.h"
 
 namespace Vantir::Test {
 

@@ -18,7 +18,7 @@
 #include "net/service_config.h"
 #include "presentation/presentation_library.h"
 #include "tests/support/base_folder_test.h"
-#include "tests/support/loopback_listener.h"
+#include "tools/fixtures/loopback_listener.h"
 
 namespace Vantir::AppTest {
 namespace {

@@ -30,7 +30,7 @@
 #include "render/frame/chart.h"
 #include "render/canvas/display_units.h"
 #include "tests/support/base_folder_test.h"
-#include "tests/support/demo_chart.h"
+#include "tools/fixtures/demo_chart.h"
 #include "tests/support/demo_services_process.h"
 #include "tests/support/xvfb_display.h"
 #include "ui/core/measure_canvas.h"

@@ -14,7 +14,7 @@
 #include "foundation/task_manager.h"
 #include "net/remote_settings.h"
 #include "net/tls_session.h"
-#include "tests/support/http_fixture_server.h"
+#include "tools/fixtures/http_fixture_server.h"
 #include "tests/ui/toast_text.h"
 #include "ui/core/ui_toast.h"
 #include "ui/core/ui_window.h"

@@ -9,8 +9,8 @@
 
 #include "chartdata/source_cache.h"
 #include "tests/chartdata/cell_test_util.h"
-#include "tests/support/cell_writer.h"
-#include "tests/support/le_bytes.h"
+#include "tools/fixtures/cell_writer.h"
+#include "tools/fixtures/le_bytes.h"
 #include "tests/support/spatial_store_writer.h"
 
 namespace Vantir {

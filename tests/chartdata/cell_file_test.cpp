@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "tests/chartdata/cell_test_util.h"
-#include "tests/support/cell_writer.h"
-#include "tests/support/le_bytes.h"
+#include "tools/fixtures/cell_writer.h"
+#include "tools/fixtures/le_bytes.h"
 
 namespace Vantir {
 namespace {

@@ -7,7 +7,7 @@
 #include "chartdata/cell_geometry.h"
 #include "foundation/shape.h"
 #include "tests/chartdata/cell_test_util.h"
-#include "tests/support/cell_writer.h"
+#include "tools/fixtures/cell_writer.h"
 
 namespace Vantir {
 namespace {

@@ -14,8 +14,8 @@
 #include "foundation/app_folder.h"
 #include "foundation/render_handoff.h"
 #include "tests/chartdata/cell_test_util.h"
-#include "tests/support/cell_writer.h"
-#include "tests/support/le_bytes.h"
+#include "tools/fixtures/cell_writer.h"
+#include "tools/fixtures/le_bytes.h"
 
 namespace Vantir {
 namespace {

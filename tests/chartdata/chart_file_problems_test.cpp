@@ -11,8 +11,8 @@
 #include "chartdata/cell_cache.h"
 #include "chartdata/cell_catalog.h"
 #include "tests/chartdata/cell_test_util.h"
-#include "tests/support/cell_writer.h"
-#include "tests/support/le_bytes.h"
+#include "tools/fixtures/cell_writer.h"
+#include "tools/fixtures/le_bytes.h"
 
 namespace Vantir {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "tests/chartdata/spatial_temp_folder.h"
 #include "tests/support/geometry_blob_writer.h"
-#include "tests/support/le_bytes.h"
+#include "tools/fixtures/le_bytes.h"
 #include "tests/support/spatial_store_writer.h"
 
 namespace Vantir {

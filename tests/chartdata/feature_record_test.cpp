@@ -6,8 +6,8 @@
 #include "chartdata/cell_file.h"
 #include "chartdata/cell_geometry.h"
 #include "tests/chartdata/cell_test_util.h"
-#include "tests/support/cell_writer.h"
-#include "tests/support/le_bytes.h"
+#include "tools/fixtures/cell_writer.h"
+#include "tools/fixtures/le_bytes.h"
 
 namespace Vantir {
 namespace {

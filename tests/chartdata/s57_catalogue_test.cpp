@@ -5,7 +5,7 @@
 
 #include "foundation/reader.h"
 #include "tests/support/dic_writer.h"
-#include "tests/support/le_bytes.h"
+#include "tools/fixtures/le_bytes.h"
 
 namespace Vantir {
 namespace {

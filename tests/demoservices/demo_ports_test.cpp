@@ -13,7 +13,7 @@
 #include <set>
 #include <string>
 
-#include "tests/support/loopback_listener.h"
+#include "tools/fixtures/loopback_listener.h"
 #include "tools/demoservices/demo_ports.h"
 #include "tools/demoservices/demo_services.h"
 

@@ -16,7 +16,7 @@
 #include "foundation/render_handoff.h"
 #include "presentation/presentation_library.h"
 #include "tests/dialogs/program_window_fixture.h"
-#include "tests/support/demo_chart.h"
+#include "tools/fixtures/demo_chart.h"
 
 namespace Vantir::ProgramTest {
 namespace {

@@ -33,7 +33,7 @@
 #include "render/frame/chart.h"
 #include "render/overlays/ruler.h"
 #include "services/region_replay.h"
-#include "tests/support/history_writer.h"
+#include "tools/fixtures/history_writer.h"
 #include "render/canvas/display_units.h"
 #include "tests/dialogs/program_window_fixture.h"
 #include "ui/forms/confirm_form.h"

@@ -32,7 +32,7 @@
 #include "ui/forms/confirm_form.h"
 #include "ui/widgets/switch_group.h"
 #include "tests/dialogs/program_window_fixture.h"
-#include "tests/support/demo_chart.h"
+#include "tools/fixtures/demo_chart.h"
 #include "tests/support/mark_store_writer.h"
 #include "ui/lists/ui_list.h"
 

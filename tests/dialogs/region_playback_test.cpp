@@ -13,7 +13,7 @@
 #include "dialogs/region_playback.h"
 #include "services/region_replay.h"
 #include "tests/dialogs/region_panels_fixture.h"
-#include "tests/support/history_writer.h"
+#include "tools/fixtures/history_writer.h"
 #include "ui/widgets/form_text_view.h"
 #include "ui/widgets/form_title.h"
 #include "ui/forms/selection_view.h"

@@ -14,7 +14,7 @@
 #include "dialogs/stat_result_list.h"
 #include "services/stat_task.h"
 #include "tests/dialogs/region_panels_fixture.h"
-#include "tests/support/history_writer.h"
+#include "tools/fixtures/history_writer.h"
 #include "ui/widgets/form_text_view.h"
 #include "ui/widgets/form_title.h"
 #include "ui/widgets/progress_text_view.h"

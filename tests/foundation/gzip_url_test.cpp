@@ -6,7 +6,7 @@
 
 #include "foundation/gzip.h"
 #include "foundation/url_parts.h"
-#include "tests/support/gzip_writer.h"
+#include "tools/fixtures/gzip_writer.h"
 
 using namespace Vantir;
 using Vantir::TestSupport::Compress;

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "tests/support/ais_server_writer.h"
+#include "tools/fixtures/ais_server_writer.h"
 
 namespace Vantir {
 namespace {

@@ -11,7 +11,7 @@
 #include "foundation/task_manager.h"
 #include "net/remote_settings.h"
 #include "net/service_config.h"
-#include "tests/support/http_fixture_server.h"
+#include "tools/fixtures/http_fixture_server.h"
 
 namespace Vantir {
 namespace {

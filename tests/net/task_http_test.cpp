@@ -10,7 +10,7 @@
 #include "net/http_client.h"
 #include "net/socket_pool.h"
 #include "net/task_http.h"
-#include "tests/support/http_fixture_server.h"
+#include "tools/fixtures/http_fixture_server.h"
 
 namespace Vantir {
 namespace {

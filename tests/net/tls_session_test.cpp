@@ -12,8 +12,8 @@
 #include "net/resolve_cache.h"
 #include "net/socket_pool.h"
 #include "net/tls_session.h"
-#include "tests/support/http_fixture_server.h"
-#include "tests/support/tls_test_certs.h"
+#include "tools/fixtures/http_fixture_server.h"
+#include "tools/fixtures/tls_test_certs.h"
 
 namespace Vantir {
 namespace {

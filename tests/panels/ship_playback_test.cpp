@@ -29,7 +29,7 @@
 #include "services/replay_receivers.h"
 #include "services/track_layers.h"
 #include "tests/services/services_test_env.h"
-#include "tests/support/history_writer.h"
+#include "tools/fixtures/history_writer.h"
 #include "tests/ui/picture_writer.h"
 #include "tests/ui/toast_text.h"
 #include "tests/ui/ui_fixture.h"

@@ -16,7 +16,7 @@
 #include "presentation/display_settings.h"
 #include "presentation/instruction.h"
 #include "presentation/presentation_library.h"
-#include "tests/support/cell_writer.h"
+#include "tools/fixtures/cell_writer.h"
 
 namespace Vantir::CspTest {
 

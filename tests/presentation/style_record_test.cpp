@@ -10,8 +10,8 @@
 
 #include "chartdata/cell_file.h"
 #include "presentation/presentation_library.h"
-#include "tests/support/cell_writer.h"
-#include "tests/support/le_bytes.h"
+#include "tools/fixtures/cell_writer.h"
+#include "tools/fixtures/le_bytes.h"
 
 namespace Vantir {
 namespace {

@@ -18,7 +18,7 @@
 #include "render/painter/symbol_renderer.h"
 #include "render/geometry/view_transform.h"
 #include "tests/render/chart_view_fixture.h"
-#include "tests/support/demo_chart.h"
+#include "tools/fixtures/demo_chart.h"
 
 namespace Vantir {
 namespace {

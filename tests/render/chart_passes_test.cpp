@@ -36,10 +36,10 @@
 #include "render/painter/symbol_renderer.h"
 #include "render/s52/tile_soundings.h"
 #include "render/geometry/view_transform.h"
-#include "tests/support/cell_writer.h"
-#include "tests/support/chart_pass_runner.h"
-#include "tests/support/demo_chart.h"
-#include "tests/support/le_bytes.h"
+#include "tools/fixtures/cell_writer.h"
+#include "tools/fixtures/chart_pass_runner.h"
+#include "tools/fixtures/demo_chart.h"
+#include "tools/fixtures/le_bytes.h"
 
 namespace Vantir {
 namespace {

@@ -11,7 +11,7 @@
 #include "render/tiles/small_block_pool.h"
 #include "render/painter/symbol_renderer.h"
 #include "render/tiles/tile_cache.h"
-#include "tests/support/demo_chart.h"
+#include "tools/fixtures/demo_chart.h"
 
 namespace Vantir::TestSupport {
 

@@ -15,7 +15,7 @@
 #include "chartdata/feature_record.h"
 #include "chartdata/s57_catalogue.h"
 #include "presentation/style_record.h"
-#include "tests/support/demo_chart.h"
+#include "tools/fixtures/demo_chart.h"
 
 namespace Vantir {
 namespace {

@@ -11,8 +11,8 @@
 #include "presentation/instruction.h"
 #include "presentation/text_format.h"
 #include "render/s52/feature_text.h"
-#include "tests/support/cell_writer.h"
-#include "tests/support/demo_chart.h"
+#include "tools/fixtures/cell_writer.h"
+#include "tools/fixtures/demo_chart.h"
 
 namespace Vantir {
 namespace {

@@ -26,7 +26,7 @@
 #include "render/tiles/tile_cache.h"
 #include "render/frame/tracking_layer.h"
 #include "tests/render/chart_view_fixture.h"
-#include "tests/support/demo_chart.h"
+#include "tools/fixtures/demo_chart.h"
 
 namespace Vantir {
 namespace {

@@ -6,7 +6,7 @@
 #include "render/s52/chart_drawing_state.h"
 #include "render/s52/instruction_extent.h"
 #include "render/painter/symbol_renderer.h"
-#include "tests/support/demo_chart.h"
+#include "tools/fixtures/demo_chart.h"
 
 namespace Vantir {
 namespace {

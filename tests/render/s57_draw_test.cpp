@@ -15,8 +15,8 @@
 #include "presentation/style_record.h"
 #include "render/s52/draw_items.h"
 #include "render/s52/s57_draw.h"
-#include "tests/support/cell_writer.h"
-#include "tests/support/demo_chart.h"
+#include "tools/fixtures/cell_writer.h"
+#include "tools/fixtures/demo_chart.h"
 
 namespace Vantir {
 namespace {

@@ -20,7 +20,7 @@
 #include "render/geometry/polygon_clipper.h"
 #include "render/s52/screen_geometry.h"
 #include "render/geometry/view_transform.h"
-#include "tests/support/cell_writer.h"
+#include "tools/fixtures/cell_writer.h"
 
 namespace Vantir {
 namespace {

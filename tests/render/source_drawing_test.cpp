@@ -20,8 +20,8 @@
 #include "render/canvas/display_units.h"
 #include "render/s52/source_drawing.h"
 #include "render/painter/symbol_renderer.h"
-#include "tests/support/chart_pass_runner.h"
-#include "tests/support/demo_chart.h"
+#include "tools/fixtures/chart_pass_runner.h"
+#include "tools/fixtures/demo_chart.h"
 #include "tests/support/geometry_blob_writer.h"
 #include "tests/support/spatial_store_writer.h"
 

@@ -6,7 +6,7 @@
 
 #include "services/history_records.h"
 #include "foundation/msgpack_reader.h"
-#include "tests/support/history_writer.h"
+#include "tools/fixtures/history_writer.h"
 
 namespace Vantir {
 namespace {

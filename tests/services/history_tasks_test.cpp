@@ -9,7 +9,7 @@
 #include "services/search_task.h"
 #include "services/stat_task.h"
 #include "tests/services/services_test_env.h"
-#include "tests/support/history_writer.h"
+#include "tools/fixtures/history_writer.h"
 
 namespace Vantir {
 namespace {

@@ -12,7 +12,7 @@
 #include "services/web_map.h"
 #include "services/web_map_manager.h"
 #include "tests/services/web_map_test_env.h"
-#include "tests/support/demo_chart.h"
+#include "tools/fixtures/demo_chart.h"
 
 namespace Vantir {
 namespace {

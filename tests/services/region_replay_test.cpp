@@ -15,7 +15,7 @@
 #include "ais/target_clock.h"
 #include "services/region_replay.h"
 #include "tests/services/services_test_env.h"
-#include "tests/support/history_writer.h"
+#include "tools/fixtures/history_writer.h"
 
 namespace Vantir {
 namespace {

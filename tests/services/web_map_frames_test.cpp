@@ -28,7 +28,7 @@
 #include "render/canvas/canvas.h"
 #include "foundation/clock.h"
 #include "tests/services/web_map_test_env.h"
-#include "tests/support/demo_chart.h"
+#include "tools/fixtures/demo_chart.h"
 #include "tests/support/image_writers.h"
 
 namespace Vantir {

@@ -14,7 +14,7 @@
 #include "net/http_client.h"
 #include "render/canvas/image.h"
 #include "tests/services/web_map_test_env.h"
-#include "tests/support/loopback_listener.h"
+#include "tools/fixtures/loopback_listener.h"
 #include "tests/ui/toast_text.h"
 #include "ui/core/ui_window.h"
 

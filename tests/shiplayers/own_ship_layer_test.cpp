@@ -17,8 +17,8 @@
 #include "tests/shiplayers/layer_picture.h"
 #include "tests/shiplayers/shore_fixture.h"
 #include "tests/ais/target_fixture.h"
-#include "tests/support/chart_pass_runner.h"
-#include "tests/support/demo_chart.h"
+#include "tools/fixtures/chart_pass_runner.h"
+#include "tools/fixtures/demo_chart.h"
 #include "tests/support/painter_fixture.h"
 
 namespace Vantir {

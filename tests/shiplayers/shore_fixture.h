@@ -14,8 +14,8 @@
 #include "ais/own_ship.h"
 #include "chartdata/cell_catalog.h"
 #include "chartdata/mercator.h"
-#include "tests/support/cell_writer.h"
-#include "tests/support/le_bytes.h"
+#include "tools/fixtures/cell_writer.h"
+#include "tools/fixtures/le_bytes.h"
 
 namespace Vantir::ShoreTest {
 

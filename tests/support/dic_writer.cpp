@@ -1,7 +1,7 @@
 // DIC stream writer.
 #include "tests/support/dic_writer.h"
 
-#include "tests/support/le_bytes.h"
+#include "tools/fixtures/le_bytes.h"
 
 namespace Vantir::TestSupport {
 

@@ -10,7 +10,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "tests/support/loopback_listener.h"
+#include "tools/fixtures/loopback_listener.h"
 
 namespace Vantir::TestSupport {
 

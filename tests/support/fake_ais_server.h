@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/ais_server_writer.h"
+#include "tools/fixtures/ais_server_writer.h"
 
 namespace Vantir::TestSupport {
 

@@ -1,7 +1,7 @@
 // Writer of geometry blobs for tests.
 #include "tests/support/geometry_blob_writer.h"
 
-#include "tests/support/le_bytes.h"
+#include "tools/fixtures/le_bytes.h"
 
 namespace Vantir::TestSupport {
 

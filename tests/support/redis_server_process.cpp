@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "net/resp.h"
-#include "tests/support/loopback_listener.h"
+#include "tools/fixtures/loopback_listener.h"
 
 extern char** environ;
 

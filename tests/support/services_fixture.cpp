@@ -4,7 +4,7 @@
 #include "foundation/sqlite_base.h"
 #include "net/http_client.h"
 #include "net/service_config.h"
-#include "tests/support/tls_test_certs.h"
+#include "tools/fixtures/tls_test_certs.h"
 
 namespace Vantir::Test {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/http_fixture_server.h"
+#include "tools/fixtures/http_fixture_server.h"
 
 namespace Vantir::Test {
 

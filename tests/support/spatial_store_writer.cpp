@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "tests/support/le_bytes.h"
+#include "tools/fixtures/le_bytes.h"
 
 namespace Vantir::TestSupport {
 

@@ -7,7 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "tests/support/loopback_listener.h"
+#include "tools/fixtures/loopback_listener.h"
 
 namespace Vantir::Test {
 

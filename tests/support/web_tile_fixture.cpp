@@ -5,7 +5,7 @@
 
 #include "foundation/date_text.h"
 #include "tests/support/image_writers.h"
-#include "tests/support/tile_path.h"
+#include "tools/fixtures/tile_path.h"
 
 namespace Vantir::Test {
 namespace {

@@ -14,7 +14,7 @@
 
 #include "foundation/value_types.h"
 #include "services/web_map_source.h"
-#include "tests/support/http_fixture_server.h"
+#include "tools/fixtures/http_fixture_server.h"
 
 namespace Vantir::Test {
 

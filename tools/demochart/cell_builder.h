@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "foundation/value_types.h"
-#include "tests/support/cell_writer.h"
+#include "tools/fixtures/cell_writer.h"
 
 namespace Vantir::DemoChart {
 

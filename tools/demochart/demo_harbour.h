@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/cell_writer.h"
+#include "tools/fixtures/cell_writer.h"
 
 namespace Vantir::DemoChart {
 

@@ -7,7 +7,7 @@
 
 #include "chartdata/s57_catalogue.h"
 #include "presentation/presentation_library.h"
-#include "tests/support/le_bytes.h"
+#include "tools/fixtures/le_bytes.h"
 #include "tools/demochart/demo_harbour.h"
 #include "tools/demochart/world_land.h"
 

@@ -9,8 +9,8 @@
 #include "presentation/display_settings.h"
 #include "render/canvas/display_units.h"
 #include "render/canvas/image.h"
-#include "tests/support/chart_pass_runner.h"
-#include "tests/support/demo_chart.h"
+#include "tools/fixtures/chart_pass_runner.h"
+#include "tools/fixtures/demo_chart.h"
 
 int main(int argc, char** argv) {
   using namespace Vantir;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/support/cell_writer.h"
+#include "tools/fixtures/cell_writer.h"
 
 namespace Vantir::DemoChart {
 

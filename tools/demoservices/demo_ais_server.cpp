@@ -10,7 +10,7 @@
 
 #include "foundation/byte_cursor.h"
 #include "net/ais_protocol.h"
-#include "tests/support/ais_server_writer.h"
+#include "tools/fixtures/ais_server_writer.h"
 
 namespace Vantir::Demo {
 

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/ais_server_writer.h"
+#include "tools/fixtures/ais_server_writer.h"
 #include "tools/demoservices/demo_stream_server.h"
 #include "tools/demoservices/demo_traffic.h"
 

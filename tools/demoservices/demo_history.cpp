@@ -6,7 +6,7 @@
 #include <ctime>
 #include <iterator>
 
-#include "tests/support/history_writer.h"
+#include "tools/fixtures/history_writer.h"
 #include "tools/demoservices/demo_replies.h"
 
 namespace Vantir::Demo {

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "services/history_records.h"
-#include "tests/support/http_fixture_server.h"
+#include "tools/fixtures/http_fixture_server.h"
 #include "tools/demoservices/demo_traffic.h"
 
 namespace Vantir::Demo {

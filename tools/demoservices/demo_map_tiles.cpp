@@ -11,7 +11,7 @@
 #include "chartdata/cell_geometry.h"
 #include "foundation/shape.h"
 #include "services/web_map_geometry.h"
-#include "tests/support/tile_path.h"
+#include "tools/fixtures/tile_path.h"
 #include "tools/demoservices/demo_replies.h"
 
 namespace Vantir::Demo {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "foundation/value_types.h"
-#include "tests/support/http_fixture_server.h"
+#include "tools/fixtures/http_fixture_server.h"
 
 namespace Vantir::Demo {
 

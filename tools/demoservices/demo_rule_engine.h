@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tests/support/http_fixture_server.h"
+#include "tools/fixtures/http_fixture_server.h"
 #include "tools/demoservices/demo_traffic.h"
 
 namespace Vantir::Demo {

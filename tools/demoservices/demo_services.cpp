@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "tests/support/tls_test_certs.h"
+#include "tools/fixtures/tls_test_certs.h"
 #include "tools/demoservices/demo_focused_ships.h"
 #include "tools/demoservices/demo_replies.h"
 #include "tools/demoservices/demo_ship_search.h"

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "tests/support/http_fixture_server.h"
+#include "tools/fixtures/http_fixture_server.h"
 #include "tools/demoservices/demo_ais_server.h"
 #include "tools/demoservices/demo_history.h"
 #include "tools/demoservices/demo_map_tiles.h"

@@ -8,8 +8,8 @@
 #include <msgpack.hpp>
 
 #include "ais/ship_cache_db.h"
-#include "tests/support/gzip_writer.h"
-#include "tests/support/tile_server_fixture.h"
+#include "tools/fixtures/gzip_writer.h"
+#include "tools/fixtures/tile_server_fixture.h"
 #include "tools/demoservices/demo_replies.h"
 
 namespace Vantir::Demo {

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "tests/support/loopback_listener.h"
+#include "tools/fixtures/loopback_listener.h"
 
 namespace Vantir::Demo {
 
