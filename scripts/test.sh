@@ -57,6 +57,7 @@ end_stage
 
 begin_stage "compile checks"
 bash scripts/gcc_check.sh
+bash scripts/check_include_order.sh
 end_stage
 
 # The test build is clang's whole view of the tree: each unit compiled alone with warnings as errors,
