@@ -133,6 +133,19 @@ struct RectI {
   }
   constexpr bool Contains(int32_t x, int32_t y) const { return left <= x && x <= right && top <= y && y <= bottom; }
   constexpr bool Contains(const PointI& p) const { return Contains(p.x, p.y); }
+  // Wider and taller than nothing.
+  constexpr bool HasArea() const { return right > left && bottom > top; }
+  // Shares pixels with `o`: touching edges do not meet.
+  constexpr bool Meets(const RectI& o) const {
+    return left < o.right && right > o.left && top < o.bottom && bottom > o.top;
+  }
+  // Wholly within `o`, edges included.
+  constexpr bool Inside(const RectI& o) const {
+    return left >= o.left && right <= o.right && top >= o.top && bottom <= o.bottom;
+  }
+  // Every edge pushed out by `by` (drawn in, for a negative `by`).
+  constexpr RectI Grown(int32_t by) const { return RectI{left - by, top - by, right + by, bottom + by}; }
+  constexpr RectI Moved(PointI by) const { return RectI{left + by.x, top + by.y, right + by.x, bottom + by.y}; }
   // Centimetres to metres, each field / 100.
   RectD ToMetreRect() const;
   friend constexpr bool operator==(const RectI&, const RectI&) = default;

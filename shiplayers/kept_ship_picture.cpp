@@ -39,11 +39,6 @@ bool SameFrameLook(const ShipLayerFrame& a, const ShipLayerFrame& b) {
   return true;
 }
 
-bool Empty(const RectI& r) { return r.left >= r.right || r.top >= r.bottom; }
-
-RectI MovedBy(const RectI& r, PointI by) {
-  return RectI{r.left + by.x, r.top + by.y, r.right + by.x, r.bottom + by.y};
-}
 
 // An edge at `offset` pixels into a box `size` wide in 255ths of it, rounded down (a left or top
 // edge) or up; and back, to the outermost pixel edge that gives the same 255ths, so that packing
@@ -92,8 +87,8 @@ ShipMarkBoxes KeptMarkBoxes::Unpacked() const {
 
 ShipMarkBoxes ShipMarkBoxes::Moved(PointI by) const {
   ShipMarkBoxes moved = *this;
-  moved.all = MovedBy(all, by);
-  for (int32_t k = 0; k < count; ++k) moved.parts[k] = MovedBy(parts[k], by);
+  moved.all = all.Moved(by);
+  for (int32_t k = 0; k < count; ++k) moved.parts[k] = parts[k].Moved(by);
   return moved;
 }
 
@@ -149,7 +144,7 @@ std::optional<ShipPicturePan> KeptShipPicture::PanFrom(const Viewport& viewport,
   if (dx < 0) kept.right += int32_t(dx) - m;
   if (dy > 0) kept.top += int32_t(dy) + m;
   if (dy < 0) kept.bottom += int32_t(dy) - m;
-  if (Empty(kept)) return std::nullopt;
+  if (!kept.HasArea()) return std::nullopt;
   pan.kept = kept;
   // The uncovered columns over the screen's height, then the uncovered rows over the kept columns.
   if (dx > 0) pan.redraw[pan.redrawCount++] = RectI{screen.left, screen.top, kept.left, screen.bottom};
@@ -233,7 +228,7 @@ bool ShipPictureMerge::AddDirty(const RectI& box) {
   RectI r{std::max(box.left, screen_.left), std::max(box.top, screen_.top), std::min(box.right, screen_.right),
           std::min(box.bottom, screen_.bottom)};
   const RectI& k = pan_.kept;
-  if (Empty(r) || r.left >= k.right || r.right <= k.left || r.top >= k.bottom || r.bottom <= k.top) return true;
+  if (!r.HasArea() || !r.Meets(k)) return true;
   // Boxes may overlap (each is cleared and drawn whole in turn), but a box within another is not
   // kept, and two that their union covers without growing much become one.
   const auto area = [](const RectI& b) { return (int64_t{b.right} - b.left) * (int64_t{b.bottom} - b.top); };
@@ -258,10 +253,10 @@ bool ShipPictureMerge::AddDirty(const RectI& box) {
 
 bool ShipPictureMerge::AddDirty(const KeptMarkBoxes& boxes, PointI shift) {
   const RectI& k = pan_.kept;
-  const RectI all = MovedBy(boxes.all, shift);
-  if (Empty(all) || all.left >= k.right || all.right <= k.left || all.top >= k.bottom || all.bottom <= k.top) return true;
+  const RectI all = boxes.all.Moved(shift);
+  if (!all.HasArea() || !all.Meets(k)) return true;
   for (int32_t i = 0; i < boxes.count; ++i) {
-    if (!AddDirty(MovedBy(boxes.Part(i), shift))) return false;
+    if (!AddDirty(boxes.Part(i).Moved(shift))) return false;
   }
   return true;
 }

@@ -230,7 +230,7 @@ void OwnShipLayer::Draw(Canvas& canvas, Chart& view, const Viewport& viewport) {
   f.lw = std::max(1.0, 0.2 / f.p);
   f.screen = viewport.GetScreenRect();
   const int32_t grow = RoundToInt32(f.Px(kMarginMm));
-  f.margin = RectI{f.screen.left - grow, f.screen.top - grow, f.screen.right + grow, f.screen.bottom + grow};
+  f.margin = f.screen.Grown(grow);
   f.ships = palette.ColourByToken("SHIPS");
   f.track = palette.ColourByToken("SYTRK");
   clipper_.SetClipWindow(f.screen);

@@ -12,11 +12,6 @@ namespace Vantir {
 
 namespace {
 
-bool InsideScreen(const RectI& box, const RectI& screen) {
-  return box.left >= screen.left && box.right <= screen.right && box.top >= screen.top &&
-         box.bottom <= screen.bottom;
-}
-
 // The fill of a body whose box lies inside the screen, straight on the canvas.
 void FillOnCanvas(Canvas& canvas, const PointI* outline, int32_t count, Color fill) {
   canvas.SetStrokeWidth(2.0f);
@@ -59,7 +54,7 @@ void DrawShipBody(SymbolRenderer& painter, const PointI* outline, int32_t count,
   Canvas* canvas = painter.BoundCanvas();
   if (canvas == nullptr || count < 3) return;
   const Color fill = Color::WithAlpha(paint.colour, paint.fillAlpha);
-  if (InsideScreen(box, screen)) {
+  if (box.Inside(screen)) {
     FillOnCanvas(*canvas, outline, count, fill);
   } else {
     FillClipped(painter, clipper, outline, count, fill);

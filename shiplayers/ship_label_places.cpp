@@ -9,15 +9,6 @@ namespace {
 
 constexpr int32_t kCandidateCount = 8;
 
-bool BoxesOverlap(const RectI& a, const RectI& b) {
-  return a.left < b.right && a.right > b.left && a.top < b.bottom && a.bottom > b.top;
-}
-
-bool Inside(const RectI& box, const RectI& screen) {
-  return box.left >= screen.left && box.right <= screen.right && box.top >= screen.top &&
-         box.bottom <= screen.bottom;
-}
-
 }  // namespace
 
 LabelCandidate LabelCandidateBox(int32_t k, int32_t offset, int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -75,7 +66,7 @@ bool PlacedLabels::Overlaps(const RectI& box) const {
   for (int32_t r = r0; r <= r1; ++r) {
     for (int32_t c = c0; c <= c1; ++c) {
       for (uint32_t i : cells_[size_t(r) * size_t(columns_) + size_t(c)])
-        if (BoxesOverlap(box, boxes_[i])) return true;
+        if (box.Meets(boxes_[i])) return true;
     }
   }
   return false;
@@ -89,7 +80,7 @@ bool ChooseLabelPlace(const PlacedLabels& placed, const RectI& screen, int32_t o
     if (placed.Overlaps(c.box)) continue;
     *chosen = c;
     anyFree = true;
-    if (Inside(c.box, screen)) return true;
+    if (c.box.Inside(screen)) return true;
   }
   return anyFree;
 }

@@ -41,27 +41,10 @@ bool InsideQuery(double x, double y, const RectD& q) {
   return x >= q.left && x <= q.right && y >= q.top && y <= q.bottom;
 }
 
-bool InsideScreen(const PointI& p, const RectI& screen) {
-  return p.x >= screen.left && p.x <= screen.right && p.y >= screen.top && p.y <= screen.bottom;
-}
-
-bool WhollyOutside(const RectI& box, const RectI& screen) {
-  return box.left >= screen.right || box.right <= screen.left || box.top >= screen.bottom ||
-         box.bottom <= screen.top;
-}
-
 bool AllZero(const RectI& r) { return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0; }
 
 // How far beyond the screen lines and bodies of the kept picture are cut.
 constexpr int32_t kGeometryReach = 1 << 20;
-
-bool Meets(const RectI& a, const RectI& b) {
-  return a.left < b.right && a.right > b.left && a.top < b.bottom && a.bottom > b.top;
-}
-
-RectI Grown(const RectI& r, int32_t by) { return RectI{r.left - by, r.top - by, r.right + by, r.bottom + by}; }
-
-RectI Moved(const RectI& r, PointI by) { return RectI{r.left + by.x, r.top + by.y, r.right + by.x, r.bottom + by.y}; }
 
 PointI Rounded(double x, double y) {
   return PointI{RoundToInt32(std::clamp(x, -2147483647.0, 2147483647.0)),
@@ -459,7 +442,7 @@ bool ShipLayer::TakeKept(const Walk& walk, ShipCopy& ship) const {
   ship.boxes = it->boxes.Unpacked().Moved(shift);
   ship.at = PointI{it->at.x + shift.x, it->at.y + shift.y};
   // Drawn by the walk itself only within the first strip; the rest is drawn by walks of their own.
-  return !Meets(ship.boxes.all, walk.pan->redraw[0]);
+  return !ship.boxes.all.Meets(walk.pan->redraw[0]);
 }
 
 namespace {
@@ -565,7 +548,7 @@ void ShipLayer::PlaceSymbol(const Walk& walk, ShipCopy& ship) const {
   ShipSymbolOutline(ship.outline, &box, 0, 0, u, 1, walk.frame.pixelSizeMm);
   ship.outlineCount = 4;
   ship.at = Rounded(sx, sy);
-  ship.box = Moved(box, ship.at);
+  ship.box = box.Moved(ship.at);
   ship.bodyShown = true;
   ship.alpha = ShipFadeAlpha(ship.posTime, walk.frame.now, walk.frame.fadePeriod);
 }
@@ -607,19 +590,19 @@ void ShipLayer::PlaceHullShip(const Walk& walk, Run& run, ShipCopy& ship) const 
     ship.outlineCount = 4;
   }
   ship.at = Rounded(hull.x, hull.y);
-  ship.box = Moved(box, ship.at);
+  ship.box = box.Moved(ship.at);
   // A body or a dot just off the screen still inks its edge: whether it is drawn is told by the
   // screen grown by what it inks beyond its box or centre, so that the pixels on the screen do not
   // depend on where its edges are.
-  const RectI reach = Grown(frame.screen, int32_t(std::ceil(frame.lineWidth)) + 2);
-  ship.bodyShown = !WhollyOutside(ship.box, reach);
+  const RectI reach = frame.screen.Grown(int32_t(std::ceil(frame.lineWidth)) + 2);
+  ship.bodyShown = ship.box.Meets(reach);
   ship.alpha = ShipFadeAlpha(ship.posTime, frame.now, frame.fadePeriod);
 
   ship.dotFirst = uint32_t(run.trackDots.size());
   if (flags.labelsAndDots) {
     const PointI* track = run.trackPoints.data() + ship.trackFirst;
     for (uint32_t i = 0; i < ship.trackCount; ++i) {
-      if (InsideScreen(track[i], reach)) run.trackDots.push_back(track[i]);
+      if (reach.Contains(track[i])) run.trackDots.push_back(track[i]);
     }
   }
   ship.dotCount = uint32_t(run.trackDots.size()) - ship.dotFirst;
@@ -824,7 +807,7 @@ bool ShipLayer::RecordHullRun(const Walk& walk, Run& run) {
   for (size_t k = 0; k < n; ++k) {
     if (Interrupted()) return false;
     ShipCopy& ship = run.copies[k];
-    if (part && !Meets(ship.boxes.all, clip)) continue;
+    if (part && !ship.boxes.all.Meets(clip)) continue;
     // The kept marks are found in tables far larger than the cache: the slots of the ships a
     // little ahead are fetched first, and their marks once the slots are in.
     if (k + kMarksAhead < n) PrefetchMarks(walk.frame, run, k + kMarksAhead, true);
@@ -852,7 +835,7 @@ void ShipLayer::DrawKeptHulls(Canvas& canvas, const Walk& walk) {
   }
   // Lines and bodies are cut far beyond the screen, so that the marks on it do not depend on where
   // its edges are: a picture moved by a pan is the picture drawn at the new view.
-  const RectI geometry = Grown(frame.screen, kGeometryReach);
+  const RectI geometry = frame.screen.Grown(kGeometryReach);
   painter_.BindCanvas(&kept_.PictureCanvas());
   painter_.SetClipRect(geometry);
   clipper_.SetClipWindow(geometry);
@@ -961,7 +944,7 @@ ShipLayer::KeptWalk ShipLayer::RedrawPart(const Walk& walk, const RectI& part, b
   partShips_.clear();
   for (size_t k = 0; k < keptShips_.size(); ++k) {
     const KeptMarkBoxes& boxes = keptShips_[k].boxes;
-    if (boxes.count != 0 && Meets(boxes.all, part)) partShips_.push_back(uint32_t(k));
+    if (boxes.count != 0 && boxes.all.Meets(part)) partShips_.push_back(uint32_t(k));
   }
   marks_.End();
   if (clear) kept_.Clear(part);
@@ -1074,7 +1057,7 @@ size_t ShipLayer::CopyPositions(size_t step, const Viewport& viewport, const Shi
       double sx, sy;
       viewport.MapToScreenD(position.x, position.y, &sx, &sy);
       const PointI at = Rounded(sx, sy);
-      if (!InsideScreen(at, frame.screen)) return;
+      if (!frame.screen.Contains(at)) return;
       if (!*haveSelected && position.mmsi == focused) {
         *haveSelected = true;
         *selected = at;

@@ -41,8 +41,6 @@ constexpr int32_t kClipperMarginPixels = 2;
 
 bool Woken() { return RenderThread::IsInterrupted(); }
 
-RectI Grown(const RectI& r, int32_t d) { return RectI{r.left - d, r.top - d, r.right + d, r.bottom + d}; }
-
 int32_t DecimationPixels() { return RoundToInt32(0.5 / GetPixelSizeMm()); }
 
 // The drawing state's latitude factor and scale denominator for an entry centred at `centre`.
@@ -98,7 +96,7 @@ size_t FirstUncoveredEntry(const std::vector<const CellEntry*>& entries, const R
   if (entries.size() < 2) return 0;
   CoverageMask& mask = GetCoverageMask();
   mask.Reset(target);
-  const RectD area = PassViewTransform().ScreenRectToWorld(Grown(target, kClipperMarginPixels)).ToMetreRect();
+  const RectD area = PassViewTransform().ScreenRectToWorld(target.Grown(kClipperMarginPixels)).ToMetreRect();
   for (size_t i = entries.size() - 1; i >= 1; --i) {
     const CellEntry& entry = *entries[i];
     if (IsCellHidden(&entry) || !Overlaps(entry, area)) continue;
@@ -170,8 +168,8 @@ void Chart::RenderFrameOverlay(const Viewport& viewport, Canvas& canvas) {
   state.rotation = viewport.rotation;
   state.viewRect = state.targetRect = target;
   GetPolygonClipper().SetClipWindow(target);
-  painter.SetClipRect(Grown(target, RoundToInt32(DisplaySettings::Instance().symbolScale * kPainterMarginMm /
-                                                 GetPixelSizeMm())));
+  painter.SetClipRect(target.Grown(RoundToInt32(DisplaySettings::Instance().symbolScale * kPainterMarginMm /
+                                                GetPixelSizeMm())));
   PassViewTransform().Setup(viewport, DecimationPixels());
   state.queryRect = PassViewTransform().ScreenRectToWorld(target);
   CoverageMask& mask = GetCoverageMask();
@@ -220,10 +218,10 @@ bool Chart::RenderTile(const Viewport& viewport, Canvas& canvas, int32_t column,
 
   const RectI target{0, 0, tileSize, tileSize};
   state.targetRect = target;
-  const RectI clipWindow = Grown(target, kClipperMarginPixels);
+  const RectI clipWindow = target.Grown(kClipperMarginPixels);
   GetPolygonClipper().SetClipWindow(clipWindow);
-  painter.SetClipRect(Grown(clipWindow, RoundToInt32(DisplaySettings::Instance().symbolScale * kPainterMarginMm /
-                                                     GetPixelSizeMm())));
+  painter.SetClipRect(clipWindow.Grown(RoundToInt32(DisplaySettings::Instance().symbolScale * kPainterMarginMm /
+                                                    GetPixelSizeMm())));
   painter.BindCanvas(&canvas);
   const Viewport tileView = TileViewport(viewport, column, row, tileSize);
   PassViewTransform().Setup(tileView, DecimationPixels());

@@ -69,8 +69,7 @@ void FillArea(SymbolRenderer& painter, CellFileHandle& file, const InstructionLi
       // ring cut at the tile's edge must not show inside the tile (a seam between tiles).
       PolygonClipper& clipper = GetPolygonClipper();
       const RectI window = clipper.ClipWindow();
-      clipper.SetClipWindow(RectI{window.left - kFillMargin, window.top - kFillMargin, window.right + kFillMargin,
-                                  window.bottom + kFillMargin});
+      clipper.SetClipWindow(window.Grown(kFillMargin));
       RectI bounds;
       rings = BuildClippedScreenRings(file, &bounds);
       clipper.SetClipWindow(window);

@@ -263,7 +263,7 @@ void DrawSourceArea(DataSourceCursor& cursor, const InstructionList& list) {
   if (!inside) {
     // A little beyond the target, so that the outline the painter gives every fill stays outside.
     const RectI window = clipper.ClipWindow();
-    clipper.SetClipWindow(RectI{window.left - 4, window.top - 4, window.right + 4, window.bottom + 4});
+    clipper.SetClipWindow(window.Grown(4));
     if (projected.PartCount() < 2) {
       clipper.Clip(projected.Points(), projected.PointCount());
     } else {

@@ -17,18 +17,6 @@ namespace Vantir {
 
 namespace {
 
-RectI Shifted(const RectI& box, int32_t x, int32_t y) {
-  return RectI{box.left + x, box.top + y, box.right + x, box.bottom + y};
-}
-
-bool Intersects(const RectI& a, const RectI& t) {
-  return a.left < t.right && t.left < a.right && a.top < t.bottom && t.top < a.bottom;
-}
-
-bool Inside(const RectI& a, const RectI& t) {
-  return a.left >= t.left && a.right <= t.right && a.top >= t.top && a.bottom <= t.bottom;
-}
-
 uint8_t CrossingFlags(const RectI& d, const RectI& t) {
   uint8_t flags = 0;
   if (d.left < t.left && t.left < d.right) flags |= kBorderLeft;
@@ -64,7 +52,7 @@ class SoundingWalk {
   RectI DigitBox() {
     RectI box{0, 0, 0, 0};
     SymbolListExtent(Digits(), box);
-    return Shifted(box, x_, y_);
+    return box.Moved(PointI{x_, y_});
   }
   void Draw(std::vector<PointI>* drawn) {
     SymbolRenderer& painter = *DrawingState().painter;
@@ -107,7 +95,7 @@ void PlaceBorderSoundings(const BorderSoundings& border, const RectI& box, std::
   Plane plane;
   for (const auto& [key, record] : border) {
     if (chosen.count(record.number)) continue;
-    const RectI g = Shifted(box, record.x, record.y);
+    const RectI g = box.Moved(PointI{record.x, record.y});
     if (plane.Overlaps(g)) continue;
     chosen.insert(record.number);
     plane.Add(g);
@@ -126,10 +114,10 @@ void DrawTileSoundings(VTCFile& cell, const IndexRecord& record, std::vector<Poi
     SoundingWalk walk(cell, record);
     while (walk.Next()) {
       if (walk.Suppressed()) continue;
-      const RectI g = Shifted(box, walk.X(), walk.Y());
-      if (!Intersects(g, tile) || Inside(g, tile)) continue;
+      const RectI g = box.Moved(PointI{walk.X(), walk.Y()});
+      if (!g.Meets(tile) || g.Inside(tile)) continue;
       const RectI d = walk.DigitBox();
-      if (!Intersects(d, tile) || Inside(d, tile)) continue;
+      if (!d.Meets(tile) || d.Inside(tile)) continue;
       const uint8_t flags = CrossingFlags(d, tile);
       if (flags == 0) continue;
       const SoundingRecord r{walk.Number(), walk.X(), walk.Y(), walk.Depth()};
@@ -148,16 +136,16 @@ void DrawTileSoundings(VTCFile& cell, const IndexRecord& record, std::vector<Poi
   SoundingWalk walk(cell, record);
   while (walk.Next()) {
     if (walk.Suppressed()) continue;
-    const RectI g = Shifted(box, walk.X(), walk.Y());
+    const RectI g = box.Moved(PointI{walk.X(), walk.Y()});
     if (chosen.count(walk.Number())) {
       placed.Add(g);
       walk.Draw(drawn);
-    } else if (Inside(g, tile)) {
+    } else if (g.Inside(tile)) {
       if (placed.Overlaps(g)) continue;
       placed.Add(g);
       walk.Draw(drawn);
-    } else if (Intersects(g, tile)) {
-      if (placed.Overlaps(g) || !Inside(walk.DigitBox(), tile)) continue;
+    } else if (g.Meets(tile)) {
+      if (placed.Overlaps(g) || !walk.DigitBox().Inside(tile)) continue;
       placed.Add(g);
       walk.Draw(drawn);
     }

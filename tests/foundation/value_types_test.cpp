@@ -141,3 +141,37 @@ TEST(ValueTypes, WorldHalfExtent) {
   EXPECT_EQ(WorldHalfExtentCm, 2003750834);
   EXPECT_EQ(PointToCentimetres(20037508.3427892, 0).x, 2003750834);
 }
+
+// The screen-box tests the ship layers and the sounding placement share: boxes that only touch do
+// not meet, a box on the edge of another is inside it, and an empty box has no area.
+TEST(ValueTypes, IntegerRectangleRelations) {
+  const RectI screen = RectI::FromLtrb(0, 0, 100, 50);
+  struct Case {
+    RectI box;
+    bool meets, inside;
+  };
+  const Case cases[] = {
+      {RectI::FromLtrb(10, 10, 20, 20), true, true},
+      {RectI::FromLtrb(0, 0, 100, 50), true, true},       // the whole screen
+      {RectI::FromLtrb(-10, 10, 0, 20), false, false},    // touches the left edge
+      {RectI::FromLtrb(100, 10, 110, 20), false, false},  // touches the right edge
+      {RectI::FromLtrb(10, 50, 20, 60), false, false},    // touches the bottom edge
+      {RectI::FromLtrb(-10, 10, 1, 20), true, false},     // one pixel over the left edge
+      {RectI::FromLtrb(90, 45, 101, 51), true, false},
+      {RectI::FromLtrb(-10, -10, 110, 60), true, false},  // holds the screen
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.box.left << "," << c.box.top << "," << c.box.right << "," << c.box.bottom);
+    EXPECT_EQ(c.box.Meets(screen), c.meets);
+    EXPECT_EQ(screen.Meets(c.box), c.meets);
+    EXPECT_EQ(c.box.Inside(screen), c.inside);
+  }
+  EXPECT_TRUE(screen.HasArea());
+  EXPECT_FALSE(RectI::FromLtrb(5, 5, 5, 9).HasArea());
+  EXPECT_FALSE(RectI::FromLtrb(5, 9, 9, 5).HasArea());
+  EXPECT_EQ(screen.Grown(3), RectI::FromLtrb(-3, -3, 103, 53));
+  EXPECT_EQ(screen.Grown(-3), RectI::FromLtrb(3, 3, 97, 47));
+  EXPECT_EQ(screen.Moved(PointI{-4, 7}), RectI::FromLtrb(-4, 7, 96, 57));
+  EXPECT_TRUE(screen.Contains(PointI{100, 50}));
+  EXPECT_FALSE(screen.Contains(PointI{101, 50}));
+}
