@@ -6,45 +6,20 @@
 // the focused target gets corner brackets. Aids to navigation are not drawn here. Each draw first
 // brings the shoreline cache of the own ship's chart cell up to date.
 //
-// A frame layer: the chart view's render thread calls Draw, and the layer's own painter, clipper,
-// text drawer and marks belong to that thread. The marks a frame repeats (bodies, lines, dashes,
-// dots, labels) are kept as stamps from frame to frame, and may be painted by a few threads at once,
-// each a band of the screen (ShipMarkPainter). The store's mutex is taken once for each run of
-// ships, only while their values are copied, so the feeds wait at most for one run's copy, never
-// for drawing. A removal between two runs does not hide a ship from the walk (RecordWalk). Long
-// walks stop when the render thread is asked to pause.
-//
-// The hull band draws its ships into a picture of its own (KeptShipPicture), laid over the frame,
-// and then the labels and the focus brackets on the frame. After a pure pan the picture is moved
-// and only the strip the pan uncovered is drawn, with the places where ships changed since; ships
-// unchanged and outside the strip are not placed on the screen at all unless such a pass draws them
-// (ShipPictureMerge, KeptShipPicture::PanFrom say when the picture may be used, and how stale a
-// fill may be). The passes after the walk (the pan's second strip, the places of changed ships)
-// copy again from the store only the ships of the walk whose marks reach into their part, and find
-// each as the walk drew it; a ship changed meanwhile makes the layer draw everything in one walk.
-// Nothing of a ship's copy outlives the run it was drawn from: between draws the layer holds, per
-// ship, only what the kept picture compares (KeptShip).
-//
-// Threads: the walks of the symbol and hull bands go in runs of ships, and the layer's worker
-// threads (started at the first such walk, stopped by the destructor) copy, decode and place the
-// runs a few ahead, into a ring of kRuns run buffers, while the drawing thread records the marks of
-// the runs already filled, strictly in the store's order. Each worker takes the next run not yet
-// taken, so runs may be filled out of order; run n goes into buffer n % kRuns, and no worker goes
-// more than kRuns runs ahead of the drawing. A buffer is a worker's from the time it takes its run
-// (possible only once the drawing thread is done with the run kRuns before) until it has filled
-// it; ahead_'s counters and buffer marks, under its mutex, pass it back and forth. Once filled, a
-// run is the drawing thread's, which may place in it the ships the worker left unplaced. A walk
-// starts at the frame's start (BeginFrame, on the render thread, while the layers below are drawn)
-// or else in Draw, and ends in Draw, or in the next BeginFrame or Draw or the destructor for a
-// frame that was not drawn; it never ends before every worker has let go of it. The workers read
-// the draw's values (values_: viewport, frame, switches, the pan), the kept picture's list of ships
-// and the draw's own list (keptShips_) only during a walk, and the render thread writes them only
-// between walks. A worker takes the store's mutex for each run's copy (coded tracks are copied as
-// bytes and decoded after it is let go; the walk's record of removals, shipWalk_, is read and
-// written only under it) and the colour tables' mutexes for the colours, never waiting for
-// anything while it holds one. Everything else (painter, clipper, marks, labels, the dots band, the
-// kept picture) belongs to the drawing thread; the band threads paint into the kept picture during
-// a draw as into a frame.
+// A frame layer: the chart view's render thread calls BeginFrame and Draw, and owns the layer's
+// painter, clipper, text drawer, marks and kept picture. Its code, by concern:
+//   ship_layer.cpp            the bands and their walks, what they record of each ship, labels, the
+//                             selection mark, and the dots band
+//   ship_layer_runs.cpp       the ring of runs: the ships of a walk copied from the store a run at a
+//                             time and placed by worker threads ahead of the drawing
+//   ship_layer_placement.cpp  where a ship's marks go on the screen, and the boxes they ink
+//   ship_layer_kept.cpp       the hull band drawn into a picture kept from frame to frame, which a
+//                             pan moves instead of drawing every ship again
+// The store's mutex is held only while a run of ships is copied, so the feeds wait at most for one
+// run's copy, never for drawing; a removal between two runs does not hide a ship from the walk
+// (RecordWalk). The marks a frame repeats are kept as stamps from frame to frame and may be painted
+// by a few threads at once, each a band of the screen (ShipMarkPainter). Long walks stop when the
+// render thread is asked to pause.
 #pragma once
 
 #include <algorithm>

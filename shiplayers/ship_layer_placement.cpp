@@ -1,0 +1,168 @@
+// Where a ship's marks go on the screen: the body of the symbol or hull band at the ship's screen
+// point, the past track, the heading line with its turn indicator, the course vector, and the boxes
+// those marks may ink (what the kept picture compares). On a worker or the drawing thread, from the
+// ship's copy alone.
+#include "shiplayers/ship_layer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "ais/ship_geometry.h"
+#include "ais/track_point.h"
+#include "shiplayers/course_vector.h"
+#include "shiplayers/ship_drawing.h"
+#include "shiplayers/ship_layer_walk.h"
+
+namespace Vantir {
+
+namespace {
+
+constexpr uint16_t kMaxCourse = 35990;       // 0.01 deg; above: not available
+constexpr uint16_t kHeadingLineSpeed = 257;  // mm/s; a heading line only above this
+
+// Grows the box [left, right] x [top, bottom] to take in `p`.
+void TakeIn(PointI p, int64_t* left, int64_t* top, int64_t* right, int64_t* bottom) {
+  *left = std::min<int64_t>(*left, p.x);
+  *right = std::max<int64_t>(*right, p.x);
+  *top = std::min<int64_t>(*top, p.y);
+  *bottom = std::max<int64_t>(*bottom, p.y);
+}
+
+int32_t Saturated(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+}  // namespace
+
+// The body's box with the heading line, the turn indicator and the course vector, and the track in
+// stretches of consecutive points (each sharing its first point with the stretch before), grown by
+// what a stroke, a dot or an edge inks beyond its points, and by the chevrons of a focused ship's
+// vector.
+void ShipLayer::MarkBoxesOf(const ShipCopy& ship, const PointI* track, const ShipLayerFrame& frame,
+                            ShipMarkBoxes* boxes) {
+  const int64_t grow = int64_t(std::ceil(2 * frame.lineWidth)) + 3;
+  const auto grown = [](int64_t left, int64_t top, int64_t right, int64_t bottom, int64_t by) {
+    return RectI{Saturated(left - by), Saturated(top - by), Saturated(right + by + 1), Saturated(bottom + by + 1)};
+  };
+  int64_t left = ship.box.left, top = ship.box.top, right = ship.box.right, bottom = ship.box.bottom;
+  TakeIn(ship.at, &left, &top, &right, &bottom);
+  if (ship.headLine) TakeIn(ship.headEnd, &left, &top, &right, &bottom);
+  if (ship.turnLine) TakeIn(ship.turnEnd, &left, &top, &right, &bottom);
+  if (ship.vector) TakeIn(ship.vectorEnd, &left, &top, &right, &bottom);
+  int64_t bodyGrow = grow;
+  if (ship.selected && ship.vector) bodyGrow += int64_t(std::ceil(3.2 / frame.pixelSizeMm + 2 * frame.lineWidth)) + 2;
+  boxes->count = 0;
+  boxes->parts[boxes->count++] = grown(left, top, right, bottom, bodyGrow);
+  int64_t allLeft = left - bodyGrow, allTop = top - bodyGrow, allRight = right + bodyGrow, allBottom = bottom + bodyGrow;
+  const uint32_t n = ship.trackCount;
+  const uint32_t stretches = std::min<uint32_t>(ShipMarkBoxes::kParts - 1, n);
+  for (uint32_t c = 0; c < stretches; ++c) {
+    const uint32_t first = c * n / stretches, last = std::min(n - 1, (c + 1) * n / stretches);
+    int64_t l = track[first].x, t = track[first].y, r = l, b = t;
+    for (uint32_t i = first + 1; i <= last; ++i) TakeIn(track[i], &l, &t, &r, &b);
+    boxes->parts[boxes->count++] = grown(l, t, r, b, grow);
+    allLeft = std::min(allLeft, l - grow);
+    allTop = std::min(allTop, t - grow);
+    allRight = std::max(allRight, r + grow);
+    allBottom = std::max(allBottom, b + grow);
+  }
+  boxes->all = grown(allLeft, allTop, allRight, allBottom, 0);
+}
+
+void ShipLayer::PlaceSymbol(const Walk& walk, ShipCopy& ship) const {
+  double sx, sy;
+  walk.viewport.MapToScreenD(ship.x, ship.y, &sx, &sy);
+  const double u = ShipScreenAngle(ship.hdg, ship.cog, walk.viewport.rotation);
+  RectI box;
+  ShipSymbolOutline(ship.outline, &box, 0, 0, u, 1, walk.frame.pixelSizeMm);
+  ship.outlineCount = 4;
+  ship.at = RoundedScreenPoint(sx, sy);
+  ship.box = box.Moved(ship.at);
+  ship.bodyShown = true;
+  ship.alpha = ShipFadeAlpha(ship.posTime, walk.frame.now, walk.frame.fadePeriod);
+}
+
+// The track on the screen, the body, the track points inside the screen, and the ends of the
+// heading line, the turn indicator and the course vector, all from the (moved) hull point.
+void ShipLayer::PlaceHullShip(const Walk& walk, Run& run, ShipCopy& ship) const {
+  const Viewport& viewport = walk.viewport;
+  const ShipLayerFrame& frame = walk.frame;
+  const HullFlags& flags = *walk.hull;
+  ship.trackFirst = uint32_t(run.trackPoints.size());
+  ship.breakFirst = uint32_t(run.trackBreaks.size());
+  int64_t lastTime = 0;
+  TrackPoints::ForEachCoded(run.trackBytes.data() + ship.codedFirst, ship.codedBytes, ship.codedPoints,
+                            [&](const TrackPoint& point) {
+                              const uint32_t index = uint32_t(run.trackPoints.size()) - ship.trackFirst;
+                              if (index != 0 && !JoinedInTrack(double(lastTime), double(point.time)))
+                                run.trackBreaks.push_back(index);
+                              lastTime = point.time;
+                              // Apart, not through a PointI: a whole-point read of the two halves
+                              // just written stalls on every point.
+                              int32_t px, py;
+                              viewport.MapToScreen(point.x, point.y, &px, &py);
+                              run.trackPoints.push_back(PointI{px, py});
+                            });
+  ship.trackCount = uint32_t(run.trackPoints.size()) - ship.trackFirst;
+  ship.breakCount = uint32_t(run.trackBreaks.size()) - ship.breakFirst;
+  double sx, sy;
+  viewport.MapToScreenD(ship.x, ship.y, &sx, &sy);
+  const double u = ShipScreenAngle(ship.hdg, ship.cog, viewport.rotation);
+  const HullPlacement hull = PlaceHull(ship.length, ship.width, ship.left, ship.trail, ship.latitude,
+                                       walk.projection, viewport.scale, frame.pixelSizeMm, sx, sy, u);
+  RectI box;
+  if (hull.drawHull) {
+    ShipHullOutline(ship.outline, &box, hull.lengthPx, hull.widthPx, 0, 0, u);
+    ship.outlineCount = 8;
+  } else {
+    ShipSymbolOutline(ship.outline, &box, 0, 0, u, 1, frame.pixelSizeMm);
+    ship.outlineCount = 4;
+  }
+  ship.at = RoundedScreenPoint(hull.x, hull.y);
+  ship.box = box.Moved(ship.at);
+  // A body or a dot just off the screen still inks its edge: whether it is drawn is told by the
+  // screen grown by what it inks beyond its box or centre, so that the pixels on the screen do not
+  // depend on where its edges are.
+  const RectI reach = frame.screen.Grown(int32_t(std::ceil(frame.lineWidth)) + 2);
+  ship.bodyShown = ship.box.Meets(reach);
+  ship.alpha = ShipFadeAlpha(ship.posTime, frame.now, frame.fadePeriod);
+
+  ship.dotFirst = uint32_t(run.trackDots.size());
+  if (flags.labelsAndDots) {
+    const PointI* track = run.trackPoints.data() + ship.trackFirst;
+    for (uint32_t i = 0; i < ship.trackCount; ++i) {
+      if (reach.Contains(track[i])) run.trackDots.push_back(track[i]);
+    }
+  }
+  ship.dotCount = uint32_t(run.trackDots.size()) - ship.dotFirst;
+
+  ship.headLine = ship.turnLine = ship.vector = false;
+  if (ship.speed == 0) {
+    MarkBoxesOf(ship, run.trackPoints.data() + ship.trackFirst, frame, &ship.boxes);
+    return;
+  }
+  const double p = frame.pixelSizeMm;
+  if (flags.headLine && ship.speed > kHeadingLineSpeed) {
+    const double len = 10 / p + (hull.drawHull ? hull.lengthPx : 0);
+    ship.headLine = true;
+    ship.headEnd = {ship.at.x + RoundToInt32(std::cos(u) * len), ship.at.y + RoundToInt32(-std::sin(u) * len)};
+    if (ship.rateOfTurn != 0) {
+      // The turn indicator points to the side the ship turns to.
+      const double d = 2 / p;
+      const int32_t side = ship.rateOfTurn > 0 ? 1 : -1;
+      ship.turnLine = true;
+      ship.turnEnd = {ship.headEnd.x + side * RoundToInt32(std::sin(u) * d),
+                      ship.headEnd.y + side * RoundToInt32(std::cos(u) * d)};
+    }
+  }
+  if (flags.vecLine) {
+    ship.course = (ship.cog <= kMaxCourse ? ship.cog : 0) / 100.0;
+    const double distance = double(flags.vecPeriod) * ship.speed / 1000.0;
+    // A line over a pole has no end to draw to.
+    ship.vector = CourseVectorEnd(viewport, walk.projection, walk.ellipsoid, hull.x, hull.y, ship.course, distance,
+                                  &ship.ex, &ship.ey);
+    if (ship.vector) ship.vectorEnd = RoundedScreenPoint(ship.ex, ship.ey);
+  }
+  MarkBoxesOf(ship, run.trackPoints.data() + ship.trackFirst, frame, &ship.boxes);
+}
+
+}  // namespace Vantir

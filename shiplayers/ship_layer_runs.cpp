@@ -1,0 +1,217 @@
+// The ship layer's ring of runs: the ships of a walk copied from the store in runs of kShipsPerHold,
+// coloured, decoded and placed by the layer's worker threads a few runs ahead of their drawing.
+//
+// The workers start at the first walk and stop with the layer. Each takes the next run not yet
+// taken, so runs may be filled out of order; run n goes into buffer n % kRuns, and no worker goes
+// more than kRuns runs ahead of the drawing, which takes the runs strictly in the store's order
+// (WalkRuns). A buffer is a worker's from the time it takes its run (possible only once the drawing
+// thread is done with the run kRuns before) until it has filled it; ahead_'s counters and buffer
+// marks, under its mutex, pass it back and forth. Once filled, a run is the drawing thread's, which
+// may place in it the ships the worker left unplaced. A walk never ends before every worker has let
+// go of it. The workers read the draw's values (values_), the kept picture's list of ships and the
+// draw's own list only during a walk, and the render thread writes them only between walks. A
+// worker takes the store's mutex for each run's copy (coded tracks are copied as bytes and decoded
+// after it is let go; the walk's record of removals, shipWalk_, is read and written only under it)
+// and the colour tables' mutexes for the colours, never waiting for anything while it holds one.
+#include "shiplayers/ship_layer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+#include "ais/ship_colour_tables.h"
+#include "ais/ship_store.h"
+#include "foundation/worker_pool.h"
+#include "shiplayers/ship_layer_walk.h"
+
+namespace Vantir {
+
+namespace {
+
+constexpr size_t kPrefetchAhead = 8;
+constexpr uint16_t kMaxSpeed = 52576;        // mm/s; above: not available
+constexpr int16_t kMaxRateOfTurn = 1200;
+
+bool InsideQuery(double x, double y, const RectD& q) {
+  return x >= q.left && x <= q.right && y >= q.top && y <= q.bottom;
+}
+
+}  // namespace
+
+void ShipLayer::CopyShip(Run& run, uint32_t index, const ShipRecord& ship, int32_t focused, const HullFlags* hull) {
+  ShipCopy& out = run.copies.emplace_back();
+  out.index = index;
+  out.mmsi = int32_t(ship.mmsi);
+  out.selected = out.mmsi == focused;
+  out.type = ship.ship_type;
+  out.x = ship.x;
+  out.y = ship.y;
+  out.hdg = ship.hdg;
+  out.cog = ship.cog;
+  out.posTime = ship.pos_time;
+  if (hull == nullptr) return;
+  out.speed = ship.sog <= kMaxSpeed ? ship.sog : 0;
+  out.rateOfTurn = ship.rot >= -kMaxRateOfTurn && ship.rot <= kMaxRateOfTurn ? ship.rot : 0;
+  out.length = ship.length;
+  out.width = ship.width;
+  out.left = ship.left;
+  out.trail = ship.trail;
+  out.latitude = ship.lat / 1e6;
+  if (hull->pastTrack && ship.track) {
+    // Only the coded bytes here: the track is decoded once the mutex is let go.
+    out.codedFirst = uint32_t(run.trackBytes.size());
+    ship.track->CopyCoded(&run.trackBytes);
+    out.codedBytes = uint32_t(run.trackBytes.size()) - out.codedFirst;
+    out.codedPoints = uint32_t(ship.track->Size());
+  }
+  if (hull->labelsAndDots && hull->labelType == 1) std::memcpy(out.label, ship.name, sizeof out.label);
+  if (hull->labelsAndDots && hull->labelType == 2) std::memcpy(out.label, ship.call_sign, sizeof ship.call_sign);
+  out.label[sizeof out.label - 1] = 0;
+}
+
+bool ShipLayer::CopyPartShips(Run& run, size_t first, size_t end, const Walk& walk, int32_t focused) {
+  const auto& ships = store_.Ships();
+  for (size_t k = first; k < end; ++k) {
+    const KeptShip& drawn = (*walk.drawn)[(*walk.part)[k]];
+    if (drawn.index >= ships.size() || ships[drawn.index]->mmsi != uint32_t(drawn.mmsi)) return false;
+    const ShipRecord& ship = *ships[drawn.index];
+    if (!InsideQuery(ship.x, ship.y, walk.query)) return false;
+    CopyShip(run, drawn.index, ship, focused, walk.hull);
+    run.copies.back().drawnHash = drawn.hash;
+  }
+  return true;
+}
+
+void ShipLayer::FillRun(Run& run, size_t n, const Walk& walk, const std::atomic<bool>* stop) {
+  run.copies.clear();
+  run.trackBytes.clear();
+  run.trackPoints.clear();
+  run.trackBreaks.clear();
+  run.trackDots.clear();
+  run.changed = false;
+  const HullFlags* hull = walk.hull;
+  ShipStore& store = store_;
+  {
+    std::lock_guard<std::mutex> lock(store.mutex);
+    const int32_t focused = store.Focused();
+    const auto& ships = store.Ships();
+    if (walk.part != nullptr) {
+      // The ships of the draw again, each where the walk found it.
+      const size_t first = n * kShipsPerHold, end = std::min(walk.part->size(), first + kShipsPerHold);
+      run.changed = !CopyPartShips(run, first, end, walk, focused);
+      run.next = end >= walk.part->size() ? kWalkDone : end;
+    } else {
+      // Ships a removal moved from a run still to come into one already copied are copied now, out
+      // of the store's order.
+      shipWalk_.BeginStep([&](size_t i) {
+        const ShipRecord& ship = *ships[i];
+        if (InsideQuery(ship.x, ship.y, walk.query)) CopyShip(run, uint32_t(i), ship, focused, hull);
+      });
+      const size_t first = n * kShipsPerHold;
+      run.next = std::min(ships.size(), first + kShipsPerHold);
+      for (size_t i = first; i < run.next; ++i) {
+        // Most records are outside the view and each is a miss of the cache: the next few are
+        // asked for ahead.
+        if (i + kPrefetchAhead < run.next) __builtin_prefetch(&ships[i + kPrefetchAhead]->x);
+        const ShipRecord& ship = *ships[i];
+        if (!InsideQuery(ship.x, ship.y, walk.query) || shipWalk_.Met(ship.mmsi)) continue;
+        CopyShip(run, uint32_t(i), ship, focused, hull);
+      }
+      shipWalk_.EndStep(n);
+      if (run.next >= ships.size()) run.next = kWalkDone;
+    }
+  }
+  // Colours are looked up, and tracks decoded, after the store's mutex is released.
+  run.colours.resize(run.copies.size());
+  for (size_t k = 0; k < run.copies.size(); ++k) {
+    run.colours[k].type = run.copies[k].type;
+    run.colours[k].mmsi = run.copies[k].mmsi;
+  }
+  ShipColours(walk.frame, run.colours.data(), run.colours.size());
+  for (size_t k = 0; k < run.copies.size(); ++k) {
+    if (stop != nullptr && stop->load(std::memory_order_relaxed)) return;
+    ShipCopy& ship = run.copies[k];
+    if (hull != nullptr) ship.hash = HashOfShip(ship, run.trackBytes.data(), run.colours[k]);
+    if (walk.part != nullptr && ship.hash != ship.drawnHash) run.changed = true;
+    if (!run.colours[k].shown || run.changed) continue;
+    if (hull == nullptr) {
+      PlaceSymbol(walk, ship);
+    } else if (walk.kept == nullptr || !TakeKept(walk, ship)) {
+      PlaceHullShip(walk, run, ship);
+      ship.placed = true;
+    }
+  }
+}
+
+// A worker's side of a walk: takes the next run not yet taken and fills it into its buffer, while
+// the buffer is free (the run kRuns before it drawn), until the run that reached the store's end was
+// taken or the walk stops. Several workers do so at once; each run is filled by one of them.
+void ShipLayer::FillAhead(const Walk& walk) {
+  // The walk's values are the layer's (values_), not written until every worker lets go of it.
+  for (;;) {
+    size_t n = 0;
+    {
+      std::unique_lock<std::mutex> lock(ahead_.mutex);
+      const auto over = [&] { return ahead_.stop.load(std::memory_order_relaxed) || ahead_.nextRun > ahead_.lastRun; };
+      // With the ring full, a worker sleeps until half of it is free again, so that it is not
+      // woken for every run drawn.
+      if (!over() && ahead_.nextRun - ahead_.runsDrawn >= kRuns) {
+        ++ahead_.fillersWaiting;
+        ahead_.freed.wait(lock, [&] { return over() || ahead_.nextRun - ahead_.runsDrawn <= kRuns / 2; });
+        --ahead_.fillersWaiting;
+      }
+      if (over()) break;
+      n = ahead_.nextRun++;
+    }
+    Run& run = *runs_[n % kRuns];
+    FillRun(run, n, walk, &ahead_.stop);
+    std::lock_guard<std::mutex> lock(ahead_.mutex);
+    ahead_.bufferRun[n % kRuns] = n;
+    if (run.next == kWalkDone) ahead_.lastRun = std::min(ahead_.lastRun, n);
+    if (ahead_.drawerWaits) ahead_.filled.notify_one();
+  }
+  // Notified under the lock: once the drawing thread sees every worker done, the layer may go.
+  std::lock_guard<std::mutex> lock(ahead_.mutex);
+  if (--ahead_.fillers == 0) ahead_.filled.notify_one();
+}
+
+void ShipLayer::StartFilling(const Walk& walk) {
+  if (!worker_ || worker_->ThreadCount() < unsigned(fillWorkers_)) {
+    worker_.reset();  // idle between walks
+    worker_ = std::make_unique<WorkerPool>(unsigned(fillWorkers_));
+  }
+  if (walk.part == nullptr) {
+    std::lock_guard<std::mutex> lock(store_.mutex);
+    shipWalk_.Open(store_.ShipList(), kShipsPerHold);
+  }
+  ahead_.stop.store(false, std::memory_order_relaxed);
+  {
+    std::lock_guard<std::mutex> lock(ahead_.mutex);
+    ahead_.nextRun = ahead_.runsDrawn = 0;
+    ahead_.lastRun = kNoRun;
+    ahead_.bufferRun.assign(kRuns, kNoRun);  // nothing of the last walk counts as filled
+    ahead_.fillers = fillWorkers_;
+  }
+  // The walk's values are the layer's (values_), so the workers may read them after this returns.
+  int32_t started = 0;
+  for (int32_t i = 0; i < fillWorkers_; ++i) started += worker_->Submit([this, walk] { FillAhead(walk); }) ? 1 : 0;
+  workersFill_ = started != 0;
+  std::lock_guard<std::mutex> lock(ahead_.mutex);
+  ahead_.fillers -= fillWorkers_ - started;
+}
+
+void ShipLayer::StopFilling() {
+  // Workers may still be filling (after a stop, or runs past the store's end): they let go of the
+  // runs before the walk ends.
+  {
+    std::unique_lock<std::mutex> lock(ahead_.mutex);
+    ahead_.stop.store(true, std::memory_order_relaxed);
+    ahead_.freed.notify_all();
+    ahead_.filled.wait(lock, [this] { return ahead_.fillers == 0; });
+  }
+  std::lock_guard<std::mutex> lock(store_.mutex);
+  shipWalk_.Close();
+}
+
+}  // namespace Vantir
