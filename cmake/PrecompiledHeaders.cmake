@@ -59,34 +59,33 @@ function(corvane_links_transitively target wanted out_var)
   set(${out_var} ${found} PARENT_SCOPE)
 endfunction()
 
+# One owner: an empty unit linking `links` (for their include folders), compiled with `options`.
+function(corvane_pch_owner name stub links headers options)
+  add_library(${name} OBJECT EXCLUDE_FROM_ALL ${stub})
+  target_link_libraries(${name} PRIVATE ${links})
+  target_compile_options(${name} PRIVATE ${options})
+  target_precompile_headers(${name} PRIVATE ${headers})
+endfunction()
+
 function(corvane_precompiled_header_owners)
   set(stub ${PROJECT_BINARY_DIR}/generated/pch_owner.cpp)
   file(CONFIGURE OUTPUT ${stub} CONTENT "// The precompiled headers' own unit: empty.\n")
-  add_library(corvane_pch_core OBJECT EXCLUDE_FROM_ALL ${stub})
-  target_link_libraries(corvane_pch_core PRIVATE nlohmann_json::nlohmann_json)
-  target_precompile_headers(corvane_pch_core PRIVATE ${corvane_pch_core_headers})
+  set(links nlohmann_json::nlohmann_json)
+  set(headers ${corvane_pch_core_headers})
+  corvane_pch_owner(corvane_pch_core ${stub} "${links}" "${headers}" "")
 
-  add_library(corvane_pch_graphics OBJECT EXCLUDE_FROM_ALL ${stub})
-  target_link_libraries(corvane_pch_graphics PRIVATE nlohmann_json::nlohmann_json PkgConfig::CAIRO
-                        PkgConfig::PANGOCAIRO PkgConfig::SDL2)
-  target_precompile_headers(corvane_pch_graphics PRIVATE ${corvane_pch_core_headers}
-                            ${corvane_pch_graphics_headers})
+  list(APPEND links PkgConfig::CAIRO PkgConfig::PANGOCAIRO PkgConfig::SDL2)
+  list(APPEND headers ${corvane_pch_graphics_headers})
+  corvane_pch_owner(corvane_pch_graphics ${stub} "${links}" "${headers}" "")
 
   if(TARGET GTest::gtest)
-    add_library(corvane_pch_tests OBJECT EXCLUDE_FROM_ALL ${stub})
-    target_link_libraries(corvane_pch_tests PRIVATE nlohmann_json::nlohmann_json PkgConfig::CAIRO
-                          PkgConfig::PANGOCAIRO PkgConfig::SDL2 GTest::gtest GTest::gmock)
-    target_precompile_headers(corvane_pch_tests PRIVATE ${corvane_pch_core_headers}
-                              ${corvane_pch_graphics_headers} ${corvane_pch_tests_headers})
+    list(APPEND links GTest::gtest GTest::gmock)
+    list(APPEND headers ${corvane_pch_tests_headers})
+    corvane_pch_owner(corvane_pch_tests ${stub} "${links}" "${headers}" "")
     # The test executables' own units may be compiled with options of their own (tests/CMakeLists.txt).
     if(CORVANE_TEST_CODE_OPTIONS)
-      add_library(corvane_pch_test_code OBJECT EXCLUDE_FROM_ALL ${stub})
-      target_link_libraries(corvane_pch_test_code PRIVATE nlohmann_json::nlohmann_json PkgConfig::CAIRO
-                            PkgConfig::PANGOCAIRO PkgConfig::SDL2 GTest::gtest GTest::gmock)
       separate_arguments(options UNIX_COMMAND "${CORVANE_TEST_CODE_OPTIONS}")
-      target_compile_options(corvane_pch_test_code PRIVATE ${options})
-      target_precompile_headers(corvane_pch_test_code PRIVATE ${corvane_pch_core_headers}
-                                ${corvane_pch_graphics_headers} ${corvane_pch_tests_headers})
+      corvane_pch_owner(corvane_pch_test_code ${stub} "${links}" "${headers}" "${options}")
     endif()
   endif()
 endfunction()
