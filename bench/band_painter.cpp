@@ -13,15 +13,16 @@
 #include <random>
 #include <vector>
 
-#include "shiplayers/ship_stamps.h"
-#include "render/stamps/band_painter.h"
+#include "bench/bench_frame.h"
 #include "render/canvas/canvas.h"
+#include "render/stamps/band_painter.h"
 #include "render/stamps/pixel_stamp.h"
+#include "shiplayers/ship_stamps.h"
 
 namespace Vantir {
 namespace {
 
-constexpr int32_t kWidth = 1920, kHeight = 1080, kTracks = 5000, kPoints = 120;
+constexpr int32_t kTracks = 5000, kPoints = 120;
 constexpr float kLineWidth = 1.0f;
 constexpr int32_t kMargin = 3;  // as the layer keeps it round a 1-pixel segment
 
@@ -32,8 +33,8 @@ std::vector<std::vector<PointI>> MakeTracks(bool crowded) {
   std::vector<std::vector<PointI>> tracks(kTracks);
   for (size_t t = 0; t < tracks.size(); ++t) {
     std::vector<PointI>& track = tracks[t];
-    const double rows = crowded && t % 2 == 0 ? kHeight / 5.0 : kHeight;
-    double x = unit(random) * kWidth, y = unit(random) * rows, heading = unit(random) * 2 * M_PI;
+    const double rows = crowded && t % 2 == 0 ? Bench::kFrameHeight / 5.0 : Bench::kFrameHeight;
+    double x = unit(random) * Bench::kFrameWidth, y = unit(random) * rows, heading = unit(random) * 2 * M_PI;
     const double step = 1.3 + unit(random) * 0.6;
     for (int32_t i = 0; i < kPoints; ++i) {
       track.push_back(PointI{int32_t(std::lround(x)), int32_t(std::lround(y))});
@@ -51,8 +52,8 @@ struct TrackScene {
   SegmentStamps table;
   const PixelStamp* disc = nullptr;
   std::vector<std::vector<PointI>> tracks;
-  std::vector<uint8_t> pixels = std::vector<uint8_t>(size_t(kWidth) * kHeight * 4, 0xFF);
-  RectI screen{0, 0, kWidth, kHeight};
+  std::vector<uint8_t> pixels = std::vector<uint8_t>(size_t(Bench::kFrameWidth) * Bench::kFrameHeight * 4, 0xFF);
+  RectI screen{0, 0, Bench::kFrameWidth, Bench::kFrameHeight};
   size_t segments = 0, dots = 0;
 
   explicit TrackScene(bool crowded) : tracks(MakeTracks(crowded)) {
@@ -67,7 +68,7 @@ struct TrackScene {
       dots += kPoints;
     }
   }
-  StampTarget Target() { return StampTarget{pixels.data(), kWidth * 4, screen}; }
+  StampTarget Target() { return StampTarget{pixels.data(), Bench::kFrameWidth * 4, screen}; }
   // Records every track's line and dots as the ship layer does.
   void Record(BandPainter& painter) {
     const Color line{120, 120, 120, 255}, dot{200, 40, 40, 255};

@@ -17,6 +17,7 @@
 #include "ais/ship_store.h"
 #include "ais/ship_upkeep.h"
 #include "app/app_config.h"
+#include "bench/bench_frame.h"
 #include "chartdata/cell_catalog.h"
 #include "chartdata/mercator.h"
 #include "net/ais_protocol.h"
@@ -37,7 +38,6 @@
 namespace Vantir {
 namespace {
 
-constexpr int32_t kWidth = 1920, kHeight = 1080;
 constexpr double kHarbourLon = 124.5, kHarbourLat = 29.0;
 
 // The chart engine on the demo harbour and one active view of it.
@@ -56,7 +56,7 @@ class DemoFrame {
     GetFrameRenderState().tileSize = 1024;
     double x, y;
     ChartProjection().Forward(kHarbourLon, kHarbourLat, &x, &y);
-    chart.SetSize(kWidth, kHeight);
+    chart.SetSize(Bench::kFrameWidth, Bench::kFrameHeight);
     chart.SetScaleDenominator(scale);
     chart.CenterOn(x, y, false);
     if (ships) {
@@ -138,7 +138,7 @@ size_t ShipsInView(const Chart& chart) {
   for (const auto& ship : store.Ships()) {
     double sx, sy;
     view.MapToScreenD(ship->x, ship->y, &sx, &sy);
-    inside += sx >= 0 && sx < kWidth && sy >= 0 && sy < kHeight;
+    inside += sx >= 0 && sx < Bench::kFrameWidth && sy >= 0 && sy < Bench::kFrameHeight;
   }
   return inside;
 }
@@ -292,7 +292,7 @@ void BM_RepaintFromFrontPlane(benchmark::State& state) {
   frame.Render();
   Image window;
   Canvas canvas;
-  if (!window.Create(kWidth, kHeight, 1) || !canvas.BindImage(&window)) return state.SkipWithError("no window");
+  if (!window.Create(Bench::kFrameWidth, Bench::kFrameHeight, 1) || !canvas.BindImage(&window)) return state.SkipWithError("no window");
   for (auto _ : state) frame.chart.Paint(&canvas, true);
 }
 

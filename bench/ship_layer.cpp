@@ -31,6 +31,7 @@
 #include "ais/ship_settings.h"
 #include "ais/ship_store.h"
 #include "ais/target_clock.h"
+#include "bench/bench_frame.h"
 #include "chartdata/viewport.h"
 #include "net/service_config.h"
 #include "presentation/presentation_library.h"
@@ -46,7 +47,6 @@ namespace {
 using namespace Vantir;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kWidth = 1920, kHeight = 1080;
 constexpr int64_t kNow = 1800000000;
 constexpr double kDotsScale = 2000000, kTrianglesScale = 200000, kHullsScale = 20000;
 
@@ -56,14 +56,14 @@ void EnsureLibrary() {
   if (LoadEmbeddedPresentationLibrary(*library)) SetProcessPresentationLibrary(std::move(library));
 }
 
-Viewport ViewAt(double n) { return TestSupport::CentredView(121.5, 31.2, n, kWidth, kHeight); }
+Viewport ViewAt(double n) { return TestSupport::CentredView(121.5, 31.2, n, Bench::kFrameWidth, Bench::kFrameHeight); }
 
 // Where ship i of `count` stands on the screen: a jittered grid over the whole frame.
 void ScreenPointOf(int i, int count, double* sx, double* sy) {
-  const int columns = std::max(1, int(std::lround(std::sqrt(count * double(kWidth) / kHeight))));
+  const int columns = std::max(1, int(std::lround(std::sqrt(count * double(Bench::kFrameWidth) / Bench::kFrameHeight))));
   const int rows = (count + columns - 1) / columns;
-  *sx = (i % columns + 0.5 + 0.3 * std::sin(i * 1.7)) * kWidth / columns;
-  *sy = (i / columns + 0.5 + 0.3 * std::cos(i * 2.3)) * kHeight / rows;
+  *sx = (i % columns + 0.5 + 0.3 * std::sin(i * 1.7)) * Bench::kFrameWidth / columns;
+  *sy = (i / columns + 0.5 + 0.3 * std::cos(i * 2.3)) * Bench::kFrameHeight / rows;
 }
 
 // `count` ships spread over the view, moving, turning, of many lengths and ages, with names and a
@@ -157,7 +157,7 @@ struct Frame {
   Image image;
   Canvas canvas;
   Frame() {
-    image.Create(kWidth, kHeight, 1);
+    image.Create(Bench::kFrameWidth, Bench::kFrameHeight, 1);
     canvas.BindImage(&image);
     canvas.BeginDraw();
     canvas.Clear(Color{255, 255, 255, 255});

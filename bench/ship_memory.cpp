@@ -25,6 +25,7 @@
 #include "ais/ship_upkeep.h"
 #include "ais/target_clock.h"
 #include "app/app_config.h"
+#include "bench/bench_frame.h"
 #include "chartdata/viewport.h"
 #include "net/ais_protocol.h"
 #include "presentation/presentation_library.h"
@@ -45,11 +46,10 @@ const int32_t kTrackSeconds = AppConfig().trackRecordTime;
 // A region request goes out once more than 3 s have passed, counted in whole seconds.
 constexpr int kRequestSeconds = 4;
 // Ships per reply frame.
-constexpr size_t kPerReply = 5000;
+constexpr size_t kShipsPerReplyFrame = 5000;
 
 // The view the memory of the running program is measured at: 1:48,370 over the demo harbour's
 // fairway, 1920 x 1080.
-constexpr int kWidth = 1920, kHeight = 1080;
 constexpr double kViewScale = 48370, kFairwayLon = 124.58, kFairwayLat = 29.0;
 
 size_t HeapInUse() {
@@ -59,7 +59,7 @@ size_t HeapInUse() {
 }
 
 Viewport FairwayView(double dx) {
-  Viewport v = TestSupport::CentredView(kFairwayLon, kFairwayLat, kViewScale, kWidth, kHeight);
+  Viewport v = TestSupport::CentredView(kFairwayLon, kFairwayLat, kViewScale, Bench::kFrameWidth, Bench::kFrameHeight);
   v.offsetX += dx;
   return v;
 }
@@ -70,7 +70,7 @@ std::vector<std::vector<uint8_t>> Replies(const Demo::DemoTraffic& traffic, int6
   std::vector<TestSupport::WireShip> ships;
   for (const Demo::DemoShip& ship : traffic.Ships()) {
     ships.push_back(Demo::ServerRecordOf(traffic, ship));
-    if (ships.size() == kPerReply) {
+    if (ships.size() == kShipsPerReplyFrame) {
       replies.push_back(TestSupport::RecordsPayload(TestSupport::RecordsBlock(frameTime, ships, {})));
       ships.clear();
     }
@@ -99,7 +99,7 @@ LayerMemory MeasureLayer(int64_t now) {
   LayerMemory memory;
   Image image;
   Canvas canvas;
-  if (!image.Create(kWidth, kHeight, 1) || !canvas.BindImage(&image)) std::abort();
+  if (!image.Create(Bench::kFrameWidth, Bench::kFrameHeight, 1) || !canvas.BindImage(&image)) std::abort();
   Chart chart;
   const size_t before = HeapInUse();
   {
@@ -120,7 +120,7 @@ LayerMemory MeasureLayer(int64_t now) {
     memory.held = HeapInUse() - before;
     memory.stamps = layer.Stamps().Bytes();
     memory.keptShips = layer.KeptShipsBytes();
-    const RectD query = ShipQueryRect(FairwayView(0), RectI{0, 0, kWidth, kHeight}, ChartProjection());
+    const RectD query = ShipQueryRect(FairwayView(0), RectI{0, 0, Bench::kFrameWidth, Bench::kFrameHeight}, ChartProjection());
     std::lock_guard<std::mutex> lock(ShipStore::Instance().mutex);
     for (const auto& ship : ShipStore::Instance().Ships()) {
       if (ship->x >= query.left && ship->x <= query.right && ship->y >= query.top && ship->y <= query.bottom) {

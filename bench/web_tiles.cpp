@@ -8,9 +8,10 @@
 #include <random>
 #include <string>
 
+#include "bench/bench_frame.h"
 #include "render/canvas/canvas.h"
-#include "render/frame/chart.h"
 #include "render/canvas/image.h"
+#include "render/frame/chart.h"
 #include "services/tile_disk_db.h"
 #include "services/tile_value.h"
 #include "services/web_map.h"
@@ -21,7 +22,6 @@
 namespace Vantir {
 namespace {
 
-constexpr int32_t kWidth = 1920, kHeight = 1080;
 
 void BM_ComposeWebTilesFromMemory(benchmark::State& state) {
   const int32_t rotation = static_cast<int32_t>(state.range(0));
@@ -35,8 +35,8 @@ void BM_ComposeWebTilesFromMemory(benchmark::State& state) {
   auto map = std::make_shared<WebMap>(1, true, source);
   Chart view;  // only the key of the pending sets here
   Viewport vp;
-  vp.screenWidth = kWidth;
-  vp.screenHeight = kHeight;
+  vp.screenWidth = Bench::kFrameWidth;
+  vp.screenHeight = Bench::kFrameHeight;
   vp.scale = 1000.0 / (0.2 * 50000);  // 1:50000 on a 0.2 mm screen
   vp.CenterOn(13860000, 3380000);     // near 124.5 E, 29 N
   if (rotation) {
@@ -53,7 +53,7 @@ void BM_ComposeWebTilesFromMemory(benchmark::State& state) {
     map->StoreTile(tile, entry, false);
   }
   Image frame;
-  frame.Create(kWidth, kHeight, ImageBase::kBgraPremultiplied);
+  frame.Create(Bench::kFrameWidth, Bench::kFrameHeight, ImageBase::kBgraPremultiplied);
   Canvas canvas;
   canvas.BindImage(&frame);
   for (auto _ : state) {
