@@ -7,6 +7,7 @@
 
 #include "ais/ship_record.h"
 #include "ais/shoreline_cache.h"
+#include "foundation/distance_text.h"
 #include "foundation/planar_geometry.h"
 #include "render/geometry/chart_projection.h"
 
@@ -14,7 +15,6 @@ namespace Vantir {
 
 namespace {
 
-constexpr double kMetresPerMile = 1852;
 constexpr double kTolerance = 1e-6;
 
 double Hypot(PointD a, PointD b) { return std::hypot(a.x - b.x, a.y - b.y); }
@@ -196,7 +196,7 @@ std::optional<ShorePoint> NearestShorePoint(const std::vector<int32_t>& segments
 std::optional<ShorePoint> ShoreHitAhead(const std::vector<int32_t>& segments, PointD p, double bearing) {
   double lon, lat;
   ChartProjection().Inverse(p.x, p.y, &lon, &lat);
-  const std::optional<PointD> end = MapPointAlong(lon, lat, bearing, kMetresPerMile);
+  const std::optional<PointD> end = MapPointAlong(lon, lat, bearing, kMetresPerNauticalMile);
   if (!end) return std::nullopt;
   const PointI pc = Centimetres(p), ec = Centimetres(*end);
   std::optional<PointD> best;

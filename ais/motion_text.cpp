@@ -5,12 +5,13 @@
 #include <cstdio>
 #include <string_view>
 
+#include "foundation/distance_text.h"
+
 namespace Vantir {
 
 namespace {
 
 constexpr double kNoValue = 1.7e308;
-constexpr double kMetresPerMile = 1852;
 constexpr double kMetresShownBelow = 926;  // half a nautical mile
 constexpr double kMilesShownUpTo = 185200;  // 100 nautical miles
 constexpr double kKnotsPerMetrePerSecond = 1.9438444924406046;
@@ -39,7 +40,7 @@ std::string FormatDistance(double x) {
   if (std::fabs(x) < kMetresShownBelow) return Fixed(x, 1, "m");
   if (x > kMilesShownUpTo) return ">100nm";
   if (x < -kMilesShownUpTo) return "<-100nm";
-  return Fixed(x / kMetresPerMile, 2, "nm");
+  return Fixed(x / kMetresPerNauticalMile, 2, "nm");
 }
 
 std::string FormatDistanceParts(double x, std::string* unit) {
@@ -49,7 +50,7 @@ std::string FormatDistanceParts(double x, std::string* unit) {
   }
   if (x >= kMetresShownBelow) {
     SetUnit(unit, "nm");
-    return x > kMilesShownUpTo ? ">100" : Fixed(x / kMetresPerMile, 2, "");
+    return x > kMilesShownUpTo ? ">100" : Fixed(x / kMetresPerNauticalMile, 2, "");
   }
   SetUnit(unit, "m");
   return Fixed(std::trunc(x) + 0.0, 0, "");  // + 0.0 turns a truncated -0 into 0

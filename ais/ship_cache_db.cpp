@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include "ais/ship_record.h"
 #include "foundation/app_folder.h"
 #include "foundation/file_system.h"
 
@@ -14,7 +15,6 @@ namespace {
 
 constexpr char kShipsLayer[] = "ships";
 constexpr char kVersionLayer[] = "ver";
-constexpr int32_t kNoMmsi = 0x7FFFFFFF;
 
 std::vector<std::shared_ptr<FieldInfo>> ShipFields() {
   const std::pair<const char*, uint8_t> columns[] = {
@@ -189,7 +189,7 @@ bool ShipCacheDb::FindNameAndType(int32_t mmsi, std::string& name, uint8_t& ship
 }
 
 bool ShipCacheDb::FindByCallSign(const std::string& callSign, int32_t& mmsi) {
-  mmsi = kNoMmsi;
+  mmsi = int32_t(kNoMmsi);
   if (!ships_) return false;
   // The call sign comes from the network: it is bound, never spliced into the statement.
   sqlite3_stmt* statement = Prepare("SELECT mmsi FROM ships WHERE call_sign=?1 LIMIT 1");

@@ -2,13 +2,13 @@
 #include <mutex>
 
 #include "ais/ship_store.h"
+#include "foundation/distance_text.h"
 #include "render/frame/chart.h"
 
 namespace Vantir {
 
 namespace {
 
-constexpr double kNauticalMile = 1852;
 
 }  // namespace
 
@@ -33,7 +33,7 @@ bool ShipStore::CenterViewOnFocused(Chart& view) {
   }
   if (!IsValidPositionE6(lon, lat) || x == kNoMapCoordinate || y == kNoMapCoordinate) return false;
   view.CenterOn(x, y, false);
-  view.FitMapRect(RectD{x - kNauticalMile, y - kNauticalMile, x + kNauticalMile, y + kNauticalMile}, 1.0);
+  view.FitMapRect(RectD{x - kMetresPerNauticalMile, y - kMetresPerNauticalMile, x + kMetresPerNauticalMile, y + kMetresPerNauticalMile}, 1.0);
   return true;
 }
 

@@ -6,6 +6,8 @@
 
 namespace Vantir {
 
+inline constexpr double kMetresPerNauticalMile = 1852.0;
+
 // Below 926 m in absolute value: the metres with one decimal and "m" ("925.9m"); beyond
 // +-185200 m ">100nm" or "<-100nm"; otherwise nautical miles with two decimals and "nm" ("0.50nm").
 std::string FormatDistance(double metres);
