@@ -2,6 +2,7 @@
 #include "foundation/china_offset.h"
 
 #include <cmath>
+#include <numbers>
 
 #include <nlohmann/json.hpp>
 
@@ -33,28 +34,29 @@ bool ParseRects(const std::string& json, std::vector<RectD>& out) {
   return true;
 }
 
-constexpr double kPi = 3.141592653589793;
+using std::numbers::pi;
+
 // The Krasovsky ellipsoid that the offset is computed on.
 constexpr double kKrasovskyA = 6378245.0;
 constexpr double kKrasovskyEe = 0.006693421622965943;
 
 // The periodic terms shared by both shifts: sin(6 pi x) and sin(2 pi x) of the longitude offset.
-double CommonTerm(double x) { return (20.0 * std::sin(6.0 * kPi * x) + 20.0 * std::sin(2.0 * kPi * x)) * 2.0 / 3.0; }
+double CommonTerm(double x) { return (20.0 * std::sin(6.0 * pi * x) + 20.0 * std::sin(2.0 * pi * x)) * 2.0 / 3.0; }
 
 // Latitude shift in metres-like units of the Krasovsky meridian, x and y relative to (105, 35).
 double LatitudeShift(double x, double y) {
   double d = -100.0 + 2.0 * x + 3.0 * y + 0.2 * y * y + 0.1 * x * y + 0.2 * std::sqrt(std::fabs(x));
   d += CommonTerm(x);
-  d += (20.0 * std::sin(kPi * y) + 40.0 * std::sin(kPi * y / 3.0)) * 2.0 / 3.0;
-  d += (160.0 * std::sin(kPi * y / 12.0) + 320.0 * std::sin(kPi * y / 30.0)) * 2.0 / 3.0;
+  d += (20.0 * std::sin(pi * y) + 40.0 * std::sin(pi * y / 3.0)) * 2.0 / 3.0;
+  d += (160.0 * std::sin(pi * y / 12.0) + 320.0 * std::sin(pi * y / 30.0)) * 2.0 / 3.0;
   return d;
 }
 
 double LongitudeShift(double x, double y) {
   double d = 300.0 + x + 2.0 * y + 0.1 * x * x + 0.1 * x * y + 0.1 * std::sqrt(std::fabs(x));
   d += CommonTerm(x);
-  d += (20.0 * std::sin(kPi * x) + 40.0 * std::sin(kPi * x / 3.0)) * 2.0 / 3.0;
-  d += (150.0 * std::sin(kPi * x / 12.0) + 300.0 * std::sin(kPi * x / 30.0)) * 2.0 / 3.0;
+  d += (20.0 * std::sin(pi * x) + 40.0 * std::sin(pi * x / 3.0)) * 2.0 / 3.0;
+  d += (150.0 * std::sin(pi * x / 12.0) + 300.0 * std::sin(pi * x / 30.0)) * 2.0 / 3.0;
   return d;
 }
 
@@ -67,14 +69,14 @@ void GcjOffset(double lat, double lon, double* gcjLat, double* gcjLon) {
   *gcjLon = lon;
   if (!InsideOffsetBox(lat, lon) || IsOffsetExcluded(lon, lat)) return;
   const double x = lon - 105.0, y = lat - 35.0;
-  const double phi = lat * kPi / 180.0;
+  const double phi = lat * pi / 180.0;
   const double s = std::sin(phi);
   const double m = 1.0 - kKrasovskyEe * s * s;
   const double sqrtM = std::sqrt(m);
   const double meridianRadius = kKrasovskyA * (1.0 - kKrasovskyEe) / (m * sqrtM);
   const double parallelRadius = kKrasovskyA / sqrtM * std::cos(phi);
-  *gcjLat = lat + LatitudeShift(x, y) * 180.0 / (meridianRadius * kPi);
-  *gcjLon = lon + LongitudeShift(x, y) * 180.0 / (parallelRadius * kPi);
+  *gcjLat = lat + LatitudeShift(x, y) * 180.0 / (meridianRadius * pi);
+  *gcjLon = lon + LongitudeShift(x, y) * 180.0 / (parallelRadius * pi);
 }
 
 const std::vector<RectD>& OffsetExcludeRects() { return MutableRects(); }

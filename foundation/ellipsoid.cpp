@@ -17,10 +17,8 @@ namespace Vantir {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kHalfPi = kPi / 2;
-constexpr double kDegToRad = kPi / 180;
-constexpr double kRadToDeg = 180 / kPi;
+constexpr double kDegToRad = std::numbers::pi / 180;
+constexpr double kRadToDeg = 180 / std::numbers::pi;
 constexpr double kPoleCosineEps = 1e-10;  // how nearly a line leaving a pole must follow its meridian
 constexpr double kLengthEps = 1e-6;       // metres
 constexpr double kSmallTurn = 1e-6;       // radians: a turn whose third-order terms are below 1e-18
@@ -284,7 +282,7 @@ double Ellipsoid::ParallelRadius(double phi) const {
   return a * std::cos(phi) / std::sqrt(1 - e2 * s * s);
 }
 
-double Ellipsoid::QuarterMeridian() const { return MeridianArc(kHalfPi); }
+double Ellipsoid::QuarterMeridian() const { return MeridianArc(std::numbers::pi / 2); }
 
 bool Ellipsoid::RhumbLineInverse(double lat1, double lon1, double lat2, double lon2,
                                  double* bearing, double* distance) const {

@@ -10,9 +10,8 @@ namespace Vantir {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kTwoPi = 2 * kPi;
-constexpr double kHalfPi = kPi / 2;
+constexpr double kTwoPi = 2 * std::numbers::pi;
+constexpr double kHalfPi = std::numbers::pi / 2;
 
 using Int128 = __int128;
 using UInt128 = unsigned __int128;
@@ -487,7 +486,7 @@ void ArcPoints(int32_t cx, int32_t cy, double radius, double start_deg, double s
   int32_t x = 0, y = 0;
   for (int32_t i = 0; i <= n; ++i) {
     if (i > 0) angle += step;
-    const double rad = angle * kPi / 180;
+    const double rad = angle * std::numbers::pi / 180;
     x = SaturatingAdd(cx, RoundToInt32(radius * std::cos(rad)));
     y = SaturatingAdd(cy, RoundToInt32(radius * std::sin(rad)));
     if (i == 0 || x != out[out.size() - 2] || y != out[out.size() - 1]) {
