@@ -29,7 +29,7 @@ MapLayerFactory OwnFactory(MapLayerSlot slot) {
   if (slot == MapLayerSlot::kRuler) return [] { return std::make_shared<RulerLayer>(); };
   if (slot == MapLayerSlot::kPredictedShip) return [] { return std::make_shared<PreShipLayer>(); };
   if (slot == MapLayerSlot::kAssist) return [] { return std::make_shared<AssistLyr>(); };
-  if (slot == MapLayerSlot::kCursor) return [] { return std::make_shared<OP::CursorLayer>(); };
+  if (slot == MapLayerSlot::kCursor) return [] { return std::make_shared<::OP::CursorLayer>(); };
   return nullptr;
 }
 
