@@ -49,7 +49,7 @@ void RequestRefresh() { GetPendingRefresh().Request(); }
 // every pause requester of the process, so two changes never overlap.
 void RunPaused(const std::function<void()>& change) { PostToRenderThread(change, {}); }
 
-bool FileExists(const std::string& path) {
+bool IsRegularFile(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
@@ -378,7 +378,7 @@ void OnDataFilesChanged(const FileNameSet& names, bool changed) {
   int32_t done = 0;
   for (const auto& [name, entry] : catalog.Entries()) {
     if (entry->type != 0 && entry->type != 1) continue;
-    if (FileExists(catalog.DataFolder() + name + (entry->type == 0 ? ".vtc" : ".vtd"))) ++done;
+    if (IsRegularFile(catalog.DataFolder() + name + (entry->type == 0 ? ".vtc" : ".vtd"))) ++done;
   }
   int32_t total = static_cast<int32_t>(catalog.Entries().size());
   std::function<void(int32_t, int32_t)> progress;

@@ -23,6 +23,19 @@
 
 namespace Vantir {
 
+// What identifies one state of a file; a missing file has `exists` false and nothing else.
+// Part of the watch state, so it lives outside the file-local namespace.
+struct FileStamp {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  int64_t modifiedNs = 0;
+  int64_t changedNs = 0;
+
+  bool operator==(const FileStamp&) const = default;
+};
+
 namespace {
 
 constexpr uint32_t kWatchedEvents = IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM | IN_CREATE | IN_MODIFY |
@@ -38,18 +51,6 @@ int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
-
-// What identifies one state of a file; a missing file has `exists` false and nothing else.
-struct FileStamp {
-  bool exists = false;
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  int64_t modifiedNs = 0;
-  int64_t changedNs = 0;
-
-  bool operator==(const FileStamp&) const = default;
-};
 
 FileStamp StampOf(const std::string& path) {
   struct stat st;

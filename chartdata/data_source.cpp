@@ -71,6 +71,8 @@ sqlite3_stmt* SelectByName(const SqliteBase& db, const std::string& sql, const s
 
 }  // namespace
 
+std::string SqlInteger(int64_t value) { return std::to_string(value); }
+
 std::string QuoteSqlName(const std::string& name) {
   std::string out;
   out.reserve(name.size() + 2);

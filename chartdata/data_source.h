@@ -163,6 +163,8 @@ class DataSource : public SqliteBase {
 // A table or column name between backquotes, every backquote inside it doubled, so that no name
 // can end the quoting early.
 std::string QuoteSqlName(const std::string& name);
+// An integer as the decimal text of an SQL literal.
+std::string SqlInteger(int64_t value);
 
 // The FIELDS blob of a field list: int32 count, then per field a type byte, a uint16 name length
 // and the UTF-8 name. False when a name is longer than 65535 bytes or there are too many fields.

@@ -10,12 +10,6 @@
 
 namespace Vantir {
 
-namespace {
-
-std::string Decimal(int64_t v) { return std::to_string(v); }
-
-}  // namespace
-
 bool DataSourceLayer::Query(const QueryFilter& filter, DataSourceCursor& cursor, FieldSchema* fields,
                             bool withGeometry, bool withBox) {
   cursor.Reset();
@@ -74,16 +68,16 @@ bool DataSourceLayer::Query(const QueryFilter& filter, DataSourceCursor& cursor,
   if (spatial) {
     const RectI& r = filter.rectangle;
     if (type_ == kLayerPoints) {
-      sql += " AND (VANTIR_X1<=" + Decimal(r.right) + " AND VANTIR_X1>=" + Decimal(r.left) +
-             " AND VANTIR_Y1<=" + Decimal(r.bottom) + " AND VANTIR_Y1>=" + Decimal(r.top) + ")";
+      sql += " AND (VANTIR_X1<=" + SqlInteger(r.right) + " AND VANTIR_X1>=" + SqlInteger(r.left) +
+             " AND VANTIR_Y1<=" + SqlInteger(r.bottom) + " AND VANTIR_Y1>=" + SqlInteger(r.top) + ")";
     } else {
-      sql += " AND (VANTIR_X1<=" + Decimal(r.right) + " AND VANTIR_X2>=" + Decimal(r.left) +
-             " AND VANTIR_Y1<=" + Decimal(r.bottom) + " AND VANTIR_Y2>=" + Decimal(r.top) + ")";
+      sql += " AND (VANTIR_X1<=" + SqlInteger(r.right) + " AND VANTIR_X2>=" + SqlInteger(r.left) +
+             " AND VANTIR_Y1<=" + SqlInteger(r.bottom) + " AND VANTIR_Y2>=" + SqlInteger(r.top) + ")";
     }
   }
   if (HasGeometryColumn() && filter.minSize > 0) {
-    sql += " AND ((VANTIR_X2-VANTIR_X1)>=" + Decimal(filter.minSize) +
-           " OR (VANTIR_Y2-VANTIR_Y1)>=" + Decimal(filter.minSize) + ")";
+    sql += " AND ((VANTIR_X2-VANTIR_X1)>=" + SqlInteger(filter.minSize) +
+           " OR (VANTIR_Y2-VANTIR_Y1)>=" + SqlInteger(filter.minSize) + ")";
   }
   if (!filter.where.empty()) {
     sql += join ? " AND (" : " WHERE (";

@@ -66,8 +66,6 @@ bool BindValue(sqlite3_stmt* st, int param, uint8_t fieldType, const FieldValue&
   }
 }
 
-std::string Decimal(int64_t v) { return std::to_string(v); }
-
 // Prepares an INSERT or UPDATE of one row, binds the geometry blob first (when there is one) and
 // then every value that is set, in field order, and runs it once. A NULL value is written into the
 // SQL text by the caller and binds nothing.
@@ -186,9 +184,9 @@ int32_t DataSourceLayer::InsertRow() {
 
   if (geometry_layer) {
     const RectI box = ShapeBoundingBox(row_->geometry);
-    const std::string boxSql = "INSERT INTO " + QuoteSqlName(name_ + "_RTREE") + " VALUES (" + Decimal(id) + "," +
-                                Decimal(box.left) + "," + Decimal(box.right) + "," + Decimal(box.top) + "," +
-                                Decimal(box.bottom) + ")";
+    const std::string boxSql = "INSERT INTO " + QuoteSqlName(name_ + "_RTREE") + " VALUES (" + SqlInteger(id) + "," +
+                                SqlInteger(box.left) + "," + SqlInteger(box.right) + "," + SqlInteger(box.top) + "," +
+                                SqlInteger(box.bottom) + ")";
     if (!ExecuteChanging(*store_, boxSql, -1)) return 0;
   }
   if (!scope.Release()) return 0;
@@ -225,7 +223,7 @@ int32_t DataSourceLayer::UpdateRow() {
       sql += QuoteSqlName(field->name);
       sql += value.Tag() == kFieldNone ? "=NULL" : "=?";
     }
-    sql += " WHERE VANTIR_ID=" + Decimal(id);
+    sql += " WHERE VANTIR_ID=" + SqlInteger(id);
 
     if (!RunRowStatement(*store_, sql, setBlob ? &blob : nullptr, row_->values, schema) ||
         sqlite3_changes(store_->Handle()) != 1) {
@@ -235,9 +233,9 @@ int32_t DataSourceLayer::UpdateRow() {
 
   if (withGeometry) {
     const RectI box = ShapeBoundingBox(row_->geometry);
-    const std::string boxSql = "UPDATE " + QuoteSqlName(name_ + "_RTREE") + " SET VANTIR_X1=" + Decimal(box.left) +
-                                ",VANTIR_X2=" + Decimal(box.right) + ",VANTIR_Y1=" + Decimal(box.top) +
-                                ",VANTIR_Y2=" + Decimal(box.bottom) + " WHERE VANTIR_RD=" + Decimal(id);
+    const std::string boxSql = "UPDATE " + QuoteSqlName(name_ + "_RTREE") + " SET VANTIR_X1=" + SqlInteger(box.left) +
+                                ",VANTIR_X2=" + SqlInteger(box.right) + ",VANTIR_Y1=" + SqlInteger(box.top) +
+                                ",VANTIR_Y2=" + SqlInteger(box.bottom) + " WHERE VANTIR_RD=" + SqlInteger(id);
     if (!ExecuteChanging(*store_, boxSql, 1)) return 0;
   }
   if (!scope.Release()) return 0;
@@ -249,9 +247,9 @@ bool DataSourceLayer::DeleteRow(int32_t id) {
   if (!store_ || !store_->IsOpen()) return false;
   SaveScope scope(*store_);
   if (!scope.Opened()) return false;
-  if (!store_->ExecuteOnce("DELETE FROM " + QuoteSqlName(name_) + " WHERE VANTIR_ID=" + Decimal(id))) return false;
+  if (!store_->ExecuteOnce("DELETE FROM " + QuoteSqlName(name_) + " WHERE VANTIR_ID=" + SqlInteger(id))) return false;
   if (IsGeometryLayer() &&
-      !store_->ExecuteOnce("DELETE FROM " + QuoteSqlName(name_ + "_RTREE") + " WHERE VANTIR_RD=" + Decimal(id))) {
+      !store_->ExecuteOnce("DELETE FROM " + QuoteSqlName(name_ + "_RTREE") + " WHERE VANTIR_RD=" + SqlInteger(id))) {
     return false;
   }
   if (!scope.Release()) return false;
