@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 #include "tools/demoservices/demo_replies.h"
 
@@ -12,7 +13,6 @@ using nlohmann::json;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // The principal lunar semidiurnal period, in hours.
 constexpr double kTidePeriodHours = 12.42;
 
@@ -33,7 +33,7 @@ json CurrentsDocument(const DemoTraffic& traffic, const std::string& hourText) {
   if (std::sscanf(hourText.c_str(), "%d-%d-%d %d", &year, &month, &day, &hour) != 4 || hour < 0 || hour > 23) hour = 0;
   // Hours since the first of the month keep the tide's phase moving on from one day to the next.
   const double hours = (day > 0 && day <= 31 ? day - 1 : 0) * 24.0 + hour;
-  const double tide = std::sin(2 * kPi * hours / kTidePeriodHours);  // > 0 flood (to the west), < 0 ebb
+  const double tide = std::sin(2 * std::numbers::pi * hours / kTidePeriodHours);  // > 0 flood (to the west), < 0 ebb
   json data = json::array();
   for (int row = -4; row <= 4; ++row) {
     for (int column = -4; column <= 4; ++column) {

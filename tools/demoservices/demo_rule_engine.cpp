@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <numbers>
 
 #include "tools/demoservices/demo_history.h"
 #include "tools/demoservices/demo_replies.h"
@@ -14,7 +15,6 @@ using nlohmann::json;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 std::string LocalTimeText() {
   const std::time_t now = std::time(nullptr);
@@ -40,7 +40,7 @@ json Ring(const DemoTraffic& traffic, const std::vector<std::pair<double, double
 std::vector<std::pair<double, double>> Circle(double cx, double cy, double r, int sides) {
   std::vector<std::pair<double, double>> points;
   for (int i = 0; i < sides; ++i) {
-    const double t = 2 * kPi * i / sides;
+    const double t = 2 * std::numbers::pi * i / sides;
     points.push_back({cx + r * std::cos(t), cy + r * std::sin(t)});
   }
   return points;

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <numbers>
 
 namespace Vantir::Demo {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kKnot = 1852.0 / 3600.0;  // metres per second
 
 // A small deterministic generator (xorshift32); never 0 for a non-zero seed.
@@ -32,7 +32,7 @@ double TurnBetween(double from, double to) {
   double d = Wrap360(to - from);
   return d > 180 ? d - 360 : d;
 }
-double BearingOf(double dx, double dy) { return Wrap360(std::atan2(dx, dy) * 180 / kPi); }
+double BearingOf(double dx, double dy) { return Wrap360(std::atan2(dx, dy) * 180 / std::numbers::pi); }
 
 DemoRoute MakeRoute(std::vector<std::pair<double, double>> points) {
   DemoRoute r;
@@ -51,7 +51,7 @@ DemoRoute MakeRoute(std::vector<std::pair<double, double>> points) {
 DemoRoute Ring(double radius, int points, bool clockwise) {
   std::vector<std::pair<double, double>> pts;
   for (int k = 0; k < points; ++k) {
-    const double t = 2 * kPi * k / points * (clockwise ? -1 : 1);
+    const double t = 2 * std::numbers::pi * k / points * (clockwise ? -1 : 1);
     pts.push_back({radius * std::cos(t), radius * std::sin(t)});
   }
   return MakeRoute(pts);
@@ -228,7 +228,7 @@ void DemoTraffic::Identify(DemoShip& ship, uint32_t& rng) {
   ship.trail = uint16_t(ship.length / 4);
   std::snprintf(text, sizeof text, "%s%04d", mid >= 412 && mid <= 414 ? "BD" : "V7", (index * 97) % 10000);
   ship.callSign = ship.classB && ship.shipType == 37 ? std::string() : std::string(text);
-  ship.phase = Uniform(rng, 0, 2 * kPi);
+  ship.phase = Uniform(rng, 0, 2 * std::numbers::pi);
 }
 
 void DemoTraffic::AddRouteShips(int route, int count, double minKnots, double maxKnots, double lateral,
@@ -252,7 +252,7 @@ void DemoTraffic::AddAnchored(int count, uint32_t& rng) {
   for (int i = 0; i < count; ++i) {
     DemoShip ship;
     ship.behaviour = Behaviour::kAnchored;
-    const double r = 560 * std::sqrt(Uniform(rng, 0, 1)), t = Uniform(rng, 0, 2 * kPi);
+    const double r = 560 * std::sqrt(Uniform(rng, 0, 1)), t = Uniform(rng, 0, 2 * std::numbers::pi);
     ship.anchorX = 3500 + r * std::cos(t);
     ship.anchorY = -2600 + r * std::sin(t);
     ship.naviStat = 1;
@@ -287,7 +287,7 @@ void DemoTraffic::AddFishing(int count, uint32_t& rng) {
   for (int i = 0; i < count; ++i) {
     DemoShip ship;
     ship.behaviour = Behaviour::kFishing;
-    const double r = 4000 * std::sqrt(Uniform(rng, 0, 1)), t = Uniform(rng, 0, 2 * kPi);
+    const double r = 4000 * std::sqrt(Uniform(rng, 0, 1)), t = Uniform(rng, 0, 2 * std::numbers::pi);
     ship.anchorX = -10000;
     ship.anchorY = -10000;
     ship.x = ship.anchorX + r * std::cos(t);
@@ -343,8 +343,8 @@ void DemoTraffic::StepRoute(DemoShip& ship, double seconds, double clock) const 
   double bearing = 0;
   const double oldCourse = ship.course;
   route.At(ship.along, &ship.x, &ship.y, &bearing);
-  ship.x += ship.lateral * metresToPlane_ * std::cos(bearing * kPi / 180);
-  ship.y -= ship.lateral * metresToPlane_ * std::sin(bearing * kPi / 180);
+  ship.x += ship.lateral * metresToPlane_ * std::cos(bearing * std::numbers::pi / 180);
+  ship.y -= ship.lateral * metresToPlane_ * std::sin(bearing * std::numbers::pi / 180);
   ship.course = bearing;
   // The bow points a little off the track, as set and leeway make it.
   ship.heading = Wrap360(bearing + 2.0 * std::sin(ship.phase + clock / 300));
@@ -355,7 +355,7 @@ void DemoTraffic::StepAnchored(DemoShip& ship, double seconds, double clock) con
   // Swinging round the anchor with the tide: the ship lies 60 m down-current of it.
   const double oldHeading = ship.heading;
   ship.heading = Wrap360(200 + 25 * std::sin(clock / 900 + ship.phase));
-  const double back = (ship.heading + 180) * kPi / 180;
+  const double back = (ship.heading + 180) * std::numbers::pi / 180;
   ship.x = ship.anchorX + 60 * std::sin(back);
   ship.y = ship.anchorY + 60 * std::cos(back);
   ship.course = ship.heading;
@@ -372,8 +372,8 @@ void DemoTraffic::StepFishing(DemoShip& ship, double seconds, double clock) cons
   ship.course = Wrap360(ship.course + turn * seconds / 60);
   ship.heading = ship.course;
   const double step = ship.speedKnots * kKnot * seconds * metresToPlane_;
-  ship.x += step * std::sin(ship.course * kPi / 180);
-  ship.y += step * std::cos(ship.course * kPi / 180);
+  ship.x += step * std::sin(ship.course * std::numbers::pi / 180);
+  ship.y += step * std::cos(ship.course * std::numbers::pi / 180);
 }
 
 ShipMotion MotionOf(const DemoShip& ship) {
