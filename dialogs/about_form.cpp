@@ -38,7 +38,7 @@ constexpr float kFooterGapMm = 1.5f;
 constexpr float kButtonWidthMm = 20;
 constexpr float kButtonHeightMm = 6;
 constexpr float kButtonInsetMm = 5;
-constexpr float kButtonGapMm = 3;
+constexpr float kAboutButtonGapMm = 3;
 constexpr float kButtonBottomMm = 3;
 constexpr float kListInsetMm = 2;
 constexpr float kListBottomMm = 12;
@@ -259,7 +259,7 @@ void AboutForm::AddAgreementButtons() {
   Pack().AddView(refuse);
 
   TextView* agree = MakeButton(kAboutAgreeId, "同意");
-  agree->SetXAnchor1(PointAnchor(1, LayoutRef(kAboutRefuseId, 0), LayoutLength::Mm(-kButtonGapMm)));
+  agree->SetXAnchor1(PointAnchor(1, LayoutRef(kAboutRefuseId, 0), LayoutLength::Mm(-kAboutButtonGapMm)));
   agree->SetXSize(SizeAnchor(LayoutLength::Mm(kButtonWidthMm)));
   agree->SetYAnchor1(PointAnchor(0.5f, LayoutRef(kAboutRefuseId, 0.5f)));
   agree->SetYSize(SizeAnchor(LayoutLength::Mm(kButtonHeightMm)));

@@ -20,13 +20,13 @@ constexpr float kBarWidthMm = 80;
 constexpr float kBarHeightMm = 8;
 constexpr float kButtonMm = 5;
 constexpr float kEdgeGapMm = 1.5f;    // outer buttons to the bar's edges, buttons to top and bottom
-constexpr float kButtonGapMm = 1.0f;  // between neighbouring buttons
+constexpr float kTitleButtonGapMm = 1.0f;  // between neighbouring buttons
 constexpr float kClockIndentMm = 8.5f;
 constexpr float kBatteryGapMm = 1.5f;
 constexpr float kClockTextScale = 0.38f;
 constexpr float kArrowTextScale = 1.2f;
 constexpr int32_t kLowBatteryPercent = 20;
-constexpr const char* kFont = "Consolas";
+constexpr const char* kTitleFont = "Consolas";
 constexpr const char* kShelfShownArrow = "△";
 constexpr const char* kShelfHiddenArrow = "▽";
 constexpr Color kBorderWhite{255, 255, 255, 255};
@@ -99,7 +99,7 @@ uiView* AppTitle::AddButton(int32_t id, uiView* rightOf, uiDrawHandler draw, uiP
   } else if (!rightOf) {
     button->SetXAnchor1(PointAnchor(1, LayoutRef(this, 1), LayoutLength::Mm(-kEdgeGapMm)));
   } else {
-    button->SetXAnchor1(PointAnchor(1, LayoutRef(rightOf, 0), LayoutLength::Mm(-kButtonGapMm)));
+    button->SetXAnchor1(PointAnchor(1, LayoutRef(rightOf, 0), LayoutLength::Mm(-kTitleButtonGapMm)));
   }
   button->SetXSize(SizeAnchor(LayoutLength::Mm(kButtonMm)));
   button->SetYAnchor1(PointAnchor(0, LayoutRef(this, 0), LayoutLength::Mm(kEdgeGapMm)));
@@ -154,7 +154,7 @@ void AppTitle::DrawBar(Canvas* canvas) {
 
   RectF text = r;
   text.left += MmToPixels(kClockIndentMm);
-  canvas->SetFont(kFont, r.Height() * kClockTextScale);
+  canvas->SetFont(kTitleFont, r.Height() * kClockTextScale);
   canvas->SetTextColor(UiPalette::white);
   const std::string clock = TitleClockText(timeSource_ ? timeSource_() : NowSeconds());
   canvas->DrawAlignedText(clock, text, kLeftCentred);
@@ -170,7 +170,7 @@ void AppTitle::DrawShelfArrow(uiView* button, Canvas* canvas) {
   DrawButtonFrame(button, canvas, ChromeColor::buttonHover, UiPalette::white, [this, canvas](const RectF& b) {
     const uiView* shelf = SideShelf();
     const bool hidden = shelf && shelf->visibility != kShown;
-    canvas->SetFont(kFont, b.Height() * kArrowTextScale);
+    canvas->SetFont(kTitleFont, b.Height() * kArrowTextScale);
     canvas->SetTextColor(UiPalette::white);
     canvas->DrawAlignedText(hidden ? kShelfHiddenArrow : kShelfShownArrow, b, kCentred);
   });

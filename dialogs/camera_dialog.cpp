@@ -18,8 +18,8 @@
 namespace Vantir::UI {
 namespace {
 
-constexpr float kWidthMm = 128;
-constexpr float kHeightMm = 88;
+constexpr float kCameraDialogWidthMm = 128;
+constexpr float kCameraDialogHeightMm = 88;
 constexpr float kMessageHeightMm = 4;
 constexpr float kMessageInsetMm = 6;
 constexpr int32_t kVideoAreaId = 1;
@@ -37,9 +37,9 @@ CameraDialog::CameraDialog(std::unique_ptr<CameraPlayer> player)
     : uiForm(kCameraDialogId), player_(player ? std::move(player) : std::make_unique<UnavailableCameraPlayer>()) {
   // Centred over the window.
   SetXAnchor1(PointAnchor(0.5f, LayoutRef(0, 0.5f)));
-  SetXSize(SizeAnchor(LayoutLength::Mm(kWidthMm)));
+  SetXSize(SizeAnchor(LayoutLength::Mm(kCameraDialogWidthMm)));
   SetYAnchor1(PointAnchor(0.5f, LayoutRef(0, 0.5f)));
-  SetYSize(SizeAnchor(LayoutLength::Mm(kHeightMm)));
+  SetYSize(SizeAnchor(LayoutLength::Mm(kCameraDialogHeightMm)));
   Pack().Root()->onDraw = [](uiView* v, Canvas* canvas) { FillDialogBody(v, canvas); };
 }
 

@@ -18,9 +18,9 @@ namespace Vantir::UI {
 
 namespace {
 
-constexpr float kWidthMm = 60;
-constexpr float kHeightMm = 40;
-constexpr float kRowMm = 6;
+constexpr float kRefreshFormWidthMm = 60;
+constexpr float kRefreshFormHeightMm = 40;
+constexpr float kRefreshFormRowMm = 6;
 constexpr float kRowGapMm = 3;
 constexpr float kFieldWidthMm = 21;
 constexpr float kFieldFrameMm = 0.2f;
@@ -43,7 +43,7 @@ TextView* MakeLabel(int32_t id, const std::string& text) {
 
 void AnchorRow(uiView* v, int32_t topId) {
   v->SetYAnchor1(PointAnchor(0, LayoutRef(topId, 0)));
-  v->SetYSize(SizeAnchor(LayoutLength::Mm(kRowMm)));
+  v->SetYSize(SizeAnchor(LayoutLength::Mm(kRefreshFormRowMm)));
 }
 
 // The field's text is a number the form takes: a whole number that fits an int32.
@@ -55,7 +55,7 @@ bool IsValidDuration(const std::string& text) {
 }  // namespace
 
 ServerForm::ServerForm() : uiForm(kViewId) {
-  PlaceDialog(this, kWidthMm, kHeightMm);
+  PlaceDialog(this, kRefreshFormWidthMm, kRefreshFormHeightMm);
   Pack().Root()->onDraw = [](uiView* v, Canvas* canvas) { FillDialogBody(v, canvas); };
 
   AddClosableTitle(Pack(), "刷新设置", [this] { Close(); });
@@ -78,7 +78,7 @@ void ServerForm::BuildRow(int32_t labelId, int32_t editId, int32_t unitId, int32
   l->SetXAnchor1(PointAnchor(0, LayoutRef(0, 0)));
   l->SetXAnchor2(PointAnchor(1, LayoutRef(0, 0.3f)));
   l->SetYAnchor1(PointAnchor(0, LayoutRef(aboveId, 1), LayoutLength::Mm(kRowGapMm)));
-  l->SetYSize(SizeAnchor(LayoutLength::Mm(kRowMm)));
+  l->SetYSize(SizeAnchor(LayoutLength::Mm(kRefreshFormRowMm)));
   Pack().AddView(l);
 
   TextView* u = MakeLabel(unitId, unit);

@@ -14,7 +14,7 @@ namespace Vantir::UI {
 
 namespace {
 
-constexpr float kRowMm = 6;
+constexpr float kRegionPanelRowMm = 6;
 constexpr float kTimeRowMm = 12;
 
 void GiveDrawLook(TextView* v) {
@@ -67,7 +67,7 @@ void AddAreaRow(uiPack& pack, int32_t aboveId, int32_t switchId, int32_t drawId)
   area->SetXAnchor1(AnchorAt(aboveId, 0, 2, 0));
   area->SetXAnchor2(AnchorAt(aboveId, 0.6f, 0, 1));
   area->SetYAnchor1(AnchorAt(aboveId, 1, 2, 0));
-  area->SetYSize(SizeMm(kRowMm));
+  area->SetYSize(SizeMm(kRegionPanelRowMm));
   pack.AddView(area);
   area->Build(kCustomAreaText);
   area->SetChecked(false);
@@ -77,7 +77,7 @@ void AddAreaRow(uiPack& pack, int32_t aboveId, int32_t switchId, int32_t drawId)
   draw->SetXAnchor1(AnchorAt(switchId, 1, 2, 0));
   draw->SetXAnchor2(AnchorAt(0, 1, -2, 1));
   draw->SetYAnchor1(AnchorAt(switchId, 0.5f, 0, 0.5f));
-  draw->SetYSize(SizeMm(kRowMm));
+  draw->SetYSize(SizeMm(kRegionPanelRowMm));
   pack.AddView(draw);
   draw->Hide(true);
   draw->onClick = [&pack](uiView*, float, float) {

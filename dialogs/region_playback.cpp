@@ -26,7 +26,7 @@ namespace Vantir::UI {
 
 namespace {
 
-constexpr float kHeightMm = 100;
+constexpr float kRegionPlaybackHeightMm = 100;
 constexpr float kButtonMm = 6;
 constexpr float kButtonWidthMm = 12;
 constexpr float kSliderMm = 17;
@@ -39,8 +39,8 @@ constexpr Color kPlayBack{80, 193, 251, 255};
 constexpr Color kPlayDisabledBack{128, 128, 128, 200};
 
 // Picker kinds of ShowControls.
-constexpr int32_t kStartPicker = 1;
-constexpr int32_t kEndPicker = 2;
+constexpr int32_t kPlaybackStartPicker = 1;
+constexpr int32_t kPlaybackEndPicker = 2;
 constexpr int32_t kSpeedPicker = 3;
 
 
@@ -133,7 +133,7 @@ BkRegionPlayback::~BkRegionPlayback() {
   SetQueryRect(RectD{});
 }
 
-float BkRegionPlayback::Height() const { return kHeightMm / GetPixelSizeMm(); }
+float BkRegionPlayback::Height() const { return kRegionPlaybackHeightMm / GetPixelSizeMm(); }
 
 // Takes each receiver that is free; those held (by this panel or another) stay as they are.
 void BkRegionPlayback::ClaimReceivers() {
@@ -180,10 +180,10 @@ void BkRegionPlayback::BuildTimeRows() {
   AddPeriodRows(Pack(), kRpStartTimeId, kRpEndTimeId, &start, &end);
   start->onClick = [this, start](uiView*, float, float) {
     OpenTimePicker(start, kStartTimeLabel);
-    ShowControls(kStartPicker, false);
+    ShowControls(kPlaybackStartPicker, false);
   };
   end->onClick = [this, end](uiView*, float, float) {
-    ShowControls(kEndPicker, false);
+    ShowControls(kPlaybackEndPicker, false);
     OpenTimePicker(end, kEndTimeLabel);
   };
 }
@@ -280,14 +280,14 @@ void BkRegionPlayback::OpenTimePicker(TimePanel* panel, const std::string& label
   host.pack = &Pack();
   host.pickerId = kRpTimePickerId;
   host.alive = alive_;
-  host.showRows = [this](TimePanel*) { ShowControls(kStartPicker, true); };
+  host.showRows = [this](TimePanel*) { ShowControls(kPlaybackStartPicker, true); };
   // The wheels start at the time the panel shows, so that 确定 without a turn keeps it.
   UI::OpenTimePicker(host, panel, label, panel->GetTime());
 }
 
 void BkRegionPlayback::ShowControls(int32_t kind, bool show) {
-  if (kind == kStartPicker) SetVisible(Pack().FindView(kRpEndTimeId), show);
-  if (kind == kStartPicker || kind == kEndPicker) {
+  if (kind == kPlaybackStartPicker) SetVisible(Pack().FindView(kRpEndTimeId), show);
+  if (kind == kPlaybackStartPicker || kind == kPlaybackEndPicker) {
     for (int32_t id : {kRpPlayId, kRpStopId, kRpSpeedCaptionId, kRpSpeedValueId}) SetVisible(Pack().FindView(id), show);
   }
   for (int32_t id : {kRpSliderId, kRpProgressId, kRpAreaSwitchId}) SetVisible(Pack().FindView(id), show);

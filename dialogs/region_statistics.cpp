@@ -37,8 +37,8 @@ constexpr const char* kNoDataText = "没有数据";
 constexpr const char* kTabTitles[] = {"驶入", "驶出", "停留"};
 
 // Picker kinds of ShowControls.
-constexpr int32_t kStartPicker = 1;
-constexpr int32_t kEndPicker = 2;
+constexpr int32_t kStatisticsStartPicker = 1;
+constexpr int32_t kStatisticsEndPicker = 2;
 
 
 
@@ -99,9 +99,9 @@ void BkRegionSta::BuildTimeRows() {
   TimePanel* end = nullptr;
   AddPeriodRows(Pack(), kStaStartTimeId, kStaEndTimeId, &start, &end);
   start->onClick = [this, start](uiView*, float, float) {
-    OpenTimePicker(start, kStartTimeLabel, kStartPicker);
+    OpenTimePicker(start, kStartTimeLabel, kStatisticsStartPicker);
   };
-  end->onClick = [this, end](uiView*, float, float) { OpenTimePicker(end, kEndTimeLabel, kEndPicker); };
+  end->onClick = [this, end](uiView*, float, float) { OpenTimePicker(end, kEndTimeLabel, kStatisticsEndPicker); };
 }
 
 void BkRegionSta::BuildAreaRow() {
@@ -169,7 +169,7 @@ void BkRegionSta::OpenTimePicker(TimePanel* panel, const std::string& label, int
   host.pack = &Pack();
   host.pickerId = kStaTimePickerId;
   host.alive = alive_;
-  host.showRows = [this](TimePanel*) { ShowControls(kStartPicker, true); };
+  host.showRows = [this](TimePanel*) { ShowControls(kStatisticsStartPicker, true); };
   // The wheels start at the time the panel shows, so that 确定 without a turn keeps it.
   UI::OpenTimePicker(host, panel, label, panel->GetTime());
   ShowControls(kind, false);
@@ -178,7 +178,7 @@ void BkRegionSta::OpenTimePicker(TimePanel* panel, const std::string& label, int
 void BkRegionSta::CloseTimePicker() {
   if (!Pack().FindView(kStaTimePickerId)) return;
   Pack().RemoveView(kStaTimePickerId, true);
-  ShowControls(kStartPicker, true);
+  ShowControls(kStatisticsStartPicker, true);
 }
 
 void BkRegionSta::ShowControls(int32_t kind, bool show) {
@@ -190,7 +190,7 @@ void BkRegionSta::ShowControls(int32_t kind, bool show) {
       v->Hide(false);
     }
   };
-  if (kind == kStartPicker) apply(Pack().FindView(kStaEndTimeId));
+  if (kind == kStatisticsStartPicker) apply(Pack().FindView(kStaEndTimeId));
   apply(Pack().FindView(kStaAreaSwitchId));
   apply(kindTabs_);
   apply(resultList_);

@@ -15,8 +15,8 @@ namespace Vantir::UI {
 
 namespace {
 
-constexpr float kWidthMm = 80;
-constexpr float kHeightMm = 40;
+constexpr float kRotateFormWidthMm = 80;
+constexpr float kRotateFormHeightMm = 40;
 constexpr float kSliderHeightMm = 15;
 constexpr const char* kHint = "快捷键:Ctrl+R—右旋；Ctrl+L—左旋；Ctrl+/—重置";
 
@@ -54,7 +54,7 @@ void ApplyChartRotation(float degrees, bool store) {
 }
 
 RotateForm::RotateForm() : uiForm(kViewId) {
-  PlaceDialog(this, kWidthMm, kHeightMm);
+  PlaceDialog(this, kRotateFormWidthMm, kRotateFormHeightMm);
   Pack().Root()->onDraw = [](uiView* v, Canvas* canvas) { FillDialogBody(v, canvas); };
 
   AddClosableTitle(Pack(), "地图旋转", [this] { Close(false); });

@@ -14,8 +14,8 @@ namespace Vantir::UI {
 
 namespace {
 
-constexpr float kWidthMm = 70;
-constexpr float kHeightMm = 35;
+constexpr float kScaleFactorFormWidthMm = 70;
+constexpr float kScaleFactorFormHeightMm = 35;
 constexpr float kSliderHeightMm = 15;
 constexpr float kMinFactor = 1;
 constexpr float kMaxFactor = 3;
@@ -30,7 +30,7 @@ CVantirWnd* MainHostWindow() {
 ScaleFactorForm::ScaleFactorForm() : ScaleFactorForm(MainHostWindow()) {}
 
 ScaleFactorForm::ScaleFactorForm(CVantirWnd* host) : uiForm(kViewId), host_(host) {
-  PlaceDialog(this, kWidthMm, kHeightMm);
+  PlaceDialog(this, kScaleFactorFormWidthMm, kScaleFactorFormHeightMm);
   Pack().Root()->onDraw = [](uiView* v, Canvas* canvas) { FillDialogBody(v, canvas); };
 }
 

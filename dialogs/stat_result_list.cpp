@@ -27,7 +27,7 @@ constexpr float kHeaderHeightMm = 10;
 constexpr float kShipHeightMm = 12;
 constexpr Color kHeaderFill{128, 128, 128, 200};
 constexpr Color kTimeText{255, 255, 255, 232};
-constexpr const char* kFont = "Consolas";
+constexpr const char* kResultListFont = "Consolas";
 constexpr const char* kTimeFormat = "%Y-%m-%d %H:%M:%S";
 
 // The key a type name sorts by: its GB18030 bytes, or the name itself when it does not convert.
@@ -226,7 +226,7 @@ void FocusListModel::DrawRow(int32_t index, uiView* row, Canvas* canvas) const {
 
 void FocusListModel::DrawHeaderRow(const FocusRow& r, const RectF& body, Canvas* canvas) const {
   const float h = body.Height();
-  canvas->SetFont(kFont, 0.5f * h);
+  canvas->SetFont(kResultListFont, 0.5f * h);
   canvas->SetFillColor(kHeaderFill);
   canvas->DrawRect(body, Canvas::DrawMode::kFill);
   RectF text = body;
@@ -242,7 +242,7 @@ void FocusListModel::DrawShipRow(const FocusRow& r, const RectF& body, Color fil
   canvas->DrawRect(body, Canvas::DrawMode::kFill);
 
   const float x = body.left + 0.15f * body.Width();
-  canvas->SetFont(kFont, 0.5f * h);
+  canvas->SetFont(kResultListFont, 0.5f * h);
   canvas->DrawAlignedText(std::to_string(r.GroupIndex), RectF{body.left + MmToPixels(1), body.top, x, body.bottom},
                           {.align = Canvas::TextAlign::kCentre, .vAlign = Canvas::TextVAlign::kCentre});
 
@@ -251,9 +251,9 @@ void FocusListModel::DrawShipRow(const FocusRow& r, const RectF& body, Color fil
   canvas->DrawLine(x, divider, body.right, divider);
 
   const Canvas::LabelStyle left{.align = Canvas::TextAlign::kLeading, .vAlign = Canvas::TextVAlign::kCentre};
-  canvas->SetFont(kFont, 0.3f * h);
+  canvas->SetFont(kResultListFont, 0.3f * h);
   canvas->DrawAlignedText(r.Text, RectF{x + MmToPixels(1), body.top, body.right, divider}, left);
-  canvas->SetFont(kFont, 0.25f * h);
+  canvas->SetFont(kResultListFont, 0.25f * h);
   canvas->SetTextColor(kTimeText);
   canvas->DrawAlignedText(r.TimeText, RectF{x + MmToPixels(1), divider, body.right, body.bottom}, left);
 }

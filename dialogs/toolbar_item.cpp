@@ -20,7 +20,7 @@ constexpr float kSeparatorStrokeMm = 0.5f;
 constexpr float kAutoSizeSlackMm = 4 * kInsetMm;
 constexpr float kAutoSizeMarginMm = 8.0f;  // room a grown entry gives its caption
 constexpr float kCaptionScale = 0.5f;      // caption font size as a fraction of the entry's height
-constexpr const char* kFont = "Consolas";
+constexpr const char* kToolbarItemFont = "Consolas";
 
 RectF Inset(const RectF& r, float d) { return RectF{r.left + d, r.top + d, r.right - d, r.bottom - d}; }
 
@@ -97,7 +97,7 @@ void ToolbarItem::DrawIcon(Canvas* canvas, const RectF& inner) {
 void ToolbarItem::DrawText(Canvas* canvas, const RectF& inner) {
   const RectF text = Inset(inner, MmToPixels(kInsetMm));
   canvas->SetTextColor(UiPalette::white);
-  canvas->SetFont(kFont, text.Height(), {.bold = true});
+  canvas->SetFont(kToolbarItemFont, text.Height(), {.bold = true});
   if (autoSize_ && InRow()) {
     const float captionMm = canvas->MeasureText(0, 0, caption_).Width() * GetPixelSizeMm();
     if (captionMm + kAutoSizeSlackMm > lengthMm_) {
@@ -119,7 +119,7 @@ void ToolbarItem::DrawIconAndCaption(Canvas* canvas, const RectF& full, const Re
                       RectI{0, 0, icon->Width(), icon->Height()}, 1.0f);
   }
   canvas->SetTextColor(ChromeColor::caption);
-  canvas->SetFont(kFont, full.Height() * kCaptionScale, {.bold = true});
+  canvas->SetFont(kToolbarItemFont, full.Height() * kCaptionScale, {.bold = true});
   const float captionWidth = canvas->MeasureText(0, 0, caption_).Width();
   RectF text = full;
   text.left = full.right - captionWidth - MmToPixels(kInsetMm);

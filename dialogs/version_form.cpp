@@ -17,8 +17,8 @@ namespace Vantir::UI {
 
 namespace {
 
-constexpr float kWidthMm = 67;
-constexpr float kHeightMm = 45;
+constexpr float kVersionFormWidthMm = 67;
+constexpr float kVersionFormHeightMm = 45;
 constexpr float kNoteInsetMm = 2;
 constexpr float kButtonHeightMm = 7;
 constexpr float kNoteFontScale = 0.1f;
@@ -91,7 +91,7 @@ std::vector<std::string> BreakByCharacters(const std::string& text,
 
 VersionForm::VersionForm(nlohmann::json manifest) : uiForm(kVersionFormId) {
   StartDownload = PostDownload;
-  PlaceDialog(this, kWidthMm, kHeightMm);
+  PlaceDialog(this, kVersionFormWidthMm, kVersionFormHeightMm);
   Pack().Root()->onDraw = [](uiView* v, Canvas* canvas) {
     canvas->SetFillColor(kFormFill);
     canvas->DrawRect(v->Frame(), Canvas::DrawMode::kFill);
