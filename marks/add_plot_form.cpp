@@ -25,8 +25,8 @@ namespace {
 
 constexpr float kWidthMm = 100;
 constexpr float kHeightMm = 120;
-constexpr Color kErrorFrame{230, 0, 0, 255};
-constexpr Color kWhite{255, 255, 255, 255};
+constexpr Color kNameEditErrorFrame{230, 0, 0, 255};
+constexpr Color kNameEditFrame{255, 255, 255, 255};
 
 // The catalogue each geometry page lists.
 const MarkStyleCatalog& PageCatalog(int32_t page) {
@@ -217,7 +217,7 @@ void AddObjectForm::Close() {
 
 void AddObjectForm::DrawNameEdit(Canvas* canvas) {
   if (nameEdit_->IsEditing()) nameError_ = false;  // typing again clears the complaint
-  DrawPanelEdit(nameEdit_, canvas, nameError_ ? kErrorFrame : kWhite, "请输入名称");
+  DrawPanelEdit(nameEdit_, canvas, nameError_ ? kNameEditErrorFrame : kNameEditFrame, "请输入名称");
 }
 
 }  // namespace Vantir::UI

@@ -28,7 +28,7 @@
 namespace Vantir::UI {
 namespace {
 
-constexpr float kOutsideShelfHeightMm = 120;
+constexpr float kEditorOutsideShelfHeightMm = 120;
 constexpr uint32_t kRowHeightMm = 6;
 inline constexpr char kSaveFailed[] = "保存失败";
 inline constexpr char kLatitudeUnreadable[] = "纬度格式错误";
@@ -37,13 +37,13 @@ inline constexpr char kLatitudeOutOfRange[] = "纬度应在-90°到90°之间";
 inline constexpr char kLongitudeOutOfRange[] = "经度应在-180°到180°之间";
 constexpr double kMaxLatitude = 90;
 constexpr double kMaxLongitude = 180;
-constexpr Color kWhite{255, 255, 255, 255};
+constexpr Color kCoordinateEditFrame{255, 255, 255, 255};
 
 uiEditView* MakeCoordEdit(int32_t id) {
   uiEditView* edit = MakePanelEdit(id);
   edit->onDraw = [](uiView* v, Canvas* canvas) {
     auto* e = static_cast<uiEditView*>(v);
-    DrawPanelEdit(e, canvas, kWhite, std::string());
+    DrawPanelEdit(e, canvas, kCoordinateEditFrame, std::string());
   };
   return edit;
 }
@@ -63,13 +63,6 @@ bool ReadTypedDegrees(uiView* view, const std::string& text, double limit, const
   return true;
 }
 
-std::vector<PointI> ToCentimetres(const std::vector<PointD>& vertices) {
-  std::vector<PointI> out;
-  out.reserve(vertices.size());
-  for (const PointD& p : vertices) out.push_back(PointToCentimetres(p.x, p.y));
-  return out;
-}
-
 }  // namespace
 
 BkCoor::BkCoor() {
@@ -82,7 +75,7 @@ BkCoor::BkCoor() {
 
 BkCoor::~BkCoor() { MarkEditState::Instance().Reset(); }
 
-float BkCoor::Height() const { return SidePanelHeight(this, kOutsideShelfHeightMm); }
+float BkCoor::Height() const { return SidePanelHeight(this, kEditorOutsideShelfHeightMm); }
 
 void BkCoor::BuildButtons() {
   AddButtonRow(Pack(),
@@ -157,7 +150,7 @@ bool BkCoor::SaveVertices(const std::vector<PointD>& vertices) {
   if (state.kind == kMarkCircle) {
     if (const UserMark* mark = store.FindById(state.editedMarkId)) radius = mark->radius;
   }
-  if (!store.UpdateGeometry(state.editedMarkId, ToCentimetres(vertices), radius)) {
+  if (!store.UpdateGeometry(state.editedMarkId, VerticesInCentimetres(vertices), radius)) {
     ShowStandardToast(list_, kSaveFailed);
     return false;
   }

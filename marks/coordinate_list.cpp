@@ -21,7 +21,7 @@ constexpr Color kSelectedFill{51, 133, 255, 64};
 constexpr Color kHotFill{15, 134, 154, 64};
 constexpr Color kRowText{75, 73, 59, 200};
 constexpr Color kRowLine{128, 128, 128, 255};
-constexpr float kNumberColumn = 0.2f;     // fraction of the row width
+constexpr float kCoordinateNumberColumn = 0.2f;     // fraction of the row width
 constexpr float kLongitudeColumn = 0.6f;
 
 void DrawCell(Canvas* canvas, const std::string& text, const RectF& r, Canvas::TextAlign align) {
@@ -64,7 +64,7 @@ void CCoordModel::DrawRow(int32_t row, uiView* view, Canvas* canvas) const {
   }
   canvas->SetFont(std::string(), r.Height() / 2);
   canvas->SetTextColor(kRowText);
-  const float numberRight = r.left + kNumberColumn * r.Width();
+  const float numberRight = r.left + kCoordinateNumberColumn * r.Width();
   const float lonLeft = r.left + kLongitudeColumn * r.Width();
   DrawCell(canvas, std::to_string(row + 1), RectF{r.left, r.top, numberRight, r.bottom}, Canvas::TextAlign::kCentre);
   DrawCell(canvas, LatitudeToDegMin(lat), RectF{numberRight, r.top, lonLeft, r.bottom}, Canvas::TextAlign::kLeading);

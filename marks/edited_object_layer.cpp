@@ -29,7 +29,7 @@ constexpr float kCentreDotMm = 0.5f;  // half-size of a circle's centre dot
 constexpr float kLegFontMm = 3.0f;
 constexpr float kLegGapMm = 2.0f;     // leg label to the right of its anchor
 constexpr float kRadiusLabelPoints = 12.0f;
-constexpr Color kBlack{0, 0, 0, 255};
+constexpr Color kEditedObjectInk{0, 0, 0, 255};
 constexpr Color kOrange{255, 128, 0, 255};
 constexpr uint8_t kHandleFillAlpha = 128;
 
@@ -195,7 +195,7 @@ void CObjLyr::DrawCircleEdit(Canvas& canvas, const Viewport& viewport, const Poi
   if (!mark) return;
   const float px = GetPixelSizeMm();
   canvas.SetStrokeWidth(1);
-  canvas.SetStrokeColor(kBlack);
+  canvas.SetStrokeColor(kEditedObjectInk);
   if (state.addMode == MarkEditState::kAddAppend) DrawCrosshair(canvas, pointer, kHandleMm / px);
   if (state.vertices.empty()) return;
   double x, y;
@@ -205,7 +205,7 @@ void CObjLyr::DrawCircleEdit(Canvas& canvas, const Viewport& viewport, const Poi
   viewport.MapToScreenD(state.vertices[0].x, state.vertices[0].y, &cx, &cy);
   const PointI centre{static_cast<int32_t>(cx), static_cast<int32_t>(cy)};
   const float dot = kCentreDotMm / px;
-  canvas.SetFillColor(kBlack);
+  canvas.SetFillColor(kEditedObjectInk);
   canvas.DrawEllipse(RectF{centre.x - dot, centre.y - dot, centre.x + dot, centre.y + dot}, Canvas::DrawMode::kFill);
 
   float r;
@@ -220,7 +220,7 @@ void CObjLyr::DrawCircleEdit(Canvas& canvas, const Viewport& viewport, const Poi
   box.Set(static_cast<float>(centre.x), static_cast<float>(centre.y), static_cast<float>(centre.x),
           static_cast<float>(centre.y));
   box.Grow(-r, -r, r, r);
-  canvas.SetStrokeColor(kBlack);
+  canvas.SetStrokeColor(kEditedObjectInk);
   canvas.DrawEllipse(box, Canvas::DrawMode::kStroke);
 }
 
@@ -241,7 +241,7 @@ void CObjLyr::DrawRadiusLabel(Canvas& canvas, const Viewport& viewport, const Po
   const RectF box = drawer.MeasureText(pointer.x, pointer.y, text, kJustifyStart, kJustifyCentre, 1, 0);
   canvas.SetFillColor(kOrange);
   canvas.DrawRect(box, Canvas::DrawMode::kFill);
-  drawer.SetColor(kBlack);
+  drawer.SetColor(kEditedObjectInk);
   drawer.DrawText(pointer.x, pointer.y, text, kJustifyStart, kJustifyCentre, 1, 0);
   drawer.UnbindCanvas();
 }

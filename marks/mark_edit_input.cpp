@@ -26,13 +26,6 @@ bool InWorld(const PointD& p) {
   return std::fabs(p.x) <= Viewport::kWorldHalf && std::fabs(p.y) <= Viewport::kWorldHalf;
 }
 
-std::vector<PointI> ToCentimetres(const std::vector<PointD>& vertices) {
-  std::vector<PointI> out;
-  out.reserve(vertices.size());
-  for (const PointD& p : vertices) out.push_back(PointI{RoundToInt32(p.x * 100.0), RoundToInt32(p.y * 100.0)});
-  return out;
-}
-
 void Tell(const MarkEditFeedback& feedback, const char* text) {
   if (feedback.toast) feedback.toast(text);
 }
@@ -44,7 +37,7 @@ void ShowVertex(const MarkEditFeedback& feedback, int32_t vertex) {
 // Saves the edited vertices of the edited mark; on failure puts `before` back and says so.
 bool SaveVertices(const std::vector<PointD>& before, double radiusCm, const MarkEditFeedback& feedback) {
   MarkEditState& state = MarkEditState::Instance();
-  if (UserMarkStore::Instance().UpdateGeometry(state.editedMarkId, ToCentimetres(state.vertices), radiusCm)) {
+  if (UserMarkStore::Instance().UpdateGeometry(state.editedMarkId, VerticesInCentimetres(state.vertices), radiusCm)) {
     return true;
   }
   state.vertices = before;

@@ -96,4 +96,11 @@ int32_t MarkEditState::PreviewAddPoint(const PointD& point, std::vector<PointD>*
   return -1;
 }
 
+std::vector<PointI> VerticesInCentimetres(const std::vector<PointD>& vertices) {
+  std::vector<PointI> out;
+  out.reserve(vertices.size());
+  for (const PointD& p : vertices) out.push_back(PointToCentimetres(p.x, p.y));
+  return out;
+}
+
 }  // namespace Vantir

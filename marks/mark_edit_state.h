@@ -64,4 +64,8 @@ class MarkEditState {
   int32_t InsertPosition() const;
 };
 
+// Vertices in world metres as the mark store keeps them: centimetres, each point as
+// PointToCentimetres converts it.
+std::vector<PointI> VerticesInCentimetres(const std::vector<PointD>& vertices);
+
 }  // namespace Vantir

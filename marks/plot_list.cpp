@@ -31,7 +31,7 @@
 namespace Vantir::UI {
 namespace {
 
-constexpr float kOutsideShelfHeightMm = 100;
+constexpr float kPlotListOutsideShelfHeightMm = 100;
 constexpr float kButtonHeightMm = 8;
 constexpr double kSamePointMetres = 1e-6;
 constexpr double kFitFraction = 0.5;
@@ -74,7 +74,7 @@ BkObjectList::BkObjectList() {
 
 BkObjectList::~BkObjectList() = default;
 
-float BkObjectList::Height() const { return SidePanelHeight(this, kOutsideShelfHeightMm); }
+float BkObjectList::Height() const { return SidePanelHeight(this, kPlotListOutsideShelfHeightMm); }
 
 void BkObjectList::BuildButtons() {
   const auto buttons = AddButtonRow(Pack(),

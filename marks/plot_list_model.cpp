@@ -21,9 +21,9 @@ namespace {
 constexpr float kHeaderRowMm = 10;
 constexpr float kMarkRowMm = 15;
 constexpr float kStrokeMm = 0.2f;
-constexpr float kNumberColumn = 0.2f;  // of the row width
+constexpr float kPlotNumberColumn = 0.2f;  // of the row width
 constexpr float kFirstLine = 0.6f;     // of the row height
-constexpr const char* kFont = "Consolas";
+constexpr const char* kPlotListFont = "Consolas";
 
 const char* KindText(uint8_t kind) {
   switch (kind) {
@@ -137,7 +137,7 @@ void UserMarkListModel::DrawRow(int32_t row, uiView* view, Canvas* canvas) const
 }
 
 void UserMarkListModel::DrawHeader(const UserMark& header, const RectF& r, Canvas* canvas) const {
-  canvas->SetFont(kFont, 0.6f * r.Height());
+  canvas->SetFont(kPlotListFont, 0.6f * r.Height());
   canvas->SetFillColor(UiPalette::gray);
   canvas->DrawRect(r, Canvas::DrawMode::kFill);
   canvas->SetTextColor(UiPalette::white);
@@ -149,14 +149,14 @@ void UserMarkListModel::DrawMark(const UserMark& mark, bool selected, int32_t po
                                  Canvas* canvas) const {
   const float h = r.Height();
   const float mm = 1 / GetPixelSizeMm();
-  canvas->SetFont(kFont, 0.25f * h);
+  canvas->SetFont(kPlotListFont, 0.25f * h);
   const bool hot = pointer == uiWindow::kHover || pointer == uiWindow::kPressed;
   canvas->SetFillColor(selected ? list_->selectedRowColor : hot ? UiPalette::accent : UiPalette::panelBack);
   canvas->DrawRect(r, Canvas::DrawMode::kFill);
   canvas->SetLineCap(Canvas::kCapFlat);
   canvas->SetStrokeWidth(kStrokeMm * mm);
 
-  const float x = r.left + kNumberColumn * r.Width();
+  const float x = r.left + kPlotNumberColumn * r.Width();
   const float y = r.top + kFirstLine * h;
   canvas->SetTextColor(UiPalette::white);
   Text(canvas, std::to_string(mark.groupOrdinal), RectF{r.left + mm, r.top, x, r.bottom}, Canvas::TextAlign::kCentre);
@@ -164,12 +164,12 @@ void UserMarkListModel::DrawMark(const UserMark& mark, bool selected, int32_t po
   canvas->DrawLine(x, y, r.right, y);
 
   // The kind at the end of the first line, and the name before it, shortened to end 1 mm short of it.
-  canvas->SetFont(kFont, 0.4f * (y - r.top));
+  canvas->SetFont(kPlotListFont, 0.4f * (y - r.top));
   canvas->SetTextColor(UiPalette::lightGray);
   const float kindRight = r.right - 1.5f * mm;
   Text(canvas, KindText(mark.kind), RectF{x, r.top, kindRight, y}, Canvas::TextAlign::kTrailing);
   const float kindLeft = kindRight - canvas->MeasureText(0, 0, KindText(mark.kind)).Width();
-  canvas->SetFont(kFont, 0.25f * h);
+  canvas->SetFont(kPlotListFont, 0.25f * h);
   canvas->SetTextColor(list_->textColor);
   ShortenedText(canvas, mark.markName, RectF{x + mm, r.top, kindLeft - mm, y});
 

@@ -27,11 +27,11 @@ constexpr float kSeparatorMm = 0.2f;
 constexpr float kLabelShare = 0.2f;   // label height as a share of the cell height
 constexpr float kLabelBottomGap = 5;  // pixels between the label band and the cell's bottom
 constexpr float kLabelBandGap = 2;    // pixels between the symbols' room and the label band
-constexpr const char* kFont = "Consolas";
+constexpr const char* kPickerFont = "Consolas";
 constexpr const char* kEllipsis = "...";
 
-constexpr Color kWhite{255, 255, 255, 255};
-constexpr Color kBlack{0, 0, 0, 255};
+constexpr Color kPickerBack{255, 255, 255, 255};
+constexpr Color kPickerText{0, 0, 0, 255};
 constexpr Color kCellOutline{192, 192, 192, 255};
 constexpr Color kCellHover{156, 156, 156, 128};
 constexpr Color kCellPressed{64, 64, 64, 128};
@@ -39,7 +39,7 @@ constexpr Color kCellSelected{30, 30, 200, 255};
 constexpr Color kRowSelected{51, 133, 255, 64};
 constexpr Color kRowHot{15, 134, 154, 64};
 constexpr Color kSeparator{128, 128, 128, 255};
-constexpr Color kErrorFrame{230, 0, 0, 255};
+constexpr Color kPickerErrorFrame{230, 0, 0, 255};
 constexpr Color kPlainFrame{128, 128, 128, 255};
 
 bool IsHot(const uiView* v) {
@@ -84,14 +84,14 @@ uiStylePicker::uiStylePicker(int32_t id) : uiList(id) {
   orientation = kVertical;
   onDrawBelow = [](uiList* l, Canvas* canvas) {
     if (!l->Frame().HasArea()) return;
-    canvas->SetFillColor(kWhite);
+    canvas->SetFillColor(kPickerBack);
     canvas->DrawRect(l->Frame(), Canvas::DrawMode::kFill);
   };
   onDrawAbove = [](uiList* l, Canvas* canvas) {
     if (!l->Frame().HasArea()) return;
     const bool error = static_cast<uiStylePicker*>(l)->errorFrame_;
     canvas->SetStrokeWidth(error ? 3 : 1);
-    canvas->SetStrokeColor(error ? kErrorFrame : kPlainFrame);
+    canvas->SetStrokeColor(error ? kPickerErrorFrame : kPlainFrame);
     canvas->DrawRect(l->Frame(), Canvas::DrawMode::kStroke);
   };
 }
@@ -162,7 +162,7 @@ void uiPointStyleView::DrawCell(Canvas* canvas) {
   const MarkStyle* style = PointMarkStyles().At(index_);
   if (!cell.HasArea() || !painter.SyncSettings() || !style) return;
   const float m = std::max(1.0f, cell.Width() / 12);
-  canvas->SetFillColor(kWhite);
+  canvas->SetFillColor(kPickerBack);
   canvas->DrawRect(cell, Canvas::DrawMode::kFill);
   canvas->SetStrokeWidth(1);
   canvas->SetStrokeColor(kCellOutline);
@@ -179,7 +179,7 @@ void uiPointStyleView::DrawCell(Canvas* canvas) {
     canvas->DrawRect(RectF{cell.left + 1.5f, cell.top + 1.5f, cell.right - 1.5f, cell.bottom - 1.5f},
                      Canvas::DrawMode::kStroke);
   }
-  canvas->SetTextColor(kBlack);
+  canvas->SetTextColor(kPickerText);
   painter.BindCanvas(canvas);
   RectS box;
   if (!MergedSymbolBox(painter, *style, &box)) {
@@ -199,7 +199,7 @@ void uiPointStyleView::DrawCell(Canvas* canvas) {
 }
 
 void uiPointStyleView::DrawLabel(Canvas* canvas, const std::string& name, const RectF& cell, float textHeight) const {
-  canvas->SetFont(kFont, textHeight);
+  canvas->SetFont(kPickerFont, textHeight);
   const float bottom = cell.bottom - kLabelBottomGap;
   const RectF band{cell.left, bottom - textHeight, cell.right, bottom};
   canvas->DrawAlignedText(FittedName(canvas, name, cell.Width()), band,
