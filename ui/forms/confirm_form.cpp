@@ -11,8 +11,8 @@ namespace Vantir {
 
 namespace {
 
-constexpr float kWidthMm = 60;
-constexpr float kHeightMm = 35;
+constexpr float kConfirmFormWidthMm = 60;
+constexpr float kConfirmFormHeightMm = 35;
 constexpr float kMessageFontScale = 0.35f;  // of the message area's height
 
 // The message: white, wrapped and centred both ways in the label's frame.
@@ -32,7 +32,7 @@ void DrawMessage(uiView* v, Canvas* canvas) {
 }  // namespace
 
 ConfirmForm::ConfirmForm(bool okOnly) : uiForm(kViewId), okOnly_(okOnly) {
-  UI::PlaceDialog(this, kWidthMm, kHeightMm);
+  UI::PlaceDialog(this, kConfirmFormWidthMm, kConfirmFormHeightMm);
   Pack().Root()->onDraw = UI::FillDialogBody;
   BuildTitleBar();
   BuildMessage();

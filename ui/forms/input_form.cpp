@@ -14,8 +14,8 @@ namespace Vantir::UI {
 
 namespace {
 
-constexpr float kWidthMm = 67;
-constexpr float kHeightMm = 32;
+constexpr float kInputFormWidthMm = 67;
+constexpr float kInputFormHeightMm = 32;
 constexpr float kFieldFrameMm = 0.2f;
 constexpr float kErrorLineMm = 4;
 constexpr Color kErrorTint{128, 0, 0, 128};
@@ -31,7 +31,7 @@ float UnitScaleOf(const uiView* v) {
 }  // namespace
 
 InputForm::InputForm() : uiForm(kViewId) {
-  PlaceDialog(this, kWidthMm, kHeightMm);
+  PlaceDialog(this, kInputFormWidthMm, kInputFormHeightMm);
   Pack().Root()->onDraw = [this](uiView*, Canvas* canvas) { DrawBody(canvas); };
 }
 

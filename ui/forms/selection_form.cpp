@@ -10,7 +10,7 @@ namespace Vantir::UI {
 
 namespace {
 
-constexpr float kWidthMm = 40;
+constexpr float kSelectionFormWidthMm = 40;
 constexpr float kMaxHeightMm = 45;
 constexpr float kRowMm = 8;
 constexpr float kButtonMm = 7;
@@ -27,7 +27,7 @@ TextView* MakeButton(int32_t id, const char* text) {
 }  // namespace
 
 SelectionForm::SelectionForm(bool modal) : uiForm(kViewId), modal_(modal) {
-  PlaceDialog(this, kWidthMm, kMaxHeightMm);
+  PlaceDialog(this, kSelectionFormWidthMm, kMaxHeightMm);
 
   TextView* ok = MakeButton(kOkId, "确定");
   ok->SetXAnchor1(PointAnchor(0, LayoutRef(0, 0)));

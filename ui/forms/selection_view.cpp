@@ -11,8 +11,8 @@ namespace Vantir::UI {
 
 namespace {
 
-constexpr float kButtonMm = 7;
-constexpr double kValueTolerance = 1e-6;
+constexpr float kSelectionViewButtonMm = 7;
+constexpr double kSelectionViewValueTolerance = 1e-6;
 
 // A button of the pair with its bottom on the group's bottom, between two fractions of its width.
 TextView* MakePairButton(int32_t group, const char* text, float from, float to) {
@@ -20,7 +20,7 @@ TextView* MakePairButton(int32_t group, const char* text, float from, float to) 
   b->SetXAnchor1(PointAnchor(0, LayoutRef(group, from)));
   b->SetXAnchor2(PointAnchor(1, LayoutRef(group, to)));
   b->SetYAnchor1(PointAnchor(1, LayoutRef(group, 1)));
-  b->SetYSize(SizeAnchor(LayoutLength::Mm(kButtonMm)));
+  b->SetYSize(SizeAnchor(LayoutLength::Mm(kSelectionViewButtonMm)));
   return b;
 }
 
@@ -50,7 +50,7 @@ void SelectionView::Build() {
     list->SetXAnchor1(PointAnchor(0, LayoutRef(self, 0)));
     list->SetXAnchor2(PointAnchor(1, LayoutRef(self, 1)));
     list->SetYAnchor1(PointAnchor(0, LayoutRef(self, 0)));
-    list->SetYAnchor2(PointAnchor(1, LayoutRef(self, 1), LayoutLength::Mm(-kButtonMm)));
+    list->SetYAnchor2(PointAnchor(1, LayoutRef(self, 1), LayoutLength::Mm(-kSelectionViewButtonMm)));
     Adopt(this, list, &ListView);
   }
   if (!CancelView) {
@@ -75,7 +75,7 @@ void SelectionView::SelectValue(float value) {
   if (!ListView) return;
   uiSelectionModel& model = ListView->Model();
   for (const OP::SelectionItem& item : model.Items) {
-    if (NearlyEqualF(item.Value, value, kValueTolerance)) {
+    if (NearlyEqualF(item.Value, value, kSelectionViewValueTolerance)) {
       model.SelectByValue(value);
       break;
     }

@@ -17,7 +17,7 @@ constexpr float kMarkBarMm = 1;
 constexpr float kInsetMm = 2;
 constexpr float kChevronSpaceMm = 2;
 constexpr Color kChevronColor{200, 200, 200, 255};
-constexpr float kLabelScale = 0.5f;
+constexpr float kSettingsLabelScale = 0.5f;
 constexpr float kValueScale = 0.4f;
 constexpr const char* kRowFont = "Consolas";
 
@@ -91,7 +91,7 @@ void StNormalItem::DrawRow(Canvas* canvas) {
   const float middle = (r.left + r.right) / 2;
   if (!LabelText.empty()) {
     DrawRowText(canvas, LabelText, RectF{LabelLeft(r), r.top, middle, r.bottom}, LabelColor,
-                kLabelScale * r.Height(), Canvas::TextAlign::kLeading, true);
+                kSettingsLabelScale * r.Height(), Canvas::TextAlign::kLeading, true);
   }
   if (!ValueText.empty()) {
     DrawRowText(canvas, ValueText, RectF{middle, r.top, ContentRight(r), r.bottom}, ValueColor,
@@ -115,7 +115,7 @@ void StSwitchItem::DrawRow(Canvas* canvas) {
   if (!DrawRowArea(canvas, &r)) return;
   if (LabelText.empty()) return;
   const float right = ContentRight(r) - Switch->Frame().Width();
-  DrawRowText(canvas, LabelText, RectF{LabelLeft(r), r.top, right, r.bottom}, LabelColor, kLabelScale * r.Height(),
+  DrawRowText(canvas, LabelText, RectF{LabelLeft(r), r.top, right, r.bottom}, LabelColor, kSettingsLabelScale * r.Height(),
               Canvas::TextAlign::kLeading, false);
 }
 

@@ -15,7 +15,7 @@ namespace Vantir {
 
 namespace {
 
-constexpr float kSameOffset = 1e-6f;
+constexpr float kSameScrollOffset = 1e-6f;
 
 bool SameRect(const RectF& a, const RectF& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -200,7 +200,7 @@ void uiList::SetScrollOffset(float r, bool forced) {
   if (!model_ || !GetPack() || !w) return;
   float o = 0, d = 0;
   ClampOffset(r, &o, &d);
-  if (!forced && std::fabs(o - offset_) <= kSameOffset) return;
+  if (!forced && std::fabs(o - offset_) <= kSameScrollOffset) return;
   if (onWillScroll) onWillScroll(this, r);
   PlaceItems(d);
   previousOffset_ = offset_;

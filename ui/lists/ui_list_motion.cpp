@@ -14,7 +14,7 @@ namespace Vantir {
 
 namespace {
 
-constexpr float kSameOffset = 1e-6f;
+constexpr float kSameMotionOffset = 1e-6f;
 constexpr float kWheelStepMm = 30.0f;
 constexpr float kGlideMm = 160.0f;
 constexpr float kGlideSeconds = 1.6f;
@@ -37,7 +37,7 @@ bool uiList::IsScrollAnimating() const {
 }
 
 bool uiList::ScrollTo(float target, float seconds) {
-  if (std::fabs(offset_ - target) <= kSameOffset) return false;
+  if (std::fabs(offset_ - target) <= kSameMotionOffset) return false;
   DropTween();
   auto tween = std::make_shared<uiTween>();
   tween->start = tween->value = offset_;
@@ -50,7 +50,7 @@ bool uiList::ScrollTo(float target, float seconds) {
     SetScrollOffset(value, false);
     const float moved = std::fabs(offset_ - before);
     // A bound stopped the list, or the ring wrapped: the animation has nowhere left to go.
-    if (moved <= kSameOffset || (IsLooping() && std::fabs(moved - content_) <= kSameOffset)) {
+    if (moved <= kSameMotionOffset || (IsLooping() && std::fabs(moved - content_) <= kSameMotionOffset)) {
       raw->stopped = true;
       if (raw->onStop) raw->onStop();
     }
@@ -71,7 +71,7 @@ void uiList::SnapToPage(int32_t direction) {
   const float L = ViewportLength();
   float page = firstVisible_ < starts_.size() ? starts_[firstVisible_] : 0;
   if (IsLooping() && displayOffset_ < 0) page -= L;
-  if (direction == kScrollNone && std::fabs(displayOffset_ - page) <= kSameOffset) return;
+  if (direction == kScrollNone && std::fabs(displayOffset_ - page) <= kSameMotionOffset) return;
   float target = page;
   if (direction == kScrollForward) {
     target = page + L;

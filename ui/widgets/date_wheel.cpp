@@ -13,7 +13,7 @@
 namespace Vantir {
 namespace {
 
-constexpr Color kBackground{75, 73, 59, 200};
+constexpr Color kWheelBackground{75, 73, 59, 200};
 constexpr Color kBandLine{200, 200, 200, 200};
 constexpr Color kSelected{235, 139, 0, 255};
 constexpr Color kNeighbour{128, 128, 128, 200};
@@ -23,7 +23,7 @@ constexpr float kSelectedFontMm = 5.6f;
 constexpr float kNearFontMm = 4.8f;
 constexpr float kFarFontMm = 4.0f;
 constexpr float kUnitFontMm = 4.0f;
-constexpr float kUnitGapMm = 0.5f;
+constexpr float kWheelUnitGapMm = 0.5f;
 constexpr int32_t kYearSpan = 10;  // a year column covers its centre +/- 10
 
 const char* UnitOf(int32_t kind) {
@@ -221,7 +221,7 @@ RectF uiScrollView::BandRect() const {
 
 void uiScrollView::Draw(Canvas* canvas) {
   const RectF f = Frame();
-  canvas->SetFillColor(kBackground);
+  canvas->SetFillColor(kWheelBackground);
   canvas->DrawRect(f, Canvas::DrawMode::kFill);
   const RectF band = BandRect();
   canvas->SetStrokeColor(kBandLine);
@@ -243,7 +243,7 @@ void uiScrollView::Draw(Canvas* canvas) {
   DrawRow(canvas, 2, kFarFontMm, kNeighbour);
 
   RectF unitBox = band;
-  unitBox.left = (band.left + band.right) / 2 + width / 2 + MmToPixels(kUnitGapMm);
+  unitBox.left = (band.left + band.right) / 2 + width / 2 + MmToPixels(kWheelUnitGapMm);
   canvas->SetFont("Consolas", MmToPixels(kUnitFontMm));
   canvas->SetTextColor(kSelected);
   canvas->DrawAlignedText(unit_, unitBox, {.vAlign = Canvas::TextVAlign::kCentre});

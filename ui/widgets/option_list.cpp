@@ -16,7 +16,7 @@ constexpr float kDotInsetMm = 1;
 constexpr float kLabelGapMm = 1;
 constexpr float kMarkerLineMm = 0.5f;
 constexpr float kLooseWidthMm = 12;
-constexpr float kLabelScale = 0.6f;
+constexpr float kOptionLabelScale = 0.6f;
 constexpr Color kHoverFill{15, 134, 154, 232};
 constexpr Color kMarkerOutline{75, 73, 59, 200};
 constexpr Color kDot{0, 64, 128, 255};
@@ -72,7 +72,7 @@ void uiOptionItem::Draw(Canvas* canvas) {
   if (label.empty()) return;
   RectF text = r;
   text.left = d + MmToPixels(kLabelGapMm);
-  canvas->SetFont("Consolas", kLabelScale * r.Height());
+  canvas->SetFont("Consolas", kOptionLabelScale * r.Height());
   canvas->SetTextColor(UiPalette::white);
   canvas->DrawAlignedText(label, text, {.vAlign = Canvas::TextVAlign::kCentre});
 }

@@ -13,12 +13,12 @@
 namespace Vantir::UI {
 namespace {
 
-constexpr Color kBackground{75, 73, 59, 200};
+constexpr Color kReadoutBackground{75, 73, 59, 200};
 constexpr float kTitleShare = 0.38f;     // of the height: the title box, and where units start
 constexpr float kValueTopShare = 0.2f;   // of the height: the top of the value box
 constexpr float kUnitFontShare = 0.3f;   // of the value box height
 constexpr float kSeparatorInsetMm = 1;
-constexpr float kUnitGapMm = 1;
+constexpr float kReadoutUnitGapMm = 1;
 constexpr float kArrowSizeMm = 8;
 constexpr float kArrowEdgeMm = 1.5f;
 constexpr float kArrowLengthMm = 3.2f;  // the arrow's reach from base to tip at its size
@@ -63,7 +63,7 @@ void ParallelView::Draw(Canvas* canvas) const {
   const RectF f = Frame();
   if (f.Width() <= 0 || f.Height() <= 0) return;
   if (background) {
-    canvas->SetFillColor(kBackground);
+    canvas->SetFillColor(kReadoutBackground);
     canvas->DrawRect(f, Canvas::DrawMode::kFill);
   }
   const float cx = (f.left + f.right) / 2;
@@ -100,7 +100,7 @@ void ParallelView::DrawReadout(Canvas* canvas, const Readout& readout, const Rec
 
   if (!readout.unit.empty()) {
     const PointF c = valueBox.Center();
-    const RectF unitBox{c.x + measured.Width() / 2 + MmToPixels(kUnitGapMm), half.top + kTitleShare * h, Frame().right,
+    const RectF unitBox{c.x + measured.Width() / 2 + MmToPixels(kReadoutUnitGapMm), half.top + kTitleShare * h, Frame().right,
                         c.y + measured.Height() / 2};
     canvas->SetFont("Consolas", kUnitFontShare * valueBox.Height(), {.bold = true});
     canvas->SetTextColor(UiPalette::lightGray);

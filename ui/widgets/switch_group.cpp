@@ -7,8 +7,6 @@ namespace Vantir::UI {
 
 namespace {
 
-constexpr float kSwitchWidthMm = 8;
-constexpr float kSwitchHeightMm = 5;
 constexpr float kLabelHeightMm = 6;
 constexpr float kLabelTextScale = 0.6f;
 constexpr Color kLabelColor{200, 200, 200, 200};
@@ -24,9 +22,9 @@ void SwitchGroup::Build(const std::string& text) {
   const int32_t self = Id();
   auto* sw = new uiSwitch;
   sw->SetXAnchor1(PointAnchor(0, LayoutRef(self, 0)));
-  sw->SetXSize(SizeAnchor(LayoutLength::Mm(kSwitchWidthMm)));
+  sw->SetXSize(SizeAnchor(LayoutLength::Mm(uiSwitch::kWidthMm)));
   sw->SetYAnchor1(PointAnchor(0.5f, LayoutRef(self, 0.5f)));
-  sw->SetYSize(SizeAnchor(LayoutLength::Mm(kSwitchHeightMm)));
+  sw->SetYSize(SizeAnchor(LayoutLength::Mm(uiSwitch::kHeightMm)));
   sw->on = IsOn;
   sw->onClick = [this](uiView*, float, float) { Toggle(); };
   if (!AddChild(sw)) {

@@ -8,8 +8,6 @@
 namespace Vantir {
 namespace {
 
-constexpr float kWidthMm = 8;
-constexpr float kHeightMm = 5;
 constexpr float kKnobInsetMm = 0.3f;
 constexpr Color kPointerVeil{160, 160, 160, 128};
 

@@ -13,6 +13,10 @@ namespace Vantir {
 
 class uiSwitch : public uiView {
  public:
+  // The size a switch takes unless anchored otherwise.
+  static constexpr float kWidthMm = 8;
+  static constexpr float kHeightMm = 5;
+
   explicit uiSwitch(int32_t id = INT_MAX);
   ~uiSwitch() override;
 

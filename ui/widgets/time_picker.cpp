@@ -15,7 +15,7 @@
 namespace Vantir {
 namespace {
 
-constexpr Color kBackground{75, 73, 59, 200};
+constexpr Color kPickerBackground{75, 73, 59, 200};
 constexpr Color kButtonBack{80, 193, 251, 255};
 constexpr Color kButtonText{255, 255, 255, 232};
 constexpr Color kButtonHover{0, 162, 232, 200};
@@ -82,7 +82,7 @@ int32_t SplitWideString(const std::u16string& text, std::vector<std::u16string>&
 uiTimePicker::uiTimePicker(int32_t id) : uiGroup(id) {
   layoutMode = kAnchors;
   onDraw = [](uiView* v, Canvas* canvas) {
-    canvas->SetFillColor(kBackground);
+    canvas->SetFillColor(kPickerBackground);
     canvas->DrawRect(v->Frame(), Canvas::DrawMode::kFill);
   };
 }
