@@ -29,7 +29,7 @@ namespace {
 constexpr float kOutsideShelfHeightMm = 100;
 constexpr float kGapAboveMm = 0.2f;
 constexpr double kZoomMarginMetres = 1000;
-constexpr Color kPanelFill{75, 73, 59, 200};
+constexpr Color kFeatureListPanelFill{75, 73, 59, 200};
 
 // The id of the area at a display-list row; 0 for a header or a row outside the list.
 int32_t AreaIdAt(int32_t row) {
@@ -220,7 +220,7 @@ void BkFeatureList::DrawBackground(Canvas* canvas) {
     if (shelf->DraggedBlock() == this) position = shelf->NullIndex();
     if (position > 0) r.top += kGapAboveMm / GetPixelSizeMm();
   }
-  canvas->SetFillColor(kPanelFill);
+  canvas->SetFillColor(kFeatureListPanelFill);
   canvas->DrawRect(r, Canvas::DrawMode::kFill);
 }
 

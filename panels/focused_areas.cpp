@@ -21,17 +21,17 @@ constexpr int32_t kTitleBarViewId = 312;
 constexpr float kGapToTitleMm = 5;
 constexpr float kFormWidthMm = 50;
 constexpr float kFormHeightMm = 60;
-constexpr float kCornerMm = 5;
+constexpr float kFocusedAreasCornerMm = 5;
 constexpr float kHeaderHeightMm = 10;
 constexpr float kHeaderFontMm = 5;
 constexpr float kDeleteInsetMm = 2;
 constexpr float kDeleteLineMm = 1;
-constexpr float kRowHeightMm = 10;
+constexpr float kFocusedAreasRowHeightMm = 10;
 constexpr float kRowWidthMm = 50;
 constexpr float kRowGapMm = 0.2f;
-constexpr Color kFormFill{75, 73, 59, 200};
-constexpr Color kHeaderFill{128, 128, 128, 208};
-constexpr Color kLightText{255, 255, 255, 232};
+constexpr Color kFocusedAreasFormFill{75, 73, 59, 200};
+constexpr Color kFocusedAreasHeaderFill{128, 128, 128, 208};
+constexpr Color kFocusedAreasLightText{255, 255, 255, 232};
 constexpr Color kPickedRow{0, 64, 128, 255};
 
 // Fills the rectangle with its two top corners rounded.
@@ -66,7 +66,7 @@ void FocusedAreaListModel::ItemSize(int32_t, float& width, float& height) {
   uiWindow* window = list_ ? list_->GetWindow() : nullptr;
   if (!window) return;
   if (list_->IsVertical()) {
-    height = kRowHeightMm / window->GetUnitScale();
+    height = kFocusedAreasRowHeightMm / window->GetUnitScale();
   } else {
     width = kRowWidthMm / window->GetUnitScale();
   }
@@ -132,7 +132,7 @@ FocusedArea::FocusedArea() : uiForm(kFocusedAreaFormViewId) {
   SetYAnchor1(PointAnchor(0, LayoutRef(kTitleBarViewId, 1), LayoutLength::Mm(kGapToTitleMm)));
   SetYSize(SizeAnchor(LayoutLength::Mm(kFormHeightMm)));
   Pack().Root()->onDraw = [](uiView* v, Canvas* canvas) {
-    if (v->Frame().HasArea()) FillTopRounded(canvas, v->Frame(), kCornerMm / ViewUnitScale(v), kFormFill);
+    if (v->Frame().HasArea()) FillTopRounded(canvas, v->Frame(), kFocusedAreasCornerMm / ViewUnitScale(v), kFocusedAreasFormFill);
   };
   Pack().Root()->onClick = [](uiView*, float, float) {};
   if (!FocusedAreasChanged()) {
@@ -165,9 +165,9 @@ void FocusedArea::AddHeader() {
   header->onDraw = [](uiView* v, Canvas* canvas) {
     if (!v->Frame().HasArea()) return;
     const float mm = 1 / ViewUnitScale(v);
-    FillTopRounded(canvas, v->Frame(), kCornerMm * mm, kHeaderFill);
+    FillTopRounded(canvas, v->Frame(), kFocusedAreasCornerMm * mm, kFocusedAreasHeaderFill);
     canvas->SetFont("Consolas", kHeaderFontMm * mm);
-    canvas->SetTextColor(kLightText);
+    canvas->SetTextColor(kFocusedAreasLightText);
     canvas->DrawAlignedText(kFocusedAreasTitle, v->Frame(),
                             {.align = Canvas::TextAlign::kCentre, .vAlign = Canvas::TextVAlign::kCentre});
   };
@@ -194,8 +194,8 @@ void FocusedArea::AddList() {
   list->head = std::make_shared<uiHeadTail>();
   list->tail = std::make_shared<uiHeadTail>();
   FocusedAreaListModel& model = list->Model();
-  model.backColor = kFormFill;
-  model.textColor = kLightText;
+  model.backColor = kFocusedAreasFormFill;
+  model.textColor = kFocusedAreasLightText;
   model.selectedColor = kPickedRow;
   list->onItem = [this](const OP::AreaItem& item) { OnAreaPicked(item); };
   Pack().AddView(list);
@@ -206,7 +206,7 @@ void FocusedArea::DrawDeleteButton(uiView* button, Canvas* canvas) const {
   if (!areaPicked_ || !r.HasArea()) return;
   const float mm = 1 / ViewUnitScale(button);
   const float y = (r.top + r.bottom) / 2;
-  canvas->SetStrokeColor(kLightText);
+  canvas->SetStrokeColor(kFocusedAreasLightText);
   canvas->SetStrokeWidth(kDeleteLineMm * mm);
   canvas->DrawLine(r.left + kDeleteInsetMm * mm, y, r.right - kDeleteInsetMm * mm, y);
 }

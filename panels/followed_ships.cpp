@@ -24,18 +24,18 @@ namespace Vantir::UI {
 namespace {
 
 constexpr float kDefaultHeightMm = 80;
-constexpr float kButtonHeightMm = 8;
-constexpr float kButtonTextScale = 0.4f;
+constexpr float kFollowedShipsButtonHeightMm = 8;
+constexpr float kFollowedShipsButtonTextScale = 0.4f;
 constexpr int32_t kDeleteButtonId = 1;
 constexpr int32_t kClearButtonId = 2;
-constexpr Color kPanelFill{128, 128, 128, 208};
-constexpr Color kButtonText{255, 255, 255, 232};
+constexpr Color kFollowedShipsPanelFill{128, 128, 128, 208};
+constexpr Color kFollowedShipsButtonText{255, 255, 255, 232};
 constexpr Color kButtonBack{80, 73, 119, 232};
-constexpr Color kButtonHover{0, 162, 232, 200};
-constexpr Color kButtonPressed{0, 120, 232, 200};
+constexpr Color kFollowedShipsButtonHover{0, 162, 232, 200};
+constexpr Color kFollowedShipsButtonPressed{0, 120, 232, 200};
 constexpr Color kConfirmMask{0, 0, 0, 80};
 
-constexpr const char* kTitle = "船舶关注";
+constexpr const char* kFollowedShipsTitle = "船舶关注";
 constexpr const char* kDeleteText = "删除";
 constexpr const char* kClearText = "清除";
 constexpr const char* kDeleteTitle = "删除船舶";
@@ -46,23 +46,23 @@ constexpr const char* kClearQuestion = "确定要清空船舶列表吗？";
 void FillPanel(uiView* view, Canvas* canvas) {
   const RectF& f = view->Frame();
   if (f.Width() <= 0 || f.Height() <= 0) return;
-  canvas->SetFillColor(kPanelFill);
+  canvas->SetFillColor(kFollowedShipsPanelFill);
   canvas->DrawRect(f, Canvas::DrawMode::kFill);
 }
 
 TextView* MakeButton(int32_t id, const char* text, float from, float to) {
   auto* b = new TextView(id);
   b->Text = text;
-  b->TextScale = kButtonTextScale;
-  b->TextColor = kButtonText;
+  b->TextScale = kFollowedShipsButtonTextScale;
+  b->TextColor = kFollowedShipsButtonText;
   b->BackColor = kButtonBack;
-  b->HoverColor = kButtonHover;
-  b->PressedColor = kButtonPressed;
+  b->HoverColor = kFollowedShipsButtonHover;
+  b->PressedColor = kFollowedShipsButtonPressed;
   b->onDoubleClick = [](uiView*, float, float) {};
   b->SetXAnchor1(PointAnchor(0, LayoutRef(0, from)));
   b->SetXAnchor2(PointAnchor(1, LayoutRef(0, to)));
   b->SetYAnchor1(PointAnchor(1, LayoutRef(0, 1)));
-  b->SetYSize(SizeAnchor(LayoutLength::Mm(kButtonHeightMm)));
+  b->SetYSize(SizeAnchor(LayoutLength::Mm(kFollowedShipsButtonHeightMm)));
   return b;
 }
 
@@ -80,7 +80,7 @@ float BkWatchList::Height() const {
 void BkWatchList::Build() {
   Pack().Root()->onDraw = FillPanel;
 
-  auto* title = AddClosableTitle(Pack(), kTitle, [this] { Close(); });
+  auto* title = AddClosableTitle(Pack(), kFollowedShipsTitle, [this] { Close(); });
   title->tickInterval = kLocateIntervalMs;
   title->onTick = [this](uiView*) { LocateTick(); };
 

@@ -22,17 +22,17 @@ constexpr float kHeaderRowMm = 10;
 constexpr float kAreaRowMm = 15;
 constexpr float kHeaderTextInsetMm = 2;
 constexpr float kNumberInsetMm = 1;
-constexpr float kLineInsetMm = 1;
-constexpr float kTextInsetMm = 1;
+constexpr float kGroupListLineInsetMm = 1;
+constexpr float kGroupListTextInsetMm = 1;
 constexpr float kCountBoxWidthMm = 15;
 constexpr float kCountBoxInsetMm = 1.5f;
 constexpr float kNameLineFraction = 0.6f;  // the line under the name, as a fraction of the row height
 constexpr float kNumberColumnFraction = 0.2f;
-constexpr Color kHeaderFill{128, 128, 128, 200};
+constexpr Color kGroupListHeaderFill{128, 128, 128, 200};
 constexpr Color kCountBoxOutline{255, 255, 255, 232};
 constexpr Color kCountBoxHot{0, 64, 128, 255};
 constexpr Color kLastChangeText{255, 255, 255, 232};
-constexpr const char* kFont = "Consolas";
+constexpr const char* kGroupListFont = "Consolas";
 constexpr const char* kShipsPrefix = "船:";
 
 bool IsHot(const uiView* row) {
@@ -119,8 +119,8 @@ void GroupListModel::DrawRow(int32_t index, uiView* row, Canvas* canvas) const {
 }
 
 void GroupListModel::DrawHeader(const Feature& header, const RectF& r, Canvas* canvas) const {
-  canvas->SetFont(kFont, 0.5f * r.Height());
-  canvas->SetFillColor(kHeaderFill);
+  canvas->SetFont(kGroupListFont, 0.5f * r.Height());
+  canvas->SetFillColor(kGroupListHeaderFill);
   canvas->DrawRect(r, Canvas::DrawMode::kFill);
   DrawPlaced(canvas, header.name, RectF{r.left + MmToPixels(kHeaderTextInsetMm), r.top, r.right, r.bottom},
              Canvas::TextAlign::kLeading);
@@ -128,7 +128,7 @@ void GroupListModel::DrawHeader(const Feature& header, const RectF& r, Canvas* c
 
 void GroupListModel::DrawArea(const Feature& area, int32_t index, uiView* row, const RectF& r, Canvas* canvas) const {
   const float h = r.Height();
-  canvas->SetFont(kFont, 0.25f * h);
+  canvas->SetFont(kGroupListFont, 0.25f * h);
   const Color fill = IsSelected(index) ? list_->selectedRowColor : IsHot(row) ? list_->activeRowColor : list_->rowColor;
   canvas->SetFillColor(fill);
   canvas->DrawRect(r, Canvas::DrawMode::kFill);
@@ -139,14 +139,14 @@ void GroupListModel::DrawArea(const Feature& area, int32_t index, uiView* row, c
   const float y = r.top + kNameLineFraction * h;
   canvas->DrawAlignedText(std::to_string(area.indexInGroup), RectF{r.left + MmToPixels(kNumberInsetMm), r.top, x, r.bottom},
                           {.align = Canvas::TextAlign::kCentre, .vAlign = Canvas::TextVAlign::kCentre});
-  canvas->DrawLine(x, r.top + MmToPixels(kLineInsetMm), x, r.bottom - MmToPixels(kLineInsetMm));
+  canvas->DrawLine(x, r.top + MmToPixels(kGroupListLineInsetMm), x, r.bottom - MmToPixels(kGroupListLineInsetMm));
   canvas->DrawLine(x, y, r.right, y);
-  DrawPlaced(canvas, area.name, RectF{x + MmToPixels(kTextInsetMm), r.top, r.right, y}, Canvas::TextAlign::kLeading);
+  DrawPlaced(canvas, area.name, RectF{x + MmToPixels(kGroupListTextInsetMm), r.top, r.right, y}, Canvas::TextAlign::kLeading);
   DrawCountBox(area.id, row, r, y, canvas);
   if (!area.lastChange.empty()) {
-    canvas->SetFont(kFont, 0.25f * h);
+    canvas->SetFont(kGroupListFont, 0.25f * h);
     canvas->SetTextColor(kLastChangeText);
-    DrawPlaced(canvas, area.lastChange, RectF{x + MmToPixels(kTextInsetMm), y, r.right, r.bottom}, Canvas::TextAlign::kLeading);
+    DrawPlaced(canvas, area.lastChange, RectF{x + MmToPixels(kGroupListTextInsetMm), y, r.right, r.bottom}, Canvas::TextAlign::kLeading);
   }
 }
 
@@ -155,7 +155,7 @@ void GroupListModel::DrawCountBox(int32_t areaId, uiView* row, const RectF& r, f
   ReadAreaRule(areaId, rule);
   const int32_t ships = CountShipsInArea(areaId);
   if (ships <= 0) return;
-  canvas->SetFont(kFont, 0.4f * (y - r.top));
+  canvas->SetFont(kGroupListFont, 0.4f * (y - r.top));
   canvas->SetTextColor(rule.color);
   const RectF box = CountBox(r);
   canvas->SetStrokeColor(kCountBoxOutline);

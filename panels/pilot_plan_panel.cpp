@@ -19,7 +19,7 @@ namespace Vantir::UI {
 namespace {
 
 // Both shared by every pilot plan panel of the program.
-int32_t& LocateAttempts() {
+int32_t& PlanLocateAttempts() {
   static int32_t attempts = 0;
   return attempts;
 }
@@ -36,7 +36,7 @@ struct BkPilotPlan::LookupLink {
   uiWindow* window = nullptr;
 };
 
-BkPilotPlan::BkPilotPlan() : locator_(LocateAttempts(), true), link_(std::make_shared<LookupLink>()) {
+BkPilotPlan::BkPilotPlan() : locator_(PlanLocateAttempts(), true), link_(std::make_shared<LookupLink>()) {
   link_->panel = this;
   if (!HasCallSignLookupReceiver()) {
     std::weak_ptr<LookupLink> weak = link_;

@@ -13,11 +13,11 @@ namespace Vantir::UI {
 namespace {
 
 constexpr float kTopGapMm = 0.8f;
-constexpr float kCornerMm = 1.5f;
-constexpr float kLineInsetMm = 0.5f;
+constexpr float kPilotShipListCornerMm = 1.5f;
+constexpr float kPilotShipListLineInsetMm = 0.5f;
 constexpr float kLineWidthMm = 0.2f;
 constexpr float kLeftShare = 0.3f;
-constexpr float kButtonWidthMm = 15;
+constexpr float kPilotShipListButtonWidthMm = 15;
 constexpr float kButtonInsetMm = 1.5f;
 constexpr float kButtonBottomShare = 0.6f;
 constexpr Color kHotBack{0, 64, 128, 255};
@@ -128,11 +128,11 @@ void PilotShipModel::DrawRow(int32_t index, uiView* row, Canvas* canvas) {
   const int32_t pointer = row->GetPointerState();
   const bool hot = pointer == uiWindow::kHover || pointer == uiWindow::kPressed;
   canvas->SetFillColor(selected ? list_->selectedColor : hot ? kHotBack : kPlainBack);
-  canvas->DrawRoundRect(r, kCornerMm * mm, kCornerMm * mm, Canvas::DrawMode::kFill);
+  canvas->DrawRoundRect(r, kPilotShipListCornerMm * mm, kPilotShipListCornerMm * mm, Canvas::DrawMode::kFill);
 
   const float border = r.left + r.Width() * kLeftShare;
   const float third = r.Height() / 3;
-  const float inset = kLineInsetMm * mm;
+  const float inset = kPilotShipListLineInsetMm * mm;
   canvas->SetStrokeColor(kLines);
   canvas->SetStrokeWidth(kLineWidthMm * mm);
   canvas->DrawLine(border, r.top + inset, border, r.bottom - inset);
@@ -158,7 +158,7 @@ void PilotShipModel::ClickRow(int32_t index, uiView* row, float x, float y) {
   const PointF o = row->GetPack()->offset;
   const RectF f = row->Frame();
   const float mm = 1 / ViewUnitScale(row);
-  const RectF button{f.right - kButtonWidthMm * mm, f.top + kButtonInsetMm * mm, f.right,
+  const RectF button{f.right - kPilotShipListButtonWidthMm * mm, f.top + kButtonInsetMm * mm, f.right,
                      f.top + f.Height() * kButtonBottomShare - kButtonInsetMm * mm};
   const bool inButton = button.Contains(x - o.x, y - o.y);
   if (inButton && list_->onButton) {

@@ -19,11 +19,11 @@ constexpr int32_t kMaxAngle = 35900;     // hundredths of a degree; above: not a
 constexpr int32_t kMaxSpeed = 52576;     // mm/s; above: not available
 constexpr int32_t kMaxTurn = 6500;       // raw rate of turn, either sign
 constexpr double kMmPerSecondToKnots = 3600.0 / 1852000.0;
-constexpr char kDegree[] = "°";
+constexpr char kPlaybackReadoutDegree[] = "°";
 constexpr char kKnots[] = "节";
 constexpr char kNoValue[] = "---";
 constexpr char kNoTurn[] = "-.-";
-constexpr char kFontName[] = "Consolas";
+constexpr char kPlaybackReadoutFontName[] = "Consolas";
 constexpr float kDimensionsFontScale = 0.5f;
 
 std::string Fixed1(double v) {
@@ -53,7 +53,7 @@ const char* SourceTag(int32_t source) {
 void DrawDimensionPieces(TextView* label, Canvas* canvas) {
   const RectF r = label->GetFrameRect();
   const std::string text = OwnShipDimensionsText();
-  canvas->SetFont(kFontName, kDimensionsFontScale * r.Height(), Canvas::FontStyle{.bold = true});
+  canvas->SetFont(kPlaybackReadoutFontName, kDimensionsFontScale * r.Height(), Canvas::FontStyle{.bold = true});
   float x = r.left + (r.Width() - canvas->MeasureText(0, 0, text).Width()) / 2;
   const std::vector<std::string> pieces = DimensionPieces(text);
   for (size_t i = 0; i < pieces.size(); ++i) {
@@ -104,7 +104,7 @@ void FillHeadingTurn(const std::vector<int32_t>& gps, ParallelView& view) {
   view.left.title = std::string("HDG") + SourceTag(valid ? gps[kSource] : 0);
   const int32_t hdg = valid ? gps[kHdg] : kMaxAngle + 1;
   view.left.value = hdg <= kMaxAngle ? Angle(hdg) : kNoValue;
-  view.left.unit = hdg <= kMaxAngle ? kDegree : "";
+  view.left.unit = hdg <= kMaxAngle ? kPlaybackReadoutDegree : "";
 
   view.right.arrow = true;
   view.right.title = std::string("ROT") + (valid && gps[kAge] != -1 ? "(AIS)" : "(---)");
@@ -119,7 +119,7 @@ void FillCourseSpeed(const std::vector<int32_t>& gps, ParallelView& view) {
   const int32_t cog = valid ? gps[kCog] : kMaxAngle + 1;
   view.left.value = cog >= 0 && cog <= kMaxAngle ? Angle(cog) : kNoValue;
   view.left.unitPlacement = ParallelView::kUnitTop;
-  view.left.unit = kDegree;
+  view.left.unit = kPlaybackReadoutDegree;
 
   view.right.title = "SOG";
   const int32_t sog = valid ? gps[kSog] : kMaxSpeed + 1;

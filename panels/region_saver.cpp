@@ -18,31 +18,31 @@ namespace Vantir::UI {
 
 namespace {
 
-constexpr float kWidthMm = 60;
-constexpr float kHeightMm = 24;
+constexpr float kRegionSaverWidthMm = 60;
+constexpr float kRegionSaverHeightMm = 24;
 constexpr float kMarginMm = 4;
-constexpr float kLabelWidthMm = 8;
-constexpr float kRowHeightMm = 6;
+constexpr float kRegionSaverLabelWidthMm = 8;
+constexpr float kRegionSaverRowHeightMm = 6;
 constexpr float kEditFontMm = 4.32f;
 constexpr float kEditOutlineMm = 0.2f;
 constexpr float kEditTextInsetMm = 1;
-constexpr Color kFormFill{75, 73, 59, 200};
-constexpr Color kLabelText{200, 200, 200, 200};
-constexpr Color kLightText{255, 255, 255, 232};
+constexpr Color kRegionSaverFormFill{75, 73, 59, 200};
+constexpr Color kRegionSaverLabelText{200, 200, 200, 200};
+constexpr Color kRegionSaverLightText{255, 255, 255, 232};
 constexpr Color kButtonFill{80, 73, 119, 232};
-constexpr Color kButtonHover{0, 162, 232, 200};
-constexpr Color kButtonPressed{0, 120, 232, 200};
+constexpr Color kRegionSaverButtonHover{0, 162, 232, 200};
+constexpr Color kRegionSaverButtonPressed{0, 120, 232, 200};
 
 void DrawNameEdit(uiEditView* edit, Canvas* canvas) {
   const RectF& r = edit->Frame();
   if (r.Width() <= 0 || r.Height() <= 0) return;
   if (!edit->IsEditing()) {
-    canvas->SetStrokeColor(kLightText);
+    canvas->SetStrokeColor(kRegionSaverLightText);
     canvas->SetStrokeWidth(kEditOutlineMm / GetPixelSizeMm());
     canvas->DrawRect(r, Canvas::DrawMode::kStroke);
   }
   if (edit->Text().empty()) return;
-  canvas->SetTextColor(kLightText);
+  canvas->SetTextColor(kRegionSaverLightText);
   canvas->SetFont("Consolas", edit->fontSize / ViewUnitScale(edit));
   canvas->DrawAlignedText(edit->Text(), RectF{r.left + kEditTextInsetMm / GetPixelSizeMm(), r.top, r.right, r.bottom},
                           {.align = Canvas::TextAlign::kLeading,
@@ -67,10 +67,10 @@ OP::AreaItem CurrentView(const std::string& name) {
 }  // namespace
 
 RegionSaver::RegionSaver() : uiForm(kRegionSaverViewId) {
-  SetXSize(SizeAnchor(LayoutLength::Mm(kWidthMm)));
-  SetYSize(SizeAnchor(LayoutLength::Mm(kHeightMm)));
+  SetXSize(SizeAnchor(LayoutLength::Mm(kRegionSaverWidthMm)));
+  SetYSize(SizeAnchor(LayoutLength::Mm(kRegionSaverHeightMm)));
   Pack().Root()->onDraw = [](uiView* v, Canvas* canvas) {
-    canvas->SetFillColor(kFormFill);
+    canvas->SetFillColor(kRegionSaverFormFill);
     canvas->DrawRect(v->Frame(), Canvas::DrawMode::kFill);
   };
 }
@@ -98,11 +98,11 @@ void RegionSaver::CreateViews() {
 void RegionSaver::AddNameLabel() {
   auto* label = new uiTextView;
   label->SetXAnchor1(PointAnchor(0, LayoutRef(0, 0), LayoutLength::Mm(kMarginMm)));
-  label->SetXSize(SizeAnchor(LayoutLength::Mm(kLabelWidthMm)));
+  label->SetXSize(SizeAnchor(LayoutLength::Mm(kRegionSaverLabelWidthMm)));
   label->SetYAnchor1(PointAnchor(0, LayoutRef(0, 0), LayoutLength::Mm(kMarginMm)));
-  label->SetYSize(SizeAnchor(LayoutLength::Mm(kRowHeightMm)));
+  label->SetYSize(SizeAnchor(LayoutLength::Mm(kRegionSaverRowHeightMm)));
   label->text = std::string("名称");
-  label->textColor = kLabelText;
+  label->textColor = kRegionSaverLabelText;
   if (Pack().AddView(label)) NameLabel = label;
 }
 
@@ -112,7 +112,7 @@ void RegionSaver::AddNameEdit() {
   edit->SetXAnchor1(PointAnchor(0, LayoutRef(NameLabel, 1), LayoutLength::Mm(kMarginMm)));
   edit->SetXAnchor2(PointAnchor(1, LayoutRef(0, 1), LayoutLength::Mm(-kMarginMm)));
   edit->SetYAnchor1(PointAnchor(0.5f, LayoutRef(NameLabel, 0.5f)));
-  edit->SetYSize(SizeAnchor(LayoutLength::Mm(kRowHeightMm)));
+  edit->SetYSize(SizeAnchor(LayoutLength::Mm(kRegionSaverRowHeightMm)));
   edit->fontFace = "Consolas";
   edit->fontSize = kEditFontMm;
   edit->onDraw = [](uiView* v, Canvas* canvas) { DrawNameEdit(static_cast<uiEditView*>(v), canvas); };
@@ -124,12 +124,12 @@ uiTextView* RegionSaver::AddButton(const char* text, float fromFraction, float t
   button->SetXAnchor1(PointAnchor(0, LayoutRef(0, fromFraction)));
   button->SetXAnchor2(PointAnchor(1, LayoutRef(0, toFraction)));
   button->SetYAnchor1(PointAnchor(1, LayoutRef(0, 1)));
-  button->SetYSize(SizeAnchor(LayoutLength::Mm(kRowHeightMm)));
+  button->SetYSize(SizeAnchor(LayoutLength::Mm(kRegionSaverRowHeightMm)));
   button->text = std::string(text);
-  button->textColor = kLightText;
+  button->textColor = kRegionSaverLightText;
   button->backgroundColor = kButtonFill;
-  button->hoverBackgroundColor = kButtonHover;
-  button->pressedBackgroundColor = kButtonPressed;
+  button->hoverBackgroundColor = kRegionSaverButtonHover;
+  button->pressedBackgroundColor = kRegionSaverButtonPressed;
   return Pack().AddView(button) ? button : nullptr;
 }
 

@@ -22,22 +22,22 @@
 namespace Vantir::UI {
 namespace {
 
-constexpr float kWidthMm = 80;
-constexpr float kHeightMm = 95;
+constexpr float kRuleFormWidthMm = 80;
+constexpr float kRuleFormHeightMm = 95;
 constexpr float kHeightWithTypesMm = 150;
 constexpr float kRowMm = 6;
 constexpr float kGapMm = 2;
-constexpr float kLabelWidthMm = 20;
+constexpr float kRuleFormLabelWidthMm = 20;
 constexpr float kHeadingWidthMm = 40;
 constexpr float kTabsHeightMm = 12;
 constexpr float kSeparatorLineMm = 0.2f;
 constexpr int64_t kColorStepMs = 500;
 
-constexpr Color kLabelText{200, 200, 200, 200};
+constexpr Color kRuleFormLabelText{200, 200, 200, 200};
 constexpr Color kHeadingText{255, 255, 255, 232};
-constexpr Color kSeparatorColor{200, 200, 200, 200};
+constexpr Color kRuleFormSeparatorColor{200, 200, 200, 200};
 
-constexpr const char* kTitle = "监控设置";
+constexpr const char* kRuleFormTitle = "监控设置";
 constexpr const char* kUnnamed = "未命名";
 constexpr const char* kLengthError = "船长参数设置错误";
 constexpr const char* kSpeedError = "船速参数设置错误";
@@ -87,7 +87,7 @@ void Row(uiView* v) { v->SetYSize(SizeAnchor(LayoutLength::Mm(kRowMm))); }
 // Left at root left + 2 mm, 20 mm wide, top `gapMm` below view `above`, one row high.
 void PlaceLabelColumn(uiView* v, int32_t above, float gapMm) {
   LeftAt(v, 0, 0, kGapMm);
-  Width(v, kLabelWidthMm);
+  Width(v, kRuleFormLabelWidthMm);
   TopAt(v, above, 1, gapMm);
   Row(v);
 }
@@ -115,13 +115,13 @@ uiEditView* MakeField(int32_t id, const std::string& text) {
   return field;
 }
 
-void DrawSeparator(const uiView* v, Canvas* canvas) {
+void DrawHeadingSeparator(const uiView* v, Canvas* canvas) {
   const RectF f = v->Frame();
   const float px = GetPixelSizeMm();
   const float y = (f.top + f.bottom) / 2;
   const float centre = (f.left + f.right) / 2;
   const float gap = 10 / px;
-  canvas->SetStrokeColor(kSeparatorColor);
+  canvas->SetStrokeColor(kRuleFormSeparatorColor);
   canvas->SetStrokeWidth(kSeparatorLineMm / px);
   canvas->DrawLine(f.left, y, centre - gap, y);
   canvas->DrawLine(centre + gap, y, f.right, y);
@@ -152,9 +152,9 @@ int32_t ShipTypeTab(uint8_t type) {
 
 RuleAttribute::RuleAttribute(std::shared_ptr<Feature> area) : uiForm(kRuleFormId), area_(std::move(area)) {
   SetXAnchor1(PointAnchor(0.5f, LayoutRef(0, 0.5f)));
-  SetXSize(SizeAnchor(LayoutLength::Mm(kWidthMm)));
+  SetXSize(SizeAnchor(LayoutLength::Mm(kRuleFormWidthMm)));
   SetYAnchor1(PointAnchor(0.5f, LayoutRef(0, 0.4f)));
-  SetYSize(SizeAnchor(LayoutLength::Mm(kHeightMm)));
+  SetYSize(SizeAnchor(LayoutLength::Mm(kRuleFormHeightMm)));
   Pack().Root()->onDraw = [](uiView* v, Canvas* canvas) { FillDialogBody(v, canvas); };
 }
 
@@ -174,18 +174,18 @@ void RuleAttribute::Build() {
 }
 
 void RuleAttribute::BuildTitle() {
-  AddClosableTitle(Pack(), kTitle, [this] { Close(); });
+  AddClosableTitle(Pack(), kRuleFormTitle, [this] { Close(); });
 }
 
 void RuleAttribute::BuildAreaRows() {
-  uiTextView* nameLabel = MakeLabel(kNameLabelId, "名称", kLabelText);
+  uiTextView* nameLabel = MakeLabel(kNameLabelId, "名称", kRuleFormLabelText);
   PlaceLabelColumn(nameLabel, kFormTitleId, kGapMm);
   Pack().AddView(nameLabel);
   nameEdit_ = MakeField(kNameId, kUnnamed);
   PlaceFieldColumn(nameEdit_, kNameLabelId, kNameLabelId);
   Pack().AddView(nameEdit_);
 
-  uiTextView* groupLabel = MakeLabel(kGroupLabelId, "分组", kLabelText);
+  uiTextView* groupLabel = MakeLabel(kGroupLabelId, "分组", kRuleFormLabelText);
   PlaceLabelColumn(groupLabel, kNameId, kGapMm);
   Pack().AddView(groupLabel);
   groupEdit_ = MakeField(kGroupId, std::string());
@@ -199,10 +199,10 @@ void RuleAttribute::BuildSeparator() {
   RightAt(separator, 0, 1, -kGapMm);
   TopAt(separator, kGroupId, 1, kGapMm);
   Row(separator);
-  separator->onDraw = [](uiView* v, Canvas* canvas) { DrawSeparator(v, canvas); };
+  separator->onDraw = [](uiView* v, Canvas* canvas) { DrawHeadingSeparator(v, canvas); };
   Pack().AddView(separator);
 
-  uiTextView* heading = MakeLabel(kHeadingId, kTitle, kHeadingText);
+  uiTextView* heading = MakeLabel(kHeadingId, kRuleFormTitle, kHeadingText);
   heading->SetXAnchor1(PointAnchor(0.5f, LayoutRef(kSeparatorId, 0.5f)));
   Width(heading, kHeadingWidthMm);
   heading->SetYAnchor1(PointAnchor(0.5f, LayoutRef(kSeparatorId, 0.5f)));
@@ -211,7 +211,7 @@ void RuleAttribute::BuildSeparator() {
 }
 
 void RuleAttribute::BuildRuleRows() {
-  uiTextView* priorityLabel = MakeLabel(kPriorityLabelId, "优先级", kLabelText);
+  uiTextView* priorityLabel = MakeLabel(kPriorityLabelId, "优先级", kRuleFormLabelText);
   PlaceLabelColumn(priorityLabel, kHeadingId, kGapMm);
   Pack().AddView(priorityLabel);
   priorityEdit_ = MakeField(kPriorityId, "0");
@@ -225,7 +225,7 @@ void RuleAttribute::BuildRuleRows() {
   PlaceFieldColumn(priorityEdit_, kPriorityLabelId, kPriorityLabelId);
   Pack().AddView(priorityEdit_);
 
-  uiTextView* colorLabel = MakeLabel(kColorLabelId, "颜色", kLabelText);
+  uiTextView* colorLabel = MakeLabel(kColorLabelId, "颜色", kRuleFormLabelText);
   PlaceLabelColumn(colorLabel, kPriorityLabelId, kGapMm);
   Pack().AddView(colorLabel);
   colorChooser_ = new ColorList(kColorId);
@@ -233,7 +233,7 @@ void RuleAttribute::BuildRuleRows() {
   colorChooser_->paging = true;
   colorChooser_->head = std::make_shared<uiHeadTail>();
   LeftAt(colorChooser_, kPriorityId, 0, 0);
-  Width(colorChooser_, kLabelWidthMm);
+  Width(colorChooser_, kRuleFormLabelWidthMm);
   colorChooser_->SetYAnchor1(PointAnchor(0.5f, LayoutRef(kColorLabelId, 0.5f)));
   Row(colorChooser_);
   colorChooser_->onItemClick = [this](int32_t) { OnColorClick(); };
@@ -362,7 +362,7 @@ void RuleAttribute::ShowRule() {
     FillTypeList(tab);
     SelectType(settings_.shipType);
   } else {
-    SetHeightMm(kHeightMm);
+    SetHeightMm(kRuleFormHeightMm);
     ShowTypeChoice(false);
   }
   if (uiWindow* window = GetWindow()) window->Layout();
@@ -388,7 +388,7 @@ void RuleAttribute::ShowTypeChoice(bool shown) {
 void RuleAttribute::SetHeightMm(float heightMm) { SetYSize(SizeAnchor(LayoutLength::Mm(heightMm))); }
 
 void RuleAttribute::OnTypeToggled(bool on) {
-  SetHeightMm(on ? kHeightWithTypesMm : kHeightMm);
+  SetHeightMm(on ? kHeightWithTypesMm : kRuleFormHeightMm);
   if (typeTabs_ && typeList_) ShowTypeChoice(on);
   Pack().Layout();
   if (uiWindow* window = GetWindow()) window->Layout();

@@ -21,10 +21,10 @@ namespace Vantir::UI {
 
 namespace {
 
-constexpr float kWidthMm = 60;
-constexpr float kHeightMm = 80;
+constexpr float kRuleShipFormWidthMm = 60;
+constexpr float kRuleShipFormHeightMm = 80;
 constexpr float kRaiseFraction = 0.1f;  // of the chart's height, above the chart's middle
-constexpr const char* kTitle = "船舶列表";
+constexpr const char* kRuleShipFormTitle = "船舶列表";
 
 // Top-left corner that centres the form horizontally over the main chart with its centre a tenth
 // of the chart's height above the chart's middle.
@@ -34,7 +34,7 @@ PointF PlaceOverChart() {
   const float centreX = (static_cast<float>(chart.left) + static_cast<float>(chart.right)) / 2;
   const float centreY = (static_cast<float>(chart.top) + static_cast<float>(chart.bottom)) / 2;
   const float height = static_cast<float>(chart.bottom - chart.top);
-  return PointF{centreX - kWidthMm / 2 * mm, centreY - kHeightMm / 2 * mm - kRaiseFraction * height};
+  return PointF{centreX - kRuleShipFormWidthMm / 2 * mm, centreY - kRuleShipFormHeightMm / 2 * mm - kRaiseFraction * height};
 }
 
 void FocusAndShowShip(const TargetShip& ship) {
@@ -45,14 +45,14 @@ void FocusAndShowShip(const TargetShip& ship) {
 }  // namespace
 
 RuleShipForm::RuleShipForm() : uiForm(kRuleShipFormId) {
-  MakeDraggableAt(kWidthMm, kHeightMm, PlaceOverChart(), LayoutLength::kMillimetres);
+  MakeDraggableAt(kRuleShipFormWidthMm, kRuleShipFormHeightMm, PlaceOverChart(), LayoutLength::kMillimetres);
   Pack().Root()->onDraw = FillDialogBody;
 }
 
 RuleShipForm::~RuleShipForm() = default;
 
 void RuleShipForm::Build() {
-  auto* title = AddClosableTitle(Pack(), kTitle, nullptr);
+  auto* title = AddClosableTitle(Pack(), kRuleShipFormTitle, nullptr);
   title->OnClose = [title] {
     if (uiWindow* window = title->GetWindow()) window->CloseModeless(kRuleShipFormId);
   };

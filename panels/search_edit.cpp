@@ -28,7 +28,7 @@ constexpr float kFieldHeightMm = 6;
 constexpr float kFieldFontMm = 4.32f;
 constexpr int32_t kFieldCharacters = 20;
 constexpr float kClearRowSlotMm = 8;
-constexpr float kCornerMm = 1.5f;
+constexpr float kSearchEditCornerMm = 1.5f;
 constexpr float kClearTextInsetMm = 1.5f;
 constexpr Color kBoxOutline{200, 210, 30, 208};
 constexpr Color kFieldBack{80, 80, 80, 255};
@@ -48,7 +48,7 @@ uiView* MakeClearHistoryRow(SearchEdit* box) {
     const int32_t pointer = v->GetPointerState();
     const bool hot = pointer == uiWindow::kHover || pointer == uiWindow::kPressed;
     canvas->SetFillColor(hot ? UiPalette::accent : UiPalette::panelBack);
-    canvas->DrawRoundRect(r, kCornerMm * mm, kCornerMm * mm, Canvas::DrawMode::kFill);
+    canvas->DrawRoundRect(r, kSearchEditCornerMm * mm, kSearchEditCornerMm * mm, Canvas::DrawMode::kFill);
     RectF text = r;
     text.left += kClearTextInsetMm * mm;
     canvas->SetFont("Consolas", r.Height() / 2);

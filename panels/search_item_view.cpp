@@ -15,7 +15,7 @@ namespace Vantir::UI {
 
 namespace {
 
-constexpr float kCornerMm = 1.5f;
+constexpr float kSearchItemViewCornerMm = 1.5f;
 constexpr float kSeparatorMm = 0.5f;
 // Where the MMSI, IMO and call sign columns start and end, as fractions of the name's width.
 constexpr float kColumnEdges[4] = {0, 0.35f, 0.7f, 1};
@@ -27,7 +27,7 @@ void PlaceBetween(uiView* v, uiView* horizontal, float from, float to) {
   v->SetXAnchor2(PointAnchor(1, LayoutRef(horizontal, to)));
 }
 
-void DrawSeparator(uiView* v, Canvas* canvas) {
+void DrawItemSeparator(uiView* v, Canvas* canvas) {
   const RectF& r = v->Frame();
   const float middle = (r.top + r.bottom) / 2;
   canvas->SetStrokeColor(UiPalette::lightGray);
@@ -60,7 +60,7 @@ void SearchItemView::Build(const OP::SearchItem& item) {
   PlaceBetween(separator, name, 0, 1);
   separator->SetYAnchor1(PointAnchor(0, LayoutRef(name, 1)));
   separator->SetYSize(SizeAnchor(LayoutLength::Mm(kSeparatorMm)));
-  separator->onDraw = DrawSeparator;
+  separator->onDraw = DrawItemSeparator;
   Pack().AddView(separator);
 
   const std::pair<int32_t, std::string> fields[3] = {
@@ -92,7 +92,7 @@ void SearchItemView::Build(const OP::SearchItem& item) {
 
 void SearchItemView::DrawBackground(Canvas* canvas) {
   const RectF r = Pack().Root()->Frame();
-  const float radius = kCornerMm / ViewUnitScale(this);
+  const float radius = kSearchItemViewCornerMm / ViewUnitScale(this);
   canvas->SetFillColor(UiPalette::panelBack);
   canvas->DrawRoundRect(r, radius, radius, Canvas::DrawMode::kFill);
   if (!hot_) return;

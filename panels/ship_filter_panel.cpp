@@ -16,8 +16,8 @@ namespace Vantir::UI {
 
 namespace {
 
-constexpr float kFallbackHeightMm = 100;
-constexpr Color kPanelBack{75, 73, 59, 200};
+constexpr float kShipFilterPanelFallbackHeightMm = 100;
+constexpr Color kShipFilterPanelPanelBack{75, 73, 59, 200};
 constexpr const char* kShipFilterKey = "ShipFilter";
 
 void WriteStyle(const ShipItem& item) {
@@ -39,11 +39,11 @@ BkShipSetting::BkShipSetting() {
 
 BkShipSetting::~BkShipSetting() = default;
 
-float BkShipSetting::Height() const { return PanelHeightIn(*this, kFallbackHeightMm); }
+float BkShipSetting::Height() const { return PanelHeightIn(*this, kShipFilterPanelFallbackHeightMm); }
 
 void BkShipSetting::Build() {
   Pack().Root()->onDraw = [](uiView* v, Canvas* canvas) {
-    canvas->SetFillColor(kPanelBack);
+    canvas->SetFillColor(kShipFilterPanelPanelBack);
     canvas->DrawRect(v->Frame(), Canvas::DrawMode::kFill);
   };
   AddPanelTitle(*this, "船舶过滤");

@@ -15,8 +15,8 @@ namespace {
 constexpr Color kHeaderBack{128, 128, 128, 200};
 constexpr Color kTypeBack{75, 73, 59, 200};
 constexpr Color kRowText{255, 255, 255, 232};
-constexpr Color kButtonHover{0, 162, 232, 200};
-constexpr float kTextInsetMm = 2;
+constexpr Color kShipFilterRowsButtonHover{0, 162, 232, 200};
+constexpr float kShipFilterRowsTextInsetMm = 2;
 constexpr float kHeaderFont = 0.6f;  // of the row height
 constexpr float kTypeFont = 0.4f;
 constexpr float kChooserMm = 6;
@@ -34,7 +34,7 @@ void DrawRowText(uiView* v, Canvas* canvas, const std::string& text, float fontS
   RectF r = v->Frame();
   if (text.empty() || r.Width() <= 0 || r.Height() <= 0) return;
   const float height = r.Height();
-  r.left += kTextInsetMm / ViewUnitScale(v);
+  r.left += kShipFilterRowsTextInsetMm / ViewUnitScale(v);
   canvas->SetFont("Consolas", fontShare * height);
   canvas->SetTextColor(kRowText);
   canvas->DrawAlignedText(text, r, {.vAlign = Canvas::TextVAlign::kCentre, .boxed = wrap});
@@ -55,7 +55,7 @@ BkGroupItem::BkGroupItem(std::string groupName) : name_(std::move(groupName)) {
   button_->text = std::string(kInvertText);
   button_->textColor = kRowText;
   button_->borderColor = kRowText;
-  button_->hoverBackgroundColor = kButtonHover;
+  button_->hoverBackgroundColor = kShipFilterRowsButtonHover;
   button_->SetXAnchor1(PointAnchor(1, LayoutRef(0, 1), LayoutLength::Mm(-3)));
   button_->SetXSize(SizeAnchor(LayoutLength::Mm(12)));
   CentreVertically(button_, 6);

@@ -28,8 +28,8 @@ namespace Vantir::UI {
 
 namespace {
 
-constexpr float kWidthMm = 100;
-constexpr float kHeightMm = 75;
+constexpr float kShipInfoFormWidthMm = 100;
+constexpr float kShipInfoFormHeightMm = 75;
 constexpr float kDraggableHeightMm = 90;
 constexpr float kCentreHeightFraction = 0.45f;
 constexpr float kInsetMm = 2;
@@ -38,11 +38,11 @@ constexpr float kColumnsBottomGapMm = 15;
 constexpr float kSeparatorHeightMm = 2;
 constexpr float kSeparatorWidthMm = 0.1f;
 constexpr float kButtonTopGapMm = 4;
-constexpr float kButtonWidthMm = 15;
-constexpr float kButtonHeightMm = 6;
+constexpr float kShipInfoFormButtonWidthMm = 15;
+constexpr float kShipInfoFormButtonHeightMm = 6;
 constexpr float kButtonGapMm = 2;
-constexpr float kButtonTextScale = 0.45f;
-constexpr Color kSeparatorColor{200, 200, 200, 200};
+constexpr float kShipInfoFormButtonTextScale = 0.45f;
+constexpr Color kShipInfoFormSeparatorColor{200, 200, 200, 200};
 
 constexpr const char* kLocateText = "定位";
 constexpr const char* kFollowText = "关注";
@@ -56,10 +56,10 @@ std::function<uiBlock*()>& ShipPlaybackPanelMaker() {
   return make;
 }
 
-void DrawSeparator(uiView* v, Canvas* canvas) {
+void DrawInfoSeparator(uiView* v, Canvas* canvas) {
   const RectF& f = v->Frame();
   if (f.Width() <= 0 || f.Height() <= 0) return;
-  canvas->SetStrokeColor(kSeparatorColor);
+  canvas->SetStrokeColor(kShipInfoFormSeparatorColor);
   canvas->SetStrokeWidth(kSeparatorWidthMm / ViewUnitScale(v));
   const float y = (f.top + f.bottom) / 2;
   canvas->DrawLine(f.left, y, f.right, y);
@@ -75,9 +75,9 @@ void PublishFollowedShips(uiWindow* window) {
 
 ShipInfoForm::ShipInfoForm() : uiForm(kShipInfoFormId) {
   SetXAnchor1(PointAnchor(0.5f, LayoutRef(0, 0.5f)));
-  SetXSize(SizeAnchor(LayoutLength::Mm(kWidthMm)));
+  SetXSize(SizeAnchor(LayoutLength::Mm(kShipInfoFormWidthMm)));
   SetYAnchor1(PointAnchor(0.5f, LayoutRef(0, kCentreHeightFraction)));
-  SetYSize(SizeAnchor(LayoutLength::Mm(kHeightMm)));
+  SetYSize(SizeAnchor(LayoutLength::Mm(kShipInfoFormHeightMm)));
   Pack().Root()->onDraw = FillDialogBody;
   BuildTitleBar();
   BuildColumns();
@@ -128,7 +128,7 @@ void ShipInfoForm::BuildColumns() {
   separator->SetXAnchor2(PointAnchor(1, LayoutRef(0, 1), LayoutLength::Mm(-kInsetMm)));
   separator->SetYAnchor1(PointAnchor(0, LayoutRef(sta, 1)));
   separator->SetYSize(SizeAnchor(LayoutLength::Mm(kSeparatorHeightMm)));
-  separator->onDraw = DrawSeparator;
+  separator->onDraw = DrawInfoSeparator;
   Pack().AddView(separator);
   BuildButtons(sta);
 }
@@ -137,7 +137,7 @@ void ShipInfoForm::BuildButtons(uiView* staticColumn) {
   TextView* locate = AddButton(kLocateText);
   locate->SetXAnchor1(PointAnchor(0, LayoutRef(staticColumn, 0)));
   locate->SetYAnchor1(PointAnchor(0, LayoutRef(staticColumn, 1), LayoutLength::Mm(kButtonTopGapMm)));
-  locate->SetYSize(SizeAnchor(LayoutLength::Mm(kButtonHeightMm)));
+  locate->SetYSize(SizeAnchor(LayoutLength::Mm(kShipInfoFormButtonHeightMm)));
   locate->onClick = [this](uiView* v, float, float) { Locate(v); };
 
   TextView* follow = AddButton(kFollowText, kShipInfoFollowButtonId);
@@ -157,8 +157,8 @@ void ShipInfoForm::BuildButtons(uiView* staticColumn) {
 
 TextView* ShipInfoForm::AddButton(const std::string& text, int32_t id) {
   TextView* button = MakeDialogButton(id, text);
-  button->TextScale = kButtonTextScale;
-  button->SetXSize(SizeAnchor(LayoutLength::Mm(kButtonWidthMm)));
+  button->TextScale = kShipInfoFormButtonTextScale;
+  button->SetXSize(SizeAnchor(LayoutLength::Mm(kShipInfoFormButtonWidthMm)));
   Pack().AddView(button);
   return button;
 }
@@ -235,7 +235,7 @@ void ShowShipInfoAt(uiWindow& root, float left, float top) {
       delete form;
       return;
     }
-    form->MakeDraggableAt(kWidthMm, kDraggableHeightMm, PointF{left, top}, LayoutLength::kMillimetres);
+    form->MakeDraggableAt(kShipInfoFormWidthMm, kDraggableHeightMm, PointF{left, top}, LayoutLength::kMillimetres);
   } else {
     form->RefreshFollowButton();
     // A draggable form keeps its place in the offsets of its first anchors.
@@ -250,7 +250,7 @@ void ShowShipInfoNear(uiWindow& root, const ShipOnScreen& ship) {
   const double pixelsPerMm = 1.0 / root.GetUnitScale();
   const RectF screen = root.Root()->Frame();
   const PointD corner = ShipInfoFormCorner(ship, RectD{screen.left, screen.top, screen.right, screen.bottom},
-                                           PointD{kWidthMm * pixelsPerMm, kDraggableHeightMm * pixelsPerMm}, pixelsPerMm);
+                                           PointD{kShipInfoFormWidthMm * pixelsPerMm, kDraggableHeightMm * pixelsPerMm}, pixelsPerMm);
   ShowShipInfoAt(root, float(corner.x), float(corner.y));
 }
 

@@ -16,7 +16,7 @@ namespace Vantir::UI {
 
 namespace {
 
-constexpr float kRowHeightMm = 8;
+constexpr float kShipInfoRowsRowHeightMm = 8;
 constexpr float kLabelFraction = 0.4f;       // of the group's width
 constexpr float kStaticLabelFont = 0.45f;    // of the row's height
 constexpr float kDynamicLabelFont = 0.5f;
@@ -24,9 +24,9 @@ constexpr float kValueFont = 0.5f;
 constexpr int32_t kHeadingUnavailableAbove = 35900;
 constexpr size_t kStaticLineCount = 10;
 constexpr size_t kMotionValueCount = 8;
-constexpr const char* kFont = "Consolas";
+constexpr const char* kShipInfoRowsFont = "Consolas";
 constexpr const char* kNoText = "---";
-constexpr const char* kDegree = "°";
+constexpr const char* kShipInfoRowsDegree = "°";
 
 std::string Printf(const char* format, double value) {
   char buffer[64];
@@ -36,7 +36,7 @@ std::string Printf(const char* format, double value) {
 
 void DrawRowText(Canvas* canvas, const std::string& text, const RectF& r, float fontFraction, Color colour,
                  Canvas::TextAlign align) {
-  canvas->SetFont(kFont, fontFraction * r.Height(), {.bold = false});
+  canvas->SetFont(kShipInfoRowsFont, fontFraction * r.Height(), {.bold = false});
   canvas->SetTextColor(colour);
   canvas->DrawAlignedText(text, r,
                           {.align = align, .vAlign = Canvas::TextVAlign::kCentre, .boxed = true, .singleLine = true});
@@ -47,7 +47,7 @@ void DrawRowText(Canvas* canvas, const std::string& text, const RectF& r, float 
 void DrawFittedValue(uiView* v, Canvas* canvas, const std::string& text) {
   const RectF& r = v->Frame();
   const float smallest = kSmallestTextMm / ViewUnitScale(v);
-  FittingTextSize(canvas, kFont, text, r.Width(), kValueFont * r.Height(), smallest);
+  FittingTextSize(canvas, kShipInfoRowsFont, text, r.Width(), kValueFont * r.Height(), smallest);
   canvas->SetTextColor(UiPalette::white);
   canvas->DrawAlignedText(text, r,
                           {.align = Canvas::TextAlign::kLeading,
@@ -92,7 +92,7 @@ int32_t AddRowViews(uiGroup* group, int32_t lastRowId, uiDrawHandler drawLabel,
   label->SetXAnchor1(PointAnchor(0, LayoutRef(group, 0)));
   label->SetXAnchor2(PointAnchor(1, LayoutRef(group, kLabelFraction)));
   label->SetYAnchor1(lastRowId == INT_MAX ? PointAnchor(0, LayoutRef(group, 0)) : PointAnchor(0, LayoutRef(lastRowId, 1)));
-  label->SetYSize(SizeAnchor(LayoutLength::Mm(kRowHeightMm)));
+  label->SetYSize(SizeAnchor(LayoutLength::Mm(kShipInfoRowsRowHeightMm)));
   if (!group->AddChild(label)) {
     delete label;
     return lastRowId;
@@ -117,11 +117,11 @@ std::string StaticValueText(const std::string& line, const std::string& unit) {
 std::string MotionValueText(int32_t index, int32_t value) {
   switch (index) {
     case kValueHeading:
-      return value > kHeadingUnavailableAbove ? "-.-" : Printf("%05.1f", value / 100.0) + kDegree;
+      return value > kHeadingUnavailableAbove ? "-.-" : Printf("%05.1f", value / 100.0) + kShipInfoRowsDegree;
     case kValueSpeed:
       return FormatSpeedKnots(value / 1000.0) + "节";
     case kValueCourse:
-      return Printf("%.1f", value / 100.0) + kDegree;
+      return Printf("%.1f", value / 100.0) + kShipInfoRowsDegree;
     case kValueLatitude:
       return FormatLatitude(value);
     case kValueLongitude:

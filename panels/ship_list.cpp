@@ -15,7 +15,7 @@ namespace Vantir::UI {
 
 namespace {
 
-constexpr float kRowHeightMm = 10;
+constexpr float kShipListRowHeightMm = 10;
 constexpr float kRowInsetMm = 1;       // ends of the separator lines inside the row
 constexpr float kTextGapMm = 2;        // name and MMSI start this far right of the number column
 constexpr float kNumberColumn = 0.15f;  // of the row's width
@@ -25,11 +25,11 @@ constexpr float kNameFont = 0.6f;       // of the name area's height
 constexpr float kMmsiFont = 0.8f;       // of the MMSI area's height
 constexpr float kEmptyFontMm = 3.8f;
 constexpr Color kEmptyText{200, 200, 200, 255};
-constexpr const char* kFont = "Consolas";
+constexpr const char* kShipListFont = "Consolas";
 constexpr const char* kNoShips = "没有船舶";
 
 void DrawLabel(Canvas* canvas, const std::string& text, const RectF& r, float fontSize, Canvas::TextAlign align) {
-  canvas->SetFont(kFont, fontSize, {.bold = false});
+  canvas->SetFont(kShipListFont, fontSize, {.bold = false});
   canvas->DrawAlignedText(text, r, {.align = align, .vAlign = Canvas::TextVAlign::kCentre});
 }
 
@@ -62,7 +62,7 @@ void ShipListModel::Recycle(int32_t, uiPack* pack) {
   if (pack) RecycledPacks.push_back(pack);
 }
 
-void ShipListModel::ItemSize(int32_t, float&, float& height) { height = MmToPixels(kRowHeightMm); }
+void ShipListModel::ItemSize(int32_t, float&, float& height) { height = MmToPixels(kShipListRowHeightMm); }
 
 bool ShipListModel::IsSelected(int32_t row) const {
   return InRange(row) && SelectedMmsis.count(Ships[static_cast<size_t>(row)].Mmsi) > 0;
@@ -134,7 +134,7 @@ uiShipList::~uiShipList() {
 }
 
 uiView* uiShipList::ViewAt(float x, float y, const uiViewPredicate& predicate) {
-  const float rowsBottom = Frame().top + static_cast<float>(model_->Count()) * MmToPixels(kRowHeightMm);
+  const float rowsBottom = Frame().top + static_cast<float>(model_->Count()) * MmToPixels(kShipListRowHeightMm);
   if (y >= rowsBottom) return nullptr;
   return uiList::ViewAt(x, y, predicate);
 }

@@ -16,18 +16,18 @@ namespace Vantir::UI {
 namespace {
 
 constexpr float kTimePanelHeightMm = 12;
-constexpr float kButtonWidthMm = 12;
-constexpr float kButtonHeightMm = 6;
+constexpr float kShipPlaybackLayoutButtonWidthMm = 12;
+constexpr float kShipPlaybackLayoutButtonHeightMm = 6;
 constexpr float kSliderHeightMm = 17;
 constexpr float kSwitchHeightMm = 6;
 constexpr float kProgressHeightMm = 12;
 constexpr float kReadoutHeightMm = 20;
 constexpr float kSpeedPickerHeightMm = 45;
-constexpr float kButtonTextScale = 0.6f;
+constexpr float kShipPlaybackLayoutButtonTextScale = 0.6f;
 
-constexpr Color kPlayBack{80, 193, 251, 255};
-constexpr Color kButtonText{255, 255, 255, 255};
-constexpr Color kButtonHover{0, 162, 232, 200};
+constexpr Color kShipPlaybackLayoutPlayBack{80, 193, 251, 255};
+constexpr Color kShipPlaybackLayoutButtonText{255, 255, 255, 255};
+constexpr Color kShipPlaybackLayoutButtonHover{0, 162, 232, 200};
 constexpr Color kCaptionText{200, 200, 200, 200};
 constexpr Color kCaptionBorder{192, 192, 192, 255};
 constexpr Color kCaptionBack{192, 192, 192, 50};
@@ -105,18 +105,18 @@ TextView* BkShipPlayback::AddButton(int32_t id, const char* text) {
   auto* b = new TextView(id);
   b->Text = text;
   b->Bold = true;
-  b->TextColor = kButtonText;
-  b->BackColor = kPlayBack;
-  b->HoverColor = kButtonHover;
-  b->TextScale = kButtonTextScale;
-  b->SetYSize(Mm(kButtonHeightMm));
+  b->TextColor = kShipPlaybackLayoutButtonText;
+  b->BackColor = kShipPlaybackLayoutPlayBack;
+  b->HoverColor = kShipPlaybackLayoutButtonHover;
+  b->TextScale = kShipPlaybackLayoutButtonTextScale;
+  b->SetYSize(Mm(kShipPlaybackLayoutButtonHeightMm));
   return b;
 }
 
 void BkShipPlayback::BuildButtons() {
   TextView* play = AddButton(kPlayId, "播放");
   play->SetXAnchor1(At(0, 0, 0, 1));
-  play->SetXAnchor2(At(1, 0, 0, 1 + kButtonWidthMm));
+  play->SetXAnchor2(At(1, 0, 0, 1 + kShipPlaybackLayoutButtonWidthMm));
   play->SetYAnchor1(At(0, kEndTimeId, 1, 2));
   play->onClick = [this](uiView*, float, float) { OnPlayClicked(); };
   IgnoreDoubleClicks(play);
@@ -125,7 +125,7 @@ void BkShipPlayback::BuildButtons() {
 
   TextView* stop = AddButton(kStopId, "停止");
   stop->SetXAnchor1(At(0, kPlayId, 1, 1));
-  stop->SetXSize(Mm(kButtonWidthMm));
+  stop->SetXSize(Mm(kShipPlaybackLayoutButtonWidthMm));
   stop->SetYAnchor1(At(0, kPlayId, 0));
   stop->SetYAnchor2(At(1, kPlayId, 1));
   stop->onClick = [this](uiView*, float, float) { OnStopClicked(); };
@@ -137,11 +137,11 @@ void BkShipPlayback::BuildButtons() {
   caption->TextColor = kCaptionText;
   caption->BorderColor = kCaptionBorder;
   caption->BackColor = kCaptionBack;
-  caption->TextScale = kButtonTextScale;
+  caption->TextScale = kShipPlaybackLayoutButtonTextScale;
   caption->SetXAnchor1(At(0, kStopId, 1, 1));
-  caption->SetXSize(Mm(kButtonWidthMm));
+  caption->SetXSize(Mm(kShipPlaybackLayoutButtonWidthMm));
   caption->SetYAnchor1(At(0, kStopId, 0));
-  caption->SetYSize(Mm(kButtonHeightMm));
+  caption->SetYSize(Mm(kShipPlaybackLayoutButtonHeightMm));
   IgnoreDoubleClicks(caption);
   Pack().AddView(caption);
 
@@ -151,11 +151,11 @@ void BkShipPlayback::BuildButtons() {
   speed->TextColor = kSpeedText;
   speed->BorderColor = kCaptionBorder;
   speed->BackColor = kSpeedBack;
-  speed->TextScale = kButtonTextScale;
+  speed->TextScale = kShipPlaybackLayoutButtonTextScale;
   speed->SetXAnchor1(At(0, kCaptionId, 1));
-  speed->SetXSize(Mm(kButtonWidthMm));
+  speed->SetXSize(Mm(kShipPlaybackLayoutButtonWidthMm));
   speed->SetYAnchor1(At(0.5f, kCaptionId, 0.5f));
-  speed->SetYSize(Mm(kButtonHeightMm));
+  speed->SetYSize(Mm(kShipPlaybackLayoutButtonHeightMm));
   speed->onClick = [this](uiView*, float, float) { OnSpeedClicked(); };
   IgnoreDoubleClicks(speed);
   Pack().AddView(speed);

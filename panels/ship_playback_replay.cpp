@@ -29,7 +29,7 @@
 namespace Vantir::UI {
 namespace {
 
-constexpr Color kPlayBack{80, 193, 251, 255};
+constexpr Color kShipPlaybackReplayPlayBack{80, 193, 251, 255};
 constexpr Color kPlayDisabled{128, 128, 128, 200};
 constexpr double kTrackMarginDegrees = 0.05;
 constexpr double kTrackFill = 1.1;
@@ -111,7 +111,7 @@ void BkShipPlayback::OnShipClicked(int32_t mmsi) {
 void BkShipPlayback::SetPlayEnabled(bool enabled) {
   if (!playButton_) return;
   playButton_->enabled = enabled;
-  playButton_->BackColor = enabled ? kPlayBack : kPlayDisabled;
+  playButton_->BackColor = enabled ? kShipPlaybackReplayPlayBack : kPlayDisabled;
   if (uiWindow* w = playButton_->GetWindow()) w->Invalidate();
 }
 

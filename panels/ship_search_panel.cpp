@@ -20,12 +20,12 @@ namespace Vantir::UI {
 
 namespace {
 
-constexpr float kFallbackHeightMm = 80;
-constexpr Color kPanelBack{128, 128, 128, 208};
+constexpr float kShipSearchPanelFallbackHeightMm = 80;
+constexpr Color kShipSearchPanelPanelBack{128, 128, 128, 208};
 constexpr const char* kNoName = "---";
 
 // Shared by every ship search panel, as a pick in one continues the count of another.
-int32_t& LocateAttempts() {
+int32_t& SearchLocateAttempts() {
   static int32_t attempts = 0;
   return attempts;
 }
@@ -36,7 +36,7 @@ void OpenProgramShipInfo() {
 
 }  // namespace
 
-AIS::AIS() : openShipInfo(OpenProgramShipInfo), locator_(LocateAttempts(), false) {
+AIS::AIS() : openShipInfo(OpenProgramShipInfo), locator_(SearchLocateAttempts(), false) {
   for (int kind = 0; kind < kQueryKinds; ++kind) {
     tasks_[static_cast<size_t>(kind)] = std::make_unique<OP::SearchTask>();
     tasks_[static_cast<size_t>(kind)]->SetCallback([this](std::vector<OP::SearchItem>* items) {
@@ -51,13 +51,13 @@ AIS::~AIS() {
   for (auto& task : tasks_) task.reset();
 }
 
-float AIS::Height() const { return PanelHeightIn(*this, kFallbackHeightMm); }
+float AIS::Height() const { return PanelHeightIn(*this, kShipSearchPanelFallbackHeightMm); }
 
 void AIS::Build() {
   Pack().Root()->onDraw = [](uiView* v, Canvas* canvas) {
     const RectF& r = v->Frame();
     if (r.Width() <= 0 || r.Height() <= 0) return;
-    canvas->SetFillColor(kPanelBack);
+    canvas->SetFillColor(kShipSearchPanelPanelBack);
     canvas->DrawRect(r, Canvas::DrawMode::kFill);
   };
   FormTitle* title = AddPanelTitle(*this, "搜索船舶");

@@ -22,12 +22,12 @@ constexpr Color kTimeColour{200, 200, 200, 200};
 constexpr float kCaptionScale = 0.7f;
 constexpr float kTimeScale = 0.65f;
 constexpr float kTextIndentMm = 1;
-constexpr char kFontName[] = "Consolas";
+constexpr char kTimePanelFontName[] = "Consolas";
 constexpr char kRemovalPending[] = "removalPending";
 
 void DrawLine(Canvas* canvas, const std::string& text, const RectF& r, Color colour, float scale) {
   canvas->SetTextColor(colour);
-  canvas->SetFont(kFontName, scale * r.Height(), Canvas::FontStyle{});
+  canvas->SetFont(kTimePanelFontName, scale * r.Height(), Canvas::FontStyle{});
   canvas->DrawAlignedText(text, r, Canvas::LabelStyle{.align = Canvas::TextAlign::kLeading,
                                                       .vAlign = Canvas::TextVAlign::kCentre});
 }
