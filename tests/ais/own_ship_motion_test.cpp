@@ -14,12 +14,12 @@
 namespace Vantir {
 namespace {
 
-constexpr double kLon = 122.0, kLat = 30.0;
+constexpr double kMotionLon = 122.0, kMotionLat = 30.0;
 
 // The point `metres` from the own position along `bearing`.
 MotionSnapshot PointAt(double bearing, double metres) {
   MotionSnapshot s;
-  EXPECT_TRUE(Wgs84Ellipsoid().RhumbLineDirect(kLat, kLon, bearing, metres, &s.lat, &s.lon));
+  EXPECT_TRUE(Wgs84Ellipsoid().RhumbLineDirect(kMotionLat, kMotionLon, bearing, metres, &s.lat, &s.lon));
   return s;
 }
 
@@ -47,7 +47,7 @@ TEST(RelativeMotion, TimeToGoOnGeometries) {
   };
   for (const MotionCase& c : cases) {
     MotionSnapshot s = PointAt(c.bearing, c.metres);
-    ASSERT_TRUE(OwnShip::RelativeMotion(kLon, kLat, c.sog, c.heading, c.cog, &s)) << c.name;
+    ASSERT_TRUE(OwnShip::RelativeMotion(kMotionLon, kMotionLat, c.sog, c.heading, c.cog, &s)) << c.name;
     EXPECT_EQ(s.time_to_go, c.timeToGo) << c.name;
     EXPECT_NEAR(s.distance, c.metres, 1e-3) << c.name;
     EXPECT_NEAR(std::fmod(s.bearing - c.bearing + 540, 360) - 180, 0, 1e-6) << c.name;
@@ -60,16 +60,16 @@ TEST(RelativeMotion, RelativeBearingFallsIntoTheHalfOpenCircle) {
   } cases[] = {{350, 10, 20}, {10, 350, -20}, {0, 90, 90}, {-90, 0, 90}, {720, 270, -90}, {90, 45, -45}};
   for (const Case& c : cases) {
     MotionSnapshot s = PointAt(c.bearing, 1000);
-    ASSERT_TRUE(OwnShip::RelativeMotion(kLon, kLat, 0, c.heading, 0, &s));
+    ASSERT_TRUE(OwnShip::RelativeMotion(kMotionLon, kMotionLat, 0, c.heading, 0, &s));
     EXPECT_NEAR(s.rel_bearing, c.relative, 1e-6) << c.heading << " " << c.bearing;
     EXPECT_GE(s.bearing, 0);
     EXPECT_LT(s.bearing, 360);
   }
   // Straight astern is +180, never -180.
   MotionSnapshot astern;
-  astern.lon = kLon;
-  astern.lat = kLat - 0.01;
-  ASSERT_TRUE(OwnShip::RelativeMotion(kLon, kLat, 0, 0, 0, &astern));
+  astern.lon = kMotionLon;
+  astern.lat = kMotionLat - 0.01;
+  ASSERT_TRUE(OwnShip::RelativeMotion(kMotionLon, kMotionLat, 0, 0, 0, &astern));
   EXPECT_EQ(astern.bearing, 180);
   EXPECT_EQ(astern.rel_bearing, 180);
 }
@@ -79,19 +79,19 @@ TEST(RelativeMotion, APointThatCannotBeReachedIsRefused) {
   s.lat = 91;
   s.lon = 0;
   s.distance = 7;
-  EXPECT_FALSE(OwnShip::RelativeMotion(kLon, kLat, 5144, 0, 0, &s));
+  EXPECT_FALSE(OwnShip::RelativeMotion(kMotionLon, kMotionLat, 5144, 0, 0, &s));
   EXPECT_EQ(s.distance, 7);
 }
 
 class OwnShipTest : public TargetTest {
  protected:
-  // An own fix at (kLon, kLat) taken at second `fixTime`, the target clock at `now`.
+  // An own fix at (kMotionLon, kMotionLat) taken at second `fixTime`, the target clock at `now`.
   void SetFix(uint8_t source, int64_t fixTime, int64_t now, uint16_t sog, uint16_t cog, uint16_t hdg) {
     OwnShip& own = OwnShip::Instance();
     own.source = source;
     std::lock_guard<std::mutex> lock(own.mutex);
-    own.record.lon = int32_t(kLon * 1e6);
-    own.record.lat = int32_t(kLat * 1e6);
+    own.record.lon = int32_t(kMotionLon * 1e6);
+    own.record.lat = int32_t(kMotionLat * 1e6);
     own.record.pos_time = fixTime;
     own.record.sog = sog;
     own.record.cog = cog;

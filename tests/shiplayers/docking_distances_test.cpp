@@ -18,14 +18,14 @@ namespace {
 
 using namespace ShoreTest;
 
-constexpr double kLon = 122, kLat = 30;
+constexpr double kDockingLon = 122, kDockingLat = 30;
 
 // Ground metres east and north of the ship's reference point, as map points and back.
 struct LocalFrame {
   LocalFrame() {
     Mercator m;
-    m.Forward(kLon, kLat, &origin.x, &origin.y);
-    k = m.ParallelRadius(kLat) / m.semiMajorAxis;
+    m.Forward(kDockingLon, kDockingLat, &origin.x, &origin.y);
+    k = m.ParallelRadius(kDockingLat) / m.semiMajorAxis;
   }
   PointD Map(double east, double north) const { return PointD{origin.x + east / k, origin.y + north / k}; }
   PointD Ground(PointD map) const { return PointD{(map.x - origin.x) * k, (map.y - origin.y) * k}; }
@@ -51,13 +51,13 @@ void ExpectGround(const LocalFrame& f, PointD map, double east, double north, co
 TEST(DockingDistances, HullCornersSurroundTheReferencePoint) {
   const LocalFrame f;
   // 100 m by 20 m, the reference point 5 m from port and 30 m from the stern, heading north.
-  std::array<PointD, 4> c = ComputeHullCorners(kLon, kLat, 100, 20, 5, 30, 0);
+  std::array<PointD, 4> c = ComputeHullCorners(kDockingLon, kDockingLat, 100, 20, 5, 30, 0);
   ExpectGround(f, c[0], -5, -30, "stern-port");
   ExpectGround(f, c[1], 15, -30, "stern-starboard");
   ExpectGround(f, c[2], 15, 70, "bow-starboard");
   ExpectGround(f, c[3], -5, 70, "bow-port");
   // Heading east: port is north. A zero step leaves the point where it is.
-  c = ComputeHullCorners(kLon, kLat, 100, 20, 0, 0, 90);
+  c = ComputeHullCorners(kDockingLon, kDockingLat, 100, 20, 0, 0, 90);
   ExpectGround(f, c[0], 0, 0, "stern-port on the reference point");
   ExpectGround(f, c[1], 0, -20, "stern-starboard");
   ExpectGround(f, c[2], 100, -20, "bow-starboard");
@@ -67,7 +67,7 @@ TEST(DockingDistances, HullCornersSurroundTheReferencePoint) {
 // A ship of 100 m by 20 m with its reference point in the middle, heading north.
 DockingState ShipAlongside(const LocalFrame& f, uint16_t sog, double cog) {
   DockingState s;
-  s.corners = ComputeHullCorners(kLon, kLat, 100, 20, 10, 50, 0);
+  s.corners = ComputeHullCorners(kDockingLon, kDockingLat, 100, 20, 10, 50, 0);
   s.sog = sog;
   s.cog = cog;
   (void)f;
@@ -216,7 +216,7 @@ TEST_F(ShoreCollection, SegmentsWithinThreeKilometresOnceTheCacheHasTheCell) {
   CollectAt(0);  // the ship layer has not read the cell yet
   EXPECT_TRUE(state.segments.empty());
   EXPECT_EQ(state.collected, DockingState::kNotCollected);
-  PlaceOwnShip(kLon, kLat);
+  PlaceOwnShip(kDockingLon, kDockingLat);
   cache.Refresh();
   CollectAt(0);
   EXPECT_EQ(state.collected, 0);
@@ -232,7 +232,7 @@ TEST_F(ShoreCollection, SegmentsWithinThreeKilometresOnceTheCacheHasTheCell) {
 }
 
 TEST_F(ShoreCollection, CollectsAgainOnlyAfterMovingMoreThan500Metres) {
-  PlaceOwnShip(kLon, kLat);
+  PlaceOwnShip(kDockingLon, kDockingLat);
   cache.Refresh();
   CollectAt(0);
   const double firstLat = state.collectedLat;

@@ -27,7 +27,7 @@ namespace {
 using LayerTest::Near;
 using LayerTest::Picture;
 
-constexpr double kLon = 122, kLat = 30;
+constexpr double kLayerLon = 122, kLayerLat = 30;
 constexpr int32_t kWidth = 400, kHeight = 300;
 
 // Pixels per map metre at a scale denominator, with 0.2 mm pixels.
@@ -37,13 +37,13 @@ class OwnShipLayerTest : public TargetTest {
  protected:
   void SetUp() override {
     TargetTest::SetUp();
-    Mercator().Forward(kLon, kLat, &ship.x, &ship.y);
+    Mercator().Forward(kLayerLon, kLayerLat, &ship.x, &ship.y);
     picture.CentreOn(ship.x, ship.y, ScaleOf(10000));
   }
   // The own ship at the picture's centre, as reported over AIS: 100 m by 20 m with its reference
   // point amidships, heading north.
   void Report(uint16_t sog, uint16_t cog, uint16_t hdg, uint8_t source = OwnShip::kSourceAis) {
-    ShoreTest::PlaceOwnShip(kLon, kLat, source);
+    ShoreTest::PlaceOwnShip(kLayerLon, kLayerLat, source);
     OwnShip& own = OwnShip::Instance();
     std::lock_guard<std::mutex> lock(own.mutex);
     own.record.sog = sog;
@@ -66,7 +66,7 @@ class OwnShipLayerTest : public TargetTest {
   // The screen point `metres` from the ship along `bearing`.
   PointD Ahead(double bearing, double metres) {
     double lat, lon;
-    EXPECT_TRUE(Wgs84Ellipsoid().RhumbLineDirect(kLat, kLon, bearing, metres, &lat, &lon));
+    EXPECT_TRUE(Wgs84Ellipsoid().RhumbLineDirect(kLayerLat, kLayerLon, bearing, metres, &lat, &lon));
     PointD map;
     Mercator().Forward(lon, lat, &map.x, &map.y);
     return picture.Screen(map);
@@ -130,7 +130,7 @@ TEST_F(OwnShipLayerTest, UnderWayTheHeadingLineCourseVectorAndMinuteMarksFollow)
 TEST_F(OwnShipLayerTest, MinuteMarksNeedMoreThanAMillimetrePerMinute) {
   // An hour's vector at 10 knots is 18.5 km: 300 pixels make exactly a millimetre a minute.
   ShipSettings::Instance().ownVecPeriod = 3600;
-  const double k = Mercator().ParallelRadius(kLat) / Mercator().semiMajorAxis;
+  const double k = Mercator().ParallelRadius(kLayerLat) / Mercator().semiMajorAxis;
   for (double pixels : {280.0, 320.0}) {
     Picture wide(900, 200);
     wide.CentreOn(ship.x + 400 / (pixels * k / 18520), ship.y, pixels * k / 18520);  // the ship 50 px from the left
@@ -145,7 +145,7 @@ TEST_F(OwnShipLayerTest, MinuteMarksNeedMoreThanAMillimetrePerMinute) {
 
 TEST_F(OwnShipLayerTest, AHullTooSmallToShowGivesTheSymbolAtTheHullMiddle) {
   // 300 m by 50 m, 25 m from port and 50 m from the stern: the middle is 100 m ahead.
-  const double k = Mercator().ParallelRadius(kLat) / Mercator().semiMajorAxis;
+  const double k = Mercator().ParallelRadius(kLayerLat) / Mercator().semiMajorAxis;
   struct Case {
     double hullMm;
     bool hull;
@@ -228,9 +228,9 @@ TEST_F(OwnShipLayerTest, NothingWithoutAValidPositionOrPalette) {
 TEST_F(OwnShipLayerTest, ACourseVectorThatCannotEndIsLeftOut) {
   // Ten hours at full speed from 85 degrees north run over the pole: the rhumb line has no end.
   ShipSettings::Instance().ownVecPeriod = 36000;
-  ShoreTest::PlaceOwnShip(kLon, 85);
+  ShoreTest::PlaceOwnShip(kLayerLon, 85);
   PointD at;
-  Mercator().Forward(kLon, 85, &at.x, &at.y);
+  Mercator().Forward(kLayerLon, 85, &at.x, &at.y);
   picture.CentreOn(at.x, at.y, ScaleOf(10000));
   {
     OwnShip& own = OwnShip::Instance();
@@ -301,7 +301,7 @@ class DockingLayerTest : public OwnShipLayerTest {
   // ahead, 15 m to port.
   void SetUp() override {
     OwnShipLayerTest::SetUp();
-    k = Mercator().ParallelRadius(kLat) / Mercator().semiMajorAxis;
+    k = Mercator().ParallelRadius(kLayerLat) / Mercator().semiMajorAxis;
     ShoreTest::ShoreCell cell(1);
     cell.Record(0, kShorelineConstructionClass, 2,
                 {{cell.Edge({Cm(30, -300), Cm(30, 300)})}, {cell.Edge({Cm(-60, 60), Cm(-15, 60), Cm(-15, 90)})}});

@@ -18,6 +18,10 @@
 
 namespace Vantir {
 
+// The white every picture starts from, and the base blue of a ship mark.
+inline constexpr Color kPictureWhite{255, 255, 255, 255};
+inline constexpr Color kShipBaseBlue{35, 111, 179, 255};
+
 class ShipPictureTest : public TargetTest {
  protected:
   static constexpr int kWidth = 400, kHeight = 300;

@@ -26,7 +26,6 @@
 namespace Vantir {
 namespace {
 
-constexpr Color kBase{35, 111, 179, 255};
 
 bool Tinted(Color c) { return !(c == Color{255, 255, 255, 255}); }
 bool Dark(Color c) { return c.r < 100 && c.g < 100 && c.b < 100; }
@@ -91,7 +90,7 @@ TEST_F(ShipLayerTest, ColourPrecedence) {
     Color expected;
   };
   const Case cases[] = {
-      {30, false, false, false, false, false, kBase},
+      {30, false, false, false, false, false, kShipBaseBlue},
       {31, true, false, false, false, false, kTypeRed},
       {32, true, true, false, false, false, kRuleGreen},
       {33, true, true, true, false, false, kGroupMagenta},
@@ -187,9 +186,9 @@ TEST_F(ShipLayerTest, OldShipsFadeToAnOutline) {
     DrawAt(view);
     if (age == 1200) Save("faded_hull");
     const Color centre = At(200, 150);
-    EXPECT_TRUE(NearColour(centre, OverWhite(kBase, ShipFadeAlpha(kNow - age, kNow, 1200)), 6));
+    EXPECT_TRUE(NearColour(centre, OverWhite(kShipBaseBlue, ShipFadeAlpha(kNow - age, kNow, 1200)), 6));
     // The outline along the side (half beam 9 px) keeps the full colour.
-    EXPECT_TRUE(AnyIn(207, 150, 211, 150, [](Color c) { return TintOf(c, kBase); }));
+    EXPECT_TRUE(AnyIn(207, 150, 211, 150, [](Color c) { return TintOf(c, kShipBaseBlue); }));
   }
 }
 
@@ -301,7 +300,7 @@ TEST_F(ShipLayerTest, LabelsTakeTheFirstFreeCandidate) {
   EXPECT_FALSE(AnyIn(200 + o + 2, 140, 399, 160, Dark));          // candidate 7 unused
   EXPECT_FALSE(AnyIn(150, 150 + o + 1, 250, 299, Dark));          // nothing below
   // Leader lines in the base colour to the anchors above right and on the left.
-  auto isBase = [](Color c) { return TintOf(c, kBase); };
+  auto isBase = [](Color c) { return TintOf(c, kShipBaseBlue); };
   EXPECT_TRUE(AnyIn(205, 150 - o + 5, 200 + o - 5, 150 - 10, isBase));  // to the first label's anchor
   EXPECT_TRUE(AnyIn(200 - o + 5, 149, 200 - 10, 151, isBase));           // to the third label's
   EXPECT_FALSE(AnyIn(200 + 10, 149, 200 + o, 151, isBase));
@@ -433,8 +432,8 @@ TEST_F(ShipLayerTest, PastTrackWithDots) {
     if (on) Save("past_track");
     EXPECT_EQ(AnyIn(125, 199, 135, 201, [&](Color c) { return TintOf(c, trackColour); }), on);
     // A dot of one line width's radius at each track point, in the ship's colour over the line.
-    EXPECT_EQ(AnyIn(159, 199, 160, 200, [](Color c) { return TintOf(c, kBase); }), on);
-    EXPECT_FALSE(AnyIn(189, 199, 190, 200, [](Color c) { return TintOf(c, kBase); }));
+    EXPECT_EQ(AnyIn(159, 199, 160, 200, [](Color c) { return TintOf(c, kShipBaseBlue); }), on);
+    EXPECT_FALSE(AnyIn(189, 199, 190, 200, [](Color c) { return TintOf(c, kShipBaseBlue); }));
   }
   ShipSettings::Instance().pastTrack = true;
 }

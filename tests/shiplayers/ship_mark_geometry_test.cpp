@@ -26,10 +26,8 @@
 namespace Vantir {
 namespace {
 
-constexpr Color kBase{35, 111, 179, 255};
-constexpr Color kWhite{255, 255, 255, 255};
 
-bool Inked(Color c) { return !(c == kWhite); }
+bool Inked(Color c) { return !(c == kPictureWhite); }
 
 // The parameter: draw through the painter (true) rather than from stamps.
 class ShipMarkGeometryTest : public ShipPictureTest, public testing::WithParamInterface<bool> {
@@ -88,7 +86,7 @@ TEST_P(ShipMarkGeometryTest, DotsAreOneMillimetreDiscsAtTheirPoints) {
   for (const auto& p : points) {
     SCOPED_TRACE(testing::Message() << p[0] << "," << p[1]);
     const int cx = RoundToInt32(p[0]), cy = RoundToInt32(p[1]);
-    EXPECT_TRUE(NearColour(At(cx, cy), OverWhite(kBase, 208), 4));
+    EXPECT_TRUE(NearColour(At(cx, cy), OverWhite(kShipBaseBlue, 208), 4));
     const int reach = int(std::ceil(r)) + 3;
     // The disc covers [c - r, c + r): pixels c - r to c + r - 1.
     ExpectBoxNear(InkBox(cx - reach, cy - reach, cx + reach, cy + reach, Inked),
@@ -116,9 +114,9 @@ TEST_P(ShipMarkGeometryTest, TrianglesPointAlongTheirHeading) {
     ExpectBoxNear(InkBox(170, 120, 230, 180, Inked), RectI{box.left - 1, box.top - 1, box.right, box.bottom}, 1);
     // The centroid is filled; just inside the apex the outline shows in full strength.
     const int gx = (outline[0].x + outline[1].x + outline[2].x) / 3, gy = (outline[0].y + outline[1].y + outline[2].y) / 3;
-    EXPECT_TRUE(NearColour(At(gx, gy), OverWhite(kBase, kFreshShipAlpha), 6));
+    EXPECT_TRUE(NearColour(At(gx, gy), OverWhite(kShipBaseBlue, kFreshShipAlpha), 6));
     const double ax = outline[0].x - std::cos(u) * 1.2, ay = outline[0].y + std::sin(u) * 1.2;
-    EXPECT_TRUE(TintOf(At(int(std::floor(ax)), int(std::floor(ay))), kBase, 0.6));
+    EXPECT_TRUE(TintOf(At(int(std::floor(ax)), int(std::floor(ay))), kShipBaseBlue, 0.6));
     // Three pixels beyond the apex nothing is drawn.
     const double bx = outline[0].x + std::cos(u) * 3, by = outline[0].y - std::sin(u) * 3;
     EXPECT_FALSE(Inked(At(int(std::floor(bx)), int(std::floor(by)))));
@@ -153,10 +151,10 @@ TEST_P(ShipMarkGeometryTest, HullsSitAtTheirCentre) {
     ShipHullOutline(outline, &box, hull.lengthPx, hull.widthPx, hull.x, hull.y, u);
     ExpectBoxNear(InkBox(0, 0, kWidth - 1, kHeight - 1, Inked), RectI{box.left - 1, box.top - 1, box.right, box.bottom},
                   1);
-    EXPECT_TRUE(NearColour(At(RoundToInt32(hull.x), RoundToInt32(hull.y)), OverWhite(kBase, kFreshShipAlpha), 6));
+    EXPECT_TRUE(NearColour(At(RoundToInt32(hull.x), RoundToInt32(hull.y)), OverWhite(kShipBaseBlue, kFreshShipAlpha), 6));
     // The middle of the stern edge (between outline points 3 and 4) carries the outline.
     const PointI stern{(outline[3].x + outline[4].x) / 2, (outline[3].y + outline[4].y) / 2};
-    EXPECT_TRUE(AnyIn(stern.x - 1, stern.y - 1, stern.x + 1, stern.y + 1, [](Color c) { return TintOf(c, kBase, 0.6); }));
+    EXPECT_TRUE(AnyIn(stern.x - 1, stern.y - 1, stern.x + 1, stern.y + 1, [](Color c) { return TintOf(c, kShipBaseBlue, 0.6); }));
   }
 }
 
@@ -180,7 +178,7 @@ TEST_P(ShipMarkGeometryTest, HeadingLineAndTurnIndicatorEndWhereTheyShould) {
     const double u = ShipScreenAngle(hdg, 0, 0), len = 10 / p, d = 2 / p;
     const PointI p1{200 + RoundToInt32(std::cos(u) * len), 150 + RoundToInt32(-std::sin(u) * len)};
     const PointI p2{p1.x + RoundToInt32(std::sin(u) * d), p1.y + RoundToInt32(std::cos(u) * d)};
-    auto strong = [](Color c) { return TintOf(c, kBase, 0.45); };
+    auto strong = [](Color c) { return TintOf(c, kShipBaseBlue, 0.45); };
     for (double t : {0.6, 0.8, 0.95}) {
       const int x = RoundToInt32(200 + (p1.x - 200) * t), y = RoundToInt32(150 + (p1.y - 150) * t);
       EXPECT_TRUE(AnyIn(x, y, x, y, strong) || AnyIn(x - 1, y - 1, x + 1, y + 1, strong)) << t;
@@ -228,7 +226,7 @@ TEST_P(ShipMarkGeometryTest, CourseVectorDashesKeepTheirPhase) {
       const int x = int(std::floor(60.5 + dx * t / length)), y = int(std::floor(60.5 + dy * t / length));
       const bool dash = phase < on;
       if (dash) {
-        EXPECT_TRUE(TintOf(At(x, y), kBase, 0.3)) << t;
+        EXPECT_TRUE(TintOf(At(x, y), kShipBaseBlue, 0.3)) << t;
       } else {
         EXPECT_FALSE(Inked(At(x, y))) << t;
       }
@@ -279,7 +277,7 @@ TEST_P(ShipMarkGeometryTest, LabelsFillTheirCandidateBox) {
   EXPECT_GE(haloInk.top, place.box.top - step);
   // The leader from the ship to the anchor, in the base colour.
   const int mx = (150 + place.anchor.x) / 2, my = (180 + place.anchor.y) / 2;
-  EXPECT_TRUE(AnyIn(mx - 1, my - 1, mx + 1, my + 1, [](Color c) { return TintOf(c, kBase, 0.4); }));
+  EXPECT_TRUE(AnyIn(mx - 1, my - 1, mx + 1, my + 1, [](Color c) { return TintOf(c, kShipBaseBlue, 0.4); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ShipMarkGeometryTest, testing::Values(false, true),

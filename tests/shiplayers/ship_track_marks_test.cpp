@@ -24,7 +24,6 @@
 namespace Vantir {
 namespace {
 
-constexpr Color kWhite{255, 255, 255, 255};
 constexpr Color kInk{40, 120, 60, 255};
 
 // Marks drawn on a picture of its own, through the layer's mark painter (stamps) or through the
@@ -37,7 +36,7 @@ class MarkPicture {
     EXPECT_TRUE(image_.Create(kSide, kSide, 1));
     EXPECT_TRUE(canvas_.BindImage(&image_));
     canvas_.BeginDraw();
-    canvas_.Clear(kWhite);
+    canvas_.Clear(kPictureWhite);
     painter_.BindCanvas(&canvas_);
     painter_.SetClipRect(RectI{0, 0, kSide, kSide});
     marks_.SetBands(bands);
@@ -85,12 +84,12 @@ void ExpectSameLine(MarkPicture& stamped, MarkPicture& stroked, int tolerance) {
     for (int x = 0; x < MarkPicture::kSide; ++x) {
       const Color a = stamped.At(x, y), b = stroked.At(x, y);
       worst = std::max(worst, Difference(a, b));
-      inked += Difference(b, kWhite) > 0;
-      if (Difference(b, kWhite) >= Difference(kInk, kWhite) / 2) {
-        EXPECT_GT(Difference(a, kWhite), 0) << x << "," << y;
+      inked += Difference(b, kPictureWhite) > 0;
+      if (Difference(b, kPictureWhite) >= Difference(kInk, kPictureWhite) / 2) {
+        EXPECT_GT(Difference(a, kPictureWhite), 0) << x << "," << y;
       }
-      if (Difference(a, kWhite) >= Difference(kInk, kWhite) / 2) {
-        EXPECT_GT(Difference(b, kWhite), 0) << x << "," << y;
+      if (Difference(a, kPictureWhite) >= Difference(kInk, kPictureWhite) / 2) {
+        EXPECT_GT(Difference(b, kPictureWhite), 0) << x << "," << y;
       }
     }
   }
