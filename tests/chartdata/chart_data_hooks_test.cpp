@@ -23,7 +23,7 @@ namespace {
 using namespace TestSupport;
 using ChartTest::TempFolder;
 
-constexpr float kPixel = 0.25f;
+constexpr float kPixelSizeMm = 0.25f;
 
 class ChartDataHooksTest : public ::testing::Test {
  protected:
@@ -85,7 +85,7 @@ class ChartDataHooksTest : public ::testing::Test {
       v.viewport.offsetY = 400;
       return std::vector<ActiveChartView>{v};
     };
-    env.pixelSizeMm = [] { return kPixel; };
+    env.pixelSizeMm = [] { return kPixelSizeMm; };
     SetChartDataEnvironment(env);
   }
 

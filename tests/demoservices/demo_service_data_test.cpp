@@ -45,7 +45,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-constexpr uint32_t kSeed = 7;
+constexpr uint32_t kServicesSeed = 7;
 constexpr int kHours = 2;
 
 bool PumpUntil(const std::function<bool()>& done) { return ServicesTestEnv::PumpUntil(done); }
@@ -56,7 +56,7 @@ class DemoServiceData : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     start_ = int64_t(std::time(nullptr));
-    services_ = new DemoServices(kSeed, start_, kHours);
+    services_ = new DemoServices(kServicesSeed, start_, kHours);
     std::string error;
     ASSERT_TRUE(services_->Start(&error)) << error;
     base_ = fs::temp_directory_path() / ("corvane-demo-data-" + std::to_string(::getpid()));
@@ -258,7 +258,7 @@ TEST_F(DemoServiceData, AreaAndRuleEditsHoldForTheSession) {
 
 TEST(DemoHistoryRecording, ThePastRunsTheSameModelUpToTheLiveTraffic) {
   constexpr int64_t kNow = 1796900000;
-  DemoTraffic live(kSeed), fresh(kSeed), replayed(kSeed);
+  DemoTraffic live(kServicesSeed), fresh(kServicesSeed), replayed(kServicesSeed);
   DemoHistory history;
   history.Generate(live, kNow, 1);
   EXPECT_EQ(history.FirstTime(), kNow - 3600);
