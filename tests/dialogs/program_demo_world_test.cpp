@@ -43,7 +43,7 @@ namespace {
 
 constexpr uint32_t kSeed = 20261212;
 
-int32_t FeedState() {
+int32_t WorldFeedState() {
   std::vector<int32_t> status;
   GetFeedStatus(true, &status);
   return status.empty() ? -1 : status[0];
@@ -157,12 +157,12 @@ class DemoWorldWindowTest : public ProgramWindowTest {
 };
 
 TEST_F(DemoWorldWindowTest, StatusBarSaysWhileTheAisServerIsGoneAndTheShipsMoveAgainWhenItIsBack) {
-  ASSERT_TRUE(TickUntil([] { return FeedState() == NetCliState::Active && MovingShips().size() >= 10; }));
+  ASSERT_TRUE(TickUntil([] { return WorldFeedState() == NetCliState::Active && MovingShips().size() >= 10; }));
   ASSERT_TRUE(StatusShows("")) << "connected: the feed status is blank, not " << FeedStatusItem()->Caption();
 
   const uint16_t port = demo->aisPort();
   demo->ais().Stop();
-  ASSERT_TRUE(StatusShows(kFeedNotConnectedText)) << "feed state " << FeedState();
+  ASSERT_TRUE(StatusShows(kFeedNotConnectedText)) << "feed state " << WorldFeedState();
   Picture("program_feed_lost");
 
   // Back on the same port. The client tries again 5 s after its last attempt: the network clock is
@@ -170,8 +170,8 @@ TEST_F(DemoWorldWindowTest, StatusBarSaysWhileTheAisServerIsGoneAndTheShipsMoveA
   ASSERT_TRUE(demo->ais().Start(port));
   SetNetClockForTesting([] { return int64_t(std::time(nullptr)) + 6; });
   const auto before = MovingShips();
-  ASSERT_TRUE(TickUntil([&] { return FeedState() == NetCliState::Active && MovedSince(before) >= 10; }))
-      << "feed state " << FeedState() << ", " << MovedSince(before) << " ships moved";
+  ASSERT_TRUE(TickUntil([&] { return WorldFeedState() == NetCliState::Active && MovedSince(before) >= 10; }))
+      << "feed state " << WorldFeedState() << ", " << MovedSince(before) << " ships moved";
   EXPECT_TRUE(StatusShows(""));
   Picture("program_feed_back");
 }
@@ -192,7 +192,7 @@ TEST(DemoWorldHistory, CoversTheDefaultPeriodAtAnyHour) {
 
 TEST_F(DemoWorldWindowTest, HistoryToolsFindDataOnTheirFirstUseWithTheDefaultPeriod) {
   // A ship of the fairway picked on the chart: the track playback replays it.
-  ASSERT_TRUE(TickUntil([] { return FeedState() == NetCliState::Active && MovingShips().size() >= 10; }));
+  ASSERT_TRUE(TickUntil([] { return WorldFeedState() == NetCliState::Active && MovingShips().size() >= 10; }));
   int32_t mmsi = -1;
   demo->ais().WithTraffic([&](Demo::DemoTraffic& traffic) {
     for (const Demo::DemoShip& ship : traffic.Ships())
@@ -208,7 +208,7 @@ TEST_F(DemoWorldWindowTest, HistoryToolsFindDataOnTheirFirstUseWithTheDefaultPer
   Paint();
   Picture("program_demo_track_playback");
   ClosePanel(playback);
-  ASSERT_TRUE(TickUntil([] { return FeedState() == NetCliState::Active; })) << "the live feed is resumed";
+  ASSERT_TRUE(TickUntil([] { return WorldFeedState() == NetCliState::Active; })) << "the live feed is resumed";
 
   // The anchorage, where ships lie at any hour, for the region replay.
   SelectArea(2);

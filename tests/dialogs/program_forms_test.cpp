@@ -14,16 +14,16 @@
 namespace Vantir::ProgramTest {
 namespace {
 
-constexpr double kShipLon = 122.5, kShipLat = 31.25;
+constexpr double kFormShipLon = 122.5, kFormShipLat = 31.25;
 
 // At 1:5000 a 300 m ship heading north reaches some 50 mm above its reported point: the form that
 // describes it opens beside the whole hull, level with it, and hides none of it.
 TEST_F(ProgramWindowTest, ShipInformationFormOpensBesideTheShipNotOverIt) {
   double x = 0, y = 0;
-  GetMercator().Forward(kShipLon, kShipLat, &x, &y);
+  GetMercator().Forward(kFormShipLon, kFormShipLat, &x, &y);
   MainChart().CenterOn(x, y, false);
   MainChart().SetScaleDenominatorAt(5000, x, y, false);
-  const PointF at = PutShip(413000011, kShipLon, kShipLat);
+  const PointF at = PutShip(413000011, kFormShipLon, kFormShipLat);
   {
     std::lock_guard<std::mutex> lock(ShipStore::Instance().mutex);
     ShipRecord* ship = ShipStore::Instance().FindShip(413000011);
