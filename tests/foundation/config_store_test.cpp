@@ -39,8 +39,6 @@ class ConfigStore : public ::testing::Test {
   SqliteBase db_;
 };
 
-}  // namespace
-
 TEST_F(ConfigStore, EveryValueKindSurvivesReopening) {
   const std::string chinese = "\xE6\xB8\xAF\xE5\x8F\xA3";  // "港口"
   const std::vector<uint8_t> blob = {0x00, 0x92, 0xA3, 0x00, 0xFF};
@@ -232,3 +230,5 @@ TEST(ConfigStoreOpen, ProcessWideStoreIsOneObject) {
   store.Close();
   EXPECT_FALSE(Vantir::GetConfigDb().IsOpen());
 }
+
+}  // namespace

@@ -57,7 +57,7 @@ class FileSystemTest : public ::testing::Test {
   std::string root_;
 };
 
-using Names = std::vector<std::string>;
+using FoundPaths = std::vector<std::string>;
 
 TEST_F(FileSystemTest, ExistenceAndKind) {
   Dir("empty");
@@ -122,13 +122,13 @@ TEST_F(FileSystemTest, FindFilesByKindPatternAndLimit) {
   Write("d/y.TXT");
   Write("d/x.txt");
   Write("d/noext");
-  EXPECT_EQ(Find("d", u"*.*", kFindDirectories, false, 0), (Names{"d/a", "d/b"}));
-  EXPECT_EQ(Find("d", u"*.*", kFindFiles, false, 0), (Names{"d/noext", "d/x.txt", "d/y.TXT"}));
-  EXPECT_EQ(Find("d/", u"*", kFindAll, false, 0), (Names{"d/a", "d/b", "d/noext", "d/x.txt", "d/y.TXT"}));
-  EXPECT_EQ(Find("d", u"*.txt", kFindAll, false, 0), (Names{"d/x.txt", "d/y.TXT"}));
-  EXPECT_EQ(Find("d", u"?.t?t", kFindAll, false, 0), (Names{"d/x.txt", "d/y.TXT"}));
-  EXPECT_EQ(Find("d", u"n*e*t", kFindAll, false, 0), (Names{"d/noext"}));
-  EXPECT_EQ(Find("d", u"*.*", kFindAll, false, 2), (Names{"d/a", "d/b"}));
+  EXPECT_EQ(Find("d", u"*.*", kFindDirectories, false, 0), (FoundPaths{"d/a", "d/b"}));
+  EXPECT_EQ(Find("d", u"*.*", kFindFiles, false, 0), (FoundPaths{"d/noext", "d/x.txt", "d/y.TXT"}));
+  EXPECT_EQ(Find("d/", u"*", kFindAll, false, 0), (FoundPaths{"d/a", "d/b", "d/noext", "d/x.txt", "d/y.TXT"}));
+  EXPECT_EQ(Find("d", u"*.txt", kFindAll, false, 0), (FoundPaths{"d/x.txt", "d/y.TXT"}));
+  EXPECT_EQ(Find("d", u"?.t?t", kFindAll, false, 0), (FoundPaths{"d/x.txt", "d/y.TXT"}));
+  EXPECT_EQ(Find("d", u"n*e*t", kFindAll, false, 0), (FoundPaths{"d/noext"}));
+  EXPECT_EQ(Find("d", u"*.*", kFindAll, false, 2), (FoundPaths{"d/a", "d/b"}));
   EXPECT_TRUE(Find("d", u"*.*", 3, false, 0).empty());
   EXPECT_TRUE(Find("d", u"", kFindAll, false, 0).empty());
   EXPECT_TRUE(Find("d", u".", kFindAll, false, 0).empty());
@@ -144,10 +144,10 @@ TEST_F(FileSystemTest, RecursiveFindListsOwnEntriesFirstAndStopsAtTheLimit) {
   for (int i = 0; i < 3; ++i) Write("t/s/g" + std::to_string(i));
   for (int i = 0; i < 3; ++i) Write("t/s/u/h" + std::to_string(i));
   EXPECT_EQ(Find("t", u"*", kFindFiles, true, 0),
-            (Names{"t/f0", "t/f1", "t/f2", "t/f3", "t/s/g0", "t/s/g1", "t/s/g2", "t/s/u/h0", "t/s/u/h1", "t/s/u/h2"}));
+            (FoundPaths{"t/f0", "t/f1", "t/f2", "t/f3", "t/s/g0", "t/s/g1", "t/s/g2", "t/s/u/h0", "t/s/u/h1", "t/s/u/h2"}));
   EXPECT_EQ(Find("t", u"*", kFindFiles, true, 3).size(), 3u);
   EXPECT_EQ(Find("t", u"*", kFindFiles, true, 6).back(), "t/s/g1");
-  EXPECT_EQ(Find("t", u"*", kFindDirectories, true, 0), (Names{"t/s", "t/s/u"}));
+  EXPECT_EQ(Find("t", u"*", kFindDirectories, true, 0), (FoundPaths{"t/s", "t/s/u"}));
 
   std::vector<std::u16string> out(5, u"prior");
   FindFiles(W("t"), u"*", out, kFindFiles, true, 5);
@@ -163,10 +163,10 @@ TEST_F(FileSystemTest, RecursiveFindDoesNotFollowSymbolicLinks) {
   ASSERT_EQ(symlink(P("outside").c_str(), P("t/link").c_str()), 0);
   ASSERT_EQ(symlink(P("t").c_str(), P("t/s/loop").c_str()), 0);  // a cycle must not hang the walk
   ASSERT_EQ(symlink(P("outside/secret").c_str(), P("t/filelink").c_str()), 0);
-  EXPECT_EQ(Find("t", u"*", kFindAll, true, 0), (Names{"t/filelink", "t/link", "t/s", "t/s/f", "t/s/loop"}));
-  EXPECT_EQ(Find("t", u"*", kFindFiles, true, 0), (Names{"t/filelink", "t/s/f"}));
+  EXPECT_EQ(Find("t", u"*", kFindAll, true, 0), (FoundPaths{"t/filelink", "t/link", "t/s", "t/s/f", "t/s/loop"}));
+  EXPECT_EQ(Find("t", u"*", kFindFiles, true, 0), (FoundPaths{"t/filelink", "t/s/f"}));
   // A link to a directory is listed as a directory, but never walked into.
-  EXPECT_EQ(Find("t", u"*", kFindDirectories, true, 0), (Names{"t/link", "t/s", "t/s/loop"}));
+  EXPECT_EQ(Find("t", u"*", kFindDirectories, true, 0), (FoundPaths{"t/link", "t/s", "t/s/loop"}));
 }
 
 TEST_F(FileSystemTest, DeleteTreeRemovesLinksNotTheirTargets) {

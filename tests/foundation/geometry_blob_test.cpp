@@ -7,19 +7,15 @@
 
 #include "foundation/shape.h"
 #include "tests/support/geometry_blob_writer.h"
+#include "tests/support/point_list.h"
 
 namespace Vantir {
 namespace {
 
 using TestSupport::GeometryBlobFields;
+using TestSupport::Pts;
 using TestSupport::SoundGeometryBlob;
 using TestSupport::WriteGeometryBlob;
-
-std::vector<PointI> Pts(std::initializer_list<std::pair<int32_t, int32_t>> xy) {
-  std::vector<PointI> v;
-  for (auto [x, y] : xy) v.push_back(PointI{x, y});
-  return v;
-}
 
 ShapeView View(uint8_t kind, const std::vector<PointI>& pts, const std::vector<int32_t>& sizes = {}) {
   ShapeView v;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/planar_geometry.h"
+#include "tests/support/point_list.h"
 
 namespace Vantir {
 namespace {
@@ -16,11 +17,7 @@ int Int128Sign(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
   return (v > 0) - (v < 0);
 }
 
-std::vector<PointI> Pts(std::initializer_list<std::pair<int32_t, int32_t>> xy) {
-  std::vector<PointI> v;
-  for (auto [x, y] : xy) v.push_back(PointI{x, y});
-  return v;
-}
+using TestSupport::Pts;
 
 std::vector<int32_t> Flat(const std::vector<PointI>& pts) {
   std::vector<int32_t> v;

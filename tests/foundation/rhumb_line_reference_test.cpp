@@ -16,7 +16,7 @@
 namespace Vantir {
 namespace {
 
-constexpr double kDeg = std::numbers::pi / 180;
+constexpr double kRadiansPerDegree = std::numbers::pi / 180;
 constexpr double kMm = 1e-3;
 constexpr double kHalfCircumference = 20003931.0;
 
@@ -36,10 +36,10 @@ double AngleDifference(double a, double b) {
 // Ground distance (metres) between two nearby points, from their latitude and longitude differences.
 double GroundGap(double lat1, double lon1, double lat2, double lon2) {
   const Ellipsoid& el = Wgs84Ellipsoid();
-  const double s = std::sin(lat1 * kDeg);
+  const double s = std::sin(lat1 * kRadiansPerDegree);
   const double w = std::sqrt(1 - el.e2 * s * s);
-  const double north = (lat2 - lat1) * kDeg * el.a * (1 - el.e2) / (w * w * w);
-  const double east = AngleDifference(lon2, lon1) * kDeg * el.a * std::cos(lat1 * kDeg) / w;
+  const double north = (lat2 - lat1) * kRadiansPerDegree * el.a * (1 - el.e2) / (w * w * w);
+  const double east = AngleDifference(lon2, lon1) * kRadiansPerDegree * el.a * std::cos(lat1 * kRadiansPerDegree) / w;
   return std::hypot(north, east);
 }
 
