@@ -19,7 +19,7 @@ namespace {
 using MarksTest::MarkFolder;
 using TestSupport::PixelTarget;
 
-constexpr Color kWhite{255, 255, 255, 255};
+constexpr Color kEditedLayerWhite{255, 255, 255, 255};
 
 class EditedObjectLayerTest : public MarkFolder {
  protected:
@@ -41,7 +41,7 @@ class EditedObjectLayerTest : public MarkFolder {
     return p;
   }
   void Draw(PixelTarget& t, PointF pointer, const std::string& picture, int32_t draggedVertex = -1) {
-    t.canvas.Clear(kWhite);
+    t.canvas.Clear(kEditedLayerWhite);
     OP::CObjLyr layer;
     layer.DrawEdit(t.canvas, view_, pointer, draggedVertex);
     t.Finish();
@@ -58,7 +58,7 @@ class EditedObjectLayerTest : public MarkFolder {
       for (int x = x0; x <= x1; ++x) n += test(t.At(x, y));
     return n;
   }
-  static bool Inked(Color c) { return !(c == kWhite); }
+  static bool Inked(Color c) { return !(c == kEditedLayerWhite); }
   static bool Reddish(Color c) { return c.r > 150 && c.g < 120; }
   static bool Orange(Color c) { return c.r > 200 && c.g > 90 && c.g < 170 && c.b < 60; }
   Viewport view_;
@@ -158,7 +158,7 @@ TEST_F(EditedObjectLayerTest, APointerOffTheWorldDrawsNothingAndKeepsTheCursor) 
   s.cursorMap = PointD{7, 8};
   Viewport whole;  // the whole world in 512 pixels
   PixelTarget t(512, 512);
-  t.canvas.Clear(kWhite);
+  t.canvas.Clear(kEditedLayerWhite);
   OP::CObjLyr layer;
   layer.DrawEdit(t.canvas, whole, PointF{-100, 256}, -1);
   EXPECT_EQ(s.cursorMap.x, 7);

@@ -18,7 +18,7 @@ namespace {
 using MarksTest::MarkFolder;
 using TestSupport::PixelTarget;
 
-constexpr Color kWhite{255, 255, 255, 255};
+constexpr Color kSelectedLayerWhite{255, 255, 255, 255};
 
 class SelectedMarksLayerTest : public MarkFolder {
  protected:
@@ -49,7 +49,7 @@ class SelectedMarksLayerTest : public MarkFolder {
     return id;
   }
   void Draw(PixelTarget& t, const std::string& picture) {
-    t.canvas.Clear(kWhite);
+    t.canvas.Clear(kSelectedLayerWhite);
     OP::SelectObjectLyr layer;
     layer.DrawSelection(t.canvas, view_);
     t.Finish();
@@ -60,7 +60,7 @@ class SelectedMarksLayerTest : public MarkFolder {
   static int Inked(PixelTarget& t, int x0, int y0, int x1, int y1) {
     int n = 0;
     for (int y = y0; y <= y1; ++y)
-      for (int x = x0; x <= x1; ++x) n += !(t.At(x, y) == kWhite);
+      for (int x = x0; x <= x1; ++x) n += !(t.At(x, y) == kSelectedLayerWhite);
     return n;
   }
   Viewport view_;

@@ -14,7 +14,7 @@ namespace {
 
 using Array = RedisValue::Array;
 
-RedisValue Bulk(std::string s) { return RedisValue(std::move(s), RedisValue::KindBulk); }
+RedisValue BulkReply(std::string s) { return RedisValue(std::move(s), RedisValue::KindBulk); }
 
 std::string Wire(const RedisValue& v) {
   std::vector<uint8_t> out;
@@ -97,7 +97,7 @@ TEST(RedisCli, DeliversEveryReplyOnceWhateverTheBlocks) {
   const std::string stream = "+OK\r\n*3\r\n$7\r\nmessage\r\n$1\r\nc\r\n$11\r\nAddOrUpdate\r\n:5\r\n$-1\r\n";
   const std::vector<RedisValue> expected = {
       RedisValue("OK", RedisValue::KindSimple),
-      RedisValue(Array{Bulk("message"), Bulk("c"), Bulk("AddOrUpdate")}), RedisValue(int64_t{5}), RedisValue()};
+      RedisValue(Array{BulkReply("message"), BulkReply("c"), BulkReply("AddOrUpdate")}), RedisValue(int64_t{5}), RedisValue()};
   for (size_t block : {stream.size(), size_t{1}, size_t{3}, size_t{7}, size_t{20}}) {
     RedisCli client;
     std::vector<RedisValue> got;
@@ -155,18 +155,18 @@ TEST_F(RedisCliServerTest, SubscribesAndReceivesPublications) {
   client.onReply = [&](const RedisValue& v) { inbox.Add(v); };
   ASSERT_TRUE(NetClientManager::Instance().RegisterEndpoint(&client, "127.0.0.1", server_.port()));
 
-  const RedisValue patternConfirm(Array{Bulk("psubscribe"), Bulk("pat.*"), RedisValue(int64_t{3})});
+  const RedisValue patternConfirm(Array{BulkReply("psubscribe"), BulkReply("pat.*"), RedisValue(int64_t{3})});
   ASSERT_TRUE(WaitFor([&] { return inbox.Has(patternConfirm); }));
   const auto greeting = inbox.Copy();
   ASSERT_GE(greeting.size(), 4u);
   EXPECT_EQ(greeting[0], RedisValue("OK", RedisValue::KindSimple));
-  EXPECT_EQ(greeting[1], RedisValue(Array{Bulk("subscribe"), Bulk("plans"), RedisValue(int64_t{1})}));
-  EXPECT_EQ(greeting[2], RedisValue(Array{Bulk("subscribe"), Bulk("other"), RedisValue(int64_t{2})}));
+  EXPECT_EQ(greeting[1], RedisValue(Array{BulkReply("subscribe"), BulkReply("plans"), RedisValue(int64_t{1})}));
+  EXPECT_EQ(greeting[2], RedisValue(Array{BulkReply("subscribe"), BulkReply("other"), RedisValue(int64_t{2})}));
 
   server_.Command({{"PUBLISH", "plans", "AddOrUpdate"}, {"PUBLISH", "pat.x", "hi"}});
-  EXPECT_TRUE(WaitFor([&] { return inbox.Has(RedisValue(Array{Bulk("message"), Bulk("plans"), Bulk("AddOrUpdate")})); }));
+  EXPECT_TRUE(WaitFor([&] { return inbox.Has(RedisValue(Array{BulkReply("message"), BulkReply("plans"), BulkReply("AddOrUpdate")})); }));
   EXPECT_TRUE(WaitFor(
-      [&] { return inbox.Has(RedisValue(Array{Bulk("pmessage"), Bulk("pat.*"), Bulk("pat.x"), Bulk("hi")})); }));
+      [&] { return inbox.Has(RedisValue(Array{BulkReply("pmessage"), BulkReply("pat.*"), BulkReply("pat.x"), BulkReply("hi")})); }));
 
   while (NetClientManager::Instance().Unregister(&client)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }

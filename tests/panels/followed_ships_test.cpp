@@ -19,13 +19,13 @@ namespace Vantir::PanelTest {
 namespace {
 
 using UI::BkWatchList;
-using Bytes = std::vector<uint8_t>;
+using ByteList = std::vector<uint8_t>;
 
 TEST(ShipFocusBytesTest, PairsOfShortestMmsiAndNameInListOrder) {
   struct Case {
     const char* name;
     std::vector<TargetShip> ships;
-    Bytes bytes;
+    ByteList bytes;
   };
   const Case cases[] = {
       {"one ship 100 named A", {{100, "A"}}, {0x91, 0x92, 0x64, 0xA1, 0x41}},
@@ -47,14 +47,14 @@ TEST(ShipFocusBytesTest, PairsOfShortestMmsiAndNameInListOrder) {
     }
   }
   // A Chinese name goes as its UTF-8 bytes.
-  const Bytes chinese = PackShipFocus({{1, "船"}});
-  EXPECT_EQ(chinese, (Bytes{0x91, 0x92, 0x01, 0xA3, 0xE8, 0x88, 0xB9}));
+  const ByteList chinese = PackShipFocus({{1, "船"}});
+  EXPECT_EQ(chinese, (ByteList{0x91, 0x92, 0x01, 0xA3, 0xE8, 0x88, 0xB9}));
 }
 
 TEST(ShipFocusBytesTest, DamagedBytesAreRefusedAndLeaveTheListAlone) {
   struct Case {
     const char* name;
-    Bytes bytes;
+    ByteList bytes;
   };
   const Case cases[] = {
       {"nothing", {}},
@@ -188,7 +188,7 @@ TEST_F(WatchListTest, ClearingStoresTheEmptyArray) {
   EXPECT_TRUE(panel->ShipList()->Model().Ships.empty());
   EXPECT_TRUE(panel->ShipList()->Model().SelectedMmsis.empty());
   EXPECT_TRUE(FollowedShips().empty());
-  EXPECT_EQ(StoredShipFocus(), (Bytes{0x90}));
+  EXPECT_EQ(StoredShipFocus(), (ByteList{0x90}));
 }
 
 TEST_F(WatchListTest, WithoutAConfigurationStoreOnlyTheListInMemoryChanges) {

@@ -25,7 +25,7 @@ namespace {
 
 using TestSupport::PixelOf;
 
-constexpr int32_t kWidth = 1000, kHeight = 800;
+constexpr int32_t kOutlinesWidth = 1000, kOutlinesHeight = 800;
 
 class CellOutlinesTest : public ::testing::Test {
  protected:
@@ -37,11 +37,11 @@ class CellOutlinesTest : public ::testing::Test {
     ASSERT_TRUE(catalog.Load());
     for (const auto& [name, entry] : catalog.Entries()) byName[name] = entry.get();
     ASSERT_TRUE(byName.count(TestSupport::kDemoHarbourCell));
-    chart.SetSize(kWidth, kHeight);
+    chart.SetSize(kOutlinesWidth, kOutlinesHeight);
     double x, y;
     ChartProjection().Forward(124.5, 29.0, &x, &y);
     chart.CenterOn(x, y, false);
-    ASSERT_TRUE(picture.Create(kWidth, kHeight, 1));
+    ASSERT_TRUE(picture.Create(kOutlinesWidth, kOutlinesHeight, 1));
     ASSERT_TRUE(canvas.BindImage(&picture));
   }
   void TearDown() override {

@@ -17,7 +17,7 @@ namespace Vantir {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr int32_t kWidth = 1200, kHeight = 900;
+constexpr int32_t kDemoFrameWidth = 1200, kDemoFrameHeight = 900;
 constexpr double kPixelSizeMm = 0.2;
 
 // Distances west of the island's centre (metres) that lie in the middle of each band of the demo
@@ -40,8 +40,8 @@ class DemoFrameTest : public ::testing::Test {
     request.longitude = 124.5;
     request.latitude = 29.0;
     request.scaleDenominator = scale;
-    request.width = kWidth;
-    request.height = kHeight;
+    request.width = kDemoFrameWidth;
+    request.height = kDemoFrameHeight;
     request.rotation = rotation;
     request.palette = palette;
     std::string error;
@@ -51,8 +51,8 @@ class DemoFrameTest : public ::testing::Test {
   Color At(double east, double north) {
     const double k = 1000.0 / (kPixelSizeMm * request.scaleDenominator);
     const double t = request.rotation / 100.0 * kPi / 180.0;
-    const double x = kWidth / 2.0 + k * (east * std::cos(t) - north * std::sin(t));
-    const double y = kHeight / 2.0 - k * (east * std::sin(t) + north * std::cos(t));
+    const double x = kDemoFrameWidth / 2.0 + k * (east * std::cos(t) - north * std::sin(t));
+    const double y = kDemoFrameHeight / 2.0 - k * (east * std::sin(t) + north * std::cos(t));
     return TestSupport::PixelOf(picture, static_cast<int32_t>(std::lround(x)), static_cast<int32_t>(std::lround(y)));
   }
   // A picture of `width` x `height` centred on (lon, lat) at 1:scale, by day.
@@ -99,7 +99,7 @@ TEST_F(DemoFrameTest, DepthBandsAndLandAtThreeScalesRotatedAndNot) {
     Render(c.scale, c.rotation, c.palette);
     // West lies along the picture's width unrotated, along its height rotated by 90 degrees.
     const double pixelsPerMetre = 1000.0 / (kPixelSizeMm * c.scale);
-    const double reach = 0.9 * (c.rotation == 0 ? kWidth : kHeight) / 2 / pixelsPerMetre;
+    const double reach = 0.9 * (c.rotation == 0 ? kDemoFrameWidth : kDemoFrameHeight) / 2 / pixelsPerMetre;
     for (const Band& band : kBands) {
       if (band.metresWest > reach) continue;
       EXPECT_EQ(At(-band.metresWest, 0), Token(band.token))
@@ -146,7 +146,7 @@ TEST_F(DemoFrameTest, ScaleBarAndNorthArrowSitWhereTheyBelong) {
   for (const Case& c : cases) {
     Render(c.scale, 0, 0);
     const int32_t x = static_cast<int32_t>(3.0 / kPixelSizeMm + 0.5);
-    const int32_t bottom = static_cast<int32_t>(kHeight - 6.0 / kPixelSizeMm + 0.5);
+    const int32_t bottom = static_cast<int32_t>(kDemoFrameHeight - 6.0 / kPixelSizeMm + 0.5);
     EXPECT_EQ(TestSupport::PixelOf(picture, x, bottom - 3), Token(c.lowest)) << c.scale;
   }
   // The north arrow's pivot 12 mm from the left, 9 mm from the top: the arrow's ink is around it.

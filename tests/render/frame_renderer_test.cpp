@@ -38,7 +38,7 @@ using TestSupport::kMarkerRed;
 using TestSupport::MarkerLayer;
 using TestSupport::PixelOf;
 
-constexpr int32_t kWidth = 300, kHeight = 200;
+constexpr int32_t kRendererWidth = 300, kRendererHeight = 200;
 const PointD kMark{1000, 2000};
 
 class FrameRendererTest : public ::testing::Test {
@@ -49,7 +49,7 @@ class FrameRendererTest : public ::testing::Test {
     GetFrameRenderState() = FrameRenderState{};
     palette = DisplaySettings::Instance().paletteId;
     background = ChartBackgroundColour();
-    chart.SetSize(kWidth, kHeight);
+    chart.SetSize(kRendererWidth, kRendererHeight);
     chart.SetScaleDenominator(20000);
     chart.CenterOn(kMark.x, kMark.y, false);
     marker = std::make_shared<MarkerLayer>(kMark, kMarkerRed);
@@ -92,8 +92,8 @@ TEST_F(FrameRendererTest, FirstFrameComposesTilesBackgroundAndLayers) {
   EXPECT_TRUE(chart.TakeFrameReady());
   EXPECT_TRUE(chart.Renderer()->IsBaseValid());
   const PointI mark = MarkOnFront();
-  EXPECT_EQ(mark.x, kWidth / 2);
-  EXPECT_EQ(mark.y, kHeight / 2);
+  EXPECT_EQ(mark.x, kRendererWidth / 2);
+  EXPECT_EQ(mark.y, kRendererHeight / 2);
   EXPECT_EQ(PixelOf(Front(), 5, 5), background);
   EXPECT_EQ(GetFrameRenderState().tilesRendered, static_cast<int32_t>(work.plan.keys.size()));
   EXPECT_GT(work.plan.keys.size(), 0u);
@@ -108,11 +108,11 @@ TEST_F(FrameRendererTest, APanShiftsTheOldPictureByExactlyThePanBeforeTilesAreRe
     chart.Renderer()->ReusePanned(before, chart.ViewportRef());
   }
   const PointI mark = MarkOnFront();
-  EXPECT_EQ(mark.x, kWidth / 2 + 7);
-  EXPECT_EQ(mark.y, kHeight / 2 - 4);
+  EXPECT_EQ(mark.x, kRendererWidth / 2 + 7);
+  EXPECT_EQ(mark.y, kRendererHeight / 2 - 4);
   // Uncovered by the shift: the left columns and the bottom rows.
   EXPECT_EQ(PixelOf(Front(), 3, 100), background);
-  EXPECT_EQ(PixelOf(Front(), 150, kHeight - 2), background);
+  EXPECT_EQ(PixelOf(Front(), 150, kRendererHeight - 2), background);
 }
 
 TEST_F(FrameRendererTest, ReuseClearsThePictureWhenTheViewMovedTooFar) {
@@ -120,7 +120,7 @@ TEST_F(FrameRendererTest, ReuseClearsThePictureWhenTheViewMovedTooFar) {
     const char* name;
     std::function<void(Chart&)> change;
   } cases[] = {
-      {"pan wider than the view", [](Chart& c) { c.PanBy(kWidth + 1, 0); }},
+      {"pan wider than the view", [](Chart& c) { c.PanBy(kRendererWidth + 1, 0); }},
       {"zoom by 20", [](Chart& c) { c.ZoomBy(20); }},
   };
   for (const Case& c : cases) {
@@ -137,7 +137,7 @@ TEST_F(FrameRendererTest, ReuseClearsThePictureWhenTheViewMovedTooFar) {
     }
     PointI p;
     EXPECT_FALSE(FindColour(Front(), kMarkerRed, &p)) << c.name;
-    EXPECT_EQ(PixelOf(Front(), kWidth / 2, kHeight / 2), background) << c.name;
+    EXPECT_EQ(PixelOf(Front(), kRendererWidth / 2, kRendererHeight / 2), background) << c.name;
     chart.CenterOn(kMark.x, kMark.y, false);
     chart.SetScaleDenominator(20000);
   }
@@ -179,22 +179,22 @@ TEST_F(FrameRendererTest, ResizeKeepsTheOldPictureAtTheTopLeft) {
   // The layer looks at the shown picture before the resized frame puts any tile on it.
   Color keptMark, grownArea;
   marker->onDraw = [&] {
-    keptMark = PixelOf(Front(), kWidth / 2, kHeight / 2);
-    grownArea = PixelOf(Front(), kWidth + 50, 20);
+    keptMark = PixelOf(Front(), kRendererWidth / 2, kRendererHeight / 2);
+    grownArea = PixelOf(Front(), kRendererWidth + 50, 20);
   };
-  chart.SetSize(kWidth + 100, kHeight + 50);
+  chart.SetSize(kRendererWidth + 100, kRendererHeight + 50);
   ASSERT_TRUE(work.Render(chart));
   EXPECT_EQ(keptMark, kMarkerRed);
   EXPECT_EQ(grownArea, background);
-  EXPECT_EQ(Front().Width(), kWidth + 100);
+  EXPECT_EQ(Front().Width(), kRendererWidth + 100);
 
   // Smaller: the top-left part stays, the mark with it.
   keptMark = Color{};
-  marker->onDraw = [&] { keptMark = PixelOf(Front(), kWidth / 2, kHeight / 2); };
-  chart.SetSize(kWidth / 2 + 20, kHeight / 2 + 20);
+  marker->onDraw = [&] { keptMark = PixelOf(Front(), kRendererWidth / 2, kRendererHeight / 2); };
+  chart.SetSize(kRendererWidth / 2 + 20, kRendererHeight / 2 + 20);
   ASSERT_TRUE(work.Render(chart));
   EXPECT_EQ(keptMark, kMarkerRed);
-  EXPECT_EQ(Front().Width(), kWidth / 2 + 20);
+  EXPECT_EQ(Front().Width(), kRendererWidth / 2 + 20);
 }
 
 TEST_F(FrameRendererTest, CachedTilesAreNotDrawnAgainAndLayersAloneTakeTheRefreshPath) {
@@ -214,7 +214,7 @@ TEST_F(FrameRendererTest, CachedTilesAreNotDrawnAgainAndLayersAloneTakeTheRefres
   ASSERT_TRUE(work.Render(chart));
   EXPECT_EQ(GetFrameRenderState().tilesRendered, drawn);
   EXPECT_TRUE(chart.Renderer()->IsBaseValid());
-  EXPECT_EQ(MarkOnFront().x, kWidth / 2);
+  EXPECT_EQ(MarkOnFront().x, kRendererWidth / 2);
 }
 
 // A frame layer that writes down the notices and draws it is given, in order.
@@ -321,7 +321,7 @@ TEST_F(FrameRendererTest, PaintShowsTheLastPictureCorrectedForChangesMadeSince) 
   chart.SetFurniture(false, false);
   ASSERT_TRUE(work.Render(chart));
   Image window;
-  ASSERT_TRUE(window.Create(kWidth, kHeight, 1));
+  ASSERT_TRUE(window.Create(kRendererWidth, kRendererHeight, 1));
   Canvas canvas;
   ASSERT_TRUE(canvas.BindImage(&window));
 
@@ -329,19 +329,19 @@ TEST_F(FrameRendererTest, PaintShowsTheLastPictureCorrectedForChangesMadeSince) 
   chart.Paint(&canvas, true);
   PointI got;
   ASSERT_TRUE(FindColour(window, kMarkerRed, &got));
-  EXPECT_EQ(got.x, kWidth / 2 + 12);
-  EXPECT_EQ(got.y, kHeight / 2 + 5);
+  EXPECT_EQ(got.x, kRendererWidth / 2 + 12);
+  EXPECT_EQ(got.y, kRendererHeight / 2 + 5);
 
-  chart.ZoomAt(2, kWidth / 2 + 12, kHeight / 2 + 5, true);  // zoom about the mark: it stays
+  chart.ZoomAt(2, kRendererWidth / 2 + 12, kRendererHeight / 2 + 5, true);  // zoom about the mark: it stays
   chart.Paint(&canvas, true);
   ASSERT_TRUE(FindColour(window, kMarkerRed, &got));
-  EXPECT_NEAR(got.x, kWidth / 2 + 12, 1);
-  EXPECT_NEAR(got.y, kHeight / 2 + 5, 1);
+  EXPECT_NEAR(got.x, kRendererWidth / 2 + 12, 1);
+  EXPECT_NEAR(got.y, kRendererHeight / 2 + 5, 1);
 
   chart.ZoomBy(20);  // beyond the reuse limit: background only
   chart.Paint(&canvas, true);
   EXPECT_FALSE(FindColour(window, kMarkerRed, &got));
-  EXPECT_EQ(PixelOf(window, kWidth / 2, kHeight / 2), background);
+  EXPECT_EQ(PixelOf(window, kRendererWidth / 2, kRendererHeight / 2), background);
 }
 
 // The demo harbour through the frame renderer: tiles with chart content under the frame overlay
@@ -374,7 +374,7 @@ TEST_F(FrameRendererTest, TheFrameLogHasOneLinePerShownFrameOfItsKind) {
   chart.Invalidate(true);  // the picture reset, as after a change of settings
   ASSERT_TRUE(work.Render(chart));
   // A view of zero size shows no frame and writes no line.
-  chart.SetSize(0, kHeight);
+  chart.SetSize(0, kRendererHeight);
   ASSERT_TRUE(work.Render(chart));
   EXPECT_EQ(FrameLogLines(), 6);
   CloseFrameLog();

@@ -23,7 +23,7 @@ namespace {
 
 using TestSupport::PixelOf;
 
-constexpr int32_t kWidth = 400, kHeight = 300;
+constexpr int32_t kOverlayWidth = 400, kOverlayHeight = 300;
 
 Color Token(const char* name) {
   const Palette* palette =
@@ -37,11 +37,11 @@ class LayerTest : public ::testing::Test {
   void SetUp() override {
     TestSupport::EnsurePresentationLibrary();
     ASSERT_TRUE(GetSymbolRenderer().SyncSettings());
-    ASSERT_TRUE(picture.Create(kWidth, kHeight, 1));
+    ASSERT_TRUE(picture.Create(kOverlayWidth, kOverlayHeight, 1));
     ASSERT_TRUE(canvas.BindImage(&picture));
     canvas.BeginDraw();
     canvas.Clear(Color{255, 255, 255, 255});
-    chart.SetSize(kWidth, kHeight);
+    chart.SetSize(kOverlayWidth, kOverlayHeight);
     chart.SetScaleDenominator(10000);
     chart.CenterOn(2.0e6, 3.0e6, false);
     SetMainWindowPointerSource([this](PointF* p) {
@@ -177,7 +177,7 @@ class ScaleBarTest : public LayerTest {
     chart.DrawScaleBar(chart.ViewportRef(), painter, canvas);
   }
   int32_t BarX() const { return static_cast<int32_t>(3.0 / GetPixelSizeMm() + 0.5); }
-  int32_t BarBottom() const { return static_cast<int32_t>(kHeight - 6.0 / GetPixelSizeMm() + 0.5); }
+  int32_t BarBottom() const { return static_cast<int32_t>(kOverlayHeight - 6.0 / GetPixelSizeMm() + 0.5); }
 };
 
 TEST_F(ScaleBarTest, SegmentsAndColoursByScale) {
@@ -190,14 +190,14 @@ TEST_F(ScaleBarTest, SegmentsAndColoursByScale) {
   } cases[] = {{50000, 185.2, "SCLBR", "CHGRD", 10}, {80000, 3704, "SNDG2", "SNDG1", 5}};
   for (const Case& c : cases) {
     canvas.Clear(Color{255, 255, 255, 255});
-    chart.SetSize(kWidth, 4000);  // tall enough for every segment
+    chart.SetSize(kOverlayWidth, 4000);  // tall enough for every segment
     chart.SetScaleDenominator(c.scale);
     Draw();
     const double l = SegmentPixels(c.unit);
     const int32_t bottom = static_cast<int32_t>(4000 - 6.0 / GetPixelSizeMm() + 0.5);
     for (int i = 0; i < c.segments && bottom - (i + 1) * l > 0; ++i) {
       const int32_t y = static_cast<int32_t>(bottom - (i + 0.5) * l);
-      if (y >= kHeight) continue;  // the picture shows the top of the view only
+      if (y >= kOverlayHeight) continue;  // the picture shows the top of the view only
       EXPECT_EQ(At(BarX(), y), Token(i % 2 == 0 ? c.first : c.second)) << c.scale << " segment " << i;
     }
   }

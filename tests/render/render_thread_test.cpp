@@ -27,7 +27,7 @@ using TestSupport::FindColour;
 using TestSupport::kMarkerRed;
 using TestSupport::MarkerLayer;
 
-constexpr int32_t kWidth = 320, kHeight = 240;
+constexpr int32_t kThreadFrameWidth = 320, kThreadFrameHeight = 240;
 const PointD kMark{-3000, 5000};
 // A safety net for a broken build only: every wait below ends on an event long before this.
 constexpr auto kGiveUp = std::chrono::seconds(60);
@@ -80,7 +80,7 @@ class RenderThreadTest : public ::testing::Test {
     TestSupport::EnsurePresentationLibrary();
     SmallBlockPool::Start();
     GetFrameRenderState() = FrameRenderState{};
-    chart.SetSize(kWidth, kHeight);
+    chart.SetSize(kThreadFrameWidth, kThreadFrameHeight);
     chart.SetScaleDenominator(20000);
     chart.CenterOn(kMark.x, kMark.y, false);
     chart.SetFurniture(false, false);
@@ -110,7 +110,7 @@ class RenderThreadTest : public ::testing::Test {
   }
   PointI MarkInPaint() {
     Image window;
-    EXPECT_TRUE(window.Create(kWidth, kHeight, 1));
+    EXPECT_TRUE(window.Create(kThreadFrameWidth, kThreadFrameHeight, 1));
     Canvas canvas;
     EXPECT_TRUE(canvas.BindImage(&window));
     chart.Paint(&canvas, true);
@@ -138,7 +138,7 @@ TEST_F(RenderThreadTest, ViewChangesNeverWaitForAFrameInProgress) {
   chart.PanBy(30, 10);
   chart.ZoomAt(1.5, 100, 100, true);
   chart.SetRotation(2000);
-  chart.SetSize(kWidth + 40, kHeight);
+  chart.SetSize(kThreadFrameWidth + 40, kThreadFrameHeight);
   chart.Invalidate(false);
   EXPECT_TRUE(chart.TakeFrameReady());
 
@@ -147,26 +147,26 @@ TEST_F(RenderThreadTest, ViewChangesNeverWaitForAFrameInProgress) {
   ASSERT_TRUE(WaitFor([&] { return Settled(); }));
   const Viewport& rendered = chart.Renderer()->RenderViewport();
   EXPECT_EQ(rendered.rotation, 2000);
-  EXPECT_EQ(rendered.screenWidth, kWidth + 40);
+  EXPECT_EQ(rendered.screenWidth, kThreadFrameWidth + 40);
 }
 
 TEST_F(RenderThreadTest, AfterAPanThePaintShowsTheOldPictureShiftedUntilTheNewFrameIsReady) {
   StartWithMarker();
   ASSERT_TRUE(WaitFor([&] { return Settled(); }));
-  EXPECT_EQ(MarkInPaint().x, kWidth / 2);
+  EXPECT_EQ(MarkInPaint().x, kThreadFrameWidth / 2);
 
   gate.Close();
   gated = true;
   chart.PanBy(-25, 15);  // the next frame is held in its layer
   gate.WaitArrived(1);
   const PointI shown = MarkInPaint();
-  EXPECT_EQ(shown.x, kWidth / 2 - 25);
-  EXPECT_EQ(shown.y, kHeight / 2 + 15);
+  EXPECT_EQ(shown.x, kThreadFrameWidth / 2 - 25);
+  EXPECT_EQ(shown.y, kThreadFrameHeight / 2 + 15);
 
   gated = false;
   gate.Open();
   ASSERT_TRUE(WaitFor([&] { return Settled(); }));
-  EXPECT_EQ(MarkInPaint().x, kWidth / 2 - 25);
+  EXPECT_EQ(MarkInPaint().x, kThreadFrameWidth / 2 - 25);
 }
 
 TEST_F(RenderThreadTest, APanDuringAFrameAbandonsItAndTheViewIsDrawnAgainFirst) {
@@ -186,7 +186,7 @@ TEST_F(RenderThreadTest, APanDuringAFrameAbandonsItAndTheViewIsDrawnAgainFirst) 
     double y;
     chart.Renderer()->RenderViewport().MapToScreenD(kMark.x, kMark.y, &x, &y);
   }
-  EXPECT_NEAR(x, kWidth / 2 + 20, 0.5);
+  EXPECT_NEAR(x, kThreadFrameWidth / 2 + 20, 0.5);
 }
 
 TEST_F(RenderThreadTest, APauseFromAnotherThreadEmptiesTheTileCacheAndRedraws) {
@@ -329,7 +329,7 @@ TEST_F(RenderThreadTest, AViewChangeArrivingAsAFrameEndsIsNotLost) {
     std::lock_guard<std::mutex> lock(EngineMutex());
     chart.Renderer()->RenderViewport().MapToScreenD(kMark.x, kMark.y, &x, &y);
   }
-  EXPECT_NEAR(x, kWidth / 2 + 40, 0.5);
+  EXPECT_NEAR(x, kThreadFrameWidth / 2 + 40, 0.5);
 }
 
 TEST_F(RenderThreadTest, AViewThatCannotGetItsPlanesIsRetriedAfterGrowingWaits) {
@@ -337,7 +337,7 @@ TEST_F(RenderThreadTest, AViewThatCannotGetItsPlanesIsRetriedAfterGrowingWaits) 
   StartWithMarker();
   ASSERT_TRUE(WaitFor([] { return RenderThread::BackoffMs() >= 80; }));
   EXPECT_EQ(chart.Renderer()->FrontPlane(), nullptr);
-  chart.SetSize(kWidth, kHeight);
+  chart.SetSize(kThreadFrameWidth, kThreadFrameHeight);
   ASSERT_TRUE(WaitFor([&] { return Settled(); }));
   // The loop notes the success right after the frame.
   EXPECT_TRUE(WaitFor([] { return RenderThread::BackoffMs() == 0; }));
