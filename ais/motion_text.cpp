@@ -12,8 +12,6 @@ namespace Vantir {
 namespace {
 
 constexpr double kNoValue = 1.7e308;
-constexpr double kMetresShownBelow = 926;  // half a nautical mile
-constexpr double kMilesShownUpTo = 185200;  // 100 nautical miles
 constexpr double kKnotsPerMetrePerSecond = 1.9438444924406046;
 
 std::string Fixed(double value, int decimals, const char* unit) {
@@ -35,22 +33,14 @@ std::string FormatTimeToGo(double x) {
   return Fixed(x / 3600, 1, "h");
 }
 
-std::string FormatDistance(double x) {
-  if (std::isnan(x)) return "---";
-  if (std::fabs(x) < kMetresShownBelow) return Fixed(x, 1, "m");
-  if (x > kMilesShownUpTo) return ">100nm";
-  if (x < -kMilesShownUpTo) return "<-100nm";
-  return Fixed(x / kMetresPerNauticalMile, 2, "nm");
-}
-
 std::string FormatDistanceParts(double x, std::string* unit) {
   if (std::isnan(x)) {
     SetUnit(unit, "m");
     return "---";
   }
-  if (x >= kMetresShownBelow) {
+  if (x >= kDistanceInMetresBelow) {
     SetUnit(unit, "nm");
-    return x > kMilesShownUpTo ? ">100" : Fixed(x / kMetresPerNauticalMile, 2, "");
+    return x > kDistanceCapMetres ? ">100" : Fixed(x / kMetresPerNauticalMile, 2, "");
   }
   SetUnit(unit, "m");
   return Fixed(std::trunc(x) + 0.0, 0, "");  // + 0.0 turns a truncated -0 into 0

@@ -4,14 +4,13 @@
 
 #include <string>
 
+#include "foundation/distance_text.h"  // FormatDistance, the full text that FormatDistanceParts splits
+
 namespace Vantir {
 
 // "---" for none (0 or less, 1.7e308, not a number); seconds below a minute ("59.9s"), minutes
 // below an hour ("1.0min"), hours up to nine ("9.0h"), then ">9h".
 std::string FormatTimeToGo(double seconds);
-// Metres with one decimal below 926 m ("925.9m"), nautical miles with two decimals up to 100 ("0.50nm"),
-// then ">100nm" (or "<-100nm" below -100 nm); "---" when not a number.
-std::string FormatDistance(double metres);
 // The number of FormatDistance without its unit, which goes to `unit` ("m" or "nm"); whole metres
 // below 926 m, truncated towards zero.
 std::string FormatDistanceParts(double metres, std::string* unit);

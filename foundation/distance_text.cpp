@@ -7,12 +7,13 @@
 namespace Vantir {
 
 std::string FormatDistance(double metres) {
+  if (std::isnan(metres)) return "---";
   char text[64];
-  if (std::fabs(metres) < 926.0) {
+  if (std::fabs(metres) < kDistanceInMetresBelow) {
     std::snprintf(text, sizeof text, "%.1fm", metres);
-  } else if (metres > 185200.0) {
+  } else if (metres > kDistanceCapMetres) {
     return ">100nm";
-  } else if (metres < -185200.0) {
+  } else if (metres < -kDistanceCapMetres) {
     return "<-100nm";
   } else {
     std::snprintf(text, sizeof text, "%.2fnm", metres / kMetresPerNauticalMile);

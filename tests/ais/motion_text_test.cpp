@@ -1,4 +1,5 @@
-// The exact texts of times to go, distances and speeds at and around their thresholds.
+// The exact texts of times to go, distances split from their units, and speeds at and around their
+// thresholds (the whole distance text is the foundation's, tested there).
 #include "ais/motion_text.h"
 
 #include <gtest/gtest.h>
@@ -15,15 +16,6 @@ TEST(MotionText, TimeToGo) {
       {32400, "9.0h"},  {32401, ">9h"},   {1e9, ">9h"},
   };
   for (const auto& [seconds, text] : cases) EXPECT_EQ(FormatTimeToGo(seconds), text) << seconds;
-}
-
-TEST(MotionText, Distance) {
-  const std::pair<double, const char*> cases[] = {
-      {0, "0.0m"},         {925.94, "925.9m"},   {925.96, "926.0m"},  {926, "0.50nm"},
-      {-500, "-500.0m"},   {-926, "-0.50nm"},    {1852, "1.00nm"},    {185200, "100.00nm"},
-      {185300, ">100nm"},  {-185300, "<-100nm"}, {std::nan(""), "---"},
-  };
-  for (const auto& [metres, text] : cases) EXPECT_EQ(FormatDistance(metres), text) << metres;
 }
 
 TEST(MotionText, DistanceParts) {

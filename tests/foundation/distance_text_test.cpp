@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace Vantir {
 namespace {
 
@@ -14,7 +16,7 @@ TEST(DistanceTextTest, UnitsAndCaps) {
   const Case cases[] = {
       {0, "0.0m"},          {925.9, "925.9m"},    {925.96, "926.0m"},  // the test is on the unrounded value
       {926, "0.50nm"},      {-500, "-500.0m"},    {1852, "1.00nm"},   {185200, "100.00nm"},
-      {185300, ">100nm"},   {-185300, "<-100nm"}, {-926, "-0.50nm"},
+      {185300, ">100nm"},   {-185300, "<-100nm"}, {-926, "-0.50nm"},  {std::nan(""), "---"},
   };
   for (const Case& c : cases) EXPECT_EQ(FormatDistance(c.metres), c.text) << c.metres;
 }
