@@ -39,8 +39,6 @@ constexpr uint8_t kLightsProcedure = 7;
 constexpr float kPainterMarginMm = 15.0f;
 constexpr int32_t kClipperMarginPixels = 2;
 
-bool Woken() { return RenderThread::IsInterrupted(); }
-
 int32_t DecimationPixels() { return RoundToInt32(0.5 / GetPixelSizeMm()); }
 
 // The drawing state's latitude factor and scale denominator for an entry centred at `centre`.
@@ -101,7 +99,7 @@ size_t FirstUncoveredEntry(const std::vector<const CellEntry*>& entries, const R
     const CellEntry& entry = *entries[i];
     if (IsCellHidden(&entry) || !Overlaps(entry, area)) continue;
     if (entry.type == kEntryCell || entry.type == kEntrySource) AddCoverage(entry, mask);
-    if (Woken() || mask.IsFull()) return i;
+    if (RenderThread::IsInterrupted() || mask.IsFull()) return i;
   }
   return 0;
 }
@@ -115,7 +113,7 @@ bool DrawEntryTile(const Viewport& viewport, const CellEntry& entry) {
     SetEntryScale(viewport, CentreOf(cell->Extent()));
     S57DrawT& pass = S57DrawT::Instance();
     pass.CollectCell(*cell);
-    if (Woken()) {
+    if (RenderThread::IsInterrupted()) {
       pass.Clear();
       return false;
     }
@@ -126,7 +124,7 @@ bool DrawEntryTile(const Viewport& viewport, const CellEntry& entry) {
   DataSource* source = OpenChartSource(catalog, entry);
   if (!source) return false;
   SetEntryScale(viewport, CentreOf(entry));
-  if (Woken()) return false;
+  if (RenderThread::IsInterrupted()) return false;
   return DrawSourceTile(*source);
 }
 
@@ -139,20 +137,20 @@ bool DrawEntryFrame(const Viewport& viewport, const CellEntry& entry) {
     SetEntryScale(viewport, CentreOf(cell->Extent()));
     S57DrawC& pass = S57DrawC::Instance();
     pass.CollectCell(*cell);
-    if (Woken()) {
+    if (RenderThread::IsInterrupted()) {
       pass.Clear();
       return false;
     }
     pass.DrawCell(DrawingState().framePlane);
     pass.Clear();
-    return !Woken();
+    return !RenderThread::IsInterrupted();
   }
   DataSource* source = OpenChartSource(catalog, entry);
   if (!source) return false;
   SetEntryScale(viewport, CentreOf(entry));
-  if (Woken()) return false;
+  if (RenderThread::IsInterrupted()) return false;
   DrawSourceLabels(*source);
-  return !Woken();
+  return !RenderThread::IsInterrupted();
 }
 
 }  // namespace
@@ -185,17 +183,17 @@ void Chart::RenderFrameOverlay(const Viewport& viewport, Canvas& canvas) {
     mask.Reset(target);
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
       const CellEntry& entry = **it;
-      if (Woken()) break;
+      if (RenderThread::IsInterrupted()) break;
       if (IsCellHidden(&entry)) continue;
       if (!DrawEntryFrame(viewport, entry)) {
-        if (Woken()) break;
+        if (RenderThread::IsInterrupted()) break;
         continue;
       }
       drawn.insert(&entry);
       AddCoverage(entry, mask);
-      if (Woken() || mask.IsFull()) break;
+      if (RenderThread::IsInterrupted() || mask.IsFull()) break;
     }
-    if (!Woken()) DrawCellOutlines(viewport, drawn);
+    if (!RenderThread::IsInterrupted()) DrawCellOutlines(viewport, drawn);
   }
 
   S57DrawC::Instance().coverageMask = nullptr;
@@ -241,7 +239,7 @@ bool Chart::RenderTile(const Viewport& viewport, Canvas& canvas, int32_t column,
   if (catalog.Root()) catalog.SelectCells(viewport, GetPixelSizeMm(), area, &entries);
   if (!entries.empty()) {
     const size_t first = FirstUncoveredEntry(entries, target);
-    for (size_t i = first; i < entries.size() && !Woken(); ++i) {
+    for (size_t i = first; i < entries.size() && !RenderThread::IsInterrupted(); ++i) {
       if (IsCellHidden(entries[i])) continue;
       // The passes narrow the query for their own features; every entry starts from the tile's.
       state.queryRect = PassViewTransform().ScreenRectToWorld(query);

@@ -24,8 +24,6 @@ constexpr Color kTransparent{0, 0, 0, 0};
 // Cache memory budget that sets how often the cache is trimmed.
 constexpr double kTrimBudgetBytes = 536870912.0;
 
-bool Woken() { return RenderThread::IsInterrupted(); }
-
 }  // namespace
 
 FrameRenderer::FrameRenderer(Chart* view) : view_(view) {
@@ -147,7 +145,7 @@ int FrameRenderer::PreparePlanesAndViewport(Color background) {
     }
     view_->SetFrameReady();
   }
-  if (Woken()) return 2;
+  if (RenderThread::IsInterrupted()) return 2;
   const Viewport previous = renderViewport_;
   renderViewport_ = vp;
   frameChangeCount_ = view_->ChangeCount();
@@ -163,7 +161,7 @@ int FrameRenderer::PreparePlanesAndViewport(Color background) {
     }
     view_->SetFrameReady();
   }
-  return Woken() ? 2 : 0;
+  return RenderThread::IsInterrupted() ? 2 : 0;
 }
 
 void FrameRenderer::FinishFrame() {
@@ -188,7 +186,7 @@ void FrameRenderer::BeginFrameLayers() {
 void FrameRenderer::DrawFrameLayers(Canvas& canvas) {
   Vantir::LayerList& layers = view_->LayerList();
   for (int32_t i = 0; i < layers.Count(); ++i) {
-    if (Woken()) return;
+    if (RenderThread::IsInterrupted()) return;
     if (auto layer = layers.At(i)) layer->Draw(canvas, *view_, renderViewport_);
   }
 }
@@ -200,7 +198,7 @@ void FrameRenderer::DrawWebOverlay(Canvas& canvas, bool allowRequests) {
 
 bool FrameRenderer::RefreshOverlays(Color background) {
   (void)background;
-  if (!HasFrameOverlays() || Woken()) {
+  if (!HasFrameOverlays() || RenderThread::IsInterrupted()) {
     FinishFrame();
     return !view_->IsDirty();
   }
@@ -231,7 +229,7 @@ void FrameRenderer::ShowOverBase() {
     DrawFrameLayers(canvas);
     DrawWebOverlay(canvas, true);
   }
-  if (Woken()) return;
+  if (RenderThread::IsInterrupted()) return;
   std::lock_guard<std::mutex> lock(EngineMutex());
   SwapPlanes();
   view_->SetFrameReady();
@@ -291,7 +289,7 @@ void FrameRenderer::DrawCachedTiles(std::vector<uint64_t>& missing, RenderPlane&
   }
   bool drew = false;
   for (uint64_t key : plan.keys) {
-    if (Woken()) break;
+    if (RenderThread::IsInterrupted()) break;
     TileCache::DecodeResult result;
     {
       ImageLock pixels;
@@ -312,7 +310,7 @@ void FrameRenderer::DrawMissingTiles(const std::vector<uint64_t>& missing, Rende
                                      const TilePlan& plan, int32_t ts) {
   TileCache& cache = TileCache::Instance();
   for (uint64_t key : missing) {
-    if (Woken()) return;
+    if (RenderThread::IsInterrupted()) return;
     bool drawn;
     {
       tilePlane.canvas.BeginDraw();
@@ -320,7 +318,7 @@ void FrameRenderer::DrawMissingTiles(const std::vector<uint64_t>& missing, Rende
       drawn = view_->RenderTile(renderViewport_, tilePlane.canvas, TileKeyColumn(key), TileKeyRow(key), &kTransparent,
                                 ts);
     }
-    if (Woken()) return;
+    if (RenderThread::IsInterrupted()) return;
     ComposeTile(TileRect(plan, key, ts), drawn ? &tilePlane : nullptr);
     view_->SetFrameReady();
     if (TileStore* store = cache.GetStore(plan.LevelKey(), true)) {
@@ -347,7 +345,7 @@ bool FrameRenderer::RebuildBase(const TilePlan& plan, RenderPlane& tilePlane, in
     TileStore* store = cache.GetStore(plan.LevelKey(), false);
     if (!store) return false;
     for (uint64_t key : plan.keys) {
-      if (Woken()) return false;
+      if (RenderThread::IsInterrupted()) return false;
       TileCache::DecodeResult result;
       {
         ImageLock pixels;
@@ -361,7 +359,7 @@ bool FrameRenderer::RebuildBase(const TilePlan& plan, RenderPlane& tilePlane, in
     }
   }
   view_->RenderFrameOverlay(renderViewport_, canvas);
-  return !Woken();
+  return !RenderThread::IsInterrupted();
 }
 
 void FrameRenderer::TrimCache(const TilePlan& plan) {
@@ -391,12 +389,12 @@ bool FrameRenderer::FullRender(std::vector<uint64_t>& missing, RenderPlane& tile
                                Color background) {
   // The frame layers may start their work while the layers below them are drawn.
   const bool layers = HasFrameOverlays();
-  if (!Woken() && layers) BeginFrameLayers();
+  if (!RenderThread::IsInterrupted() && layers) BeginFrameLayers();
   // Every tile cached (a pan back and forth, a redraw of the same view): the base picture is built
   // once, each tile decoded once, and the frame drawn over it as a refresh and shown in one swap.
   // The web map keeps the progressive way: its base may show the previous picture where its own
   // tiles are still on their way.
-  if (!Woken() && !view_->IsWebMapShown() && AllTilesCached(plan)) {
+  if (!RenderThread::IsInterrupted() && !view_->IsWebMapShown() && AllTilesCached(plan)) {
     if (RebuildBase(plan, tilePlane, GetFrameRenderState().tileSize, background)) {
       baseValid_.store(true);
       ShowOverBase();
@@ -406,18 +404,18 @@ bool FrameRenderer::FullRender(std::vector<uint64_t>& missing, RenderPlane& tile
     // A wake (the steps below stop too), or a tile found damaged and dropped while the base was
     // built: the progressive way draws that tile anew.
   }
-  if (!Woken()) DrawLowerLayer(background);
-  if (!Woken()) DrawOverlayLayer();
-  if (!Woken() && layers) {
+  if (!RenderThread::IsInterrupted()) DrawLowerLayer(background);
+  if (!RenderThread::IsInterrupted()) DrawOverlayLayer();
+  if (!RenderThread::IsInterrupted() && layers) {
     Canvas& canvas = compositePlane_.canvas;
     canvas.BeginDraw();
     EndDrawGuard end(canvas);
     DrawFrameLayers(canvas);
     DrawWebOverlay(canvas, true);
   }
-  if (!Woken()) DrawCachedTiles(missing, tilePlane, plan, GetFrameRenderState().tileSize);
-  if (!Woken()) DrawMissingTiles(missing, tilePlane, plan, GetFrameRenderState().tileSize);
-  if (!Woken()) CompleteBase(plan, tilePlane, background);
+  if (!RenderThread::IsInterrupted()) DrawCachedTiles(missing, tilePlane, plan, GetFrameRenderState().tileSize);
+  if (!RenderThread::IsInterrupted()) DrawMissingTiles(missing, tilePlane, plan, GetFrameRenderState().tileSize);
+  if (!RenderThread::IsInterrupted()) CompleteBase(plan, tilePlane, background);
   TrimCache(plan);
   return !view_->IsDirty();
 }

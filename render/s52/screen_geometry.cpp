@@ -57,13 +57,13 @@ RectI Intersect(const RectI& a, const RectI& b) {
                std::min(a.bottom, b.bottom)};
 }
 
-double MinLabelPixels() { return DisplaySettings::Instance().labelMinSizeMm / GetPixelSizeMm(); }
-
 bool BigEnough(const RectI& b, double pixels) {
   return std::max(double(b.right) - b.left, double(b.bottom) - b.top) > pixels;
 }
 
 }  // namespace
+
+double MinLabelPixels() { return DisplaySettings::Instance().labelMinSizeMm / GetPixelSizeMm(); }
 
 void ProjectScratchGeometry() {
   GeometryI& g = ScratchGeometry();

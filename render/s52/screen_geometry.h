@@ -32,6 +32,10 @@ GeometryI* BuildScreenRings(CellFileHandle& file, RectI* bounds);
 // window); the unclipped rings when they lie inside.
 GeometryI* BuildClippedScreenRings(CellFileHandle& file, RectI* bounds);
 
+// The least extent, in pixels, of a feature or a line part that gets a text: the label minimum of
+// the display settings on this screen.
+double MinLabelPixels();
+
 // Where the texts and centred symbols of one area feature go; computed at most once per feature.
 struct AreaLabel {
   GeometryI* geometry = nullptr;

@@ -43,8 +43,6 @@ bool ActiveText(const InstructionList& list) {
 
 int32_t Nearest(double v) { return int32_t(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5)); }
 
-double MinLabelPixels() { return DisplaySettings::Instance().labelMinSizeMm / GetPixelSizeMm(); }
-
 // The row's extent (line and area layers), from the box columns.
 bool RowExtent(DataSourceCursor& cursor, RectI* extent) {
   if (cursor.BoxColumn() < 0 || !cursor.Statement()) return false;
