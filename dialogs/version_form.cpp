@@ -12,6 +12,7 @@
 #include "ui/widgets/form_title.h"
 #include "ui/widgets/standard_toast.h"
 #include "ui/core/ui_window.h"
+#include "ui/widgets/ui_palette.h"
 
 namespace Vantir::UI {
 
@@ -27,8 +28,6 @@ constexpr Color kFormFill{128, 128, 128, 208};
 constexpr Color kNoteText{255, 255, 255, 255};
 constexpr Color kLightText{255, 255, 255, 232};
 constexpr Color kButtonFill{80, 73, 119, 232};
-constexpr Color kButtonHover{0, 162, 232, 200};
-constexpr Color kButtonPressed{0, 120, 232, 200};
 
 // The length of the UTF-8 sequence that starts with `lead` (1 for a stray continuation byte).
 size_t SequenceLength(unsigned char lead) {
@@ -44,8 +43,8 @@ TextView* MakeButton(int32_t id, const char* text, float fromFraction, float toF
   b->TextScale = kButtonTextScale;
   b->TextColor = kLightText;
   b->BackColor = kButtonFill;
-  b->HoverColor = kButtonHover;
-  b->PressedColor = kButtonPressed;
+  b->HoverColor = ChromeColor::buttonHover;
+  b->PressedColor = ChromeColor::buttonPressed;
   b->SetXAnchor1(PointAnchor(0, LayoutRef(0, fromFraction)));
   b->SetXAnchor2(PointAnchor(1, LayoutRef(0, toFraction)));
   b->SetYAnchor1(PointAnchor(1, LayoutRef(0, 1)));

@@ -8,6 +8,7 @@
 #include "ui/widgets/form_text_view.h"
 #include "ui/core/ui_pack.h"
 #include "ui/core/ui_view.h"
+#include "ui/widgets/ui_palette.h"
 
 namespace Vantir {
 namespace {
@@ -41,8 +42,8 @@ UI::TextView* MakePanelButton(int32_t id, const std::string& text) {
   b->Text = text;
   b->BackColor = kPanelButtonFill;
   b->TextColor = Color{255, 255, 255, 255};
-  b->HoverColor = kButtonHoverFill;
-  b->PressedColor = kButtonPressedFill;
+  b->HoverColor = ChromeColor::buttonHover;
+  b->PressedColor = ChromeColor::buttonPressed;
   return b;
 }
 

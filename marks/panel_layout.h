@@ -32,8 +32,6 @@ void BottomAndHeight(uiView* view, LayoutRef bottom, float bottomMm, float heigh
 // The text colour of panel texts on dark ground, and the grey of their labels.
 inline constexpr Color kPanelTextColor{255, 255, 255, 232};
 inline constexpr Color kPanelLabelColor{200, 200, 200, 200};
-inline constexpr Color kButtonHoverFill{0, 162, 232, 200};
-inline constexpr Color kButtonPressedFill{0, 120, 232, 200};
 inline constexpr Color kPanelButtonFill{80, 73, 119, 232};
 
 // A push button of the side panels: white text on the violet fill, blue when hovered or pressed.

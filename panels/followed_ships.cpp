@@ -18,6 +18,7 @@
 #include "ui/widgets/standard_toast.h"
 #include "ui/lists/ui_info_block.h"
 #include "ui/core/ui_window.h"
+#include "ui/widgets/ui_palette.h"
 
 namespace Vantir::UI {
 
@@ -31,8 +32,6 @@ constexpr int32_t kClearButtonId = 2;
 constexpr Color kFollowedShipsPanelFill{128, 128, 128, 208};
 constexpr Color kFollowedShipsButtonText{255, 255, 255, 232};
 constexpr Color kButtonBack{80, 73, 119, 232};
-constexpr Color kFollowedShipsButtonHover{0, 162, 232, 200};
-constexpr Color kFollowedShipsButtonPressed{0, 120, 232, 200};
 constexpr Color kConfirmMask{0, 0, 0, 80};
 
 constexpr const char* kFollowedShipsTitle = "船舶关注";
@@ -56,8 +55,8 @@ TextView* MakeButton(int32_t id, const char* text, float from, float to) {
   b->TextScale = kFollowedShipsButtonTextScale;
   b->TextColor = kFollowedShipsButtonText;
   b->BackColor = kButtonBack;
-  b->HoverColor = kFollowedShipsButtonHover;
-  b->PressedColor = kFollowedShipsButtonPressed;
+  b->HoverColor = ChromeColor::buttonHover;
+  b->PressedColor = ChromeColor::buttonPressed;
   b->onDoubleClick = [](uiView*, float, float) {};
   b->SetXAnchor1(PointAnchor(0, LayoutRef(0, from)));
   b->SetXAnchor2(PointAnchor(1, LayoutRef(0, to)));

@@ -13,6 +13,7 @@
 #include "ui/widgets/standard_toast.h"
 #include "ui/widgets/text_view.h"
 #include "ui/core/ui_window.h"
+#include "ui/widgets/ui_palette.h"
 
 namespace Vantir::UI {
 
@@ -30,8 +31,6 @@ constexpr Color kRegionSaverFormFill{75, 73, 59, 200};
 constexpr Color kRegionSaverLabelText{200, 200, 200, 200};
 constexpr Color kRegionSaverLightText{255, 255, 255, 232};
 constexpr Color kButtonFill{80, 73, 119, 232};
-constexpr Color kRegionSaverButtonHover{0, 162, 232, 200};
-constexpr Color kRegionSaverButtonPressed{0, 120, 232, 200};
 
 void DrawNameEdit(uiEditView* edit, Canvas* canvas) {
   const RectF& r = edit->Frame();
@@ -128,8 +127,8 @@ uiTextView* RegionSaver::AddButton(const char* text, float fromFraction, float t
   button->text = std::string(text);
   button->textColor = kRegionSaverLightText;
   button->backgroundColor = kButtonFill;
-  button->hoverBackgroundColor = kRegionSaverButtonHover;
-  button->pressedBackgroundColor = kRegionSaverButtonPressed;
+  button->hoverBackgroundColor = ChromeColor::buttonHover;
+  button->pressedBackgroundColor = ChromeColor::buttonPressed;
   return Pack().AddView(button) ? button : nullptr;
 }
 

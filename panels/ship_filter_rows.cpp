@@ -7,6 +7,7 @@
 #include "ui/widgets/switch_view.h"
 #include "ui/widgets/text_view.h"
 #include "ui/core/ui_window.h"
+#include "ui/widgets/ui_palette.h"
 
 namespace Vantir::UI {
 
@@ -15,7 +16,6 @@ namespace {
 constexpr Color kHeaderBack{128, 128, 128, 200};
 constexpr Color kTypeBack{75, 73, 59, 200};
 constexpr Color kRowText{255, 255, 255, 232};
-constexpr Color kShipFilterRowsButtonHover{0, 162, 232, 200};
 constexpr float kShipFilterRowsTextInsetMm = 2;
 constexpr float kHeaderFont = 0.6f;  // of the row height
 constexpr float kTypeFont = 0.4f;
@@ -55,7 +55,7 @@ BkGroupItem::BkGroupItem(std::string groupName) : name_(std::move(groupName)) {
   button_->text = std::string(kInvertText);
   button_->textColor = kRowText;
   button_->borderColor = kRowText;
-  button_->hoverBackgroundColor = kShipFilterRowsButtonHover;
+  button_->hoverBackgroundColor = ChromeColor::buttonHover;
   button_->SetXAnchor1(PointAnchor(1, LayoutRef(0, 1), LayoutLength::Mm(-3)));
   button_->SetXSize(SizeAnchor(LayoutLength::Mm(12)));
   CentreVertically(button_, 6);

@@ -27,7 +27,6 @@ constexpr float kShipPlaybackLayoutButtonTextScale = 0.6f;
 
 constexpr Color kShipPlaybackLayoutPlayBack{80, 193, 251, 255};
 constexpr Color kShipPlaybackLayoutButtonText{255, 255, 255, 255};
-constexpr Color kShipPlaybackLayoutButtonHover{0, 162, 232, 200};
 constexpr Color kCaptionText{200, 200, 200, 200};
 constexpr Color kCaptionBorder{192, 192, 192, 255};
 constexpr Color kCaptionBack{192, 192, 192, 50};
@@ -107,7 +106,7 @@ TextView* BkShipPlayback::AddButton(int32_t id, const char* text) {
   b->Bold = true;
   b->TextColor = kShipPlaybackLayoutButtonText;
   b->BackColor = kShipPlaybackLayoutPlayBack;
-  b->HoverColor = kShipPlaybackLayoutButtonHover;
+  b->HoverColor = ChromeColor::buttonHover;
   b->TextScale = kShipPlaybackLayoutButtonTextScale;
   b->SetYSize(Mm(kShipPlaybackLayoutButtonHeightMm));
   return b;

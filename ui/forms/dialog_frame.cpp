@@ -7,6 +7,7 @@
 #include "ui/forms/text_sizes.h"
 #include "ui/core/ui_form.h"
 #include "ui/core/ui_window.h"
+#include "ui/widgets/ui_palette.h"
 
 namespace Vantir::UI {
 
@@ -23,8 +24,8 @@ TextView* MakeDialogButton(int32_t id, const std::string& text) {
   b->BackColor = kDialogFillColor;
   b->TextColor = Color{255, 255, 255, 232};
   b->BorderColor = Color{255, 255, 255, 255};
-  b->HoverColor = Color{0, 162, 232, 200};
-  b->PressedColor = Color{0, 120, 232, 200};
+  b->HoverColor = ChromeColor::buttonHover;
+  b->PressedColor = ChromeColor::buttonPressed;
   b->onLongPress = [](uiView*, float, float) {};
   return b;
 }
@@ -34,8 +35,8 @@ TextView* MakeChoiceButton(int32_t id, const std::string& text) {
   b->Text = text;
   b->TextColor = Color{255, 255, 255, 232};
   b->BackColor = Color{80, 73, 119, 232};
-  b->HoverColor = Color{0, 162, 232, 200};
-  b->PressedColor = Color{0, 120, 232, 200};
+  b->HoverColor = ChromeColor::buttonHover;
+  b->PressedColor = ChromeColor::buttonPressed;
   return b;
 }
 

@@ -11,6 +11,7 @@
 #include "ui/widgets/tab_header.h"
 #include "ui/core/ui_pack.h"
 #include "ui/core/ui_window.h"
+#include "ui/widgets/ui_palette.h"
 
 namespace Vantir {
 namespace {
@@ -18,7 +19,6 @@ namespace {
 constexpr Color kPickerBackground{75, 73, 59, 200};
 constexpr Color kButtonBack{80, 193, 251, 255};
 constexpr Color kButtonText{255, 255, 255, 232};
-constexpr Color kButtonHover{0, 162, 232, 200};
 constexpr float kHeaderHeightMm = 10;
 constexpr float kButtonHeightMm = 6;
 constexpr int32_t kDatePage = 0;  // the other page is the time of day
@@ -148,7 +148,7 @@ bool uiTimePicker::AddButtons() {
     b->Text = spec.text;
     b->BackColor = kButtonBack;
     b->TextColor = kButtonText;
-    b->HoverColor = kButtonHover;
+    b->HoverColor = ChromeColor::buttonHover;
     b->TextScale = 0.6f;
     b->SetXAnchor1(PointAnchor(0, LayoutRef(this, spec.left)));
     b->SetXAnchor2(PointAnchor(1, LayoutRef(this, spec.right)));

@@ -38,7 +38,8 @@ inline constexpr Color titleBar{48, 32, 56, 208};        // form title bars and 
 inline constexpr Color shelfBack{75, 73, 59, 200};       // main toolbar and side shelf background
 inline constexpr Color closeHover{255, 0, 0, 128};       // hover and pressed fill of close buttons
 inline constexpr Color backHover{0, 255, 0, 48};         // hover and pressed fill of a form's back button
-inline constexpr Color buttonHover{0, 162, 232, 200};    // the other buttons of the application title bar
+inline constexpr Color buttonHover{0, 162, 232, 200};    // push buttons under the mouse: title bar, forms, panels
+inline constexpr Color buttonPressed{0, 120, 232, 200};  // push buttons while pressed
 inline constexpr Color caption{255, 255, 255, 232};      // toolbar captions; full-screen and minimise borders
 inline constexpr Color closeBorder{255, 255, 255, 255};  // border of the application close button
 inline constexpr Color batteryGood{48, 255, 48, 208};    // battery level above 20 percent
