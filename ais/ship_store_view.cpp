@@ -7,11 +7,6 @@
 
 namespace Vantir {
 
-namespace {
-
-
-}  // namespace
-
 bool ShipStore::CenterViewOnFocused(Chart& view) {
   int32_t lat = kNoPositionE6, lon = kNoPositionE6;
   double x = kNoMapCoordinate, y = kNoMapCoordinate;

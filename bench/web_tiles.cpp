@@ -22,7 +22,6 @@
 namespace Vantir {
 namespace {
 
-
 void BM_ComposeWebTilesFromMemory(benchmark::State& state) {
   const int32_t rotation = static_cast<int32_t>(state.range(0));
   WebMapSource source;

@@ -25,7 +25,7 @@ namespace Vantir {
 
 // What identifies one state of a file; a missing file has `exists` false and nothing else.
 // Part of the watch state, so it lives outside the file-local namespace.
-struct FileStamp {
+struct WatchedFileStamp {
   bool exists = false;
   dev_t device = 0;
   ino_t inode = 0;
@@ -33,7 +33,7 @@ struct FileStamp {
   int64_t modifiedNs = 0;
   int64_t changedNs = 0;
 
-  bool operator==(const FileStamp&) const = default;
+  bool operator==(const WatchedFileStamp&) const = default;
 };
 
 namespace {
@@ -52,9 +52,9 @@ int64_t NowMs() {
       .count();
 }
 
-FileStamp StampOf(const std::string& path) {
+WatchedFileStamp StampOf(const std::string& path) {
   struct stat st;
-  FileStamp stamp;
+  WatchedFileStamp stamp;
   if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return stamp;
   stamp.exists = true;
   stamp.device = st.st_dev;
@@ -83,7 +83,7 @@ std::set<std::string> FilesIn(const std::string& folder) {
 // The watch thread's state between two wake-ups.
 struct WatchState {
   std::string folder;
-  std::map<std::string, FileStamp> seen;  // the last identity of every file looked at
+  std::map<std::string, WatchedFileStamp> seen;  // the last identity of every file looked at
   std::set<std::string> settled;          // complete (or gone) since the last batch
   std::set<std::string> writing;          // being written: waits for its close
   bool rescan = false;                    // events were lost: compare every file
@@ -153,8 +153,8 @@ FileNameSet ChangedFiles(WatchState& state) {
   FileNameSet changed;
   for (const std::string& name : candidates) {
     if (state.writing.count(name) || !IsWatchedDataFile(name)) continue;
-    const FileStamp now = StampOf(state.folder + name);
-    FileStamp& before = state.seen[name];
+    const WatchedFileStamp now = StampOf(state.folder + name);
+    WatchedFileStamp& before = state.seen[name];
     if (now == before) continue;
     before = now;
     changed.insert(name);

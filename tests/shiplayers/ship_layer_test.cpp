@@ -26,7 +26,6 @@
 namespace Vantir {
 namespace {
 
-
 bool Tinted(Color c) { return !(c == Color{255, 255, 255, 255}); }
 bool Dark(Color c) { return c.r < 100 && c.g < 100 && c.b < 100; }
 

@@ -26,7 +26,6 @@
 namespace Vantir {
 namespace {
 
-
 bool Inked(Color c) { return !(c == kPictureWhite); }
 
 // The parameter: draw through the painter (true) rather than from stamps.

@@ -15,7 +15,6 @@ using nlohmann::json;
 
 namespace {
 
-
 std::string LocalTimeText() {
   const std::time_t now = std::time(nullptr);
   std::tm parts{};
