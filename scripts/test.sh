@@ -76,9 +76,13 @@ mapfile -t linked < <(sed -n 's/^build all: phony //p' "$build/build.ninja" | tr
 ninja -C "$build" -j "$(nproc)" "${linked[@]}" "${objects[@]}"
 end_stage
 
+# Half as many tests again as there are cores: a share of the tests wait on the virtual X server,
+# their loopback peers or the process start of a sanitized program, and on two cores three at a time
+# took 424 s where two took 557 s.
 begin_stage tests
 status=0
-(cd "$build" && ctest --output-on-failure -j "$(nproc)" --timeout 300) 2>&1 | tee "$build/ctest.log" ||
+jobs=$(($(nproc) + $(nproc) / 2))
+(cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 300) 2>&1 | tee "$build/ctest.log" ||
   status=${PIPESTATUS[0]}
 if grep -q -E 'ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:' "$build/ctest.log"; then
   echo "sanitizer report found in the test output" >&2
