@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@
 #include "dialogs/toolbar_shelf.h"
 #include "foundation/clock.h"
 #include "render/frame/chart.h"
+#include "render/frame/frame_renderer.h"
+#include "render/thread/engine_lock.h"
 #include "tests/acceptance/operator_test.h"
 #include "tests/acceptance/screen_probes.h"
 #include "tools/demoservices/demo_services.h"
@@ -142,6 +145,38 @@ bool OtherTracksNear(uint32_t mmsi, PointF a, PointF b, float radius) {
   return false;
 }
 
+// Whether every ship of the store within a screen's width of the screen stands where the demo's
+// traffic puts it now.
+bool StoreShowsTraffic(Demo::DemoAisServer& server) {
+  std::map<uint32_t, std::pair<int32_t, int32_t>> traffic;
+  server.WithTraffic([&](Demo::DemoTraffic& t) {
+    for (const Demo::DemoShip& ship : t.Ships()) {
+      const Demo::ReportedMotion m = t.Reported(ship);
+      traffic[uint32_t(ship.mmsi)] = {m.lon, m.lat};
+    }
+  });
+  const Viewport view = MainChart().SyncViewport();
+  const RectF near{-float(kScreenWidth), -float(kScreenHeight), 2.0f * kScreenWidth, 2.0f * kScreenHeight};
+  std::lock_guard<std::mutex> lock(ShipStore::Instance().mutex);
+  for (const auto& ship : ShipStore::Instance().Ships()) {
+    if (!ship->HasPosition()) continue;
+    double sx = 0, sy = 0;
+    view.MapToScreenD(ship->x, ship->y, &sx, &sy);
+    const auto it = traffic.find(ship->mmsi);
+    if (Inside(near, PointF{float(sx), float(sy)}) && it != traffic.end() &&
+        it->second != std::make_pair(ship->lon, ship->lat))
+      return false;
+  }
+  return true;
+}
+
+// How many frames the main chart has shown.
+uint64_t FramesShown() {
+  std::lock_guard<std::mutex> lock(EngineMutex());
+  const FrameRenderer* renderer = MainChart().Renderer();
+  return renderer ? renderer->FramesShown() : 0;
+}
+
 TEST_F(FeedPaths, LossAndReturnAreShownAndNoTrackIsDrawnAcrossTheGap) {
   ShowChartAt(kHarbourLon + 0.04, kHarbourLat, 8000);
   // Moving ships in view, none other within 40 pixels, with a track 30 pixels long on the screen.
@@ -198,20 +233,50 @@ TEST_F(FeedPaths, LossAndReturnAreShownAndNoTrackIsDrawnAcrossTheGap) {
   ASSERT_TRUE(PumpUntil([] { return ShownToast() == kFeedBackText; }, "the return told"));
   ASSERT_TRUE(PumpUntil([] { return !ServerFeedDown() && FeedItem().red == 0; }, "the status bar clear again"));
 
-  // Each followed ship is heard of again. Its gap is the segment from its last point before the
-  // loss to its first after it, looked at where no other ship's track runs.
+  // Each followed ship is heard of again.
+  std::vector<TrackPoint> heardAgain(followed.size());
+  for (size_t i = 0; i < followed.size(); ++i) {
+    const Followed& f = followed[i];
+    ASSERT_TRUE(PumpUntil([&] { return FirstTrackPointAfter(f.mmsi, f.last.time, &heardAgain[i]); },
+                          "the ship " + std::to_string(f.mmsi) + " heard of again"));
+    EXPECT_GT(heardAgain[i].time - f.last.time, kTrackGapSeconds);
+  }
+
+  // The tracks are told apart from everything else on the chart by switching them off: what the
+  // switch takes away along a gap is a line drawn across it. The course vectors are switched off
+  // first: they run along the lanes, over the gaps of the ships behind, and their dashes would
+  // hide much of a line across a gap.
+  ClickEntry("设置");
+  auto* settings = dynamic_cast<UI::Settings*>(AwaitPanel(UI::kSettingsBlock, "the settings panel"));
+  ASSERT_NE(settings, nullptr);
+  ClickSettingsRow(settings, "船舶设置");
+  ClickSettingsRow(settings, "显示矢量线");
+
+  // From here on the ships stand still, so that what two pictures of the chart differ in is what
+  // the track switch took away, not a label or heading line that sailed meanwhile; the gaps are
+  // chosen on the ships as the pictures show them.
+  server.Hold(true);
+  struct LetGo {
+    Demo::DemoAisServer& server;
+    ~LetGo() { server.Hold(false); }
+  } letGo{server};
+  ASSERT_TRUE(PumpUntil([&] { return StoreShowsTraffic(server); }, "the ships in the store where the demo holds them"));
+  const uint64_t settled = FramesShown();
+  // The frame shown next may have been begun before; the one after it was not.
+  ASSERT_TRUE(PumpUntil([&] { return FramesShown() >= settled + 2 && MainChartFrameComplete(); },
+                        "a frame drawn after the ships stood still"));
+
+  // A gap is the segment from a ship's last point before the loss to its first after it, looked at
+  // where no other ship's track runs.
   struct Gap {
     uint32_t mmsi;
     PointF a, b;         // the gap's ends on the screen
     PointF trackA, trackB;  // a stretch of its track before the loss
   };
   std::vector<Gap> gaps;
-  for (const Followed& f : followed) {
-    TrackPoint next;
-    ASSERT_TRUE(PumpUntil([&] { return FirstTrackPointAfter(f.mmsi, f.last.time, &next); },
-                          "the ship " + std::to_string(f.mmsi) + " heard of again"));
-    EXPECT_GT(next.time - f.last.time, kTrackGapSeconds);
-    Gap g{f.mmsi, ScreenPointOfMap(f.last.x, f.last.y), ScreenPointOfMap(next.x, next.y), {}, {}};
+  for (size_t i = 0; i < followed.size(); ++i) {
+    const Followed& f = followed[i];
+    Gap g{f.mmsi, ScreenPointOfMap(f.last.x, f.last.y), ScreenPointOfMap(heardAgain[i].x, heardAgain[i].y), {}, {}};
     if (!TrackStretchBefore(f.mmsi, f.last.time, g.a, &g.trackA)) continue;
     g.trackB = g.a;
     const RectF inView{20, 40, 1580, 1040};
@@ -222,14 +287,8 @@ TEST_F(FeedPaths, LossAndReturnAreShownAndNoTrackIsDrawnAcrossTheGap) {
   }
   ASSERT_FALSE(gaps.empty()) << "no gap could be looked at";
 
-  // The tracks are told apart from everything else on the chart by switching them off: what the
-  // switch takes away along a gap is a line drawn across it. It takes away the stretches before.
-  ASSERT_TRUE(PumpUntil([] { return MainChartFrameComplete(); }, "a frame with the ships heard of again"));
+  // The switch takes away the stretches before the gaps.
   const ScreenImage tracksOn = Session().GrabAll();
-  ClickEntry("设置");
-  auto* settings = dynamic_cast<UI::Settings*>(AwaitPanel(UI::kSettingsBlock, "the settings panel"));
-  ASSERT_NE(settings, nullptr);
-  ClickSettingsRow(settings, "船舶设置");
   ClickSettingsRow(settings, "显示轨迹线");
   ScreenImage tracksOff;
   ASSERT_TRUE(PumpUntil(
@@ -244,6 +303,7 @@ TEST_F(FeedPaths, LossAndReturnAreShownAndNoTrackIsDrawnAcrossTheGap) {
     EXPECT_LT(ChangedAlong(tracksOn, tracksOff, g.a, g.b), 4)
         << "a track line drawn across the gap of " << g.mmsi << " from " << Describe({g.a}) << " to " << Describe({g.b});
   ClickSettingsRow(settings, "显示轨迹线");
+  ClickSettingsRow(settings, "显示矢量线");
 }
 
 }  // namespace

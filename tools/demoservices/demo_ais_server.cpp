@@ -102,7 +102,7 @@ void DemoAisServer::ClockLoop() {
     const auto now = std::chrono::steady_clock::now();
     const double seconds = std::chrono::duration<double>(now - last).count();
     last = now;
-    Advance(std::min(seconds, 60.0));
+    if (!held_) Advance(std::min(seconds, 60.0));
   }
 }
 

@@ -40,6 +40,10 @@ class DemoAisServer {
   std::vector<uint8_t> Answer(int16_t type, const std::vector<uint8_t>& payload);
   // Advances the traffic by `seconds` at once (tests; the clock thread does it in real time).
   void Advance(double seconds);
+  // Holds the ships where they stand (true) until let go (false): meanwhile the clock thread does
+  // not advance the traffic, and the time held is lost to it as a stop's is. The server goes on
+  // answering, with the ships standing still (tests take still pictures of the traffic so).
+  void Hold(bool held) { held_ = held; }
   size_t ShipCount();
   // Runs `visit` on the traffic under the traffic's lock (the other demo services read the same ships).
   void WithTraffic(const std::function<void(DemoTraffic&)>& visit);
@@ -56,6 +60,7 @@ class DemoAisServer {
   DemoTraffic traffic_;
   std::function<void(const DemoTraffic&)> advanceHook_;
   std::atomic<bool> stopping_{false};
+  std::atomic<bool> held_{false};
   std::thread clockThread_;
   DemoStreamServer server_;
 };
