@@ -101,11 +101,16 @@ bool ShipPictureLook::operator==(const ShipPictureLook& other) const {
 int32_t KeptShipPicture::EdgeMargin(float lineWidth) { return int32_t(std::ceil(2 * lineWidth)) + 4; }
 
 bool KeptShipPicture::Prepare(int32_t width, int32_t height) {
-  if (image_.Width() == width && image_.Height() == height && image_.Pixels() != nullptr) return true;
-  valid_ = false;
-  canvas_.Reset();
-  image_.Release();
-  return image_.Create(width, height, Image::kBgraPremultiplied) && canvas_.BindImage(&image_);
+  bool ready = true;
+  for (int32_t k = 0; k < 2; ++k) {
+    Image& image = images_[k];
+    if (image.Width() == width && image.Height() == height && image.Pixels() != nullptr) continue;
+    valid_ = false;
+    canvases_[k].Reset();
+    image.Release();
+    ready = ready && image.Create(width, height, Image::kBgraPremultiplied) && canvases_[k].BindImage(&image);
+  }
+  return ready;
 }
 
 std::optional<ShipPicturePan> KeptShipPicture::PanFrom(const Viewport& viewport, const ShipPictureLook& look,
@@ -155,29 +160,33 @@ std::optional<ShipPicturePan> KeptShipPicture::PanFrom(const Viewport& viewport,
 }
 
 void KeptShipPicture::Shift(const ShipPicturePan& pan) {
-  ImageLock lock;
-  if (!lock.Lock(&image_)) return;
+  Image& target = images_[Drawn()];
+  ImageLock from, to;
+  if (!from.Lock(&images_[kept_]) || !to.Lock(&target)) return;
   const RectI screen = look_.frame.screen;
-  const RectI area{std::max(0, screen.left), std::max(0, screen.top), std::min(image_.Width(), screen.right),
-                   std::min(image_.Height(), screen.bottom)};
+  const RectI area{std::max(0, screen.left), std::max(0, screen.top), std::min(target.Width(), screen.right),
+                   std::min(target.Height(), screen.bottom)};
   const int32_t dx = pan.shift.x, dy = pan.shift.y;
   const int32_t left = std::max(area.left, area.left + dx), right = std::min(area.right, area.right + dx);
-  if (left < right) {
-    const size_t bytes = size_t(right - left) * 4;
-    const auto moveRow = [&](int32_t y) {
-      const int32_t from = y - dy;
-      if (from < area.top || from >= area.bottom) return;
-      std::memmove(lock.data + size_t(y) * lock.stride + size_t(left) * 4,
-                   lock.data + size_t(from) * lock.stride + size_t(left - dx) * 4, bytes);
-    };
-    // Rows are moved away from where they are read before those rows are read.
-    if (dy > 0) {
-      for (int32_t y = area.bottom - 1; y >= area.top; --y) moveRow(y);
-    } else {
-      for (int32_t y = area.top; y < area.bottom; ++y) moveRow(y);
-    }
+  // Outside the screen's area the picture stays as it was kept.
+  if (area.left != 0 || area.top != 0 || area.right != target.Width() || area.bottom != target.Height()) {
+    if (from.size == to.size) std::memcpy(to.data, from.data, size_t(to.size));
   }
-  lock.Unlock();
+  // Each row of the area: the kept row it moves from, and clear where nothing moves to.
+  for (int32_t y = area.top; y < area.bottom && area.left < area.right; ++y) {
+    uint8_t* row = to.data + size_t(y) * to.stride;
+    const int32_t source = y - dy;
+    if (left >= right || source < area.top || source >= area.bottom) {
+      std::memset(row + size_t(area.left) * 4, 0, size_t(area.right - area.left) * 4);
+      continue;
+    }
+    std::memset(row + size_t(area.left) * 4, 0, size_t(left - area.left) * 4);
+    std::memcpy(row + size_t(left) * 4, from.data + size_t(source) * from.stride + size_t(left - dx) * 4,
+                size_t(right - left) * 4);
+    std::memset(row + size_t(right) * 4, 0, size_t(area.right - right) * 4);
+  }
+  to.Unlock();
+  from.Unlock();
   for (int32_t k = 0; k < pan.redrawCount; ++k) {
     const RectI& r = pan.redraw[k];
     Clear(RectI{std::max(r.left, area.left), std::max(r.top, area.top), std::min(r.right, area.right),
@@ -186,24 +195,26 @@ void KeptShipPicture::Shift(const ShipPicturePan& pan) {
 }
 
 void KeptShipPicture::Clear(const RectI& part) {
+  Image& image = images_[Drawn()];
   ImageLock lock;
-  if (!lock.Lock(&image_)) return;
-  const int32_t x0 = std::max(0, part.left), x1 = std::min(image_.Width(), part.right);
+  if (!lock.Lock(&image)) return;
+  const int32_t x0 = std::max(0, part.left), x1 = std::min(image.Width(), part.right);
   if (x0 >= x1) return;
-  for (int32_t y = std::max(0, part.top); y < std::min(image_.Height(), part.bottom); ++y) {
+  for (int32_t y = std::max(0, part.top); y < std::min(image.Height(), part.bottom); ++y) {
     std::memset(lock.data + size_t(y) * lock.stride + size_t(x0) * 4, 0, size_t(x1 - x0) * 4);
   }
 }
 
 void KeptShipPicture::ClearAll() {
   ImageLock lock;
-  if (lock.Lock(&image_)) std::memset(lock.data, 0, size_t(lock.size));
+  if (lock.Lock(&images_[Drawn()])) std::memset(lock.data, 0, size_t(lock.size));
 }
 
 void KeptShipPicture::CompositeOnto(const Canvas::PixelWrites& pixels) {
+  const Image& image = images_[Drawn()];
   ImageLock lock;
-  if (!lock.Lock(&image_) || pixels.data == nullptr) return;
-  const int32_t width = std::min(image_.Width(), pixels.width), height = std::min(image_.Height(), pixels.height);
+  if (!lock.Lock(&images_[Drawn()]) || pixels.data == nullptr) return;
+  const int32_t width = std::min(image.Width(), pixels.width), height = std::min(image.Height(), pixels.height);
   for (int32_t y = 0; y < height; ++y) {
     CompositeRow(lock.data + size_t(y) * lock.stride, pixels.data + size_t(y) * pixels.stride, width);
   }
@@ -211,6 +222,7 @@ void KeptShipPicture::CompositeOnto(const Canvas::PixelWrites& pixels) {
 
 void KeptShipPicture::Keep(const Viewport& viewport, const ShipPictureLook& look, int64_t now, bool full,
                            std::vector<KeptShip>& ships) {
+  kept_ = Drawn();
   valid_ = true;
   viewport_ = viewport;
   look_ = look;

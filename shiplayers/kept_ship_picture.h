@@ -1,9 +1,14 @@
 // The hull band's ship picture kept from one draw to the next, so that after a pure pan only the
 // strip the pan uncovered is drawn again: the picture (premultiplied BGRA, transparent where no
-// ship is) with its canvas, the view and draw-wide values it was drawn with, and for every ship of
-// that draw, in the store's order, what it looked like (KeptShip). The layer draws the ships into
-// this picture and composites it over the frame; labels and the focus brackets go on the frame
-// after that, never in here.
+// ship is) with the view and draw-wide values it was drawn with, and for every ship of that draw,
+// in the store's order, what it looked like (KeptShip). The layer draws the ships into this
+// picture and composites it over the frame; labels and the focus brackets go on the frame after
+// that, never in here.
+//
+// A draw goes into a second picture of the same size, which becomes the kept one only when the
+// draw ends whole (Keep). A draw stopped half way (the view moved on while a pan was being drawn,
+// as it does at every step of a drag) so leaves the last whole picture to start from, and the next
+// draw moves that one by the whole pan since.
 //
 // A draw may start from the picture (PanFrom) only when the last draw was whole, the new view is
 // the old one moved by whole pixels, every draw-wide value is the same, and the last full draw is
@@ -92,34 +97,41 @@ class KeptShipPicture {
   // How far (pixels) a redrawn strip reaches into the kept part beyond what the pan uncovered.
   static int32_t EdgeMargin(float lineWidth);
 
-  // A transparent picture as large as the frame's (width x height), kept when it already is; its
-  // canvas for drawing into it. False when it cannot be made (nothing is kept then).
+  // Two transparent pictures as large as the frame's (width x height), kept when they already
+  // are. False when they cannot be made (nothing is kept then).
   bool Prepare(int32_t width, int32_t height);
-  Canvas& PictureCanvas() { return canvas_; }
+  // The canvas of the picture a draw goes into.
+  Canvas& PictureCanvas() { return canvases_[Drawn()]; }
 
   // Whether a draw at `viewport` with `look` at time `now` may start from the picture, and how.
   std::optional<ShipPicturePan> PanFrom(const Viewport& viewport, const ShipPictureLook& look, int64_t now) const;
-  // Moves the pixels as `pan` says and clears what is to be drawn again.
+  // Starts a draw from the kept picture: the picture drawn into takes its pixels moved as `pan`
+  // says, clear where they are to be drawn again.
   void Shift(const ShipPicturePan& pan);
-  // Clears the whole picture, or a part of it.
+  // Clears the whole picture drawn into, or a part of it.
   void ClearAll();
   void Clear(const RectI& part);
-  // Lays the picture over `pixels` (as large as the picture).
+  // Lays the picture drawn into over `pixels` (as large as the picture).
   void CompositeOnto(const Canvas::PixelWrites& pixels);
 
   // The ships of the last whole draw, in the store's order.
   const std::vector<KeptShip>& Ships() const { return ships_; }
   size_t ShipsCapacity() const { return ships_.capacity(); }
-  // Ends a draw that was not interrupted: the picture now shows `ships` at `viewport` with `look`;
-  // `full` when it was drawn whole (which renews its age).
+  // Ends a draw that was not interrupted: the picture drawn into is kept, showing `ships` at
+  // `viewport` with `look`; `full` when it was drawn whole (which renews its age). A draw that
+  // does not end here leaves the kept picture as it was.
   void Keep(const Viewport& viewport, const ShipPictureLook& look, int64_t now, bool full, std::vector<KeptShip>& ships);
-  // Nothing may start from the picture (after an interrupted or a direct draw).
+  // Nothing may start from the picture (after a direct draw, or one of another band).
   void Forget() { valid_ = false; }
   bool Valid() const { return valid_; }
 
  private:
-  Image image_;
-  Canvas canvas_;
+  // The picture drawn into: the one not kept.
+  int32_t Drawn() const { return 1 - kept_; }
+
+  Image images_[2];
+  Canvas canvases_[2];
+  int32_t kept_ = 0;  // which of the two is kept (when valid_)
   bool valid_ = false;
   Viewport viewport_;
   ShipPictureLook look_;

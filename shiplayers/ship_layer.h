@@ -144,8 +144,10 @@ class ShipLayer : public TrackingLayer {
   static void MarkBoxesOf(const ShipCopy& ship, const PointI* track, const ShipLayerFrame& frame, ShipMarkBoxes* boxes);
   // For a walk that may start from the kept picture: when the ship is as the kept picture drew it
   // and not drawn in the strip uncovered, takes its extent and label point from there and leaves
-  // it to be placed only if it is drawn after all. False when it is to be placed now.
-  bool TakeKept(const Walk& walk, ShipCopy& ship) const;
+  // it to be placed only if it is drawn after all. False when it is to be placed now. `from` is
+  // where in the kept list the ship before it was looked for: a run's ships mostly follow one
+  // another there too, and are found by a few steps on from it.
+  bool TakeKept(const Walk& walk, ShipCopy& ship, size_t* from) const;
   void PlaceHullShip(const Walk& walk, Run& run, ShipCopy& ship) const;
   // Goes over the runs of a walk started by StartFilling, recording each with `record` (false when
   // interrupted) as the workers fill them, and stops the workers. False when a run's recording was

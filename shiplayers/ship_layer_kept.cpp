@@ -56,11 +56,21 @@ class ShipHasher {
 
 }  // namespace
 
-bool ShipLayer::TakeKept(const Walk& walk, ShipCopy& ship) const {
+bool ShipLayer::TakeKept(const Walk& walk, ShipCopy& ship, size_t* from) const {
   if (ship.selected) return false;  // its box is wanted for the brackets
   const std::vector<KeptShip>& kept = *walk.kept;
-  const auto it = std::lower_bound(kept.begin(), kept.end(), ship.index,
-                                   [](const KeptShip& a, uint32_t index) { return a.index < index; });
+  const auto before = [](const KeptShip& a, uint32_t index) { return a.index < index; };
+  // A few steps on from where the last ship was found, else a search of the part it lies in.
+  constexpr size_t kSteps = 8;
+  auto it = kept.begin() + ptrdiff_t(std::min(*from, kept.size()));
+  if (it != kept.begin() && std::prev(it)->index >= ship.index) {
+    it = std::lower_bound(kept.begin(), it, ship.index, before);
+  } else {
+    const auto near = it + ptrdiff_t(std::min<size_t>(kSteps, size_t(kept.end() - it)));
+    while (it != near && it->index < ship.index) ++it;
+    if (it == near && near != kept.end() && it->index < ship.index) it = std::lower_bound(near, kept.end(), ship.index, before);
+  }
+  *from = size_t(it - kept.begin());
   if (it == kept.end() || it->index != ship.index || it->mmsi != ship.mmsi || it->hash != ship.hash) return false;
   const PointI shift = walk.pan->shift;
   ship.boxes = it->boxes.Unpacked().Moved(shift);
@@ -108,19 +118,18 @@ void ShipLayer::DrawKeptHulls(Canvas& canvas, const Walk& walk) {
   const KeptWalk end = WalkKeptHulls(walk, pan, &selected, &partial);
   marks_.End();
   painter_.UnbindCanvas();
-  if (end == KeptWalk::kWhole) {
-    SortKeptShips();
-    kept_.Keep(walk.viewport, look, frame.now, !partial, keptShips_);
-    ++(partial ? hullDraws_.partial : hullDraws_.full);
-  } else {
-    kept_.Forget();
-  }
-  EmptyKeptShips();
   Canvas::PixelWrites pixels;
   if (canvas.BeginPixelWrites(&pixels)) {
     kept_.CompositeOnto(pixels);
     canvas.EndPixelWrites();
   }
+  // A draw stopped half way leaves the picture kept before it.
+  if (end == KeptWalk::kWhole) {
+    SortKeptShips();
+    kept_.Keep(walk.viewport, look, frame.now, !partial, keptShips_);
+    ++(partial ? hullDraws_.partial : hullDraws_.full);
+  }
+  EmptyKeptShips();
   painter_.BindCanvas(&canvas);
   painter_.SetClipRect(frame.screen);
   if (flags.labelType != 0 && !labels_.empty()) DrawLabels(frame);

@@ -129,6 +129,7 @@ void ShipLayer::FillRun(Run& run, size_t n, const Walk& walk, const std::atomic<
     run.colours[k].mmsi = run.copies[k].mmsi;
   }
   ShipColours(walk.frame, run.colours.data(), run.colours.size());
+  size_t keptFrom = 0;  // where in the kept list the last ship was looked for
   for (size_t k = 0; k < run.copies.size(); ++k) {
     if (stop != nullptr && stop->load(std::memory_order_relaxed)) return;
     ShipCopy& ship = run.copies[k];
@@ -137,7 +138,7 @@ void ShipLayer::FillRun(Run& run, size_t n, const Walk& walk, const std::atomic<
     if (!run.colours[k].shown || run.changed) continue;
     if (hull == nullptr) {
       PlaceSymbol(walk, ship);
-    } else if (walk.kept == nullptr || !TakeKept(walk, ship)) {
+    } else if (walk.kept == nullptr || !TakeKept(walk, ship, &keptFrom)) {
       PlaceHullShip(walk, run, ship);
       ship.placed = true;
     }

@@ -331,27 +331,43 @@ TEST_F(KeptShipPictureTest, EveryPixelPathDrawsTheSamePicture) {
   EXPECT_GT(std::count_if(widest[1].begin(), widest[1].end(), [](uint8_t v) { return v != 255; }), 1000);
 }
 
-// A draw stopped half way leaves nothing to start from: the next draw, a pan from the view of the
-// stopped one, draws everything and gives a full draw's picture.
-TEST_F(KeptShipPictureTest, AnInterruptedDrawIsNotKept) {
-  // Ships off the screen first, so that the walk goes over several runs before the harbour's.
-  for (uint32_t i = 0; i < 700; ++i) AddShip(5000 + i, kLon + 20, kLat);
-  AddHarbour();
-  int checks = 0;
-  bool stopEarly = false;
-  ShipLayer layer(ShipStore::Instance(), [&] { return stopEarly && ++checks > 40; });
-  Draw(layer, view_);
-  const Viewport second = Panned(view_, 100, 0);
-  stopEarly = true;
-  Draw(layer, second);
-  EXPECT_GT(checks, 40);
-  stopEarly = false;
-  const ShipLayer::KeptDraws before = layer.HullDraws();
-  const Viewport third = Panned(second, 100, 0);
-  const std::vector<uint8_t> got = Draw(layer, third);
-  EXPECT_EQ(layer.HullDraws().partial, before.partial);
-  EXPECT_EQ(layer.HullDraws().full, before.full + 1);
-  ExpectSamePicture(got, DrawFresh(third), "after the stopped draw");
+// A draw stopped half way (the view moved on during a drag) leaves the picture kept before it: the
+// next draw starts from that one, moved by the whole pan since, and gives a full draw's picture,
+// whether the stopped draw was one after a pan or one of everything, and wherever it stopped.
+TEST_F(KeptShipPictureTest, AnInterruptedDrawLeavesThePictureBeforeIt) {
+  struct Case {
+    const char* name;
+    std::function<Viewport(const Viewport&)> stopped;
+    int checks;  // interrupt tests before the stop
+  };
+  const Case cases[] = {
+      {"a pan stopped early", [](const Viewport& v) { return Panned(v, 100, 0); }, 40},
+      {"a pan stopped late", [](const Viewport& v) { return Panned(v, 100, 0); }, 150},
+      {"a zoom stopped", [](const Viewport&) { return ViewAt(kScale * 0.8); }, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TargetTest::Reset();
+    TargetReplayClock().second = kNow;
+    TargetReplayClock().running = true;
+    // Ships off the screen first, so that the walk goes over several runs before the harbour's.
+    for (uint32_t i = 0; i < 700; ++i) AddShip(5000 + i, kLon + 20, kLat);
+    AddHarbour();
+    int checks = 0;
+    bool stopEarly = false;
+    ShipLayer layer(ShipStore::Instance(), [&] { return stopEarly && ++checks > c.checks; });
+    Draw(layer, view_);
+    stopEarly = true;
+    Draw(layer, c.stopped(view_));
+    EXPECT_GT(checks, c.checks);
+    stopEarly = false;
+    const ShipLayer::KeptDraws before = layer.HullDraws();
+    const Viewport next = Panned(view_, 170, -30);
+    const std::vector<uint8_t> got = Draw(layer, next);
+    EXPECT_EQ(layer.HullDraws().partial, before.partial + 1);
+    EXPECT_EQ(layer.HullDraws().full, before.full);
+    ExpectSamePicture(got, DrawFresh(next), "after the stopped draw");
+  }
 }
 
 // The lists of a draw's ships hold room for about the ships drawn: after a crowded view, a view
