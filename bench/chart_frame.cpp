@@ -6,6 +6,8 @@
 // Frames are drawn on the benchmark's thread, the work the render thread does for one frame.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <memory>
 #include <mutex>
@@ -154,6 +156,14 @@ void ShipFrameCounters(benchmark::State& state, DemoFrame& frame, uint64_t made)
   state.counters["ships_in_view"] = static_cast<double>(ShipsInView(frame.chart));
 }
 
+// Processor time of the whole process so far, ns: the drawing thread's, the ship layer's fill
+// workers' and band painters'.
+int64_t ProcessCpuNs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 // One timed frame, apart from the first so that an instruction count can be taken of it alone
 // (valgrind --tool=callgrind --toggle-collect='*TimedFrame*').
 [[gnu::noinline]] bool TimedFrame(DemoFrame& frame) { return frame.Render(); }
@@ -258,6 +268,7 @@ void FramesAfterPanWithMovingShips(benchmark::State& state, bool stillBeforePan)
   }
   const uint64_t made = frame.shipLayer->Stamps().Renders();
   const uint64_t partial = frame.shipLayer->HullDraws().partial;
+  int64_t processCpu = 0;
   for (auto _ : state) {
     state.PauseTiming();
     traffic.Step(period);
@@ -265,8 +276,12 @@ void FramesAfterPanWithMovingShips(benchmark::State& state, bool stillBeforePan)
     state.ResumeTiming();
     frame.chart.PanBy(step, 0);
     step = -step;
+    const int64_t cpu0 = ProcessCpuNs();
     TimedFrame(frame);
+    processCpu += ProcessCpuNs() - cpu0;
   }
+  // What the frame costs on a machine whose processors are all busy: every thread's time.
+  state.counters["process_cpu_ms"] = double(processCpu) / 1e6 / double(std::max<int64_t>(1, state.iterations()));
   ShipFrameCounters(state, frame, made);
   state.counters["partial_draws"] = double(frame.shipLayer->HullDraws().partial - partial) /
                                     double(std::max<int64_t>(1, state.iterations()));
