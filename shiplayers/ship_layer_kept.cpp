@@ -177,6 +177,9 @@ ShipLayer::KeptWalk ShipLayer::WalkKeptHulls(const Walk& walk, const ShipPicture
     }
   }
   if (end != KeptWalk::kWalkAgain) return end;
+  // The store has moved on too far from the kept picture: a later draw would only find that again
+  // (the store changes on, it does not go back), so none starts from it, also when this one stops.
+  kept_.Forget();
   *partial = false;
   marks_.End();
   kept_.ClearAll();
