@@ -256,7 +256,9 @@ bool InitEngine(const std::string& appName) {
   InstallTargetFeeds();
   RegisterWifiFeed();
   AISClient& ais = AISClient::Instance();
-  ais.session.onChanged = [] { MainChart().Invalidate(false); };
+  // A reply applied to the ships is drawn at once when it changed what the ship layer shows; one
+  // that changed nothing drawn brings no frame.
+  ais.session.onChanged = [] { MainChart().RequestLayerLook(); };
   ais.session.statusCallback = ShowFeedStatus;
   NetClientManager::Instance().StartIoThread();
   RegisterDataChangeCallbacks(ShowChartDataStatus, ShowChartDownloadProgress);
