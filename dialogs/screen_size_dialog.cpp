@@ -206,8 +206,10 @@ bool AskScreenSize() {
   };
   root.Layout();
   host.Invalidate();
-  while (dialog->GetResult() == CDlgScreenSize::kRunning && !QuitRequested()) {
-    if (!host.PumpEvents(10)) dialog->Cancel();  // the close box
+  const auto leave = [dialog] { return dialog->GetResult() != CDlgScreenSize::kRunning || QuitRequested(); };
+  // A click on a button ends the turn that took it; a quit signal is seen within a second.
+  while (!leave()) {
+    if (!host.PumpEvents(int(uiWindow::kIdleTickMs), leave)) dialog->Cancel();  // the close box
   }
   const bool given = dialog->GetResult() == CDlgScreenSize::kOk;
   root.onKey = nullptr;

@@ -59,7 +59,7 @@ TaskManager::~TaskManager() {
   DeleteAll(left);
 }
 
-void TaskManager::Launch(AsyncTask* task, bool storeUnderLock) {
+void TaskManager::Launch(AsyncTask* task) {
   // The worker calls Run and nothing else; an exception escaping a faulty Run is swallowed so
   // that it can never take the worker thread (and with it the process) down.
   auto work = std::make_shared<std::packaged_task<void()>>([task] {
@@ -68,19 +68,18 @@ void TaskManager::Launch(AsyncTask* task, bool storeUnderLock) {
     } catch (...) {
     }
   });
-  std::future<void> future = work->get_future();
+  {
+    // Stored before the job can run: the wake that follows the job then always finds the task
+    // listed with its future, and the tick it brings collects the result.
+    std::lock_guard<std::mutex> guard(lock_);
+    task->future_ = work->get_future();
+  }
   // The finishing step runs on the user-interface thread, which is woken once the task's result is
   // ready to be collected.
   pool_->Submit([work] {
     (*work)();
     WakeUiThread();
   });
-  if (storeUnderLock) {
-    std::lock_guard<std::mutex> guard(lock_);
-    task->future_ = std::move(future);
-  } else {
-    task->future_ = std::move(future);
-  }
 }
 
 void TaskManager::ReleaseSlot(AsyncTask* task) {
@@ -104,9 +103,11 @@ void TaskManager::Post(AsyncTask* task) {
   }
   const uint32_t limit = static_cast<uint32_t>(task->MaxConcurrent());
   if (limit == 0) {
-    Launch(task, false);
-    std::lock_guard<std::mutex> guard(lock_);
-    running_.push_back(task);
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      running_.push_back(task);
+    }
+    Launch(task);
     return;
   }
   {
@@ -121,7 +122,7 @@ void TaskManager::Post(AsyncTask* task) {
     running_.push_back(task);
     runningCounts_[type] = count + 1;
   }
-  Launch(task, true);
+  Launch(task);
 }
 
 bool TaskManager::HasPending(int32_t typeId, bool queuedOnly, int32_t key) const {
@@ -280,7 +281,7 @@ void TaskManager::Tick() {
       if (queue.empty()) queues_.erase(q);
     }
   }
-  for (AsyncTask* t : toStart) Launch(t, true);
+  for (AsyncTask* t : toStart) Launch(t);
 }
 
 bool TaskManager::IsIdle() const {

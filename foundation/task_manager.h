@@ -52,7 +52,8 @@ class TaskManager {
   bool IsIdle() const;
 
  private:
-  void Launch(AsyncTask* task, bool storeUnderLock);
+  // Starts a task already listed as running: its future is stored before its job can run.
+  void Launch(AsyncTask* task);
   // Lowers the running count of a limited type; the entry goes at 0.
   void ReleaseSlot(AsyncTask* task);
 

@@ -532,6 +532,29 @@ TEST_F(XvfbHostTest, WorkHandedOverWhileTheLoopSleepsIsTakenAtOnce) {
   stopped.Destroy();
 }
 
+// A loop that waits for a state (a dialog's result, a quit request) leaves after the turn that
+// brought it, without a deadline to wake for; and a window whose views look at something on every
+// tick, with nothing else due, looks again a second later, not sooner. The clock stands still: only
+// the posted call brings a turn.
+TEST_F(XvfbHostTest, ALeavingLoopReturnsAfterItsTurnAndAnIdleWindowLooksOnceASecond) {
+  constexpr int64_t kNowNs = 5'000'000'000;
+  CVantirWnd stopped(uiClock{[] { return int64_t{1'700'000'000'000}; }, [] { return kNowNs; }});
+  std::string error;
+  ASSERT_TRUE(stopped.Create("corvane test, clock stopped", 320, 240, false, &error)) << error;
+  auto* watcher = new uiView;
+  PlaceAt(watcher, RectF{0, 0, 10, 10});
+  ASSERT_TRUE(stopped.Root().AddView(watcher));
+  int ticks = 0;
+  watcher->onTick = [&ticks](uiView*) { ++ticks; };
+  bool done = false;
+  stopped.Root().PostDelayed([&done] { done = true; }, 0);
+  EXPECT_TRUE(stopped.PumpEvents(CVantirWnd::kNoDeadlineMs, [&done] { return done; }));
+  EXPECT_TRUE(done);
+  EXPECT_GT(ticks, 0);
+  EXPECT_EQ(stopped.Root().NextTickDueNs() - kNowNs, int64_t{1'000'000'000});
+  stopped.Destroy();
+}
+
 TEST_F(XvfbHostTest, ScreenSizeIsTheServersScreen) {
   int w = 0, h = 0;
   GetScreenResolution(&w, &h);

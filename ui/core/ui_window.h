@@ -79,8 +79,10 @@ class uiWindow : public uiPack {
   std::function<bool(int32_t keyCode)> onKey;
 
   // ---- tick and calls from other threads ----
-  // Ticks no further apart than this while a view ticks on every tick.
-  static constexpr int64_t kIdleTickMs = 250;
+  // Ticks no further apart than this while a view ticks on every tick. What such views look at
+  // (server polls due in seconds, the engine's once-a-second housekeeping, status captions) changes
+  // at this pace or wakes the loop when it changes; an idle window wakes once a second.
+  static constexpr int64_t kIdleTickMs = 1000;
   void Tick();
   // When the next tick is needed, steady clock; INT64_MAX when nothing is due. Set by Tick and
   // lowered by RequestTickAt.

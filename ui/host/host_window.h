@@ -15,6 +15,7 @@
 // is destroyed. UI thread only.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -66,9 +67,13 @@ class CVantirWnd {
   // ---- the event loop ----
   // Handles the events that arrive within `maxWaitMs` and paints when the window is invalid or the
   // root window asks for it. The root window ticks after input (at most every 10 ms), after a wake
-  // and when its next tick is due; in between the loop sleeps. False once the window was asked to
-  // close.
-  bool PumpEvents(int maxWaitMs);
+  // and when its next tick is due; in between the loop sleeps. With `leave`, the loop also returns
+  // after the first turn at whose end it holds (a dialog's result, a quit request), so that a caller
+  // waiting for such a state need not wake on a short deadline to look. False once the window was
+  // asked to close.
+  bool PumpEvents(int maxWaitMs, const std::function<bool()>& leave = nullptr);
+  // A wait without a deadline of its own, for a loop that leaves by `leave` alone.
+  static constexpr int kNoDeadlineMs = INT_MAX;
   // Wakes the loop of the UI thread from any thread (the registered waker of ui_wake.h): it ticks
   // the root window at once. Wakes made before the loop runs fold into one.
   static void Wake();

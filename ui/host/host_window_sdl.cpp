@@ -93,7 +93,7 @@ void CVantirWnd::Wake() {
   if (e.type == Uint32(-1) || SDL_PushEvent(&e) != 1) WakeQueued().store(false);
 }
 
-bool CVantirWnd::PumpEvents(int maxWaitMs) {
+bool CVantirWnd::PumpEvents(int maxWaitMs, const std::function<bool()>& leave) {
   const int64_t deadline = root_.NowNs() + int64_t{maxWaitMs} * 1'000'000;
   for (;;) {
     const int64_t now = root_.NowNs();
@@ -125,7 +125,7 @@ bool CVantirWnd::PumpEvents(int maxWaitMs) {
     }
     if (root_.TakeDirty()) Invalidate();
     if (needsPaint_ && window_) OnPaint();
-    if (quit_ || after >= deadline) break;
+    if (quit_ || after >= deadline || (leave && leave())) break;
   }
   return !quit_;
 }

@@ -90,6 +90,8 @@ void uiList::ReloadLater(std::vector<uiView*> views, std::vector<uiPack*> packs)
   reloadPending_ = true;
   deferredViews_.insert(deferredViews_.end(), views.begin(), views.end());
   deferredPacks_.insert(deferredPacks_.end(), packs.begin(), packs.end());
+  // The next tick is the next 10 ms step, not the idle window's next look.
+  if (uiWindow* w = GetWindow()) w->RequestTickAt(w->NowNs());
 }
 
 void uiList::DeleteDeferred() {
