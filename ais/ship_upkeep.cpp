@@ -16,7 +16,9 @@ ShipUpkeep& ShipUpkeep::Instance() {
   return *upkeep;
 }
 
-ShipUpkeep::ShipUpkeep(ShipStore& store) : store_(store), wall_(NowSeconds), target_(CurrentTime) {}
+// The sweep reads the target clock once per ship, five times a second: the coarse clock costs a
+// fraction of the precise one and is as good to the second.
+ShipUpkeep::ShipUpkeep(ShipStore& store) : store_(store), wall_(NowSecondsCoarse), target_(CurrentTimeCoarse) {}
 
 ShipUpkeep::~ShipUpkeep() {
   stop_ = true;

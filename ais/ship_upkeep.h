@@ -37,7 +37,7 @@ class ShipUpkeep {
   uint64_t Passes() const { return passes_.load(); }
 
   // Clocks in Unix seconds: the wall clock, and the target clock (the replay second while a replay
-  // runs). Defaults: NowSeconds and CurrentTime. Set before Start.
+  // runs). Defaults: NowSecondsCoarse and CurrentTimeCoarse. Set before Start.
   void SetClocks(std::function<int64_t()> wall, std::function<int64_t()> target);
 
  private:

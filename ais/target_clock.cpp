@@ -16,4 +16,10 @@ int64_t CurrentTime() {
   return NowSeconds();
 }
 
+int64_t CurrentTimeCoarse() {
+  const ReplayClock& replay = TargetReplayClock();
+  if (replay.running.load(std::memory_order_acquire)) return replay.second.load(std::memory_order_acquire);
+  return NowSecondsCoarse();
+}
+
 }  // namespace Vantir

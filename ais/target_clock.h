@@ -17,5 +17,8 @@ ReplayClock& TargetReplayClock();
 
 // Unix seconds: the replay's current second while it runs, else the wall clock.
 int64_t CurrentTime();
+// The same with the wall clock read coarsely (NowSecondsCoarse): for the upkeep's sweep, which
+// reads it once per ship several times a second.
+int64_t CurrentTimeCoarse();
 
 }  // namespace Vantir

@@ -46,6 +46,16 @@ int64_t NowSeconds() {
   return static_cast<int64_t>(ts.tv_sec);
 }
 
+int64_t NowSecondsCoarse() {
+#if defined(CLOCK_REALTIME_COARSE)
+  struct timespec ts;
+  clock_gettime(CLOCK_REALTIME_COARSE, &ts);
+  return static_cast<int64_t>(ts.tv_sec);
+#else
+  return NowSeconds();
+#endif
+}
+
 int64_t NowMilliseconds() {
   struct timespec ts;
   clock_gettime(CLOCK_REALTIME, &ts);

@@ -13,6 +13,9 @@ namespace Vantir {
 // Current system time in whole Unix seconds / milliseconds (truncated).
 int64_t NowSeconds();
 int64_t NowMilliseconds();
+// NowSeconds as the kernel's last timer tick saw it (a few milliseconds late at most across a
+// second's turn) at a fraction of the cost: for a sweep that reads the clock once per item.
+int64_t NowSecondsCoarse();
 // Monotonic clock in milliseconds; its origin is arbitrary, only differences mean anything.
 int64_t SteadyMilliseconds();
 
