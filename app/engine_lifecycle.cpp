@@ -256,9 +256,7 @@ bool InitEngine(const std::string& appName) {
   InstallTargetFeeds();
   RegisterWifiFeed();
   AISClient& ais = AISClient::Instance();
-  // A reply applied to the ships is drawn at once when it changed what the ship layer shows; one
-  // that changed nothing drawn brings no frame.
-  ais.session.onChanged = [] { MainChart().RequestLayerLook(); };
+  ais.session.onChanged = [] { MainChart().Invalidate(false); };
   ais.session.statusCallback = ShowFeedStatus;
   NetClientManager::Instance().StartIoThread();
   RegisterDataChangeCallbacks(ShowChartDataStatus, ShowChartDownloadProgress);

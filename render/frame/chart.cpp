@@ -181,12 +181,6 @@ void Chart::Invalidate(bool resetPicture) {
   });
 }
 
-void Chart::RequestLayerLook() {
-  if (!active_.load()) return;
-  layerLook_.store(true);
-  RenderThread::Wake();
-}
-
 const Viewport& Chart::SyncViewport() {
   { std::lock_guard<std::mutex> lock(EngineMutex()); }
   return viewport_;

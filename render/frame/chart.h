@@ -62,10 +62,6 @@ class Chart {
   void SetScaleDenominatorAt(double n, double x, double y, bool isScreen);
   // Redraw request; with `resetPicture` the shown picture is cleared to the background first.
   void Invalidate(bool resetPicture);
-  // What a frame layer shows may have changed (new reports applied to the ships): the render thread
-  // asks the frame layers at once instead of at the view's next refresh time, and draws the view
-  // only when one of them would be drawn otherwise. Any thread.
-  void RequestLayerLook();
   // Waits for a render-thread section on the viewport to end, then returns the viewport.
   const Viewport& SyncViewport();
 
@@ -119,8 +115,6 @@ class Chart {
   const Viewport& ViewportRef() const { return viewport_; }
   FrameRenderer* Renderer() const { return renderer_.get(); }
   bool IsDirty() const { return dirty_.load(); }
-  // Whether RequestLayerLook was called since the last call; clears the request (render thread).
-  bool TakeLayerLookRequest() { return layerLook_.exchange(false); }
   // The render thread's own marks (it sets dirty while a frame is in progress and clears it when
   // one completes).
   void SetDirty(bool on) { dirty_.store(on); }
@@ -169,7 +163,6 @@ class Chart {
   std::atomic<bool> dirty_{true};
   std::atomic<uint64_t> changeCount_{0};
   std::atomic<bool> frameReady_{false};
-  std::atomic<bool> layerLook_{false};
   std::atomic<bool> webMapShown_{false};
   std::atomic<bool> webMapKeepPicture_{false};
 };

@@ -48,18 +48,16 @@ bool FrameLayersChanged(Chart& view) {
   return false;
 }
 
-// A due view is dirty, or has frame layers and a refresh interval, and one of those layers has
-// changed when the interval has passed since the start of its previous render (or since it was last
-// looked at), or when a look at its layers was asked for. A view whose layers have not changed is
-// looked at again an interval later. A view that is not due lowers `untilDueMs` to the time left
-// until it is looked at again.
+// A due view is dirty, or has frame layers and a refresh interval that has passed since the start
+// of its previous render (or since it was last looked at) while one of those layers has changed.
+// A view whose layers have not changed is looked at again an interval later. A view that is not due
+// lowers `untilDueMs` to the time left until it is looked at again.
 bool IsDue(Chart& view, int64_t now, int64_t* untilDueMs) {
   if (view.IsDirty()) return true;
-  const bool asked = view.TakeLayerLookRequest();
   const int32_t interval = view.RefreshInterval();
   if (interval <= 0 || view.LayerList().IsEmpty()) return false;
   const int64_t elapsedMs = (now - view.Renderer()->lastSelectTime) / 1000000;
-  if (asked || elapsedMs >= interval) {
+  if (elapsedMs >= interval) {
     if (FrameLayersChanged(view)) return true;
     view.Renderer()->lastSelectTime = now;
     *untilDueMs = std::min<int64_t>(*untilDueMs, interval);

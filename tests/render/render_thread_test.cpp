@@ -306,36 +306,6 @@ TEST_F(RenderThreadTest, AtItsRefreshTimeAViewIsDrawnAgainOnlyWhenAFrameLayerHas
   RenderThread::Stop();
 }
 
-// New reports applied between two refresh times: the layers are asked at once, and the view is
-// drawn then only when one of them has changed. The refresh time is a minute away throughout.
-TEST_F(RenderThreadTest, ALookAskedForBetweenRefreshTimesDrawsTheViewOnlyWhenALayerChanged) {
-  auto layer = std::make_shared<ChangingLayer>(kMark, kMarkerRed);
-  chart.LayerList().Add(layer);
-  chart.SetRefreshInterval(60000);
-  chart.SetActive(true);
-  RenderThread::Start();
-  ASSERT_TRUE(WaitFor([&] { return Settled(); }));
-  const uint64_t frames = chart.Renderer()->FramesShown();
-  const int draws = layer->Draws();
-  chart.TakeFrameReady();
-
-  int asked = layer->asked.load();
-  chart.RequestLayerLook();
-  ASSERT_TRUE(WaitFor([&] { return layer->asked.load() > asked; }));
-  ASSERT_TRUE(WaitFor([&] { return Settled(); }));
-  EXPECT_EQ(chart.Renderer()->FramesShown(), frames);
-  EXPECT_EQ(layer->Draws(), draws);
-  EXPECT_FALSE(chart.TakeFrameReady()) << "nothing new to show";
-
-  layer->changed = true;
-  asked = layer->asked.load();
-  chart.RequestLayerLook();
-  ASSERT_TRUE(WaitFor([&] { return chart.Renderer()->FramesShown() == frames + 1 && Settled(); }));
-  EXPECT_EQ(layer->Draws(), draws + 1);
-  EXPECT_GT(layer->asked.load(), asked);
-  RenderThread::Stop();
-}
-
 TEST_F(RenderThreadTest, AViewChangeArrivingAsAFrameEndsIsNotLost) {
   // A view without frame layers: the web-map overlay test is where the frame looks at its overlays
   // once the viewport is taken. A pan made right then must survive the end of the frame.
