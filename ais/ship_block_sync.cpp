@@ -22,7 +22,6 @@ namespace {
 // Bounds on what one block reply may cost: the compressed body and what it inflates to.
 constexpr uint64_t kMaxBlockBody = 32ull << 20;
 constexpr size_t kMaxBlockData = size_t{128} << 20;
-constexpr int32_t kHttpOk = 200;
 
 void ConfigureRequest(RawHttp& http, const std::string& path) {
   const WebHostSetting server = ReadTileServer();

@@ -13,13 +13,13 @@
 #include "foundation/byte_buffer.h"
 #include "foundation/file_system.h"
 #include "foundation/task_manager.h"
+#include "net/http_client.h"
 #include "net/remote_settings.h"
 
 namespace Vantir {
 namespace {
 
 constexpr int32_t kMaxLookups = 3;
-constexpr int32_t kHttpOk = 200;
 // A query answers a few rows; anything much larger is not an answer.
 constexpr uint64_t kMaxQueryBody = 1ull << 20;
 

@@ -15,7 +15,7 @@ namespace {
 using namespace Vantir::Demo;
 
 constexpr uint32_t kSeed = 20261212;
-constexpr int64_t kNow = 1796900000;
+constexpr int64_t kHistoryNow = 1796900000;
 constexpr int kHours = 33;  // from yesterday 15:00 to midnight tonight
 constexpr int64_t kPeriod = 17 * 3600;
 
@@ -24,7 +24,7 @@ struct World {
   DemoHistory history;
   World() {
     DemoTraffic traffic(kSeed);
-    history.Generate(traffic, kNow, kHours);
+    history.Generate(traffic, kHistoryNow, kHours);
   }
   // A box of the local plane in degrees.
   void Box(double x0, double y0, double x1, double y1, double* b) const {
@@ -42,7 +42,7 @@ void BM_GenerateHistory(benchmark::State& state) {
   for (auto _ : state) {
     DemoTraffic traffic(kSeed);
     DemoHistory history;
-    history.Generate(traffic, kNow, kHours);
+    history.Generate(traffic, kHistoryNow, kHours);
     benchmark::DoNotOptimize(history.LastTime());
   }
 }
@@ -52,7 +52,7 @@ void BM_TrackOfOneShip(benchmark::State& state) {
   const World& world = TheWorld();
   const int32_t mmsi = world.model.Ships()[7].mmsi;
   size_t points = 0;
-  for (auto _ : state) points = world.history.Track(mmsi, double(kNow - kPeriod), double(kNow)).size();
+  for (auto _ : state) points = world.history.Track(mmsi, double(kHistoryNow - kPeriod), double(kHistoryNow)).size();
   state.counters["points"] = double(points);
 }
 BENCHMARK(BM_TrackOfOneShip)->Unit(benchmark::kMillisecond);
@@ -64,7 +64,7 @@ void BM_RegionRecords(benchmark::State& state) {
   const int64_t seconds = state.range(0);
   size_t records = 0;
   for (auto _ : state)
-    records = world.history.Region(b[0], b[1], b[2], b[3], double(kNow - seconds), double(kNow)).size();
+    records = world.history.Region(b[0], b[1], b[2], b[3], double(kHistoryNow - seconds), double(kHistoryNow)).size();
   state.counters["records"] = double(records);
 }
 BENCHMARK(BM_RegionRecords)->Arg(640)->Arg(kPeriod)->Unit(benchmark::kMillisecond);
@@ -75,7 +75,7 @@ void BM_RegionStatistics(benchmark::State& state) {
   world.Box(1400, -1200, 9000, 1200, b);  // the fairway's approach
   const std::vector<double> polygon{b[0], b[1], b[2], b[1], b[2], b[3], b[0], b[3]};
   size_t items = 0;
-  for (auto _ : state) items = world.history.Stat(1, polygon, double(kNow - kPeriod), double(kNow)).size();
+  for (auto _ : state) items = world.history.Stat(1, polygon, double(kHistoryNow - kPeriod), double(kHistoryNow)).size();
   state.counters["items"] = double(items);
 }
 BENCHMARK(BM_RegionStatistics)->Unit(benchmark::kMillisecond);

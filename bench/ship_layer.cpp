@@ -47,7 +47,7 @@ namespace {
 using namespace Vantir;
 using Clock = std::chrono::steady_clock;
 
-constexpr int64_t kNow = 1800000000;
+constexpr int64_t kLayerNow = 1800000000;
 constexpr double kDotsScale = 2000000, kTrianglesScale = 200000, kHullsScale = 20000;
 
 void EnsureLibrary() {
@@ -82,7 +82,7 @@ void FillStore(const Viewport& view, int count) {
     ship->lat = int32_t(std::lround(lat * 1e6));
     ship->x = x;
     ship->y = y;
-    ship->pos_time = kNow - (i * 7) % 1100;
+    ship->pos_time = kLayerNow - (i * 7) % 1100;
     ship->sog = uint16_t(2000 + i % 5000);
     ship->cog = uint16_t((i * 37) % 36000);
     ship->hdg = ship->cog;
@@ -94,7 +94,7 @@ void FillStore(const Viewport& view, int count) {
     ship->ship_type = uint8_t(i % 4 == 0 ? 80 : 70);
     std::snprintf(ship->name, sizeof ship->name, "SHIP %d", i);
     ship->track = std::make_unique<TrackPoints>();
-    for (int k = 3; k >= 1; --k) ship->track->Append(kNow - k * 30, x - k * 20 / view.scale, y - k * 10 / view.scale);
+    for (int k = 3; k >= 1; --k) ship->track->Append(kLayerNow - k * 30, x - k * 20 / view.scale, y - k * 10 / view.scale);
     ShipPosition* position = store.FindOrAddPosition(int32_t(ship->mmsi));
     position->lon = ship->lon;
     position->lat = ship->lat;
@@ -182,7 +182,7 @@ void DrawShips(benchmark::State& state, double n, Extras extras = {}, Marks mark
   EnsureLibrary();
   ApplyExtras(extras);
   TargetReplayClock().running = true;
-  TargetReplayClock().second = kNow;
+  TargetReplayClock().second = kLayerNow;
   {
     std::lock_guard<std::mutex> lock(ShipTypeStylesMutex());
     ShipTypeStyleAt(80).color = std::string{char(190), char(60), char(20)};  // tankers

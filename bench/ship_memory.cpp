@@ -189,12 +189,12 @@ BENCHMARK(BM_StoreMemoryPerShip)->Arg(10000)->Arg(20000)->Iterations(1)->Unit(be
 
 // 2,000 full tracks of a ship under way at the program's track length, and the same points as
 // plain arrays (how the tracks were kept before they were coded), for reference.
-constexpr int kTracks = 2000;
+constexpr int kMemoryTracks = 2000;
 const int kPointsPerTrack = kTrackSeconds / kRequestSeconds;
 
 std::vector<std::vector<TrackPoint>> PlainTracks() {
-  std::vector<std::vector<TrackPoint>> tracks(kTracks);
-  for (int t = 0; t < kTracks; ++t) {
+  std::vector<std::vector<TrackPoint>> tracks(kMemoryTracks);
+  for (int t = 0; t < kMemoryTracks; ++t) {
     double x = 13860000 + t * 50.0, y = 3360000 - t * 30.0;
     for (int k = 0; k < kPointsPerTrack; ++k) {
       x += 20.8 + (k % 3) * 0.11;
@@ -209,7 +209,7 @@ std::vector<std::vector<TrackPoint>> PlainTracks() {
 // Reading every point by index, x then y of each, as the ship layer turns a track into screen
 // points: the price of keeping the points coded.
 void BM_ReadFullTracks(benchmark::State& state) {
-  std::vector<TrackPoints> tracks(kTracks);
+  std::vector<TrackPoints> tracks(kMemoryTracks);
   const auto plain = PlainTracks();
   for (size_t t = 0; t < plain.size(); ++t)
     for (const TrackPoint& p : plain[t]) tracks[t].AppendFull(p.time, p.x, p.y, p.hdg, p.sog, p.cog, p.ms);
@@ -219,7 +219,7 @@ void BM_ReadFullTracks(benchmark::State& state) {
       for (size_t k = 0; k < track.Size(); ++k) sum += track[k].x + track[k].y;
     benchmark::DoNotOptimize(sum);
   }
-  state.SetItemsProcessed(state.iterations() * kTracks * kPointsPerTrack);
+  state.SetItemsProcessed(state.iterations() * kMemoryTracks * kPointsPerTrack);
 }
 BENCHMARK(BM_ReadFullTracks)->Unit(benchmark::kMicrosecond);
 
@@ -231,6 +231,6 @@ void BM_ReadPlainArrays(benchmark::State& state) {
       for (size_t k = 0; k < track.size(); ++k) sum += track[k].x + track[k].y;
     benchmark::DoNotOptimize(sum);
   }
-  state.SetItemsProcessed(state.iterations() * kTracks * kPointsPerTrack);
+  state.SetItemsProcessed(state.iterations() * kMemoryTracks * kPointsPerTrack);
 }
 BENCHMARK(BM_ReadPlainArrays)->Unit(benchmark::kMicrosecond);

@@ -18,7 +18,7 @@ namespace {
 
 constexpr float kBarWidthMm = 80;
 constexpr float kBarHeightMm = 8;
-constexpr float kButtonMm = 5;
+constexpr float kTitleButtonMm = 5;
 constexpr float kEdgeGapMm = 1.5f;    // outer buttons to the bar's edges, buttons to top and bottom
 constexpr float kTitleButtonGapMm = 1.0f;  // between neighbouring buttons
 constexpr float kClockIndentMm = 8.5f;
@@ -101,7 +101,7 @@ uiView* AppTitle::AddButton(int32_t id, uiView* rightOf, uiDrawHandler draw, uiP
   } else {
     button->SetXAnchor1(PointAnchor(1, LayoutRef(rightOf, 0), LayoutLength::Mm(-kTitleButtonGapMm)));
   }
-  button->SetXSize(SizeAnchor(LayoutLength::Mm(kButtonMm)));
+  button->SetXSize(SizeAnchor(LayoutLength::Mm(kTitleButtonMm)));
   button->SetYAnchor1(PointAnchor(0, LayoutRef(this, 0), LayoutLength::Mm(kEdgeGapMm)));
   button->SetYAnchor2(PointAnchor(1, LayoutRef(this, 1), LayoutLength::Mm(-kEdgeGapMm)));
   button->onDraw = std::move(draw);

@@ -31,7 +31,7 @@ constexpr Color kInvalidTint{128, 0, 0, 128};
 constexpr const char* kInvalidText = "时长设置错误";
 constexpr const char* kNegativeHours = "查询时长不能为负值";
 constexpr const char* kNegativeMinutes = "刷新时长不能为负值";
-constexpr const char* kWriteFailed = "刷新设置保存失败";
+constexpr const char* kRefreshWriteFailed = "刷新设置保存失败";
 
 TextView* MakeLabel(int32_t id, const std::string& text) {
   auto* label = new TextView(id);
@@ -163,12 +163,12 @@ void ServerForm::Save() {
     AppConfig& config = GetAppConfig();
     // Both values or neither: a refused second write takes the first one back.
     if (!db.SetConfigInt(ConfigKey::kRefreshTime, minutes)) {
-      ShowStandardToast(window, kWriteFailed);
+      ShowStandardToast(window, kRefreshWriteFailed);
       return;
     }
     if (!db.SetConfigInt(ConfigKey::kQueryHour, hours)) {
       db.SetConfigInt(ConfigKey::kRefreshTime, config.refreshTime);
-      ShowStandardToast(window, kWriteFailed);
+      ShowStandardToast(window, kRefreshWriteFailed);
       return;
     }
   }

@@ -9,6 +9,7 @@
 #include "dialogs/region_area.h"
 #include "dialogs/region_panel_rows.h"
 #include "foundation/clock.h"
+#include "foundation/date_text.h"
 #include "panels/time_panel.h"
 #include "render/canvas/display_units.h"
 #include "services/region_replay.h"
@@ -27,11 +28,10 @@ namespace Vantir::UI {
 namespace {
 
 constexpr float kRegionPlaybackHeightMm = 100;
-constexpr float kButtonMm = 6;
-constexpr float kButtonWidthMm = 12;
+constexpr float kPlaybackButtonMm = 6;
+constexpr float kPlaybackButtonWidthMm = 12;
 constexpr float kSliderMm = 17;
 constexpr float kSpeedPickerMm = 45;
-constexpr const char* kTimeFormat = "%Y-%m-%d %H:%M:%S";
 constexpr const char* kPlayText = "播放";
 constexpr const char* kStopText = "停止";
 constexpr const char* kSpeedCaption = "倍速";
@@ -42,14 +42,6 @@ constexpr Color kPlayDisabledBack{128, 128, 128, 200};
 constexpr int32_t kPlaybackStartPicker = 1;
 constexpr int32_t kPlaybackEndPicker = 2;
 constexpr int32_t kSpeedPicker = 3;
-
-
-
-std::string LocalTimeText(double seconds) {
-  std::string out;
-  Time::FromSeconds(int64_t(seconds)).Format(out, kTimeFormat, true);
-  return out;
-}
 
 void GivePlayLook(TextView* v) {
   v->Bold = true;
@@ -217,14 +209,14 @@ void BkRegionPlayback::BuildControls() {
   auto add = [this](int32_t id, const std::string& text) {
     auto* v = new TextView(id);
     v->Text = text;
-    v->SetYSize(SizeMm(kButtonMm));
+    v->SetYSize(SizeMm(kPlaybackButtonMm));
     Pack().AddView(v);
     return v;
   };
   playButton_ = add(kRpPlayId, kPlayText);
   GivePlayLook(playButton_);
   playButton_->SetXAnchor1(AnchorAt(0, 0, 1));
-  playButton_->SetXAnchor2(AnchorAt(0, 0, kButtonWidthMm, 1));
+  playButton_->SetXAnchor2(AnchorAt(0, 0, kPlaybackButtonWidthMm, 1));
   playButton_->SetYAnchor1(AnchorAt(kRpEndTimeId, 1, 2));
   playButton_->onClick = [this](uiView*, float, float) { OnPlay(); };
   playButton_->onDoubleClick = [](uiView*, float, float) {};
@@ -233,7 +225,7 @@ void BkRegionPlayback::BuildControls() {
   TextView* stop = add(kRpStopId, kStopText);
   GivePlayLook(stop);
   stop->SetXAnchor1(AnchorAt(kRpPlayId, 1, 1));
-  stop->SetXSize(SizeMm(kButtonWidthMm));
+  stop->SetXSize(SizeMm(kPlaybackButtonWidthMm));
   stop->SetYAnchor1(AnchorAt(kRpPlayId, 0));
   stop->SetYAnchor2(AnchorAt(kRpPlayId, 1, 0, 1));
   stop->onClick = [this](uiView*, float, float) { OnStop(); };
@@ -245,7 +237,7 @@ void BkRegionPlayback::BuildControls() {
   caption->BackColor = Color{192, 192, 192, 50};
   caption->TextScale = 0.6f;
   caption->SetXAnchor1(AnchorAt(kRpStopId, 1, 1));
-  caption->SetXSize(SizeMm(kButtonWidthMm));
+  caption->SetXSize(SizeMm(kPlaybackButtonWidthMm));
   caption->SetYAnchor1(AnchorAt(kRpStopId, 0));
   caption->onDoubleClick = [](uiView*, float, float) {};
 
@@ -256,7 +248,7 @@ void BkRegionPlayback::BuildControls() {
   value->BackColor = Color{255, 255, 255, 255};
   value->TextScale = 0.6f;
   value->SetXAnchor1(AnchorAt(kRpSpeedCaptionId, 1));
-  value->SetXSize(SizeMm(kButtonWidthMm));
+  value->SetXSize(SizeMm(kPlaybackButtonWidthMm));
   value->SetYAnchor1(AnchorAt(kRpSpeedCaptionId, 0.5f, 0, 0.5f));
   value->onDoubleClick = [](uiView*, float, float) {};
   value->onClick = [this](uiView*, float, float) {
@@ -440,7 +432,7 @@ void BkRegionPlayback::OnReplayEnded(uint64_t play) {
 
 void BkRegionPlayback::ShowProgressTime(int64_t second) {
   if (!progressText_) return;
-  progressText_->Text = LocalTimeText(double(second)) + " / " + LocalTimeText(endTime_);
+  progressText_->Text = FormatDateTime(double(second)) + " / " + FormatDateTime(endTime_);
   if (uiWindow* w = Pack().Window()) w->Invalidate();
 }
 

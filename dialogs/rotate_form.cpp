@@ -17,7 +17,7 @@ namespace {
 
 constexpr float kRotateFormWidthMm = 80;
 constexpr float kRotateFormHeightMm = 40;
-constexpr float kSliderHeightMm = 15;
+constexpr float kRotateSliderHeightMm = 15;
 constexpr const char* kHint = "快捷键:Ctrl+R—右旋；Ctrl+L—左旋；Ctrl+/—重置";
 
 void DrawHint(uiView* v, Canvas* canvas) {
@@ -70,7 +70,7 @@ void RotateForm::BuildSlider() {
   slider_->SetXAnchor1(PointAnchor(0, LayoutRef(0, 0)));
   slider_->SetXAnchor2(PointAnchor(1, LayoutRef(0, 1)));
   slider_->SetYAnchor1(PointAnchor(0, LayoutRef(kFormTitleId, 1)));
-  slider_->SetYSize(SizeAnchor(LayoutLength::Mm(kSliderHeightMm)));
+  slider_->SetYSize(SizeAnchor(LayoutLength::Mm(kRotateSliderHeightMm)));
   slider_->SetStep(1);
   slider_->SetAdjustable(true);
   slider_->SetStepButtonsVisible(true);

@@ -16,7 +16,7 @@ namespace {
 
 constexpr float kScaleFactorFormWidthMm = 70;
 constexpr float kScaleFactorFormHeightMm = 35;
-constexpr float kSliderHeightMm = 15;
+constexpr float kScaleFactorSliderHeightMm = 15;
 constexpr float kMinFactor = 1;
 constexpr float kMaxFactor = 3;
 
@@ -44,7 +44,7 @@ void ScaleFactorForm::Build() {
   slider_->SetXAnchor1(PointAnchor(0, LayoutRef(0, 0)));
   slider_->SetXAnchor2(PointAnchor(1, LayoutRef(0, 1)));
   slider_->SetYAnchor1(PointAnchor(0, LayoutRef(kFormTitleId, 1)));
-  slider_->SetYSize(SizeAnchor(LayoutLength::Mm(kSliderHeightMm)));
+  slider_->SetYSize(SizeAnchor(LayoutLength::Mm(kScaleFactorSliderHeightMm)));
   slider_->SetAdjustable(true);
   slider_->SetStepButtonsVisible(true);
   slider_->SetScaleVisible(true);

@@ -24,7 +24,7 @@ namespace {
 
 constexpr const char* kTitle = "设置屏幕尺寸";
 constexpr const char* kNotANumber = "请输入合法数字!";
-constexpr const char* kWriteFailed = "设置屏幕尺寸失败!";
+constexpr const char* kScreenSizeWriteFailed = "设置屏幕尺寸失败!";
 
 // Dialog units of an 8 pt dialog font to pixels.
 constexpr float kDluX = 1.5f;
@@ -159,7 +159,7 @@ void CDlgScreenSize::OnOkClicked() {
   }
   SqliteBase& db = GetConfigDb();
   // A failed write leaves the size unset: the next start asks again.
-  if (db.IsOpen() && !db.SetConfigFloat(ConfigKey::kScreenSize, inches, 0, true)) Tell(kWriteFailed);
+  if (db.IsOpen() && !db.SetConfigFloat(ConfigKey::kScreenSize, inches, 0, true)) Tell(kScreenSizeWriteFailed);
   result_ = kOk;
 }
 

@@ -14,6 +14,7 @@
 #include "ais/ship_store.h"
 #include "app/app_facade.h"
 #include "foundation/clock.h"
+#include "foundation/date_text.h"
 #include "render/canvas/canvas.h"
 #include "render/canvas/display_units.h"
 #include "ui/lists/list_selection.h"
@@ -28,7 +29,6 @@ constexpr float kShipHeightMm = 12;
 constexpr Color kHeaderFill{128, 128, 128, 200};
 constexpr Color kTimeText{255, 255, 255, 232};
 constexpr const char* kResultListFont = "Consolas";
-constexpr const char* kTimeFormat = "%Y-%m-%d %H:%M:%S";
 
 // The key a type name sorts by: its GB18030 bytes, or the name itself when it does not convert.
 std::string GbKey(const std::string& utf8) {
@@ -53,13 +53,6 @@ uint32_t ItemMmsi(const std::string& text) {
   const long long v = std::strtoll(text.c_str(), nullptr, 10);
   if (errno != 0 || v <= 0 || v > 0xFFFFFFFFLL) return 0;
   return uint32_t(v);
-}
-
-std::string LocalTimeText(double seconds) {
-  if (!std::isfinite(seconds) || std::fabs(seconds) > 1e15) return std::string();
-  std::string out;
-  Time::FromSeconds(int64_t(seconds)).Format(out, kTimeFormat, true);
-  return out;
 }
 
 // One item of a page with the name and type it is listed under.
@@ -148,7 +141,7 @@ void AppendPageGroups(const SStatResult& page, ItemLookup& lookup, std::vector<F
       row.GroupIndex = ++number;
       row.Mmsi = k.mmsi;
       row.Text = k.shipName;
-      row.TimeText = LocalTimeText(k.time);
+      row.TimeText = FormatDateTime(k.time);
       rows.push_back(std::move(row));
     }
   }

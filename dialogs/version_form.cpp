@@ -21,12 +21,12 @@ namespace {
 constexpr float kVersionFormWidthMm = 67;
 constexpr float kVersionFormHeightMm = 45;
 constexpr float kNoteInsetMm = 2;
-constexpr float kButtonHeightMm = 7;
+constexpr float kVersionButtonHeightMm = 7;
 constexpr float kNoteFontScale = 0.1f;
-constexpr float kButtonTextScale = 0.4f;
-constexpr Color kFormFill{128, 128, 128, 208};
+constexpr float kVersionButtonTextScale = 0.4f;
+constexpr Color kVersionFormFill{128, 128, 128, 208};
 constexpr Color kNoteText{255, 255, 255, 255};
-constexpr Color kLightText{255, 255, 255, 232};
+constexpr Color kVersionLightText{255, 255, 255, 232};
 constexpr Color kButtonFill{80, 73, 119, 232};
 
 // The length of the UTF-8 sequence that starts with `lead` (1 for a stray continuation byte).
@@ -40,15 +40,15 @@ size_t SequenceLength(unsigned char lead) {
 TextView* MakeButton(int32_t id, const char* text, float fromFraction, float toFraction) {
   auto* b = new TextView(id);
   b->Text = text;
-  b->TextScale = kButtonTextScale;
-  b->TextColor = kLightText;
+  b->TextScale = kVersionButtonTextScale;
+  b->TextColor = kVersionLightText;
   b->BackColor = kButtonFill;
   b->HoverColor = ChromeColor::buttonHover;
   b->PressedColor = ChromeColor::buttonPressed;
   b->SetXAnchor1(PointAnchor(0, LayoutRef(0, fromFraction)));
   b->SetXAnchor2(PointAnchor(1, LayoutRef(0, toFraction)));
   b->SetYAnchor1(PointAnchor(1, LayoutRef(0, 1)));
-  b->SetYSize(SizeAnchor(LayoutLength::Mm(kButtonHeightMm)));
+  b->SetYSize(SizeAnchor(LayoutLength::Mm(kVersionButtonHeightMm)));
   return b;
 }
 
@@ -92,7 +92,7 @@ VersionForm::VersionForm(nlohmann::json manifest) : uiForm(kVersionFormId) {
   StartDownload = PostDownload;
   PlaceDialog(this, kVersionFormWidthMm, kVersionFormHeightMm);
   Pack().Root()->onDraw = [](uiView* v, Canvas* canvas) {
-    canvas->SetFillColor(kFormFill);
+    canvas->SetFillColor(kVersionFormFill);
     canvas->DrawRect(v->Frame(), Canvas::DrawMode::kFill);
   };
 
@@ -102,7 +102,7 @@ VersionForm::VersionForm(nlohmann::json manifest) : uiForm(kVersionFormId) {
   NoteView->SetXAnchor1(PointAnchor(0, LayoutRef(0, 0), LayoutLength::Mm(kNoteInsetMm)));
   NoteView->SetXAnchor2(PointAnchor(1, LayoutRef(0, 1), LayoutLength::Mm(-kNoteInsetMm)));
   NoteView->SetYAnchor1(PointAnchor(0, LayoutRef(kFormTitleId, 1)));
-  NoteView->SetYAnchor2(PointAnchor(1, LayoutRef(0, 1), LayoutLength::Mm(-kButtonHeightMm)));
+  NoteView->SetYAnchor2(PointAnchor(1, LayoutRef(0, 1), LayoutLength::Mm(-kVersionButtonHeightMm)));
   const auto note = manifest.find("note");
   if (note != manifest.end() && note->is_string()) NoteView->Text = note->get<std::string>();
   NoteView->onDraw = [this](uiView*, Canvas* canvas) { DrawNote(canvas); };

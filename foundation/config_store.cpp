@@ -11,6 +11,7 @@
 
 #include "foundation/file_system.h"
 #include "foundation/sqlite_base.h"
+#include "foundation/text_convert.h"
 
 namespace Vantir {
 namespace {
@@ -18,12 +19,6 @@ namespace {
 constexpr const char* kSelectValue = "SELECT val FROM config WHERE key=?";
 constexpr const char* kReplaceValue = "INSERT OR REPLACE INTO config (key,val) VALUES (?,?)";
 constexpr const char* kCreateTable = "CREATE TABLE config(key TEXT NOT NULL UNIQUE,val TEXT,PRIMARY KEY(key))";
-
-// Numbers are read with a point as decimal separator whatever the process locale says.
-locale_t ClassicNumericLocale() {
-  static const locale_t loc = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
-  return loc;
-}
 
 bool BindText(sqlite3_stmt* stmt, int index, const std::string& text) {
   if (text.size() > static_cast<size_t>(INT_MAX)) return false;

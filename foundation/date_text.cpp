@@ -2,6 +2,7 @@
 #include "foundation/date_text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 
@@ -190,6 +191,13 @@ Time ParseDateTime(const std::string& text) {
   while (dates.size() < 3) dates.push_back(1);
   while (times.size() < 3) times.push_back(0);
   return Time::FromDateTime(dates[0], dates[1], dates[2], times[0], times[1], times[2], -1);
+}
+
+std::string FormatDateTime(double unixSeconds) {
+  if (!std::isfinite(unixSeconds) || std::fabs(unixSeconds) > 1e15) return std::string();
+  std::string out;
+  Time::FromSeconds(int64_t(unixSeconds)).Format(out, "%Y-%m-%d %H:%M:%S", true);
+  return out;
 }
 
 }  // namespace Vantir

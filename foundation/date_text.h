@@ -32,5 +32,8 @@ void SplitDateTimeFields(const std::string& text, std::vector<int32_t>& dates, s
 
 // Local time of a "Y-M-D h:m:s" text; missing parts default to 1970, 1, 1 and 0, 0, 0.
 Time ParseDateTime(const std::string& text);
+// The local "YYYY-MM-DD hh:mm:ss" text of Unix seconds, as ParseDateTime reads it back; empty when
+// the seconds are not finite or beyond any calendar (over 1e15 in magnitude).
+std::string FormatDateTime(double unixSeconds);
 
 }  // namespace Vantir

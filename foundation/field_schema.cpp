@@ -43,11 +43,6 @@ Int RoundToInt(double x) {
   return static_cast<Int>(r);
 }
 
-locale_t ClassicNumericLocale() {
-  static const locale_t loc = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
-  return loc;
-}
-
 uint64_t LittleEndian(const uint8_t* p, int n) {
   uint64_t v = 0;
   for (int i = n - 1; i >= 0; --i) v = (v << 8) | p[i];

@@ -166,6 +166,11 @@ bool IconvAll(const char* to, const char* from, const char* in, size_t inLen, st
 
 }  // namespace
 
+locale_t ClassicNumericLocale() {
+  static const locale_t loc = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
+  return loc;
+}
+
 bool IsAsciiDigit(unsigned int c) { return c >= '0' && c <= '9'; }
 
 void TrimLeft(std::string& s, const char* set) {

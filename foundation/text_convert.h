@@ -3,6 +3,8 @@
 // none reports an error (a failed conversion gives an empty string). Safe from any thread.
 #pragma once
 
+#include <locale.h>
+
 #include <cstddef>
 #include <string>
 #include <unordered_map>
@@ -21,6 +23,10 @@ inline constexpr int kCodePageGbk = 936;
 inline constexpr int kCodePageUtf8 = 65001;
 
 bool IsAsciiDigit(unsigned int c);
+
+// The "C" numeric locale, made once: numbers are read with a point as decimal separator through it
+// (strtod_l) whatever the process locale says.
+locale_t ClassicNumericLocale();
 
 // Remove leading (trailing) characters found in `set`. A null set or an empty string leaves the
 // string as it is.

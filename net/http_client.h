@@ -23,6 +23,9 @@ enum HttpMethod : uint8_t {
   HttpPatch = 6,
 };
 
+// The status of a request that the server answered in full (200 OK).
+inline constexpr int32_t kHttpOk = 200;
+
 // Why a request failed; None until one has.
 enum class HttpFailure : uint8_t {
   None = 0,

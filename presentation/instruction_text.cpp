@@ -8,12 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "foundation/text_convert.h"
 #include "presentation/library_index.h"
 
 namespace Vantir {
 namespace {
-
-constexpr std::string_view kSpaces = "\t\n\v\f\r ";
 
 std::string_view Trim(std::string_view s, std::string_view set) {
   size_t b = s.find_first_not_of(set);
@@ -29,7 +28,7 @@ std::vector<std::string> SplitArguments(std::string_view args) {
   while (start <= args.size()) {
     size_t comma = args.find(',', start);
     if (comma == std::string_view::npos) comma = args.size();
-    std::string_view piece = Trim(args.substr(start, comma - start), kSpaces);
+    std::string_view piece = Trim(args.substr(start, comma - start), kWhitespace);
     if (!piece.empty()) pieces.emplace_back(piece);
     start = comma + 1;
   }
@@ -39,7 +38,7 @@ std::vector<std::string> SplitArguments(std::string_view args) {
 // atoi: optional sign, then digits up to the first other character; 0 without digits. Saturates
 // instead of overflowing; callers keep the low-order bits of the field's width.
 int64_t AtoI(std::string_view s) {
-  s = Trim(s, kSpaces);
+  s = Trim(s, kWhitespace);
   size_t i = 0;
   bool negative = false;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
@@ -53,7 +52,7 @@ int64_t AtoI(std::string_view s) {
 
 // atof in the "C" locale, narrowed to a float (out-of-range values become infinities).
 float AtoF(std::string_view s) {
-  s = Trim(s, kSpaces);
+  s = Trim(s, kWhitespace);
   if (!s.empty() && s[0] == '+') s.remove_prefix(1);
   double v = 0.0;
   auto r = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "foundation/text_convert.h"
 #include "presentation/instruction.h"
 
 namespace Vantir {
@@ -13,7 +14,6 @@ namespace {
 
 constexpr int kMaxWidth = 255;
 constexpr int kMaxPrecision = 64;
-constexpr std::string_view kSpaces = "\t\n\v\f\r ";
 
 struct Spec {
   bool left = false;   // '-'
@@ -26,9 +26,9 @@ struct Spec {
 };
 
 std::string_view TrimSpaces(std::string_view s) {
-  size_t b = s.find_first_not_of(kSpaces);
+  size_t b = s.find_first_not_of(kWhitespace);
   if (b == std::string_view::npos) return {};
-  return s.substr(b, s.find_last_not_of(kSpaces) - b + 1);
+  return s.substr(b, s.find_last_not_of(kWhitespace) - b + 1);
 }
 
 // Leading decimal digits with an optional sign; 0 without digits. Saturates at the int64 range.

@@ -21,9 +21,9 @@ namespace Vantir {
 namespace {
 
 constexpr double kLabelMinMm = 30.0;  // an entry this wide or high on the screen gets its name
-constexpr float kLabelPoints = 8.0f;
+constexpr float kOutlineLabelPoints = 8.0f;
 // Labels hang from their anchor: left and top justification.
-constexpr int32_t kJustifyLeft = 3, kJustifyTop = 3;
+constexpr int32_t kJustifyTop = 3;
 
 // The leftmost vertex (then the topmost among equal x) of the points.
 void UpdateAnchor(const PointI* points, int32_t count, bool* found, PointI* anchor) {
@@ -61,7 +61,7 @@ void DrawExtentOutline(SymbolRenderer& painter, const Viewport& viewport, const 
 
 void DrawEntryName(Canvas& canvas, ChartTextDrawer& text, const Palette& palette, const Viewport& viewport,
                    const CellEntry& entry, PointI anchor) {
-  text.SetFont("", std::max(1.0f, DisplaySettings::Instance().GetFontScale() * kLabelPoints), false, false);
+  text.SetFont("", std::max(1.0f, DisplaySettings::Instance().GetFontScale() * kOutlineLabelPoints), false, false);
   text.SetColor(palette.ColourByToken("SCLBR"));
   text.halo = false;
   canvas.Save();
@@ -70,7 +70,7 @@ void DrawEntryName(Canvas& canvas, ChartTextDrawer& text, const Palette& palette
     canvas.Rotate(static_cast<float>(-viewport.rotation / 100.0));
     canvas.Translate(static_cast<float>(-anchor.x), static_cast<float>(-anchor.y));
   }
-  text.DrawText(static_cast<float>(anchor.x), static_cast<float>(anchor.y), entry.name, kJustifyLeft, kJustifyTop, 0,
+  text.DrawText(static_cast<float>(anchor.x), static_cast<float>(anchor.y), entry.name, kJustifyStart, kJustifyTop, 0,
                 0);
   canvas.Restore();
 }

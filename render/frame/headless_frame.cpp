@@ -18,7 +18,7 @@
 namespace Vantir {
 namespace {
 
-constexpr int32_t kMaxSide = 16384;
+constexpr int32_t kMaxFrameSide = 16384;
 constexpr auto kPollInterval = std::chrono::milliseconds(1);
 
 // The frame is complete: drawn for the view as it is now, and nothing more to do.
@@ -30,7 +30,7 @@ bool FrameComplete(Chart& chart) {
 }
 
 bool CheckRequest(const HeadlessFrameRequest& r, std::string* error) {
-  if (r.width < 1 || r.height < 1 || r.width > kMaxSide || r.height > kMaxSide) {
+  if (r.width < 1 || r.height < 1 || r.width > kMaxFrameSide || r.height > kMaxFrameSide) {
     *error = "frame size out of range (1 to 16384 pixels)";
   } else if (!(r.latitude >= -85 && r.latitude <= 85 && r.longitude >= -180 && r.longitude <= 180)) {
     *error = "centre out of range";

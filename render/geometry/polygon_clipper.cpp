@@ -7,8 +7,6 @@
 namespace Vantir {
 namespace {
 
-int32_t RoundHalfAway(float v) { return static_cast<int32_t>(std::lround(v)); }
-
 // Appends to the output, growing it past the reservation when a ring produces more points than
 // were reserved for it (a point is lost only when memory cannot be had).
 void AppendPoint(GeometryI& g, PointI p) { g.AddPoint(p.x, p.y); }
@@ -77,12 +75,12 @@ PointI PolygonClipper::Crossing(int stage, PointI s, PointI p) const {
     const int32_t e = stage == 0 ? window_.right : window_.left;
     if (p.x == s.x) return PointI{e, s.y};
     float t = (float(p.y) - float(s.y)) / (float(p.x) - float(s.x));
-    return PointI{e, RoundHalfAway(float(s.y) + (float(e) - float(s.x)) * t)};
+    return PointI{e, RoundToInt32(float(s.y) + (float(e) - float(s.x)) * t)};
   }
   const int32_t e = stage == 1 ? window_.top : window_.bottom;
   if (p.y == s.y) return PointI{s.x, e};
   float t = (float(p.x) - float(s.x)) / (float(p.y) - float(s.y));
-  return PointI{RoundHalfAway(float(s.x) + (float(e) - float(s.y)) * t), e};
+  return PointI{RoundToInt32(float(s.x) + (float(e) - float(s.y)) * t), e};
 }
 
 void PolygonClipper::ResetStages() {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "chartdata/viewport.h"
+#include "foundation/distance_text.h"
 #include "presentation/colour_tables.h"
 #include "presentation/display_settings.h"
 #include "presentation/presentation_library.h"
@@ -24,7 +25,6 @@ constexpr float kLabelFontMm = 3.0f;
 constexpr float kLabelGapMm = 2.0f;
 constexpr uint8_t kLineAlpha = 128;
 constexpr uint8_t kAreaAlpha = 96;
-constexpr double kMetresPerNauticalMile = 1852.0;
 
 const Palette* DisplayPalette() {
   const PresentationLibrary* library = ProcessPresentationLibrary();

@@ -24,7 +24,7 @@ bool Inside(const RectI& r, const PointI& p) {
   return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;
 }
 
-bool Intersects(const RectI& a, const RectI& b) {
+bool MeetsOrTouches(const RectI& a, const RectI& b) {
   return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
 }
 
@@ -94,7 +94,7 @@ void CORLyr::DrawCorrections(Canvas& canvas, const Viewport& viewport) {
     std::lock_guard<std::mutex> lock(list.Mutex());
     const ChartCorrection* c = list.At(i);
     if (!c) break;
-    if (c->points.empty() || !Intersects(c->bounds, world)) continue;
+    if (c->points.empty() || !MeetsOrTouches(c->bounds, world)) continue;
     if (!CorrectionScaleVisible(c->scaleLimit, denominator)) continue;
     DrawCorrection(painter, text, *c, transform, world);
     if (RenderThread::IsInterrupted()) break;

@@ -7,6 +7,7 @@
 
 #include "chartdata/viewport.h"
 #include "foundation/lat_lon_text.h"
+#include "foundation/distance_text.h"
 #include "presentation/colour_tables.h"
 #include "presentation/display_settings.h"
 #include "render/canvas/canvas.h"
@@ -19,12 +20,11 @@
 namespace Vantir {
 namespace {
 
-constexpr double kMetresPerNauticalMile = 1852.0;
 constexpr uint8_t kPointFillAlpha = 160;
 constexpr uint8_t kLabelFillAlpha = 200;
-constexpr float kLabelPoints = 10.0f;
+constexpr float kRulerLabelPoints = 10.0f;
 // Justification of every ruler label: left of the anchor, centred vertically.
-constexpr int32_t kJustifyLeft = 3, kJustifyMiddle = 2;
+constexpr int32_t kJustifyMiddle = 2;
 
 std::atomic<bool>& RulerMode() {
   static std::atomic<bool> mode{false};
@@ -36,9 +36,9 @@ void InvalidateMainChart() { MainChart().Invalidate(false); }
 // Draws a label over a box filled with the canvas's current fill colour.
 void DrawBoxedLabel(Canvas& canvas, ChartTextDrawer& text, float x, float y, const std::string& label,
                     int8_t xOffset, int8_t yOffset) {
-  const RectF box = text.MeasureText(x, y, label, kJustifyLeft, kJustifyMiddle, xOffset, yOffset);
+  const RectF box = text.MeasureText(x, y, label, kJustifyStart, kJustifyMiddle, xOffset, yOffset);
   canvas.DrawRect(box, Canvas::DrawMode::kFill);
-  text.DrawText(x, y, label, kJustifyLeft, kJustifyMiddle, xOffset, yOffset);
+  text.DrawText(x, y, label, kJustifyStart, kJustifyMiddle, xOffset, yOffset);
 }
 
 }  // namespace
@@ -153,7 +153,7 @@ void RulerPath::Draw(Canvas& canvas, const Viewport& viewport) {
   ChartTextDrawer text;
   text.SetPixelSizeMm(px);
   text.BindCanvas(&canvas);
-  text.SetFont("", std::max(1.0f, kLabelPoints * DisplaySettings::Instance().GetFontScale()), false, false);
+  text.SetFont("", std::max(1.0f, kRulerLabelPoints * DisplaySettings::Instance().GetFontScale()), false, false);
   text.SetColor(red);
 
   const Color white = palette.ColourByToken("CHWHT");

@@ -22,8 +22,6 @@ namespace {
 // that would ask for more gives no sprite instead of an unbounded allocation.
 constexpr int32_t kMaxSpriteSide = 4096;
 
-int32_t RoundHalfAway(float v) { return static_cast<int32_t>(std::lround(v)); }
-
 int16_t ClampToInt16(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX)); }
 
 RectS ToRectS(const RectI& r) {
@@ -206,7 +204,7 @@ RectI SymbolRenderer::MakeSymbolSprite(const StrokeRefs& strokes, int16_t pivotX
   }
   if (!std::isfinite(w) || !std::isfinite(h) || w > kMaxSpriteSide || h > kMaxSpriteSide) return zero;
   const int32_t W = static_cast<int32_t>(std::ceil(w)) + 6, H = static_cast<int32_t>(std::ceil(h)) + 6;
-  const int32_t ox = RoundHalfAway(W / 2.0f - rcx), oy = RoundHalfAway(H / 2.0f - rcy);
+  const int32_t ox = RoundToInt32(W / 2.0f - rcx), oy = RoundToInt32(H / 2.0f - rcy);
 
   Image image;
   if (!image.Create(W, H, Image::kBgraPremultiplied)) return zero;
@@ -406,12 +404,12 @@ bool SymbolRenderer::SetPatternFill(int32_t patternIndex, const RectI& bounds) {
   if (sw <= 0) sw = 1;
   if (sh <= 0) sh = 1;
   const float k = UnitPixels();
-  int32_t gapX = RoundHalfAway(pattern->horzMin * k), gapY = RoundHalfAway(pattern->vertMin * k);
+  int32_t gapX = RoundToInt32(pattern->horzMin * k), gapY = RoundToInt32(pattern->vertMin * k);
   if (pattern->spaceType != 0) {
     int32_t c = static_cast<int32_t>((int64_t(bounds.right) - bounds.left) / 6 - sw);
-    if (c >= gapX) gapX = std::min(RoundHalfAway(pattern->horzMax * k), c);
+    if (c >= gapX) gapX = std::min(RoundToInt32(pattern->horzMax * k), c);
     c = static_cast<int32_t>((int64_t(bounds.bottom) - bounds.top) / 6 - sh);
-    if (c >= gapY) gapY = std::min(RoundHalfAway(pattern->vertMax * k), c);
+    if (c >= gapY) gapY = std::min(RoundToInt32(pattern->vertMax * k), c);
   }
   const int32_t cw = sw + (gapX >= 1 ? gapX : 0), ch = sh + (gapY >= 1 ? gapY : 0);
   const bool linear = pattern->fillType == 1;

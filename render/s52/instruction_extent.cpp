@@ -15,8 +15,6 @@ namespace Vantir {
 
 namespace {
 
-int32_t Nearest(double v) { return int32_t(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5)); }
-
 void Union(RectI& box, const RectI& r) {
   box.left = std::min(box.left, r.left);
   box.top = std::min(box.top, r.top);
@@ -29,7 +27,7 @@ void UnionRadius(RectI& box, int32_t r) { Union(box, RectI{-r, -r, r, r}); }
 SymbolRenderer* Painter() { return DrawingState().extentPainter; }
 
 int32_t LineRadius(SymbolRenderer& painter, uint8_t width) {
-  return Nearest((painter.LineWidthPx(width) + 1.0) * 0.5);
+  return RoundToInt32((painter.LineWidthPx(width) + 1.0) * 0.5);
 }
 
 void SymbolBox(SymbolRenderer& painter, int16_t symbol, uint16_t angle, bool rendered, RectI& box) {
@@ -100,8 +98,8 @@ void ProcedureExtent(uint8_t geometryClass, uint8_t procedure, RectI& box) {
     switch (procedure) {
       case kCspLights:
       case kCspSymins: {
-        const int32_t r = Nearest(25.0 * painter->SymbolScale() / painter->PixelSizeMm()) +
-                          Nearest((std::max(4.0f, painter->LineWidthPx(4)) + 1.0) * 0.5);
+        const int32_t r = RoundToInt32(25.0 * painter->SymbolScale() / painter->PixelSizeMm()) +
+                          RoundToInt32((std::max(4.0f, painter->LineWidthPx(4)) + 1.0) * 0.5);
         UnionRadius(box, r);
         break;
       }
@@ -201,7 +199,7 @@ void InstructionExtent(const InstBS& inst, uint8_t geometryClass, RectI& box) {
       if (lineOrArea) {
         const auto& sl = static_cast<const InstSL&>(inst);
         const double w = painter->LineWidthPx(sl.width);
-        UnionRadius(box, sl.join == 1 ? Nearest(w * 10.0) : Nearest((w + 1.0) * 0.5));
+        UnionRadius(box, sl.join == 1 ? RoundToInt32(w * 10.0) : RoundToInt32((w + 1.0) * 0.5));
       }
       break;
     default:

@@ -41,8 +41,6 @@ bool ActiveText(const InstructionList& list) {
   return false;
 }
 
-int32_t Nearest(double v) { return int32_t(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5)); }
-
 // The row's extent (line and area layers), from the box columns.
 bool RowExtent(DataSourceCursor& cursor, RectI* extent) {
   if (cursor.BoxColumn() < 0 || !cursor.Statement()) return false;
@@ -170,8 +168,8 @@ void DrawSourceLabels(DataSource& store) {
   const DisplaySettings& settings = DisplaySettings::Instance();
   const double r = PassViewTransform().Resolution();
   const double extentPixels = MinLabelPixels();
-  const int32_t lineMinimum = Nearest(r * extentPixels * 0.25);
-  const int32_t areaMinimum = Nearest(r * extentPixels);
+  const int32_t lineMinimum = RoundToInt32(r * extentPixels * 0.25);
+  const int32_t areaMinimum = RoundToInt32(r * extentPixels);
   const bool declutter = settings.declutterText;
 
   QueryFilter filter;

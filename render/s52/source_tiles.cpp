@@ -68,10 +68,6 @@ InstructionList DefaultSourceStyle(uint8_t type) {
   return list;
 }
 
-bool Intersects(const RectI& a, const RectI& b) {
-  return a.left < b.right && a.right > b.left && a.top < b.bottom && a.bottom > b.top;
-}
-
 float WidthPx(uint8_t width) {
   const SymbolRenderer* painter = DrawingState().painter;
   return painter ? painter->LineWidthPx(width) : 1.0f;
@@ -334,7 +330,7 @@ bool DrawSourceTile(DataSource& store) {
     }
     state.queryRect = PassViewTransform().ScreenRectToWorld(WidenByExtent(state.targetRect, box));
     if (layer->Stale()) layer->RefreshStats();
-    if (!Intersects(layer->Extent(), state.queryRect)) continue;
+    if (!layer->Extent().Meets(state.queryRect)) continue;
 
     filter.rectangle = state.queryRect;
     filter.minSize = type == 1 ? 0 : PassViewTransform().Decimation();

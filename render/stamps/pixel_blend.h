@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -21,6 +22,14 @@
 #endif
 
 namespace Vantir {
+
+// One pixel's four bytes as a word, read from (written to) memory of any alignment.
+inline uint32_t LoadPixel(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+inline void StorePixel(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
 // x / 255 rounded, for x up to 255 * 255.
 inline uint32_t Div255(uint32_t x) {

@@ -19,16 +19,8 @@ namespace Vantir {
 
 namespace {
 
-constexpr int32_t kMaxSide = 32767;
+constexpr int32_t kMaxStampSide = 32767;
 constexpr size_t kReadPadding = 8;
-
-inline uint32_t LoadPixel(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-
-inline void StorePixel(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
 // One pixel with a colour laid over at coverage a, two bytes at a time in the halves of a word: no
 // half overflows, d (255 - a) + c a + 128 + 254 < 65536.
@@ -320,7 +312,7 @@ void PaintLayerRow(const uint8_t* planes, int32_t width, int32_t planeCount, con
 PixelStamp PixelStamp::FromPlanes(const RectI& box, int32_t planes, const uint8_t* pixels, size_t stride) {
   PixelStamp stamp;
   const int64_t width = box.Width(), height = box.Height();
-  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || planes < 1 || planes > kMaxPlanes ||
+  if (width <= 0 || height <= 0 || width > kMaxStampSide || height > kMaxStampSide || planes < 1 || planes > kMaxPlanes ||
       pixels == nullptr) {
     return stamp;
   }

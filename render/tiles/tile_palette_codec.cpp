@@ -3,17 +3,11 @@
 
 #include <cstring>
 
+#include "render/stamps/pixel_blend.h"
+
 namespace Vantir {
 
 namespace {
-
-inline uint32_t LoadPixel(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-
-inline void StorePixel(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
 // Colour -> palette index over at most 64 colours: open addressing in 128 slots, so a probe
 // sequence always ends at an empty slot.

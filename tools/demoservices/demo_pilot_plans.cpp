@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "net/resp.h"
+#include "tools/demoservices/demo_replies.h"
 
 namespace Vantir::Demo {
 
@@ -18,11 +19,6 @@ namespace {
 RedisValue Bulk(const std::string& text) { return RedisValue(text, RedisValue::KindBulk); }
 RedisValue Simple(const std::string& text) { return RedisValue(text, RedisValue::KindSimple); }
 RedisValue Error(const std::string& text) { return RedisValue(text, RedisValue::KindError); }
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 json Item(const DemoShip& ship, int64_t planTime, const char* dynamic, const char* from, const char* to,
           std::vector<std::string> pilots, const char* remarks) {
@@ -103,7 +99,7 @@ bool DemoPilotPlans::Answer(Session& session, const RedisValue& command, std::ve
     return false;
   }
   const RedisValue::Array& words = command.Items();
-  const std::string name = Upper(words[0].Str());
+  const std::string name = UpperAscii(words[0].Str());
   if (name == "AUTH") {
     session.authenticated = words.size() == 2 && words[1].Str() == kPilotPlanPassword;
     EncodeResp(session.authenticated ? Simple("OK") : Error("WRONGPASS invalid password"), out);

@@ -1,6 +1,7 @@
 // Replies and request targets of the demo HTTP services (see demo_replies.h).
 #include "tools/demoservices/demo_replies.h"
 
+#include <cctype>
 #include <exception>
 
 namespace Vantir::Demo {
@@ -47,6 +48,11 @@ Test::FixtureReply AnswerOrRefuse(const std::function<Test::FixtureReply()>& ans
 }
 
 std::string RequestPath(const std::string& target) { return target.substr(0, target.find('?')); }
+
+std::string UpperAscii(std::string text) {
+  for (char& c : text) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
 
 std::string QueryValue(const std::string& target, const std::string& key) {
   const size_t query = target.find('?');

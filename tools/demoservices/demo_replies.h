@@ -21,6 +21,9 @@ Test::FixtureReply AnswerOrRefuse(const std::function<Test::FixtureReply()>& ans
 
 // The request target without its query.
 std::string RequestPath(const std::string& target);
+// `text` with its ASCII letters in upper case: how the searches match a name whatever its case.
+std::string UpperAscii(std::string text);
+
 // The value of `key` in the request target's query, with %XX and '+' decoded ("" when absent).
 std::string QueryValue(const std::string& target, const std::string& key);
 

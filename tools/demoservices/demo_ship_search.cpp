@@ -18,11 +18,6 @@ using nlohmann::json;
 
 namespace {
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // A decimal query value in [low, high], or `fallback` when absent or not such a number.
 int64_t QueryNumber(const std::string& target, const char* key, int64_t low, int64_t high, int64_t fallback) {
   const std::string text = QueryValue(target, key);
@@ -59,7 +54,7 @@ ShipBlock AllShips(const DemoTraffic& traffic, int64_t version) {
 
 json SearchRows(const DemoTraffic& traffic, int32_t kind, const std::string& keyword, int count) {
   json rows = json::array();
-  const std::string wanted = Upper(keyword);
+  const std::string wanted = UpperAscii(keyword);
   if (wanted.empty()) return rows;
   for (const DemoShip& ship : traffic.Ships()) {
     if (int(rows.size()) >= count) break;
@@ -71,7 +66,7 @@ json SearchRows(const DemoTraffic& traffic, int32_t kind, const std::string& key
       case kSearchImo: field = ship.imo > 0 ? std::to_string(ship.imo) : std::string(); break;
       default: return rows;
     }
-    if (Upper(field).find(wanted) == std::string::npos) continue;
+    if (UpperAscii(field).find(wanted) == std::string::npos) continue;
     rows.push_back(json::array({int(rows.size()) + 1, ship.mmsi, ship.shipType, ship.length / 10, ship.width / 10,
                                 ship.destination, ship.name, ship.callSign, ship.imo}));
   }

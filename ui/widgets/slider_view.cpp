@@ -10,6 +10,7 @@
 #include "render/canvas/display_units.h"
 #include "ui/core/ui_pack.h"
 #include "ui/core/ui_window.h"
+#include "ui/widgets/ui_palette.h"
 
 namespace Vantir {
 namespace {
@@ -18,8 +19,6 @@ constexpr float kDefaultHeightMm = 16;
 constexpr double kRangeEpsilon = 1e-6;
 
 RectF SquareAround(float cx, float cy, float half) { return RectF{cx - half, cy - half, cx + half, cy + half}; }
-
-bool IsSet(Color c) { return c.r != 0 || c.g != 0 || c.b != 0 || c.a != 0; }
 
 std::string WholeNumberText(double v) {
   char text[32];
@@ -57,7 +56,7 @@ void uiSliderView::Draw(Canvas* canvas) {
   const RectF r = Frame();
   if (r.Width() <= 0 || r.Height() <= 0) return;
   if (r.Width() != lastWidth_) FollowHeight(r);
-  if (IsSet(background_)) {
+  if (HasColour(background_)) {
     canvas->SetFillColor(background_);
     canvas->DrawRect(r, Canvas::DrawMode::kFill);
   }

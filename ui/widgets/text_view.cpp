@@ -7,11 +7,10 @@
 #include "render/canvas/canvas.h"
 #include "ui/core/gesture_recognizers.h"
 #include "ui/core/ui_window.h"
+#include "ui/widgets/ui_palette.h"
 
 namespace Vantir {
 namespace {
-
-bool IsSet(Color c) { return c.r != 0 || c.g != 0 || c.b != 0 || c.a != 0; }
 
 }  // namespace
 
@@ -51,11 +50,11 @@ void uiTextView::Draw(Canvas* canvas) {
 
   Color fill = backgroundColor;
   if (IsPressedLook(this)) {
-    if (IsSet(pressedBackgroundColor)) fill = pressedBackgroundColor;
-  } else if (IsHovered(this) && IsSet(hoverBackgroundColor)) {
+    if (HasColour(pressedBackgroundColor)) fill = pressedBackgroundColor;
+  } else if (IsHovered(this) && HasColour(hoverBackgroundColor)) {
     fill = hoverBackgroundColor;
   }
-  if (IsSet(fill)) {
+  if (HasColour(fill)) {
     canvas->SetFillColor(fill);
     DrawShape(canvas, r, static_cast<int32_t>(Canvas::DrawMode::kFill));
   }
@@ -74,7 +73,7 @@ void uiTextView::Draw(Canvas* canvas) {
                              .singleLine = true,
                              .ellipsis = true});
   }
-  if (IsSet(borderColor)) {
+  if (HasColour(borderColor)) {
     canvas->SetStrokeColor(borderColor);
     canvas->SetStrokeWidth(borderWidthMm / mmPerPx);
     DrawShape(canvas, r, static_cast<int32_t>(Canvas::DrawMode::kStroke));

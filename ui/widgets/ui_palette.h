@@ -28,6 +28,9 @@ extern Color pressed;       // a toolbar entry while pressed or active
 extern Color hover;         // a toolbar entry under the mouse
 }  // namespace UiPalette
 
+// False for the "no colour" of the widgets (all four bytes 0).
+inline bool HasColour(Color c) { return c.r != 0 || c.g != 0 || c.b != 0 || c.a != 0; }
+
 // Writes the colours of scheme 0 (all fourteen), 1 or 2 (all but pressed and hover, which keep
 // what they had). Any other scheme number changes nothing.
 void ApplyUiPalette(int32_t scheme);
