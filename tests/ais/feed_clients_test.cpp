@@ -22,17 +22,13 @@
 #include "tests/support/fake_ais_server.h"
 #include "tests/support/nmea_writer.h"
 #include "tests/support/tcp_peer_server.h"
+#include "tests/support/wait_for.h"
 
 namespace Vantir {
 namespace {
 
 using namespace TestSupport;
 using Vantir::Test::TcpPeerServer;
-
-template <typename Pred>
-bool WaitFor(Pred pred, int ms = 15000) {
-  return TcpPeerServer::WaitFor(pred, std::chrono::milliseconds(ms));
-}
 
 class FeedClientsTest : public TargetTest {
  protected:

@@ -29,7 +29,7 @@ using TestSupport::AisRequest;
 using TestSupport::WireShip;
 
 constexpr int32_t kMmsi = 413000101;
-constexpr double kLat = 31.25;
+constexpr double kFeedShipLat = 31.25;
 // The ship's positions: two before the loss, two after it, all on one parallel.
 constexpr double kLonA0 = 122.490, kLonA1 = 122.494, kLonB0 = 122.506, kLonB1 = 122.510;
 
@@ -48,7 +48,7 @@ class ProgramFeedTest : public ProgramWindowTest {
     ProgramWindowTest::SetUp();
     if (HasFatalFailure()) return;
     double x = 0, y = 0;
-    GetMercator().Forward(122.5, kLat, &x, &y);
+    GetMercator().Forward(122.5, kFeedShipLat, &x, &y);
     MainChart().CenterOn(x, y, false);
     MainChart().SetScaleDenominator(20000);
     GetAppConfig().aisHost = "127.0.0.1";
@@ -68,7 +68,7 @@ class ProgramFeedTest : public ProgramWindowTest {
     WireShip s;
     s.mmsi = kMmsi;
     s.lon = int32_t(std::lround(lon * 1e6));
-    s.lat = int32_t(std::lround(kLat * 1e6));
+    s.lat = int32_t(std::lround(kFeedShipLat * 1e6));
     s.age = age;
     server.SetShips({s});
   }
@@ -133,7 +133,7 @@ class ProgramFeedTest : public ProgramWindowTest {
   // Pixels within 3 px of the parallel at `lon` that differ from the water beside it: a track line
   // crossing there (a thin grey line over the water, a few steps from it in each channel).
   int TrackPixelsAt(double lon) {
-    const PointF p = ScreenPoint(lon, kLat);
+    const PointF p = ScreenPoint(lon, kFeedShipLat);
     const Color water = PixelAt(int(p.x), int(p.y) - 40);
     int inked = 0;
     for (int dy = -3; dy <= 3; ++dy) {

@@ -39,7 +39,7 @@
 namespace Vantir::ProgramTest {
 namespace {
 
-constexpr double kLon = 122.5, kLat = 31.25;
+constexpr double kWiringLon = 122.5, kWiringLat = 31.25;
 
 // How far apart two colours are: the sum of the channels' differences.
 int Apart(const Color& a, const Color& b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
@@ -48,7 +48,7 @@ int Apart(const Color& a, const Color& b) { return std::abs(a.r - b.r) + std::ab
 bool Darker(const Color& a, const Color& b) { return int(a.r) + a.g + a.b + 120 < int(b.r) + b.g + b.b; }
 
 TEST_F(ProgramWindowTest, PlotSelectedInThePlotListIsFramedOnTheChart) {
-  const int32_t id = AddPointPlot(kLon + 0.01, kLat);
+  const int32_t id = AddPointPlot(kWiringLon + 0.01, kWiringLat);
   ASSERT_GT(id, 0);
   ClickEntry("标绘");
   auto* panel = dynamic_cast<UI::BkObjectList*>(ShelfBlock(UI::BkObjectList::kTypeId));
@@ -59,7 +59,7 @@ TEST_F(ProgramWindowTest, PlotSelectedInThePlotListIsFramedOnTheChart) {
   ASSERT_EQ(panel->GetList()->Model().SelectedIds(), (std::set<int32_t>{id}));
 
   // The frame: a thin dark line 3 mm outside the point on every side, over the lighter chart.
-  const PointF at = ScreenPoint(kLon + 0.01, kLat);
+  const PointF at = ScreenPoint(kWiringLon + 0.01, kWiringLat);
   const float margin = 3.0f / GetPixelSizeMm();
   const PointF sides[] = {{at.x - margin, at.y}, {at.x + margin, at.y}, {at.x, at.y - margin}, {at.x, at.y + margin}};
   auto framed = [&](const PointF& side) {
@@ -222,7 +222,7 @@ TEST_F(ProgramWindowTest, ClosingTheWindowFreesTheAreaListHeldOffTheShelf) {
 TEST_F(ProgramWindowTest, ShipOfNoKnownNameClickedOnTheChartIsLookedUp) {
   constexpr uint32_t kMmsi = 413000077;
   services.SetBody("/query", R"([[0, 413000077, 0, 0, 0, 0, "HAI XUN 7", "BVXY", 0]])");
-  const PointF at = PutShip(kMmsi, kLon + 0.02, kLat);
+  const PointF at = PutShip(kMmsi, kWiringLon + 0.02, kWiringLat);
   {
     std::lock_guard<std::mutex> lock(ShipStore::Instance().mutex);
     ShipStore::Instance().FindShip(kMmsi)->name[0] = '\0';

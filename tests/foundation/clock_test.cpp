@@ -5,6 +5,7 @@
 #include <locale.h>
 #include <time.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -181,6 +182,15 @@ TEST(DateText, ParsesLocalDateTimes) {
   };
   for (const Case& c : cases) EXPECT_EQ(ParseDateTime(c.text).seconds, c.want.seconds) << c.text;
   EXPECT_EQ(ParseDateTime("2024-02-29 23:59:59").seconds, 1709251199 - 8 * 3600);
+}
+
+TEST(DateText, WritesLocalDateTimesThatReadBack) {
+  ZoneGuard zone("CST-8");
+  const int64_t seconds = 1709251199 - 8 * 3600;  // 2024-02-29 23:59:59 at UTC+8
+  EXPECT_EQ(FormatDateTime(double(seconds)), "2024-02-29 23:59:59");
+  EXPECT_EQ(ParseDateTime(FormatDateTime(double(seconds))).seconds, seconds);
+  EXPECT_EQ(FormatDateTime(seconds + 0.9), "2024-02-29 23:59:59");  // whole seconds
+  for (double none : {std::nan(""), HUGE_VAL, -HUGE_VAL, 2e15}) EXPECT_EQ(FormatDateTime(none), "") << none;
 }
 
 TEST(HttpDate, WritesTheFixedFormAndReadsItBack) {

@@ -14,18 +14,9 @@ namespace {
 
 using TestSupport::GeometryBlobFields;
 using TestSupport::Pts;
+using TestSupport::ShapeViewOf;
 using TestSupport::SoundGeometryBlob;
 using TestSupport::WriteGeometryBlob;
-
-ShapeView View(uint8_t kind, const std::vector<PointI>& pts, const std::vector<int32_t>& sizes = {}) {
-  ShapeView v;
-  v.kind = kind;
-  v.pointCount = static_cast<int32_t>(pts.size());
-  v.points = pts.data();
-  v.partCount = static_cast<int32_t>(sizes.size());
-  v.partSizes = sizes.empty() ? nullptr : sizes.data();
-  return v;
-}
 
 TEST(GeometryBlobSerialize, WritesPointsAndLinesAsTheyAreAndClosesAreaRings) {
   struct Case {
@@ -59,7 +50,7 @@ TEST(GeometryBlobSerialize, WritesPointsAndLinesAsTheyAreAndClosesAreaRings) {
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> out{0xAA};  // Serialize appends
-    const size_t n = View(c.kind, c.pts, c.sizes).Serialize(out);
+    const size_t n = ShapeViewOf(c.kind, c.pts, c.sizes).Serialize(out);
     const std::vector<uint8_t> want = WriteGeometryBlob(c.want);
     EXPECT_EQ(n, want.size()) << c.what;
     ASSERT_EQ(out.size(), want.size() + 1) << c.what;
@@ -68,33 +59,33 @@ TEST(GeometryBlobSerialize, WritesPointsAndLinesAsTheyAreAndClosesAreaRings) {
   }
   // The sizes quoted for the common shapes.
   std::vector<uint8_t> out;
-  EXPECT_EQ(View(kShapeArea, Pts({{0, 0}, {10, 0}, {10, 10}, {0, 10}})).Serialize(out), 49u);
-  EXPECT_EQ(View(kShapeArea, Pts({{5, 5}})).Serialize(out), 33u);
-  EXPECT_EQ(View(kShapeLine, Pts({{0, 0}, {1, 1}, {5, 5}, {6, 6}, {7, 7}}), {2, 3}).Serialize(out), 57u);
+  EXPECT_EQ(ShapeViewOf(kShapeArea, Pts({{0, 0}, {10, 0}, {10, 10}, {0, 10}})).Serialize(out), 49u);
+  EXPECT_EQ(ShapeViewOf(kShapeArea, Pts({{5, 5}})).Serialize(out), 33u);
+  EXPECT_EQ(ShapeViewOf(kShapeLine, Pts({{0, 0}, {1, 1}, {5, 5}, {6, 6}, {7, 7}}), {2, 3}).Serialize(out), 57u);
 }
 
 TEST(GeometryBlobSerialize, InvalidViewsWriteNothing) {
   const auto pts = Pts({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
   const std::vector<int32_t> short_sum{2, 1}, long_sum{2, 3}, empty_part{0, 4}, negative{5, -1};
-  ShapeView null_sizes = View(kShapeArea, pts);
+  ShapeView null_sizes = ShapeViewOf(kShapeArea, pts);
   null_sizes.partCount = 2;
-  ShapeView null_points = View(kShapeLine, pts);
+  ShapeView null_points = ShapeViewOf(kShapeLine, pts);
   null_points.points = nullptr;
-  ShapeView negative_count = View(kShapeLine, pts);
+  ShapeView negative_count = ShapeViewOf(kShapeLine, pts);
   negative_count.pointCount = -4;
-  ShapeView negative_parts = View(kShapeLine, pts);
+  ShapeView negative_parts = ShapeViewOf(kShapeLine, pts);
   negative_parts.partCount = -2;
   struct Case {
     ShapeView v;
     const char* what;
   } cases[] = {
       {ShapeView{}, "empty view"},
-      {View(0, pts), "kind 0"},
-      {View(4, pts), "kind 4"},
-      {View(kShapeArea, pts, short_sum), "sizes below the point count"},
-      {View(kShapeArea, pts, long_sum), "sizes above the point count"},
-      {View(kShapeArea, pts, empty_part), "a part of no points"},
-      {View(kShapeArea, pts, negative), "a negative part size"},
+      {ShapeViewOf(0, pts), "kind 0"},
+      {ShapeViewOf(4, pts), "kind 4"},
+      {ShapeViewOf(kShapeArea, pts, short_sum), "sizes below the point count"},
+      {ShapeViewOf(kShapeArea, pts, long_sum), "sizes above the point count"},
+      {ShapeViewOf(kShapeArea, pts, empty_part), "a part of no points"},
+      {ShapeViewOf(kShapeArea, pts, negative), "a negative part size"},
       {null_sizes, "parts without sizes"},
       {null_points, "no points"},
       {negative_count, "negative point count"},
@@ -115,7 +106,7 @@ TEST(GeometryBlobRead, GivesBackWhatWasWritten) {
   } cases[] = {{kShapePoint, {}}, {kShapeLine, {}}, {kShapeLine, {2, 3}}, {kShapePoint, {1, 1, 3}}};
   for (const Case& c : cases) {
     std::vector<uint8_t> blob;
-    ASSERT_GT(View(c.kind, pts, c.sizes).Serialize(blob), 0u);
+    ASSERT_GT(ShapeViewOf(c.kind, pts, c.sizes).Serialize(blob), 0u);
 
     GeometryI g;
     uint8_t kind = 0;
@@ -151,7 +142,7 @@ TEST(GeometryBlobRead, GivesBackWhatWasWritten) {
 
   // An area is read back closed.
   std::vector<uint8_t> area;
-  View(kShapeArea, Pts({{0, 0}, {4, 0}, {4, 4}})).Serialize(area);
+  ShapeViewOf(kShapeArea, Pts({{0, 0}, {4, 0}, {4, 4}})).Serialize(area);
   ASSERT_TRUE(ReadGeometryBlob(area.data(), area.size(), &g, &kind));
   EXPECT_EQ(g.PointCount(), 4);
   EXPECT_EQ(g.Points()[3], (PointI{0, 0}));

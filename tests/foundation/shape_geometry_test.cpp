@@ -12,16 +12,7 @@ namespace Vantir {
 namespace {
 
 using TestSupport::Pts;
-
-ShapeView View(uint8_t kind, const std::vector<PointI>& pts, const std::vector<int32_t>& sizes = {}) {
-  ShapeView v;
-  v.kind = kind;
-  v.pointCount = static_cast<int32_t>(pts.size());
-  v.points = pts.data();
-  v.partCount = static_cast<int32_t>(sizes.size());
-  v.partSizes = sizes.empty() ? nullptr : sizes.data();
-  return v;
-}
+using TestSupport::ShapeViewOf;
 
 TEST(GeometryI, ReserveGrowsKeepsContentsAndRefusesImpossibleSizes) {
   GeometryI g;
@@ -178,7 +169,7 @@ TEST(ShapeView, FromGeometryHidesASinglePart) {
 TEST(ShapeView, CopyToScratchGeometry) {
   const auto pts = Pts({{0, 0}, {10, 0}, {10, 10}, {0, 0}, {20, 20}, {30, 30}});
   const std::vector<int32_t> sizes{4, 2};
-  ASSERT_TRUE(View(kShapeArea, pts, sizes).CopyToScratchGeometry());
+  ASSERT_TRUE(ShapeViewOf(kShapeArea, pts, sizes).CopyToScratchGeometry());
   GeometryI& scratch = ScratchGeometry();
   ASSERT_EQ(scratch.PointCount(), 6);
   ASSERT_EQ(scratch.PartCount(), 2);
@@ -201,7 +192,7 @@ TEST(ShapeView, CopyToScratchGeometry) {
 
   // Sizes that do not describe the points are not copied into a buffer others will walk.
   const std::vector<int32_t> wrong{4, 4};
-  EXPECT_FALSE(View(kShapeArea, pts, wrong).CopyToScratchGeometry());
+  EXPECT_FALSE(ShapeViewOf(kShapeArea, pts, wrong).CopyToScratchGeometry());
   EXPECT_EQ(scratch.PointCount(), 5);
 }
 
@@ -226,14 +217,14 @@ TEST(PointSegmentDistance, EndsPerpendicularAndDegenerateSegments) {
 
 TEST(ShapeViewHitTest, PointsAndLinesWithinTheTolerance) {
   const auto pts = Pts({{0, 0}, {100, 100}});
-  const ShapeView points = View(kShapePoint, pts);
+  const ShapeView points = ShapeViewOf(kShapePoint, pts);
   EXPECT_TRUE(points.HitTest({3, 4}, 5.0));  // exactly t away: hit
   EXPECT_FALSE(points.HitTest({3, 4}, 4.999));
   EXPECT_TRUE(points.HitTest({103, 104}, 5.0));
   EXPECT_FALSE(points.HitTest({3, 4}, -5.0));  // a negative tolerance is never met
 
   const auto path = Pts({{0, 0}, {100, 0}, {100, 100}});
-  const ShapeView line = View(kShapeLine, path);
+  const ShapeView line = ShapeViewOf(kShapeLine, path);
   EXPECT_TRUE(line.HitTest({50, 3}, 3.0));
   EXPECT_FALSE(line.HitTest({50, 3}, 2.9));
   EXPECT_TRUE(line.HitTest({103, 50}, 3.0));
@@ -244,8 +235,8 @@ TEST(ShapeViewHitTest, PointsAndLinesWithinTheTolerance) {
   // Two parts are not joined by a segment between them.
   const auto two = Pts({{0, 0}, {10, 0}, {0, 100}, {10, 100}});
   const std::vector<int32_t> sizes{2, 2};
-  EXPECT_FALSE(View(kShapeLine, two, sizes).HitTest({10, 50}, 10.0));
-  EXPECT_TRUE(View(kShapeLine, two, sizes).HitTest({5, 98}, 2.0));
+  EXPECT_FALSE(ShapeViewOf(kShapeLine, two, sizes).HitTest({10, 50}, 10.0));
+  EXPECT_TRUE(ShapeViewOf(kShapeLine, two, sizes).HitTest({5, 98}, 2.0));
 }
 
 TEST(ShapeViewHitTest, AreasByEdgeToleranceAndEvenOddRings) {
@@ -253,7 +244,7 @@ TEST(ShapeViewHitTest, AreasByEdgeToleranceAndEvenOddRings) {
   const auto pts = Pts({{0, 0}, {100, 0}, {100, 100}, {0, 100},
                         {40, 40}, {60, 40}, {60, 60}, {40, 60}, {40, 40}});
   const std::vector<int32_t> sizes{4, 5};
-  const ShapeView area = View(kShapeArea, pts, sizes);
+  const ShapeView area = ShapeViewOf(kShapeArea, pts, sizes);
   struct Case {
     PointI q;
     double t;
@@ -274,8 +265,8 @@ TEST(ShapeViewHitTest, AreasByEdgeToleranceAndEvenOddRings) {
   // One ring, given with part count 1 and its size.
   const auto ring = Pts({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
   const std::vector<int32_t> one{4};
-  EXPECT_TRUE(View(kShapeArea, ring, one).HitTest({5, 5}, 0));
-  EXPECT_TRUE(View(kShapeArea, ring).HitTest({5, 5}, 0));
+  EXPECT_TRUE(ShapeViewOf(kShapeArea, ring, one).HitTest({5, 5}, 0));
+  EXPECT_TRUE(ShapeViewOf(kShapeArea, ring).HitTest({5, 5}, 0));
 }
 
 TEST(ShapeViewHitTest, InvalidViewsNeverHit) {
@@ -285,24 +276,24 @@ TEST(ShapeViewHitTest, InvalidViewsNeverHit) {
     ShapeView v;
     const char* what;
   } cases[] = {
-      {View(4, ring), "kind 4"},
-      {View(0, ring), "kind 0"},
-      {View(kShapeArea, ring, short_sum), "sizes below the point count"},
-      {View(kShapeArea, ring, long_sum), "sizes above the point count"},
-      {View(kShapeLine, ring, one_point_part), "line part of one point"},
-      {View(kShapeArea, ring, wrong_single), "single part size not the point count"},
-      {View(kShapeLine, Pts({{5, 5}})), "line of one point"},
+      {ShapeViewOf(4, ring), "kind 4"},
+      {ShapeViewOf(0, ring), "kind 0"},
+      {ShapeViewOf(kShapeArea, ring, short_sum), "sizes below the point count"},
+      {ShapeViewOf(kShapeArea, ring, long_sum), "sizes above the point count"},
+      {ShapeViewOf(kShapeLine, ring, one_point_part), "line part of one point"},
+      {ShapeViewOf(kShapeArea, ring, wrong_single), "single part size not the point count"},
+      {ShapeViewOf(kShapeLine, Pts({{5, 5}})), "line of one point"},
       {ShapeView{}, "empty"},
   };
   for (const Case& c : cases) EXPECT_FALSE(c.v.HitTest({5, 5}, 100)) << c.what;
-  ShapeView no_sizes = View(kShapeArea, ring);
+  ShapeView no_sizes = ShapeViewOf(kShapeArea, ring);
   no_sizes.partCount = 2;
   EXPECT_FALSE(no_sizes.HitTest({5, 5}, 100));
-  ShapeView no_points = View(kShapePoint, ring);
+  ShapeView no_points = ShapeViewOf(kShapePoint, ring);
   no_points.points = nullptr;
   EXPECT_FALSE(no_points.HitTest({5, 5}, 100));
   // One-point parts are fine for points.
-  EXPECT_TRUE(View(kShapePoint, ring, {1, 3}).HitTest({0, 0}, 0));
+  EXPECT_TRUE(ShapeViewOf(kShapePoint, ring, {1, 3}).HitTest({0, 0}, 0));
 }
 
 }  // namespace

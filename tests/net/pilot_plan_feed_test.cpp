@@ -17,19 +17,12 @@
 #include "net/remote_settings.h"
 #include "tests/support/redis_server_process.h"
 #include "tests/support/tcp_relay.h"
+#include "tests/support/wait_for.h"
 
 namespace Vantir {
 namespace {
 
-template <typename Pred>
-bool WaitFor(Pred pred, int ms = 15000) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (pred()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return pred();
-}
+using TestSupport::WaitFor;
 
 struct Values {
   std::mutex mutex;

@@ -8,6 +8,7 @@
 #include "net/net_client_manager.h"
 #include "net/redis_cli.h"
 #include "tests/support/redis_server_process.h"
+#include "tests/support/wait_for.h"
 
 namespace Vantir {
 namespace {
@@ -22,15 +23,7 @@ std::string Wire(const RedisValue& v) {
   return std::string(out.begin(), out.end());
 }
 
-template <typename Pred>
-bool WaitFor(Pred pred, int ms = 10000) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (pred()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return pred();
-}
+using TestSupport::WaitFor;
 
 // Replies collected on the I/O thread, read by the test thread.
 struct Inbox {

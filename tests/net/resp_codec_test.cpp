@@ -18,7 +18,7 @@ RedisValue Simple(std::string s) { return RedisValue(std::move(s), RedisValue::K
 RedisValue Error(std::string s) { return RedisValue(std::move(s), RedisValue::KindError); }
 RedisValue Int(int64_t v) { return RedisValue(v); }
 
-const uint8_t* Bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
+const uint8_t* BytesOf(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 
 std::string Encoded(const RedisValue& v) {
   std::vector<uint8_t> out;
@@ -40,7 +40,7 @@ FeedOutcome FeedInBlocks(const std::string& wire, const std::vector<size_t>& cut
   size_t start = 0;
   for (size_t i = 0; i <= cuts.size(); ++i) {
     const size_t end = i < cuts.size() ? cuts[i] : wire.size();
-    const auto [used, result] = parser.Feed(Bytes(wire) + start, end - start);
+    const auto [used, result] = parser.Feed(BytesOf(wire) + start, end - start);
     if (i < cuts.size() && result != RespResult::NeedMore) {
       outcome.result = result;
       outcome.consumedInLast = used;
@@ -62,7 +62,7 @@ FeedOutcome FeedBytewise(const std::string& wire) {
   RespParser parser;
   FeedOutcome outcome;
   for (size_t i = 0; i < wire.size(); ++i) {
-    const auto [used, result] = parser.Feed(Bytes(wire) + i, 1);
+    const auto [used, result] = parser.Feed(BytesOf(wire) + i, 1);
     outcome.result = result;
     outcome.consumedInLast = used;
     if (result != RespResult::NeedMore) {
@@ -132,12 +132,12 @@ TEST(RespParser, DecodesEveryKindWholeBytewiseAndAtEverySplit) {
 TEST(RespParser, StopsAfterFirstReplyAndDecodesTheRestAfterReset) {
   const std::string wire = "+OK\r\n*2\r\n$3\r\nfoo\r\n:7\r\n";
   RespParser parser;
-  auto [used, result] = parser.Feed(Bytes(wire), wire.size());
+  auto [used, result] = parser.Feed(BytesOf(wire), wire.size());
   ASSERT_EQ(result, RespResult::Complete);
   EXPECT_EQ(used, 5u);
   EXPECT_EQ(parser.Value(), Simple("OK"));
   parser.Reset();
-  std::tie(used, result) = parser.Feed(Bytes(wire) + 5, wire.size() - 5);
+  std::tie(used, result) = parser.Feed(BytesOf(wire) + 5, wire.size() - 5);
   ASSERT_EQ(result, RespResult::Complete);
   EXPECT_EQ(used, wire.size() - 5);
   EXPECT_EQ(parser.Value(), RedisValue(Array{Bulk("foo"), Int(7)}));
@@ -147,10 +147,10 @@ TEST(RespParser, StopsAfterFirstReplyAndDecodesTheRestAfterReset) {
 TEST(RespParser, ResetDropsAPartialReply) {
   RespParser parser;
   const std::string partial = "*3\r\n$5\r\nab";
-  EXPECT_EQ(parser.Feed(Bytes(partial), partial.size()).second, RespResult::NeedMore);
+  EXPECT_EQ(parser.Feed(BytesOf(partial), partial.size()).second, RespResult::NeedMore);
   parser.Reset();
   const std::string fresh = ":5\r\n";
-  const auto [used, result] = parser.Feed(Bytes(fresh), fresh.size());
+  const auto [used, result] = parser.Feed(BytesOf(fresh), fresh.size());
   EXPECT_EQ(result, RespResult::Complete);
   EXPECT_EQ(used, fresh.size());
   EXPECT_EQ(parser.Value(), Int(5));
@@ -223,7 +223,7 @@ TEST(RespParser, BoundsWhatAServerMayAnnounce) {
 TEST(RespParser, ReservesBulkRoomOnlyAsPayloadArrives) {
   RespParser parser;
   const std::string head = "$" + std::to_string(kRespMaxBulkLength) + "\r\nabc";
-  const auto [used, result] = parser.Feed(Bytes(head), head.size());
+  const auto [used, result] = parser.Feed(BytesOf(head), head.size());
   EXPECT_EQ(result, RespResult::NeedMore);
   EXPECT_EQ(used, head.size());
   EXPECT_EQ(parser.PendingText(), "abc");
@@ -232,7 +232,7 @@ TEST(RespParser, ReservesBulkRoomOnlyAsPayloadArrives) {
 
   RespParser arrays;
   const std::string arrayHead = "*" + std::to_string(kRespMaxArrayCount) + "\r\n:1\r\n";
-  EXPECT_EQ(arrays.Feed(Bytes(arrayHead), arrayHead.size()).second, RespResult::NeedMore);
+  EXPECT_EQ(arrays.Feed(BytesOf(arrayHead), arrayHead.size()).second, RespResult::NeedMore);
   ASSERT_EQ(arrays.OpenArrays().size(), 1u);
   EXPECT_LT(arrays.OpenArrays()[0].Items().capacity(), size_t{1} << 16);
   EXPECT_EQ(arrays.OpenArrayCounts()[0], kRespMaxArrayCount - 1);
@@ -347,7 +347,7 @@ TEST(RespParser, DecodesRepliesOfARealServer) {
     size_t pos = 0;
     while (pos < wire.size()) {
       const size_t block = bytewise ? 1 : wire.size() - pos;
-      const auto [used, result] = parser.Feed(Bytes(wire) + pos, block);
+      const auto [used, result] = parser.Feed(BytesOf(wire) + pos, block);
       ASSERT_NE(result, RespResult::ProtocolError);
       pos += used;
       if (result == RespResult::Complete) {

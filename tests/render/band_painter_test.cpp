@@ -177,10 +177,10 @@ TEST(BandBalanceTest, FramesSettleAtEqualCost) {
 }
 
 // A picture of premultiplied BGRA pixels, all white.
-struct Picture {
+struct BandPicture {
   int32_t width, height;
   std::vector<uint8_t> pixels;
-  Picture(int32_t w, int32_t h) : width(w), height(h), pixels(size_t(w) * size_t(h) * 4, 0xFF) {}
+  BandPicture(int32_t w, int32_t h) : width(w), height(h), pixels(size_t(w) * size_t(h) * 4, 0xFF) {}
   StampTarget Target() { return StampTarget{pixels.data(), width * 4, RectI{0, 0, width, height}}; }
 };
 
@@ -194,11 +194,11 @@ PixelStamp MadeStamp(int32_t w, int32_t h, int32_t planes, int32_t seed) {
 
 // Segment stamps for offsets within kReach: each inks one pixel round the segment's box, as far as
 // a margin of 2 round its ends allows.
-class SegmentTable {
+class BandSegmentTable {
  public:
   static constexpr int32_t kReach = 2, kSide = 2 * kReach + 1, kMargin = 2;
 
-  SegmentTable() {
+  BandSegmentTable() {
     for (int32_t joined = 0; joined < 2; ++joined) {
       for (int32_t dy = -kReach; dy <= kReach; ++dy) {
         for (int32_t dx = -kReach; dx <= kReach; ++dx) {
@@ -222,7 +222,7 @@ class SegmentTable {
 
 // Paints frames with every stamp in the rows [0, crowded) until the boundary between two bands has
 // moved well into them; how many frames that took (0 when it never did).
-int32_t CrowdTheTop(BandPainter& painter, Picture& picture, int32_t crowded) {
+int32_t CrowdTheTop(BandPainter& painter, BandPicture& picture, int32_t crowded) {
   const PixelStamp stamp = MadeStamp(15, 9, 1, 1);
   const uint8_t alpha = 200;
   for (int32_t frame = 1; frame <= 60; ++frame) {
@@ -240,7 +240,7 @@ int32_t CrowdTheTop(BandPainter& painter, Picture& picture, int32_t crowded) {
 // split evenly again. The splits are read as a run is submitted: what a run costs, which the load on
 // the machine sways, moves the boundaries only when the runs are finished.
 TEST(BandPainterTest, BoundariesFollowTheStamps) {
-  Picture picture(200, 400);
+  BandPicture picture(200, 400);
   BandPainter painter(2);
   painter.Paint(picture.Target());  // nothing recorded: nothing submitted
   const PixelStamp stamp = MadeStamp(3, 3, 1, 2);
@@ -254,14 +254,14 @@ TEST(BandPainterTest, BoundariesFollowTheStamps) {
   EXPECT_GE(painter.Rows()[1], kMinBandRows);
 
   // A run over the old clip still in flight when one over a taller clip comes.
-  Picture marked(200, 400), taller(200, 600);
+  BandPicture marked(200, 400), taller(200, 600);
   painter.AddPlanes(&stamp, 10, 250, Color{0, 0, 0, 255}, &alpha);
   painter.Submit(marked.Target());
   painter.AddPlanes(&stamp, 10, 250, Color{0, 0, 0, 255}, &alpha);
   painter.Submit(taller.Target());
   EXPECT_EQ(std::vector<int32_t>(painter.Rows().begin(), painter.Rows().end()), (std::vector<int32_t>{0, 300, 600}));
   painter.Finish();
-  for (const Picture* painted : {&marked, &taller}) {
+  for (const BandPicture* painted : {&marked, &taller}) {
     EXPECT_LT(painted->pixels[(size_t(250) * 200 + 10) * 4], 0xFF);  // the stamp's centre is painted
   }
 }
@@ -271,7 +271,7 @@ TEST(BandPainterTest, BoundariesFollowTheStamps) {
 // the boundaries, in several runs.
 TEST(BandPainterTest, UnevenBandsPaintWhatOneThreadPaints) {
   constexpr int32_t kWidth = 160, kHeight = 240;
-  Picture warmUp(kWidth, kHeight);
+  BandPicture warmUp(kWidth, kHeight);
   BandPainter single(1), uneven(3);
   ASSERT_GT(CrowdTheTop(uneven, warmUp, 30), 0);
   const std::vector<int32_t> rows(uneven.Rows().begin(), uneven.Rows().end());
@@ -280,7 +280,7 @@ TEST(BandPainterTest, UnevenBandsPaintWhatOneThreadPaints) {
   std::vector<PixelStamp> stamps;
   for (int32_t i = 0; i < 5; ++i) stamps.push_back(MadeStamp(3 + i * 6, 2 + i * 9, 2, i));
   const PixelStamp disc = MadeStamp(5, 5, 1, 9);
-  Picture one(kWidth, kHeight), split(kWidth, kHeight);
+  BandPicture one(kWidth, kHeight), split(kWidth, kHeight);
   std::mt19937 random(21);
   for (int32_t i = 0; i < 600; ++i) {
     const PixelStamp& stamp = stamps[random() % stamps.size()];
@@ -307,7 +307,7 @@ TEST(BandPainterTest, UnevenBandsPaintWhatOneThreadPaints) {
   }
   // Lines along each boundary, a row or a few above or below it: a band paints what ink of theirs
   // reaches into its rows, and only that.
-  const SegmentTable table;
+  const BandSegmentTable table;
   const RectI area{0, 0, kWidth, kHeight};
   for (size_t k = 1; k + 1 < rows.size(); ++k) {
     for (int32_t off = -4; off <= 4; ++off) {
@@ -315,7 +315,7 @@ TEST(BandPainterTest, UnevenBandsPaintWhatOneThreadPaints) {
       for (int32_t x = 4; x < kWidth - 4; x += 2) line.push_back(PointI{x, rows[k] + off + (x % 6 == 0 ? 1 : 0)});
       const Color colour{uint8_t(40 * k), uint8_t(100 + 10 * off), 60, 200};
       for (BandPainter* painter : {&single, &uneven}) {
-        painter->AddSegments(line.data(), int32_t(line.size()), table.Table(), SegmentTable::kMargin, area, colour,
+        painter->AddSegments(line.data(), int32_t(line.size()), table.Table(), BandSegmentTable::kMargin, area, colour,
                              rows[k] + off - 2, rows[k] + off + 4);
       }
     }
@@ -323,7 +323,7 @@ TEST(BandPainterTest, UnevenBandsPaintWhatOneThreadPaints) {
   single.Paint(one.Target());
   uneven.Paint(split.Target());
   EXPECT_EQ(std::memcmp(one.pixels.data(), split.pixels.data(), one.pixels.size()), 0);
-  EXPECT_NE(std::memcmp(one.pixels.data(), Picture(kWidth, kHeight).pixels.data(), one.pixels.size()), 0);
+  EXPECT_NE(std::memcmp(one.pixels.data(), BandPicture(kWidth, kHeight).pixels.data(), one.pixels.size()), 0);
 }
 
 }  // namespace

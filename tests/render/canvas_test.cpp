@@ -10,12 +10,13 @@
 #include <memory>
 
 #include "render/canvas/image.h"
+#include "tests/support/colours.h"
 
 namespace Vantir {
 namespace {
 
-constexpr Color kWhite{255, 255, 255, 255};
-constexpr Color kRed{255, 0, 0, 255};
+using TestSupport::kWhite;
+using TestSupport::kRed;
 constexpr Color kBlue{0, 0, 255, 255};
 constexpr Color kGreen{0, 255, 0, 255};
 

@@ -40,6 +40,8 @@
 #include "tools/fixtures/chart_pass_runner.h"
 #include "tools/fixtures/demo_chart.h"
 #include "tools/fixtures/le_bytes.h"
+#include "tests/support/colours.h"
+#include "tests/support/painter_fixture.h"
 
 namespace Vantir {
 namespace {
@@ -49,20 +51,15 @@ using TestSupport::DemoChartFolder;
 using TestSupport::DemoHarbourPoint;
 using TestSupport::PixelAt;
 
-Color Token(const char* token) {
-  const Palette* palette = GetSymbolRenderer().CurrentPalette();
-  return palette ? palette->ColourByToken(token) : Color{};
-}
+using TestSupport::TokenColour;
 
-bool Near(Color a, Color b, int tolerance = 6) {
-  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
-}
+using TestSupport::NearRgb;
 
 // Whether some pixel within `radius` of (x, y) has the colour.
 bool ColourNear(const Image& image, int32_t x, int32_t y, int32_t radius, Color colour) {
   for (int32_t dy = -radius; dy <= radius; ++dy) {
     for (int32_t dx = -radius; dx <= radius; ++dx) {
-      if (Near(PixelAt(image, x + dx, y + dy), colour, 20)) return true;
+      if (NearRgb(PixelAt(image, x + dx, y + dy), colour, 20)) return true;
     }
   }
   return false;
@@ -170,7 +167,7 @@ TEST_F(DisplayRuleTest, CategoryViewingGroupScaleAndDates) {
   const Color red = [] {
     GetSymbolRenderer().SyncSettings();
     GetSymbolRenderer().SelectPalette(0);
-    return Token("CHRED");
+    return TokenColour("CHRED");
   }();
   const std::string fill = "AC(CHRED)";
   struct Case {
@@ -199,18 +196,18 @@ TEST_F(DisplayRuleTest, CategoryViewingGroupScaleAndDates) {
   };
   for (const Case& c : cases) {
     s.categoryMode = c.mode;
-    EXPECT_EQ(Near(Draw(fill, c.category, 0, c.scamin, c.attributes, c.flags), red), c.filled) << c.what;
+    EXPECT_EQ(NearRgb(Draw(fill, c.category, 0, c.scamin, c.attributes, c.flags), red), c.filled) << c.what;
   }
   s.categoryMode = 3;
   s.viewingGroups[26000] = false;
-  EXPECT_FALSE(Near(Draw(fill, 1, 26000, 0), red)) << "viewing group off";
+  EXPECT_FALSE(NearRgb(Draw(fill, 1, 26000, 0), red)) << "viewing group off";
   s.viewingGroups[26000] = true;
-  EXPECT_TRUE(Near(Draw(fill, 1, 26000, 0), red)) << "viewing group on";
+  EXPECT_TRUE(NearRgb(Draw(fill, 1, 26000, 0), red)) << "viewing group on";
   s.ignoreDates = true;
-  EXPECT_TRUE(Near(Draw(fill, 1, 0, 0, {{S57Catalogue::Instance().FindAttribute("DATEND")->code, "20200101"}}, 0x10), red))
+  EXPECT_TRUE(NearRgb(Draw(fill, 1, 0, 0, {{S57Catalogue::Instance().FindAttribute("DATEND")->code, "20200101"}}, 0x10), red))
       << "dates ignored";
   s.ignoreDates = false;
-  EXPECT_FALSE(Near(Draw(fill, 1, 0, 0, {}, 0, true), red)) << "suppressed by the feature links";
+  EXPECT_FALSE(NearRgb(Draw(fill, 1, 0, 0, {}, 0, true), red)) << "suppressed by the feature links";
 }
 
 TEST_F(PassTest, DamagedGeometryIsDroppedWithoutReadingPastIt) {
@@ -250,7 +247,7 @@ TEST_F(PassTest, DamagedGeometryIsDroppedWithoutReadingPastIt) {
     runner.SetView(c, 5000, 256, 256);
     Image tile;
     ASSERT_TRUE(runner.DrawTile(tile, 0, 0, 256)) << k.what;
-    EXPECT_FALSE(Near(PixelAt(tile, 128, 128), Token("CHRED"))) << k.what;
+    EXPECT_FALSE(NearRgb(PixelAt(tile, 128, 128), TokenColour("CHRED"))) << k.what;
     Image frame;
     ASSERT_TRUE(frame.Create(256, 256, 1));
     ASSERT_TRUE(runner.DrawFrame(frame)) << k.what;
@@ -356,7 +353,7 @@ TEST_F(HarbourTest, DepthBandsLandAndLightSectorsInTheTile) {
     } probes[] = {{400, 300, "LANDA"}, {1250, -600, "DEPVS"}, {2000, -900, "DEPMS"}};
     for (const Probe& p : probes) {
       const PointI s = Screen(p.east, p.north);
-      EXPECT_TRUE(ColourNear(tile, s.x, s.y, 4, Token(p.token)))
+      EXPECT_TRUE(ColourNear(tile, s.x, s.y, 4, TokenColour(p.token)))
           << p.token << " in palette " << int(palette) << " at " << s.x << "," << s.y;
     }
     // The sectored light at (760, 0): its red sector (bearings 255 to 267 from seaward) is drawn
@@ -366,9 +363,9 @@ TEST_F(HarbourTest, DepthBandsLandAndLightSectorsInTheTile) {
     for (double angle = 76; angle <= 86; angle += 2) {
       for (double r = 90; r <= 135; r += 3) {
         const double a = angle * 3.14159265 / 180;
-        red = red || ColourNear(tile, light.x + int(r * std::sin(a)), light.y - int(r * std::cos(a)), 1, Token("LITRD"));
+        red = red || ColourNear(tile, light.x + int(r * std::sin(a)), light.y - int(r * std::cos(a)), 1, TokenColour("LITRD"));
         const double b = (180 - angle) * 3.14159265 / 180;
-        green = green || ColourNear(tile, light.x + int(r * std::sin(b)), light.y - int(r * std::cos(b)), 1, Token("LITGN"));
+        green = green || ColourNear(tile, light.x + int(r * std::sin(b)), light.y - int(r * std::cos(b)), 1, TokenColour("LITGN"));
       }
     }
     EXPECT_TRUE(red) << "palette " << int(palette);

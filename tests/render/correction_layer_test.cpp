@@ -18,6 +18,7 @@
 #include "tests/render/chart_view_fixture.h"
 #include "tests/support/mark_store_writer.h"
 #include "tests/support/painter_fixture.h"
+#include "tests/support/colours.h"
 
 namespace Vantir {
 namespace {
@@ -25,7 +26,7 @@ namespace {
 using TestSupport::MarkRowSql;
 using TestSupport::PixelTarget;
 
-constexpr Color kWhite{255, 255, 255, 255};
+using TestSupport::kWhite;
 
 class CorrectionLayerTest : public ::testing::Test {
  protected:

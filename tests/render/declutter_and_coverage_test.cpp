@@ -5,6 +5,7 @@
 
 #include "render/s52/coverage_mask.h"
 #include "render/s52/declutter_plane.h"
+#include "tests/support/point_list.h"
 
 namespace Vantir {
 namespace {
@@ -26,13 +27,7 @@ TEST(PlaneTest, OverlapNeedsCommonAreaAndStorageGrowsByEight) {
 }
 
 ShapeView Area(const std::vector<PointI>& pts, const std::vector<int32_t>& sizes = {}) {
-  ShapeView v;
-  v.kind = kShapeArea;
-  v.pointCount = static_cast<int32_t>(pts.size());
-  v.points = pts.data();
-  v.partCount = static_cast<int32_t>(sizes.size());
-  v.partSizes = sizes.empty() ? nullptr : sizes.data();
-  return v;
+  return TestSupport::ShapeViewOf(kShapeArea, pts, sizes);
 }
 
 TEST(CoverageMaskTest, EmptyRectangleAndTrailingBits) {

@@ -13,11 +13,12 @@
 #include "render/s52/feature_text.h"
 #include "tools/fixtures/cell_writer.h"
 #include "tools/fixtures/demo_chart.h"
+#include "tests/support/s57_codes.h"
 
 namespace Vantir {
 namespace {
 
-int32_t Code(const char* acronym) { return S57Catalogue::Instance().FindAttribute(acronym)->code; }
+using TestSupport::AttributeCode;
 
 class FeatureTextTest : public ::testing::Test {
  protected:
@@ -48,7 +49,7 @@ class FeatureTextTest : public ::testing::Test {
 
 TEST_F(FeatureTextTest, NationalNamesFirstWhenAskedForAndPresent) {
   DisplaySettings& s = DisplaySettings::Instance();
-  Load({{Code("OBJNAM"), "Demo Bay"}, {Code("NOBJNM"), "演示湾"}, {Code("INFORM"), "info"}, {Code("NINFOM"), ""}});
+  Load({{AttributeCode("OBJNAM"), "Demo Bay"}, {AttributeCode("NOBJNM"), "演示湾"}, {AttributeCode("INFORM"), "info"}, {AttributeCode("NINFOM"), ""}});
   s.nationalNames = true;
   EXPECT_EQ(Tx("OBJNAM"), "演示湾");
   EXPECT_EQ(Tx("INFORM"), "info");  // an empty national value falls back
@@ -64,13 +65,13 @@ TEST_F(FeatureTextTest, NatureOfSurfaceWords) {
     const char* words;
   } cases[] = {{"4,1", "sand,mud"}, {"4,99", "sand,"}, {" 9 , ,18", "rock,boulder"}, {"", ""}, {"16", "bog/moor"}};
   for (const Case& c : cases) {
-    Load({{Code("NATSUR"), c.value}});
+    Load({{AttributeCode("NATSUR"), c.value}});
     EXPECT_EQ(Tx("NATSUR"), c.words) << c.value;
   }
 }
 
 TEST_F(FeatureTextTest, TextExpressionsFillValuesInOrder) {
-  Load({{Code("VALSOU"), "12.34"}, {Code("OBJNAM"), "A"}});
+  Load({{AttributeCode("VALSOU"), "12.34"}, {AttributeCode("OBJNAM"), "A"}});
   DisplaySettings::Instance().nationalNames = false;
   EXPECT_EQ(Te("'depth %5.1f m'", {"VALSOU"}), "depth  12.3 m");
   EXPECT_EQ(Te("%s and %s", {"OBJNAM"}), "A and %s");  // the values ran out

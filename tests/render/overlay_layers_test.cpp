@@ -25,7 +25,7 @@ using TestSupport::PixelOf;
 
 constexpr int32_t kOverlayWidth = 400, kOverlayHeight = 300;
 
-Color Token(const char* name) {
+Color LibraryToken(const char* name) {
   const Palette* palette =
       ProcessPresentationLibrary()->colourTables.GetPalette(DisplaySettings::Instance().GetPaletteId());
   return palette->ColourByToken(name);
@@ -198,7 +198,7 @@ TEST_F(ScaleBarTest, SegmentsAndColoursByScale) {
     for (int i = 0; i < c.segments && bottom - (i + 1) * l > 0; ++i) {
       const int32_t y = static_cast<int32_t>(bottom - (i + 0.5) * l);
       if (y >= kOverlayHeight) continue;  // the picture shows the top of the view only
-      EXPECT_EQ(At(BarX(), y), Token(i % 2 == 0 ? c.first : c.second)) << c.scale << " segment " << i;
+      EXPECT_EQ(At(BarX(), y), LibraryToken(i % 2 == 0 ? c.first : c.second)) << c.scale << " segment " << i;
     }
   }
 }
@@ -210,9 +210,9 @@ TEST_F(ScaleBarTest, AShortViewShowsOnlyTheSegmentsThatStartInIt) {
   int started = 0;
   while (started < 10 && BarBottom() - started * l >= 0) ++started;
   ASSERT_LT(started, 10);
-  EXPECT_EQ(At(BarX(), BarBottom() - 2), Token("SCLBR"));
+  EXPECT_EQ(At(BarX(), BarBottom() - 2), LibraryToken("SCLBR"));
   // The last segment that starts inside the view runs off its top.
-  EXPECT_EQ(At(BarX(), 1), Token((started - 1) % 2 == 0 ? "SCLBR" : "CHGRD"));
+  EXPECT_EQ(At(BarX(), 1), LibraryToken((started - 1) % 2 == 0 ? "SCLBR" : "CHGRD"));
 }
 
 TEST_F(ScaleBarTest, ASegmentIsTwiceAsLongAtSixtyDegrees) {
@@ -228,8 +228,8 @@ TEST_F(ScaleBarTest, ASegmentIsTwiceAsLongAtSixtyDegrees) {
   EXPECT_NEAR(SegmentPixels(185.2) / atEquator, 2.0, 0.01);
   Draw();
   const int32_t l = static_cast<int32_t>(SegmentPixels(185.2) + 0.5);
-  EXPECT_EQ(At(BarX(), BarBottom() - l + 3), Token("SCLBR"));
-  EXPECT_EQ(At(BarX(), BarBottom() - l - 3), Token("CHGRD"));
+  EXPECT_EQ(At(BarX(), BarBottom() - l + 3), LibraryToken("SCLBR"));
+  EXPECT_EQ(At(BarX(), BarBottom() - l - 3), LibraryToken("CHGRD"));
 }
 
 }  // namespace

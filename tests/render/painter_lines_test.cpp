@@ -17,8 +17,8 @@ namespace {
 
 using TestSupport::PixelTarget;
 
-bool Inked(Color c) { return c.a > 128; }
-bool IsColour(Color c, Color want) {
+using TestSupport::Inked;
+bool IsLineColour(Color c, Color want) {
   return c.a > 200 && std::abs(c.r - want.r) < 60 && std::abs(c.g - want.g) < 60 && std::abs(c.b - want.b) < 60;
 }
 
@@ -160,10 +160,10 @@ TEST_F(PainterLinesTest, ComplexLineSymbolsTurnWithTheLineAndBendsBecomeThinLine
   EXPECT_GE(painter_.LineSymbolSprites()->Size(), 2u);
   t.Finish();
   int redTop = 0, redSide = 0, blackSide = 0;
-  for (int x = 10; x < 145; ++x) redTop += IsColour(t.At(x, 20), TestSupport::kPainterRed);
+  for (int x = 10; x < 145; ++x) redTop += IsLineColour(t.At(x, 20), TestSupport::kPainterRed);
   for (int y = 25; y < 190; ++y) {
-    redSide += IsColour(t.At(150, y), TestSupport::kPainterRed);
-    blackSide += IsColour(t.At(150, y), TestSupport::kPainterBlack);
+    redSide += IsLineColour(t.At(150, y), TestSupport::kPainterRed);
+    blackSide += IsLineColour(t.At(150, y), TestSupport::kPainterBlack);
   }
   EXPECT_GT(redTop, 10);
   EXPECT_GT(redSide, 10);
@@ -180,8 +180,8 @@ TEST_F(PainterLinesTest, ComplexLineSymbolsTurnWithTheLineAndBendsBecomeThinLine
   shortLine.Finish();
   int red = 0, black = 0;
   for (int x = 0; x < 60; ++x) {
-    red += IsColour(shortLine.At(x, 10), TestSupport::kPainterRed);
-    black += IsColour(shortLine.At(x, 10), TestSupport::kPainterBlack);
+    red += IsLineColour(shortLine.At(x, 10), TestSupport::kPainterRed);
+    black += IsLineColour(shortLine.At(x, 10), TestSupport::kPainterBlack);
   }
   EXPECT_EQ(red, 0);
   EXPECT_GE(black, 15);
@@ -233,8 +233,8 @@ TEST_F(PainterLinesTest, DirectionLinesAndLightSectors) {
   EXPECT_EQ(column(140, 20), 0);
   // The green arc runs through the lower left quadrant (bearings from seaward 000 to 090), over a
   // wider blue one.
-  EXPECT_TRUE(IsColour(t.At(150 - 35, 150 + 35), TestSupport::kPainterGreen));
-  EXPECT_TRUE(IsColour(t.At(150 - 37, 150 + 36), TestSupport::kPainterBlue));
+  EXPECT_TRUE(IsLineColour(t.At(150 - 35, 150 + 35), TestSupport::kPainterGreen));
+  EXPECT_TRUE(IsLineColour(t.At(150 - 37, 150 + 36), TestSupport::kPainterBlue));
   EXPECT_FALSE(Inked(t.At(150 + 35, 150 + 35)));
   // Its legs: dashes from the centre down (000) and left (090).
   EXPECT_TRUE(Inked(t.At(150, 160)));

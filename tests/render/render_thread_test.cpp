@@ -28,7 +28,7 @@ using TestSupport::kMarkerRed;
 using TestSupport::MarkerLayer;
 
 constexpr int32_t kThreadFrameWidth = 320, kThreadFrameHeight = 240;
-const PointD kMark{-3000, 5000};
+const PointD kThreadMark{-3000, 5000};
 // A safety net for a broken build only: every wait below ends on an event long before this.
 constexpr auto kGiveUp = std::chrono::seconds(60);
 
@@ -82,7 +82,7 @@ class RenderThreadTest : public ::testing::Test {
     GetFrameRenderState() = FrameRenderState{};
     chart.SetSize(kThreadFrameWidth, kThreadFrameHeight);
     chart.SetScaleDenominator(20000);
-    chart.CenterOn(kMark.x, kMark.y, false);
+    chart.CenterOn(kThreadMark.x, kThreadMark.y, false);
     chart.SetFurniture(false, false);
   }
   void TearDown() override {
@@ -94,7 +94,7 @@ class RenderThreadTest : public ::testing::Test {
     TestSupport::ReleasePresentationLibrary();
   }
   void StartWithMarker() {
-    marker = std::make_shared<MarkerLayer>(kMark, kMarkerRed);
+    marker = std::make_shared<MarkerLayer>(kThreadMark, kMarkerRed);
     marker->onDraw = [this] {
       if (gated.load()) gate.Arrive();
     };
@@ -184,7 +184,7 @@ TEST_F(RenderThreadTest, APanDuringAFrameAbandonsItAndTheViewIsDrawnAgainFirst) 
   {
     std::lock_guard<std::mutex> lock(EngineMutex());
     double y;
-    chart.Renderer()->RenderViewport().MapToScreenD(kMark.x, kMark.y, &x, &y);
+    chart.Renderer()->RenderViewport().MapToScreenD(kThreadMark.x, kThreadMark.y, &x, &y);
   }
   EXPECT_NEAR(x, kThreadFrameWidth / 2 + 20, 0.5);
 }
@@ -216,7 +216,7 @@ TEST_F(RenderThreadTest, TwoDirtyViewsAreDrawnInTurnAndAZeroWidthViewNever) {
   std::vector<int> order;
   // Each view's layer makes the other view dirty: both are always due.
   auto recorder = [&](int id, Chart* other) {
-    auto layer = std::make_shared<MarkerLayer>(kMark, kMarkerRed);
+    auto layer = std::make_shared<MarkerLayer>(kThreadMark, kMarkerRed);
     layer->onDraw = [&, id, other] {
       std::lock_guard<std::mutex> lock(orderMutex);
       order.push_back(id);
@@ -279,7 +279,7 @@ class ChangingLayer : public MarkerLayer {
 };
 
 TEST_F(RenderThreadTest, AtItsRefreshTimeAViewIsDrawnAgainOnlyWhenAFrameLayerHasChanged) {
-  auto layer = std::make_shared<ChangingLayer>(kMark, kMarkerRed);
+  auto layer = std::make_shared<ChangingLayer>(kThreadMark, kMarkerRed);
   chart.LayerList().Add(layer);
   chart.SetRefreshInterval(1);
   chart.SetActive(true);
@@ -327,7 +327,7 @@ TEST_F(RenderThreadTest, AViewChangeArrivingAsAFrameEndsIsNotLost) {
   double x, y;
   {
     std::lock_guard<std::mutex> lock(EngineMutex());
-    chart.Renderer()->RenderViewport().MapToScreenD(kMark.x, kMark.y, &x, &y);
+    chart.Renderer()->RenderViewport().MapToScreenD(kThreadMark.x, kThreadMark.y, &x, &y);
   }
   EXPECT_NEAR(x, kThreadFrameWidth / 2 + 40, 0.5);
 }

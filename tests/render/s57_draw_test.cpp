@@ -17,6 +17,7 @@
 #include "render/s52/s57_draw.h"
 #include "tools/fixtures/cell_writer.h"
 #include "tools/fixtures/demo_chart.h"
+#include "tests/support/s57_codes.h"
 
 namespace Vantir {
 namespace {
@@ -30,7 +31,7 @@ std::time_t Utc(int year, int month, int day) {
   return timegm(&t);
 }
 
-int32_t Code(const char* acronym) { return S57Catalogue::Instance().FindAttribute(acronym)->code; }
+using TestSupport::AttributeCode;
 
 class DateLimitsTest : public ::testing::Test {
  protected:
@@ -80,13 +81,13 @@ TEST_F(DateLimitsTest, BoundsAgainstTheReferenceDay) {
       {"DATEND", "2026", false},  // does not parse: takes no part
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Hidden({{Code(c.attribute), c.value}}, today), c.hidden) << c.attribute << " " << c.value;
+    EXPECT_EQ(Hidden({{AttributeCode(c.attribute), c.value}}, today), c.hidden) << c.attribute << " " << c.value;
   }
   EXPECT_FALSE(Hidden({}, today));
 }
 
 TEST_F(DateLimitsTest, RecurringPeriodAcrossTheYearEndShowsInItsSeason) {
-  const TestSupport::Attributes winter = {{Code("PERSTA"), "--1101"}, {Code("PEREND"), "--0301"}};
+  const TestSupport::Attributes winter = {{AttributeCode("PERSTA"), "--1101"}, {AttributeCode("PEREND"), "--0301"}};
   EXPECT_FALSE(Hidden(winter, Utc(2026, 12, 12)));
   EXPECT_FALSE(Hidden(winter, Utc(2027, 2, 10)));
   EXPECT_FALSE(Hidden(winter, Utc(2027, 3, 1)));
@@ -95,7 +96,7 @@ TEST_F(DateLimitsTest, RecurringPeriodAcrossTheYearEndShowsInItsSeason) {
   EXPECT_TRUE(Hidden(winter, Utc(2026, 6, 15)));
   EXPECT_TRUE(Hidden(winter, Utc(2026, 10, 31)));
   // A period within the year keeps the plain rule.
-  const TestSupport::Attributes summer = {{Code("PERSTA"), "--0401"}, {Code("PEREND"), "--0930"}};
+  const TestSupport::Attributes summer = {{AttributeCode("PERSTA"), "--0401"}, {AttributeCode("PEREND"), "--0930"}};
   EXPECT_TRUE(Hidden(summer, Utc(2026, 12, 12)));
   EXPECT_FALSE(Hidden(summer, Utc(2026, 6, 15)));
 }
@@ -108,7 +109,7 @@ TEST_F(DateLimitsTest, DrawerLoadsTheRecordOnceAndHidesWhatDoesNotRead) {
   // An already loaded feature is judged from the current record, with the display date.
   DisplaySettings& s = DisplaySettings::Instance();
   const int64_t saved = s.displayDate;
-  const std::vector<uint8_t> bytes = TestSupport::FeatureRecordBytes({{Code("DATEND"), "20200101"}});
+  const std::vector<uint8_t> bytes = TestSupport::FeatureRecordBytes({{AttributeCode("DATEND"), "20200101"}});
   ASSERT_TRUE(FeatureRecord::Current().LoadBytes(bytes.data(), bytes.size()));
   loaded = true;
   s.displayDate = Utc(2019, 6, 1);

@@ -22,8 +22,10 @@
 #include "render/painter/symbol_renderer.h"
 #include "tools/fixtures/chart_pass_runner.h"
 #include "tools/fixtures/demo_chart.h"
+#include "tests/support/colours.h"
 #include "tests/support/geometry_blob_writer.h"
 #include "tests/support/spatial_store_writer.h"
+#include "tests/support/painter_fixture.h"
 
 namespace Vantir {
 namespace {
@@ -53,18 +55,15 @@ std::vector<uint8_t> StyleBlob(const std::string& s52, int32_t declared = -1) {
   return out;
 }
 
-Color Token(const char* token) {
-  const Palette* palette = GetSymbolRenderer().CurrentPalette();
-  return palette ? palette->ColourByToken(token) : Color{};
-}
+using TestSupport::TokenColour;
 
-bool Near(Color a, Color b) { return std::abs(a.r - b.r) <= 8 && std::abs(a.g - b.g) <= 8 && std::abs(a.b - b.b) <= 8; }
+using TestSupport::NearRgb;
 
 // Whether anything but the background was drawn within `radius` of (x, y).
 bool Inked(const Image& image, int32_t x, int32_t y, int32_t radius, Color background) {
   for (int32_t dy = -radius; dy <= radius; ++dy) {
     for (int32_t dx = -radius; dx <= radius; ++dx) {
-      if (!Near(PixelAt(image, x + dx, y + dy), background)) return true;
+      if (!NearRgb(PixelAt(image, x + dx, y + dy), background, 8)) return true;
     }
   }
   return false;
@@ -163,9 +162,9 @@ TEST_F(SourceDrawingTest, LayersDrawnInTilesWithTheirStyles) {
   ASSERT_TRUE(runner_.DrawTile(tile, 0, 0, 512));
   const Color background = PixelAt(tile, 5, 5);
   EXPECT_TRUE(Inked(tile, 100, 100, 6, background));           // DEFSYM01
-  EXPECT_TRUE(Near(PixelAt(tile, 300, 300), Token("CHYLW")));  // filled in the default colour
+  EXPECT_TRUE(NearRgb(PixelAt(tile, 300, 300), TokenColour("CHYLW"), 8));  // filled in the default colour
   bool outlined = false;  // the default outline on the square's right side
-  for (int32_t x = 336; x <= 344; ++x) outlined = outlined || Near(PixelAt(tile, x, 300), Token("CHGRF"));
+  for (int32_t x = 336; x <= 344; ++x) outlined = outlined || NearRgb(PixelAt(tile, x, 300), TokenColour("CHGRF"), 8);
   EXPECT_TRUE(outlined);
   EXPECT_TRUE(Inked(tile, 100, 300, 6, background));  // the row's own symbol
   EXPECT_FALSE(Inked(tile, 200, 300, 10, background));

@@ -18,8 +18,8 @@ namespace {
 
 using TestSupport::PixelTarget;
 
-bool Inked(Color c) { return c.a > 128; }
-bool IsColour(Color c, Color want) {
+using TestSupport::Inked;
+bool IsSymbolColour(Color c, Color want) {
   return c.a > 200 && std::abs(c.r - want.r) < 40 && std::abs(c.g - want.g) < 40 && std::abs(c.b - want.b) < 40;
 }
 
@@ -43,11 +43,11 @@ TEST_F(SymbolRendererTest, SymbolLandsWithItsPivotOnThePointAtAnyAngleAndScale) 
   // The bar points right from its pivot at angle 0, up at 90 (counter-clockwise), left at 180.
   painter_.DrawSymbol(Sym("BAR"), 70, 70, 90);
   t.Finish();
-  EXPECT_TRUE(IsColour(t.At(30, 30), TestSupport::kPainterRed));
-  EXPECT_TRUE(IsColour(t.At(26, 26), TestSupport::kPainterRed));  // the square spans 25 .. 35
+  EXPECT_TRUE(IsSymbolColour(t.At(30, 30), TestSupport::kPainterRed));
+  EXPECT_TRUE(IsSymbolColour(t.At(26, 26), TestSupport::kPainterRed));  // the square spans 25 .. 35
   EXPECT_FALSE(Inked(t.At(37, 30)));
   EXPECT_FALSE(Inked(t.At(23, 30)));
-  EXPECT_TRUE(IsColour(t.At(70, 55), TestSupport::kPainterRed));  // 15 px above the pivot
+  EXPECT_TRUE(IsSymbolColour(t.At(70, 55), TestSupport::kPainterRed));  // 15 px above the pivot
   EXPECT_FALSE(Inked(t.At(80, 70)));                              // nothing to the right
   EXPECT_FALSE(Inked(t.At(70, 85)));
 
@@ -123,8 +123,8 @@ TEST_F(SymbolRendererTest, SymbolsThatDrawNothingOrCallThemselves) {
   EXPECT_NE(painter_.DrawSymbol(Sym("SELFA"), 45, 15, 0), nullptr);
   // An unknown call is skipped and the following stroke drawn.
   EXPECT_NE(painter_.DrawSymbol(Sym("SKIPPER"), 30, 45, 0), nullptr);
-  EXPECT_TRUE(IsColour(t.At(15, 15), TestSupport::kPainterRed));
-  EXPECT_TRUE(IsColour(t.At(30, 45), TestSupport::kPainterRed));
+  EXPECT_TRUE(IsSymbolColour(t.At(15, 15), TestSupport::kPainterRed));
+  EXPECT_TRUE(IsSymbolColour(t.At(30, 45), TestSupport::kPainterRed));
 }
 
 TEST_F(SymbolRendererTest, PensCapsJoinsBrushesArcsAndEllipses) {
@@ -153,10 +153,10 @@ TEST_F(SymbolRendererTest, PensCapsJoinsBrushesArcsAndEllipses) {
   EXPECT_TRUE(Inked(t.At(21, 30)));
   EXPECT_FALSE(Inked(t.At(24, 30)));
   EXPECT_TRUE(Inked(t.At(61, 8)));  // miter corner at (60 + 2.5, 10 - 2.5)
-  EXPECT_TRUE(IsColour(t.At(85, 15), TestSupport::kPainterBlack));
+  EXPECT_TRUE(IsSymbolColour(t.At(85, 15), TestSupport::kPainterBlack));
   EXPECT_FALSE(Inked(t.At(90, 15)));
-  EXPECT_TRUE(IsColour(t.At(90, 40), TestSupport::kPainterGreen));
-  EXPECT_TRUE(IsColour(t.At(85, 40), TestSupport::kPainterGreen));
+  EXPECT_TRUE(IsSymbolColour(t.At(90, 40), TestSupport::kPainterGreen));
+  EXPECT_TRUE(IsSymbolColour(t.At(85, 40), TestSupport::kPainterGreen));
   // Unturned ellipse: 20 x 5 px centred 20 px right of the pivot.
   EXPECT_TRUE(Inked(t.At(31, 60)));
   EXPECT_TRUE(Inked(t.At(48, 60)));
@@ -256,7 +256,7 @@ TEST_F(SymbolRendererTest, AreaColourFillsAndUnknownPatternsDrawNothing) {
   painter_.FillAreaPattern(square, 4, 999);
   EXPECT_EQ(t.canvas.CurrentState().fillPattern, nullptr);
   t.Finish();
-  EXPECT_TRUE(IsColour(t.At(10, 10), Color{0, 0, 255, 255}));
+  EXPECT_TRUE(IsSymbolColour(t.At(10, 10), Color{0, 0, 255, 255}));
   EXPECT_FALSE(Inked(t.At(30, 30)));  // hole
   EXPECT_FALSE(Inked(t.At(30, 1)));   // the unknown pattern drew nothing
 }
@@ -285,8 +285,8 @@ TEST_F(SymbolRendererTest, PatternBrushIsReusedAndStaggeredTilesAreTwiceAsLarge)
   painter_.SetPatternOrigin(0, 0);
   t.Finish();
   // The linear grid: squares at 0..5, 10..15, ...; gaps between.
-  EXPECT_TRUE(IsColour(t.At(12, 2), TestSupport::kPainterGreen));
-  EXPECT_TRUE(IsColour(t.At(2, 12), TestSupport::kPainterGreen));
+  EXPECT_TRUE(IsSymbolColour(t.At(12, 2), TestSupport::kPainterGreen));
+  EXPECT_TRUE(IsSymbolColour(t.At(2, 12), TestSupport::kPainterGreen));
 }
 
 TEST_F(SymbolRendererTest, PatternFillRunsOnAcrossTileBorders) {
@@ -328,8 +328,8 @@ TEST_F(SymbolRendererTest, FillAreaColourUsesThePaletteAndTheInstructionsAlpha) 
   g.Assign(small, 4, nullptr, 0);
   FillAreaColour(g, ac);
   shared.UnbindCanvas();
-  EXPECT_TRUE(IsColour(t.At(4, 4), TestSupport::kPainterGreen));
-  EXPECT_TRUE(IsColour(t.At(10, 10), TestSupport::kPainterBlack));
+  EXPECT_TRUE(IsSymbolColour(t.At(4, 4), TestSupport::kPainterGreen));
+  EXPECT_TRUE(IsSymbolColour(t.At(10, 10), TestSupport::kPainterBlack));
 }
 
 }  // namespace

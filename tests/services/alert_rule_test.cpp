@@ -7,8 +7,6 @@
 namespace Vantir {
 namespace {
 
-Json J(const char* text) { return Json::parse(text); }
-
 TEST(ClauseParse, ReadsEachKindAndRefusesBadOnes) {
   struct Case {
     const char* json;
@@ -40,7 +38,7 @@ TEST(ClauseParse, ReadsEachKindAndRefusesBadOnes) {
     Clause clause;
     clause.op = 99;
     clause.value.SetDouble(1);
-    EXPECT_EQ(clause.Parse(J(c.json)), c.ok);
+    EXPECT_EQ(clause.Parse(Json::parse(c.json)), c.ok);
     EXPECT_EQ(clause.op, c.op);
     EXPECT_EQ(clause.field, c.field);
     EXPECT_EQ(clause.id, c.id);
@@ -59,7 +57,7 @@ TEST(ClauseWrite, WritesBackWhatWasRead) {
   };
   for (const char* text : texts) {
     Clause c;
-    ASSERT_TRUE(c.Parse(J(text))) << text;
+    ASSERT_TRUE(c.Parse(Json::parse(text))) << text;
     Json out;
     c.Write(out);
     EXPECT_EQ(out.dump(), text);
@@ -82,22 +80,22 @@ TEST(RuleParse, ColourPriorityAndClauses) {
   };
   for (const Case& c : colours) {
     Rule rule;
-    ASSERT_TRUE(rule.Parse(J((std::string(R"({"color":)") + c.color + "}").c_str())));
+    ASSERT_TRUE(rule.Parse(Json::parse((std::string(R"({"color":)") + c.color + "}").c_str())));
     EXPECT_EQ(rule.color, c.expected) << c.color;
   }
 
   Rule rule;
-  ASSERT_TRUE(rule.Parse(J(R"({"id":5,"name":7,"priority":-1,"clauses":[{"op":"in","id":3},{"op":"??"}]})")));
+  ASSERT_TRUE(rule.Parse(Json::parse(R"({"id":5,"name":7,"priority":-1,"clauses":[{"op":"in","id":3},{"op":"??"}]})")));
   EXPECT_EQ(rule.id, 5);
   EXPECT_EQ(rule.name, "");
   EXPECT_EQ(rule.priority, 0);
   ASSERT_EQ(rule.clauses.size(), 1u);  // the bad clause is dropped
   EXPECT_EQ(rule.clauses[0]->op, kClauseIn);
 
-  ASSERT_TRUE(rule.Parse(J(R"({"clauses":{"op":"in","id":8}})")));
+  ASSERT_TRUE(rule.Parse(Json::parse(R"({"clauses":{"op":"in","id":8}})")));
   ASSERT_EQ(rule.clauses.size(), 1u);
   EXPECT_EQ(rule.clauses[0]->id, 8);
-  EXPECT_FALSE(rule.Parse(J("[]")));
+  EXPECT_FALSE(rule.Parse(Json::parse("[]")));
 }
 
 TEST(RuleWrite, EmptyRuleAndFullRule) {
@@ -107,7 +105,7 @@ TEST(RuleWrite, EmptyRuleAndFullRule) {
   EXPECT_EQ(out.dump(), R"({"clauses":[]})");
 
   Rule noColour;
-  ASSERT_TRUE(noColour.Parse(J(R"({"color":[255,0]})")));
+  ASSERT_TRUE(noColour.Parse(Json::parse(R"({"color":[255,0]})")));
   noColour.Write(out);
   EXPECT_FALSE(out.contains("color"));
 
@@ -115,7 +113,7 @@ TEST(RuleWrite, EmptyRuleAndFullRule) {
       R"({"all":true,"rules":[{"clauses":[{"id":3,"op":"in"},{"field":"ais.length","op":">=","value":1000},)"
       R"({"field":"ais.sog","op":"<=","value":5144}],"color":[255,0,0,255],"id":5,"priority":1}],"version":12})";
   RuleDocument doc;
-  ASSERT_TRUE(doc.Parse(J(text)));
+  ASSERT_TRUE(doc.Parse(Json::parse(text)));
   EXPECT_EQ(doc.version, 12);
   EXPECT_TRUE(doc.all);
   ASSERT_EQ(doc.rules.size(), 1u);
@@ -126,20 +124,20 @@ TEST(RuleWrite, EmptyRuleAndFullRule) {
 
 TEST(RuleDocumentParse, Shapes) {
   RuleDocument doc;
-  EXPECT_TRUE(doc.Parse(J(R"({"version":-1,"all":"true"})")));
+  EXPECT_TRUE(doc.Parse(Json::parse(R"({"version":-1,"all":"true"})")));
   EXPECT_EQ(doc.version, 0);
   EXPECT_FALSE(doc.all);
   EXPECT_TRUE(doc.rules.empty());
 
-  EXPECT_TRUE(doc.Parse(J(R"({"rules":{"id":4}})")));
+  EXPECT_TRUE(doc.Parse(Json::parse(R"({"rules":{"id":4}})")));
   ASSERT_EQ(doc.rules.size(), 1u);
   EXPECT_EQ(doc.rules[0]->id, 4);
 
-  EXPECT_TRUE(doc.Parse(J(R"({"rules":[1,{"id":2},"x",{"id":3}]})")));
+  EXPECT_TRUE(doc.Parse(Json::parse(R"({"rules":[1,{"id":2},"x",{"id":3}]})")));
   ASSERT_EQ(doc.rules.size(), 2u);
   EXPECT_EQ(doc.rules[1]->id, 3);
 
-  EXPECT_FALSE(doc.Parse(J("[]")));
+  EXPECT_FALSE(doc.Parse(Json::parse("[]")));
 
   RuleDocument blank;
   Json out;

@@ -10,15 +10,13 @@
 namespace Vantir {
 namespace {
 
-Json J(const char* text) { return Json::parse(text); }
-
 TEST(RuleMatchesParse, SkipsBadMembersAndEmptyRules) {
-  ParseRuleMatches(J(R"([{"id":3,"ships":[{"mmsi":412000001},{"mmsi":"412"},7,{}]},{"id":4,"ships":[]},)"
+  ParseRuleMatches(Json::parse(R"([{"id":3,"ships":[{"mmsi":412000001},{"mmsi":"412"},7,{}]},{"id":4,"ships":[]},)"
                      R"({"id":-1,"ships":[{"mmsi":1}]},{"id":5,"ships":{"mmsi":1}},{"id":6,"ships":[{"mmsi":1e30}]}])"));
   ASSERT_EQ(RuleMatches().size(), 1u);
   EXPECT_EQ(RuleMatches()[3], (std::vector<int32_t>{412000001}));
 
-  ParseRuleMatches(J(R"({"id":3,"ships":[{"mmsi":1}]})"));
+  ParseRuleMatches(Json::parse(R"({"id":3,"ships":[{"mmsi":1}]})"));
   EXPECT_TRUE(RuleMatches().empty());
 }
 
@@ -33,7 +31,7 @@ TEST(ShipGroupsParse, ColoursMembersAndSkippedGroups) {
   };
   for (const Case& c : colours) EXPECT_EQ(ParseGroupColour(c.text), c.expected) << c.text;
 
-  ParseShipGroups(J(R"([{"group":"Tugs","color":"00ff00","data":[{"mmsi":1,"name":"A"},{"mmsi":2},{"mmsi":-3,"name":"C"}]},)"
+  ParseShipGroups(Json::parse(R"([{"group":"Tugs","color":"00ff00","data":[{"mmsi":1,"name":"A"},{"mmsi":2},{"mmsi":-3,"name":"C"}]},)"
                     R"({"group":"NoData","color":"00ff00"},{"group":"Empty","color":"0000ff","data":[]},)"
                     R"({"group":5,"color":"00ff00","data":[]},"x"])"));
   auto& groups = ShipGroupList();
@@ -47,7 +45,7 @@ TEST(ShipGroupsParse, ColoursMembersAndSkippedGroups) {
 }
 
 TEST(TidalCurrentsParse, TimeAndSamples) {
-  ParseTidalCurrents(J(R"({"time":"2026-12-10 17:00","data":[{"lon":121,"lat":31.5,"cv":1.5,"cd":90},)"
+  ParseTidalCurrents(Json::parse(R"({"time":"2026-12-10 17:00","data":[{"lon":121,"lat":31.5,"cv":1.5,"cd":90},)"
                        R"({"lon":121,"lat":31.5,"cv":1.5},{"lon":"121","lat":31,"cv":1,"cd":1},3]})"));
   auto grid = TidalCurrents();
   EXPECT_EQ(grid->time, "2026-12-10 17:00");
@@ -55,13 +53,13 @@ TEST(TidalCurrentsParse, TimeAndSamples) {
   EXPECT_DOUBLE_EQ(grid->samples[0].cd, 90);
 
   // Without "time": the grid is emptied and the old time text stays.
-  ParseTidalCurrents(J(R"({"data":[{"lon":1,"lat":1,"cv":1,"cd":1}]})"));
+  ParseTidalCurrents(Json::parse(R"({"data":[{"lon":1,"lat":1,"cv":1,"cd":1}]})"));
   EXPECT_EQ(TidalCurrents()->time, "2026-12-10 17:00");
   EXPECT_TRUE(TidalCurrents()->samples.empty());
   // The snapshot taken before stays whole.
   EXPECT_EQ(grid->samples.size(), 1u);
 
-  ParseTidalCurrents(J("[1]"));
+  ParseTidalCurrents(Json::parse("[1]"));
   EXPECT_TRUE(TidalCurrents()->samples.empty());
 }
 

@@ -6,6 +6,7 @@
 
 #include <cairo.h>
 
+#include "presentation/colour_tables.h"
 #include "render/painter/symbol_renderer.h"
 #include "tests/support/psl_fixture.h"
 
@@ -140,6 +141,11 @@ int32_t MaxPixelDifference(Image& a, int32_t ax, int32_t ay, Image& b, int32_t b
     }
   }
   return worst;
+}
+
+Color TokenColour(const char* token) {
+  const Palette* palette = GetSymbolRenderer().CurrentPalette();
+  return palette ? palette->ColourByToken(token) : Color{};
 }
 
 }  // namespace Vantir::TestSupport

@@ -20,6 +20,12 @@ inline constexpr Color kPainterGreen{0, 255, 0, 255};      // CHGRN
 inline constexpr Color kPainterBlue{0, 0, 255, 255};       // OUTLW
 inline constexpr Color kPainterYellow{255, 255, 0, 255};   // CHYLW
 
+// The colour of `token` in the symbol renderer's current palette; no colour without a palette.
+Color TokenColour(const char* token);
+
+// A pixel the painter inked: more than half covered.
+inline bool Inked(Color c) { return c.a > 128; }
+
 // Tokens CHBLK, CHRED, CHGRN, OUTLW, CHYLW; palette 0 (above) and palette 1 (all grey).
 // Symbols:
 //   "SQUARE"  red filled square 200 x 200 units, pivot at its centre (10 x 10 px)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/ui/ui_fixture.h"
+#include "tests/support/colours.h"
 #include "ui/core/ui_form.h"
 
 namespace Vantir::UiTest {
@@ -10,7 +11,7 @@ namespace {
 
 using FormStackTest = WindowTest;
 
-constexpr Color kWhite{255, 255, 255, 255};
+using TestSupport::kWhite;
 
 uiForm* NewForm(const RectF& r) {
   auto* f = new uiForm;

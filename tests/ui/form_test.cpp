@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/ui/ui_fixture.h"
+#include "tests/support/colours.h"
 #include "ui/core/ui_form.h"
 
 namespace Vantir::UiTest {
@@ -12,8 +13,8 @@ namespace {
 
 using FormTest = WindowTest;
 
-constexpr Color kRed{255, 0, 0, 255};
-constexpr Color kWhite{255, 255, 255, 255};
+using TestSupport::kRed;
+using TestSupport::kWhite;
 
 TEST_F(FormTest, ContentIsDrawnAndHitAtTheFormsPlace) {
   auto* form = Add<uiForm>(RectF{100, 50, 400, 250});

@@ -13,13 +13,13 @@
 namespace Vantir::UiTest {
 namespace {
 
-constexpr RectF kListRect{100, 50, 400, 350};  // 300 x 300 at 0.2 mm per pixel
+constexpr RectF kListTestRect{100, 50, 400, 350};  // 300 x 300 at 0.2 mm per pixel
 
 std::vector<float> Rows(size_t count, float length) { return std::vector<float>(count, length); }
 
 TEST_F(ListTest, OnlyRowsInTheViewportHavePacksAndLeaversGoBackToTheModel) {
   RowModel& model = MakeModel(Rows(1000, 30));
-  uiList* list = AddList(kListRect, &model);
+  uiList* list = AddList(kListTestRect, &model);
 
   EXPECT_EQ(list->GetItemCount(), 1000);
   EXPECT_FLOAT_EQ(list->ContentLength(), 30000);
@@ -58,7 +58,7 @@ TEST_F(ListTest, OnlyRowsInTheViewportHavePacksAndLeaversGoBackToTheModel) {
 
 TEST_F(ListTest, RowsAreDrawnAtTheirPlaceAndClippedToTheList) {
   RowModel& model = MakeModel(Rows(50, 30));
-  uiList* list = AddList(kListRect, &model);
+  uiList* list = AddList(kListTestRect, &model);
   CanvasImage img(800, 600);
 
   window.Paint(&img.canvas);
@@ -75,7 +75,7 @@ TEST_F(ListTest, RowsAreDrawnAtTheirPlaceAndClippedToTheList) {
 
 TEST_F(ListTest, HorizontalListPlacesItemsAlongXAndHandsTheirLengthAsWidth) {
   RowModel& model = MakeModel(std::vector<float>{40, 80, 120, 200}, /*horizontal=*/true);
-  uiList* list = AddList(kListRect, &model, uiList::kHorizontal);
+  uiList* list = AddList(kListTestRect, &model, uiList::kHorizontal);
   ASSERT_EQ(list->VisiblePacks().size(), 4u);  // 0, 40, 120, 240 < 300
   EXPECT_EQ(model.widths, (std::vector<float>{40, 80, 120, 200}));
   EXPECT_FLOAT_EQ(list->VisiblePacks()[3]->offset.x, 100 + 240);
@@ -87,7 +87,7 @@ TEST_F(ListTest, HorizontalListPlacesItemsAlongXAndHandsTheirLengthAsWidth) {
 
 TEST_F(ListTest, ClicksReachTheRowUnderThePointerButNotWhileTheListGlides) {
   RowModel& model = MakeModel(Rows(100, 30));
-  uiList* list = AddList(kListRect, &model);
+  uiList* list = AddList(kListTestRect, &model);
   Click(150, 50 + 95);
   list->SetScrollOffset(100, false);
   Click(150, 50 + 5);  // list position 105: row 3
@@ -101,7 +101,7 @@ TEST_F(ListTest, ClicksReachTheRowUnderThePointerButNotWhileTheListGlides) {
 
 TEST_F(ListTest, WheelStepsAtOnceThenGlidesUpTo160MillimetresAndStopsAtTheEnd) {
   RowModel& model = MakeModel(Rows(1000, 30));
-  uiList* list = AddList(kListRect, &model);
+  uiList* list = AddList(kListTestRect, &model);
 
   window.OnWheel(200, 200, -120);
   EXPECT_FLOAT_EQ(list->Offset(), 30) << "min(30 mm = 150 px, a tenth of 300 px)";
@@ -126,7 +126,7 @@ TEST_F(ListTest, ShortListIgnoresWheelAndDragsWhichGoToTheViewBehind) {
   auto* behind = Add(RectF{0, 0, 800, 600});
   behind->onDrag = [&](uiView*, uint32_t, const uiDragData&) { ++behindDrags; };
   RowModel& model = MakeModel(Rows(3, 30));
-  uiList* list = AddList(kListRect, &model);
+  uiList* list = AddList(kListTestRect, &model);
 
   EXPECT_EQ(list->DragAxes(0, 0), 0);
   EXPECT_FALSE(list->HandlesWheel(0, 0));
@@ -148,7 +148,7 @@ class ListFlingTest : public ListTest, public ::testing::WithParamInterface<Flin
 TEST_P(ListFlingTest, ReleaseSpeedDecidesTheGlide) {
   const FlingCase& c = GetParam();
   RowModel& model = MakeModel(Rows(1000, 30));
-  uiList* list = AddList(kListRect, &model);
+  uiList* list = AddList(kListTestRect, &model);
   list->SetScrollOffset(5000, false);
   Drag(200, 340, 0, c.stepPx, 2, c.intervalMs);
   const float released = list->Offset();
@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Speeds, ListFlingTest,
 
 TEST_F(ListTest, BackwardFlingStopsAtTheStart) {
   RowModel& model = MakeModel(Rows(1000, 30));
-  uiList* list = AddList(kListRect, &model);
+  uiList* list = AddList(kListTestRect, &model);
   list->SetScrollOffset(500, false);
   Drag(200, 100, 0, 20, 2, 10);
   TickUntilSettled(list);
@@ -183,7 +183,7 @@ TEST_F(ListTest, BackwardFlingStopsAtTheStart) {
 
 TEST_F(ListTest, PressingOnAGlidingListStopsIt) {
   RowModel& model = MakeModel(Rows(1000, 30));
-  uiList* list = AddList(kListRect, &model);
+  uiList* list = AddList(kListTestRect, &model);
   ASSERT_TRUE(list->ScrollTo(3000, 2.0f));
   Tick();
   Tick();
@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ListTest, PagingFlingTurnsOnePageEitherWay) {
   RowModel& model = MakeModel(Rows(5, 10));
-  auto* list = Add<uiList>(kListRect);
+  auto* list = Add<uiList>(kListTestRect);
   list->paging = true;
   list->SetModel(&model);
   window.Layout();
@@ -249,7 +249,7 @@ TEST_F(ListTest, PagingFlingTurnsOnePageEitherWay) {
 
 TEST_F(ListTest, RingShowsTheLastPageBeforeTheFirstAndSettlesOnIt) {
   RowModel& model = MakeModel(Rows(3, 10));
-  auto* list = Add<uiList>(kListRect);
+  auto* list = Add<uiList>(kListTestRect);
   list->paging = true;
   list->loop = true;
   list->SetModel(&model);
@@ -281,7 +281,7 @@ TEST_F(ListTest, RingShowsTheLastPageBeforeTheFirstAndSettlesOnIt) {
 
 TEST_F(ListTest, EndAnchoredListSitsShortContentAtTheEndAndStartsAtTheLastRows) {
   RowModel& shortModel = MakeModel(Rows(2, 50));
-  auto* list = Add<uiList>(kListRect);
+  auto* list = Add<uiList>(kListTestRect);
   list->endAnchored = true;
   window.Layout();  // laid out before it has a model: the first real layout still scrolls
   list->SetModel(&shortModel);
@@ -307,7 +307,7 @@ TEST_F(ListTest, EndAnchoredListSitsShortContentAtTheEndAndStartsAtTheLastRows) 
 TEST_F(ListTest, NullPackEndsTheRunOfVisibleRows) {
   RowModel& model = MakeModel(Rows(20, 30));
   model.nullIndices = {3};
-  uiList* list = AddList(kListRect, &model);
+  uiList* list = AddList(kListTestRect, &model);
   EXPECT_EQ(list->VisiblePacks().size(), 3u);
   CanvasImage img(800, 600);
   window.Paint(&img.canvas);
@@ -317,7 +317,7 @@ TEST_F(ListTest, NullPackEndsTheRunOfVisibleRows) {
 
 TEST_F(ListTest, ScrollIndicatorShowsWhileDraggingLingers500MsAndIsAtLeast3Mm) {
   RowModel& model = MakeModel(Rows(1000, 30));
-  uiList* list = AddList(kListRect, &model);
+  uiList* list = AddList(kListTestRect, &model);
   list->scrollBarColor = Color{255, 0, 0, 255};
   EXPECT_FALSE(list->ShowsScrollBar());
 
@@ -357,7 +357,7 @@ TEST_F(ListTest, ScrollIndicatorShowsWhileDraggingLingers500MsAndIsAtLeast3Mm) {
 
 TEST_F(ListTest, ReloadWhileGlidingDropsTheGlideAndClampsToTheNewContent) {
   RowModel& model = MakeModel(Rows(1000, 30));
-  uiList* list = AddList(kListRect, &model);
+  uiList* list = AddList(kListTestRect, &model);
   ASSERT_TRUE(list->ScrollTo(5000, 1.0f));
   for (int i = 0; i < 30; ++i) Tick();
   ASSERT_GT(list->Offset(), 600);
@@ -371,7 +371,7 @@ TEST_F(ListTest, ReloadWhileGlidingDropsTheGlideAndClampsToTheNewContent) {
 
 TEST_F(ListTest, RowDeletedFromItsOwnHandlerIsReloadedAtTheNextTick) {
   RowModel& model = MakeModel(Rows(40, 30));
-  uiList* list = AddList(kListRect, &model);
+  uiList* list = AddList(kListTestRect, &model);
   list->SetScrollOffset(200, false);
   // A row that deletes rows from its own click handler: the pack it lives in must survive the
   // handler, so the list reloads later.
@@ -392,7 +392,7 @@ TEST_F(ListTest, RowDeletedFromItsOwnHandlerIsReloadedAtTheNextTick) {
 
 TEST_F(ListTest, DeletingRowsDuringAGlideKeepsOnlyValidPacks) {
   RowModel& model = MakeModel(Rows(200, 30));
-  uiList* list = AddList(kListRect, &model);
+  uiList* list = AddList(kListTestRect, &model);
   window.OnWheel(200, 200, -120);
   for (int i = 0; i < 20; ++i) Tick();
   model.lengths.resize(12);
@@ -405,7 +405,7 @@ TEST_F(ListTest, DeletingRowsDuringAGlideKeepsOnlyValidPacks) {
 
 TEST_F(ListTest, SetModelResetsTheOffsetAndScrollCallbacksSeeTheRequest) {
   RowModel& model = MakeModel(Rows(100, 30));
-  uiList* list = AddList(kListRect, &model);
+  uiList* list = AddList(kListTestRect, &model);
   std::vector<float> before, after;
   list->onWillScroll = [&](uiList*, float r) { before.push_back(r); };
   list->onScrolled = [&](uiList* l, float r) {
@@ -428,7 +428,7 @@ TEST_F(ListTest, SetModelResetsTheOffsetAndScrollCallbacksSeeTheRequest) {
 
 TEST_F(ListTest, ListOfViewFindsTheListOfAnItemView) {
   RowModel& model = MakeModel(Rows(10, 30));
-  uiList* list = AddList(kListRect, &model);
+  uiList* list = AddList(kListTestRect, &model);
   uiView* row = list->VisiblePacks()[0]->Root()->ChildAt(0);
   EXPECT_EQ(ListOfView(row), list);
   EXPECT_EQ(ListOfView(list), nullptr);
@@ -446,7 +446,7 @@ TEST(ListLifetime, ListTakenOutOfItsWindowGivesItsPacksBackAndOutlivesTheWindow)
   auto window = std::make_unique<uiWindow>(clock.Clock());
   RowModel model(std::vector<float>(50, 30));
   auto* list = new uiList;
-  PlaceAt(list, kListRect);
+  PlaceAt(list, kListTestRect);
   ASSERT_TRUE(window->AddView(list));
   window->Layout();
   list->SetModel(&model);
@@ -494,7 +494,7 @@ class FormRows : public uiListModel {
 
 TEST_F(ListTest, FormsInsideRowsFollowTheirRowsWhenScrolled) {
   FormRows rows;
-  auto* list = Add<uiList>(kListRect);
+  auto* list = Add<uiList>(kListTestRect);
   window.Layout();
   list->SetModel(&rows);
   Click(100 + 20, 50 + 30 * 2 + 10);  // row 2's button
@@ -507,7 +507,7 @@ TEST_F(ListTest, FormsInsideRowsFollowTheirRowsWhenScrolled) {
 
 TEST_F(ListTest, WheelInARingTurnsOnePageAndWraps) {
   RowModel& model = MakeModel(std::vector<float>(3, 10));
-  auto* list = Add<uiList>(kListRect);
+  auto* list = Add<uiList>(kListTestRect);
   list->paging = true;
   list->loop = true;
   list->SetModel(&model);

@@ -7,6 +7,7 @@
 
 #include "tests/ui/picture_writer.h"
 #include "tests/ui/ui_fixture.h"
+#include "tests/support/colours.h"
 #include "ui/forms/settings_rows.h"
 #include "ui/lists/ui_shelf.h"
 
@@ -16,7 +17,7 @@ namespace {
 using UI::StNormalItem;
 using UI::StSwitchItem;
 
-constexpr Color kWhite{255, 255, 255, 255};
+using TestSupport::kWhite;
 constexpr Color kBack{20, 40, 60, 255};
 constexpr Color kMark{230, 30, 30, 255};
 constexpr Color kHover{0, 160, 0, 255};

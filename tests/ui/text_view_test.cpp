@@ -4,13 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "tests/ui/ui_fixture.h"
+#include "tests/support/colours.h"
 #include "ui/widgets/text_view.h"
 
 namespace Vantir::UiTest {
 namespace {
 
 constexpr Color kBlue{0, 0, 255, 255};
-constexpr Color kRed{255, 0, 0, 255};
+using TestSupport::kRed;
 constexpr Color kGreen{0, 255, 0, 255};
 constexpr RectF kLabel{100, 100, 300, 140};
 
