@@ -386,18 +386,4 @@ std::string ProgramSession::Picture(const std::string& name) {
 
 }  // namespace Vantir::Acceptance
 
-// Xlib's macros end with this file: they are words (None, True, Status, Success, ...) that code
-// compiled after it may use as names.
-#undef None
-#undef True
-#undef False
-#undef Bool
-#undef Status
-#undef Success
-#undef BadRequest
-#undef CurrentTime
-#undef Complex
-#undef Below
-#undef Always
-#undef Opposite
-#undef ConfigureRequest
+#include "tests/support/end_of_xlib.h"  // last: Xlib's macros end here

@@ -364,3 +364,5 @@ TEST_F(SmokeTest, ProgramQuitsOnSigtermWithItsViewSaved) {
 
 }  // namespace
 }  // namespace Vantir::AppTest
+
+#include "tests/support/end_of_xlib.h"  // last: Xlib's macros end here

@@ -564,3 +564,5 @@ TEST_F(XvfbHostTest, ScreenSizeIsTheServersScreen) {
 
 }  // namespace
 }  // namespace Vantir::UiTest
+
+#include "tests/support/end_of_xlib.h"  // last: Xlib's macros end here
