@@ -197,7 +197,10 @@ ServerFeed ServerFeedState() {
   GetFeedStatus(true, &status);
   if (status.empty() || status[0] == NetCliState::Paused || status[0] < 0) return ServerFeed::kOff;
   // A server that holds the connection open but no longer answers sends no ships either.
-  return status[0] == NetCliState::Active && !AISClient::Instance().Quiet() ? ServerFeed::kLive : ServerFeed::kLost;
+  const AISClient& client = AISClient::Instance();
+  if (status[0] != NetCliState::Active || client.Quiet()) return ServerFeed::kLost;
+  // The connection is up from the first request sent: only the server's own bytes make it live.
+  return client.Heard() ? ServerFeed::kLive : ServerFeed::kWaiting;
 }
 
 bool ServerFeedDown() { return ServerFeedState() == ServerFeed::kLost; }

@@ -41,10 +41,13 @@ void SetServerFeedPaused(bool paused);
 void GetFeedStatus(bool server, std::vector<int32_t>* out);
 // The program's words for a feed whose connection is down (closed, or connecting again).
 inline constexpr const char* kFeedNotConnectedText = "船位服务未连接";
-// The server AIS feed: off (not registered, or paused), live, or lost: not connected (closed, or
-// connecting again), or connected to a server that has owed a reply for longer than
-// AISClient::kQuietSeconds without a byte. While it is lost the ships shown are not live.
-enum class ServerFeed { kOff, kLive, kLost };
+// The server AIS feed: off (not registered, or paused); waiting: connected, and the server has sent
+// nothing on this connection yet but has not owed a reply for long; live: connected, and the server
+// has sent data on this connection and is not quiet; or lost: not connected (closed, or connecting
+// again), or connected to a server that has owed a reply for longer than AISClient::kQuietSeconds
+// without a byte. While it is lost the ships shown are not live; while it waits they are not live
+// either, but the connection is too young to call it lost.
+enum class ServerFeed { kOff, kWaiting, kLive, kLost };
 ServerFeed ServerFeedState();
 bool ServerFeedDown();  // ServerFeedState() is kLost
 

@@ -6,18 +6,26 @@
 namespace Vantir {
 
 std::string FeedWatch::Follow(ServerFeed feed) {
-  const bool wasLive = live_;
-  live_ = feed == ServerFeed::kLive;
   switch (feed) {
-    case ServerFeed::kLost:
+    case ServerFeed::kWaiting:
+      // A connection still waiting for the server's first bytes changes nothing: a live feed whose
+      // connection was made again between two looks is still the feed the operator had, and a lost
+      // one is back only when data comes.
+      return {};
+    case ServerFeed::kLost: {
+      const bool wasLive = live_;
+      live_ = false;
       if (!wasLive) return {};
       lost_ = true;
       return kFeedLostText;
+    }
     case ServerFeed::kLive:
+      live_ = true;
       if (!lost_) return {};
       lost_ = false;
       return kFeedBackText;
     case ServerFeed::kOff:
+      live_ = false;
       lost_ = false;
       return {};
   }

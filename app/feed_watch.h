@@ -1,7 +1,9 @@
 // Tells the operator when the AIS server's feed is lost and when it is back: a toast on the main
 // window at each change, while the status bar shows the loss in its alert colour for as long as it
 // lasts. A feed that has not been live since the program started (or since it was switched on) is
-// not reported as lost, and switching it off or pausing it is no loss.
+// not reported as lost, and switching it off or pausing it is no loss. A connection on which the
+// server has sent nothing yet is not live: neither its start nor its silence is a return or a loss
+// (the status bar shows the silence once it has lasted the quiet time).
 //
 // User-interface thread only; the main window's tick keeps one.
 #pragma once
@@ -30,7 +32,7 @@ class FeedWatch {
   void Tick(uiWindow& root);
 
  private:
-  bool live_ = false;  // live at the last look
+  bool live_ = false;  // live at the last look that found it live, lost or off
   bool lost_ = false;  // the loss was told and the return not yet
   int64_t lastMs_ = INT64_MIN;
 };

@@ -24,12 +24,14 @@ AISClient::AISClient() {
 
 bool AISClient::OnConnecting(const std::string&, uint16_t) {
   const bool go = session.OnConnecting();
+  heard_ = false;
   owedSince_ = NetNowSeconds();  // the hello's reply
   return go;
 }
 
 void AISClient::OnData(const unsigned char* data, int length) {
   if (length <= 0) return;
+  heard_ = true;
   session.OnData(data, size_t(length));
   // Bytes of a reply still coming in count as an answer in progress.
   owedSince_ = session.inFlight != 0 ? NetNowSeconds() : 0;

@@ -4,10 +4,12 @@
 //
 // A server that keeps the connection open but stops answering is told apart from a live one: Quiet
 // says when it has owed a reply for longer than kQuietSeconds without sending a byte. The manager's
-// idle limit (much longer) still closes such a connection and reconnects.
+// idle limit (much longer) still closes such a connection and reconnects. Heard says whether the
+// server has sent anything at all on the connection: the connection counts as up from the first
+// request sent, before the server has said a word.
 //
 // Threads: SetView, SetSelectedShip and RequestSearch from the user-interface thread; the notification
-// operations on the network I/O thread; Quiet from any thread. Install `session.sink`,
+// operations on the network I/O thread; Quiet and Heard from any thread. Install `session.sink`,
 // `session.statusCallback` and `session.onChanged` before registering the client with the manager.
 #pragma once
 
@@ -44,6 +46,9 @@ class AISClient : public NetCli {
   // (NetNowSeconds) and no byte has come since it was asked for. Says nothing of whether the
   // connection is up: read it beside the manager's state.
   bool Quiet() const;
+  // True once bytes have come from the server on the connection made last; false from the start of
+  // each connection attempt until then.
+  bool Heard() const { return heard_.load(); }
 
   AisSession session;
 
@@ -51,6 +56,7 @@ class AISClient : public NetCli {
   // Network-clock seconds of the last request sent, or of the last bytes received while a reply is
   // owed; 0 while none is owed. Written on the I/O thread.
   std::atomic<int64_t> owedSince_{0};
+  std::atomic<bool> heard_{false};  // written on the I/O thread
 };
 
 }  // namespace Vantir

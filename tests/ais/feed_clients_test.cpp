@@ -117,10 +117,10 @@ TEST_F(FeedClientsTest, AisClientAgainstTheFakeServer) {
   while (mgr.Unregister(&client)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
-// A server that takes the connection and then stays silent: the client is quiet once a reply has been
-// owed for longer than the quiet time by the network clock, and no longer as soon as bytes come. A
-// client that owes nothing (its last request answered, no view to ask for) is not quiet however long
-// the server says nothing.
+// A server that takes the connection and then stays silent: the client has heard nothing, and is
+// quiet once a reply has been owed for longer than the quiet time by the network clock; it is no
+// longer quiet as soon as bytes come. A client that owes nothing (its last request answered, no view
+// to ask for) is not quiet however long the server says nothing.
 TEST_F(FeedClientsTest, AisClientQuietWhileTheServerOwesAReplyAndSendsNothing) {
   FakeAisServer server;
   ASSERT_TRUE(server.Start());
@@ -138,6 +138,7 @@ TEST_F(FeedClientsTest, AisClientQuietWhileTheServerOwesAReplyAndSendsNothing) {
   int32_t state = -1;
   ASSERT_TRUE(WaitFor([&] { return mgr.State(&client, &state) && state == NetCliState::Active; }));
   EXPECT_FALSE(client.Quiet());
+  EXPECT_FALSE(client.Heard()) << "connected, and the server has sent nothing";
   shift = AISClient::kQuietSeconds + 1;
   EXPECT_TRUE(client.Quiet()) << "the hello's reply owed for longer than the quiet time";
 
@@ -149,6 +150,7 @@ TEST_F(FeedClientsTest, AisClientQuietWhileTheServerOwesAReplyAndSendsNothing) {
   ASSERT_TRUE(server.Push(server.DefaultAnswer(AisRequest{100, {}})));
   ASSERT_TRUE(WaitFor([&] { return server.Requests().size() == 2; })) << "the region request";
   EXPECT_FALSE(client.Quiet());
+  EXPECT_TRUE(client.Heard());
   shift = 2 * AISClient::kQuietSeconds + 2;
   EXPECT_TRUE(client.Quiet()) << "the region's reply owed for too long";
 

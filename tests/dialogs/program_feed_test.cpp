@@ -209,13 +209,23 @@ TEST_F(ProgramFeedTest, ServerGoneIsToldAndSoIsTheConnectionBack) {
   EXPECT_TRUE(StatusShowsNothing());
 }
 
+// The same window on a server that is silent from the start: it answers nothing on the program's
+// first connection, not even the hello.
+class ProgramSilentFeedTest : public ProgramFeedTest {
+ protected:
+  ProgramSilentFeedTest() { silent = true; }
+};
+
 // A peer that takes the connection and never answers: lost once the hello's reply has been owed for
 // the quiet time (nothing before), live again with its first bytes. It was never live before, so no
-// toast tells of a loss; the status bar does.
-TEST_F(ProgramFeedTest, SilentPeerIsShownLostAndRecoversOnItsFirstData) {
-  silent = true;
+// toast tells of a loss or of a return; the status bar does. The window looks at the feed while the
+// peer is connected and has said nothing yet: a connection alone is not a live feed.
+TEST_F(ProgramSilentFeedTest, SilentPeerIsShownLostAndRecoversOnItsFirstData) {
   ASSERT_TRUE(TickUntil([&] { return FeedState() == NetCliState::Active && !server.Requests().empty(); }));
   ASSERT_TRUE(StatusShowsNothing()) << "connected, and not yet quiet for long";
+  Tick(kFeedWatchMs);
+  ASSERT_EQ(FeedState(), NetCliState::Active);
+  ASSERT_FALSE(AISClient::Instance().Quiet()) << "the window looked before the quiet time";
 
   LetTheQuietTimePass();
   ASSERT_TRUE(StatusShowsLoss());
@@ -226,6 +236,8 @@ TEST_F(ProgramFeedTest, SilentPeerIsShownLostAndRecoversOnItsFirstData) {
   ASSERT_TRUE(server.Push(server.DefaultAnswer(AisRequest{100, {}})));
   EXPECT_TRUE(StatusShowsNothing());
   EXPECT_EQ(FeedState(), NetCliState::Active);
+  Tick(kFeedWatchMs);
+  EXPECT_NE(ShownToast(), kFeedBackText) << "no loss was told";
 }
 
 }  // namespace
