@@ -1,8 +1,6 @@
 // Band painter: recording, splitting the target into bands and the band threads.
 #include "render/stamps/band_painter.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <iterator>
 #include <cstring>
@@ -32,16 +30,26 @@ namespace {
 
 int32_t ClampedRow(int64_t row) { return int32_t(std::clamp<int64_t>(row, INT32_MIN, INT32_MAX)); }
 
-// The processor time the calling thread has used, ns.
-int64_t ThreadProcessorTime() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
+// The least work the bands must have painted, summed over them, before their costs move the
+// boundaries: a frame of a few ships says little of where the next one's stamps will crowd.
+constexpr double kBalancedCost = 20'000;
+
+// The rows of [top, bottom) within the clip's.
+int64_t RowsWithin(int64_t top, int64_t bottom, const RectI& clip) {
+  return std::max<int64_t>(0, std::min<int64_t>(bottom, clip.bottom) - std::max<int64_t>(top, clip.top));
 }
 
-// The least the bands must have painted, in processor time summed over them, before their costs
-// move the boundaries: below it, a frame of a few ships, the costs are mostly noise.
-constexpr double kBalancedCost = 2'000'000;
+// The work a band counts for a stamp `width` pixels wide of which it painted `rows` rows in
+// `planes` planes, in short rows of one plane: the stamp's own (finding it, clipping it, reaching
+// its pixels), then each row of each plane, one more for every eight pixels of its width. A
+// track's stamps are a few short rows, a hull's tens of wide rows in three planes.
+constexpr int64_t kStampCost = 4;
+int64_t StampWork(int64_t rows, int64_t width, int64_t planes) {
+  return kStampCost + rows * planes * (1 + width / 8);
+}
+int64_t StampWork(const PixelStamp& stamp, int64_t rows) {
+  return StampWork(rows, stamp.Box().Width(), stamp.Planes());
+}
 
 // Copies `bytes` to `to` past the cache where whole aligned 16-byte blocks allow.
 void StreamCopy(void* to, const void* from, size_t bytes) {
@@ -190,7 +198,7 @@ class PlacedBatch {
 
 // A band paints what the stamps recorded one by one would paint in it, in the same order: the
 // walk is the recorder's, so every slot it reads is one the recorder filled.
-void BandPainter::PaintSegments(const Buffer& buffer, const StampTarget& target, const Command& c) {
+int64_t BandPainter::PaintSegments(const Buffer& buffer, const StampTarget& target, const Command& c) {
   const Expansion& e = buffer.expansions[size_t(c.x)];
   const PointI* points = buffer.points.items.get() + e.first;
   // Copies the batch's stores cannot reach, so that they stay in registers along the walk: the
@@ -198,7 +206,8 @@ void BandPainter::PaintSegments(const Buffer& buffer, const StampTarget& target,
   // SegmentStamps::Slot finds it, from there by the offset).
   const int64_t top = target.clip.top, bottom = target.clip.bottom;
   const int64_t reach = e.table.reach, side = 2 * reach + 1;
-  if (reach < 0) return;  // no offset is within reach
+  if (reach < 0) return 0;  // no offset is within reach
+  int64_t work = 0;
   PlacedBatch batch(target, c.colour);
   const PixelStamp* const* const centres[2] = {e.table.first + reach * side + reach,
                                                 e.table.joined + reach * side + reach};
@@ -214,37 +223,54 @@ void BandPainter::PaintSegments(const Buffer& buffer, const StampTarget& target,
     const PixelStamp* stamp = centres[joinedStart][dy * side + dx];
     if (stamp == nullptr) return true;
     const RectI& box = stamp->Box();
-    if (int64_t{from.y} + box.bottom > top && int64_t{from.y} + box.top < bottom) batch.Add(stamp, from);
+    const int64_t rows = std::min(int64_t{from.y} + box.bottom, bottom) - std::max(int64_t{from.y} + box.top, top);
+    if (rows > 0) {
+      batch.Add(stamp, from);
+      work += StampWork(rows, box.Width(), 1);
+    }
     return true;
   });
+  return work;
 }
 
-void BandPainter::PaintDiscs(const Buffer& buffer, const StampTarget& target, const Command& c) {
+int64_t BandPainter::PaintDiscs(const Buffer& buffer, const StampTarget& target, const Command& c) {
   const Expansion& e = buffer.expansions[size_t(c.x)];
   c.stamp->PaintAt(target, buffer.points.items.get() + e.first, size_t(e.count), c.colour);
+  // Without a second pass over the points: the discs taken as spread evenly over the record's
+  // rows, the band's share of them by the rows it holds.
+  const int64_t rows = int64_t{c.bottom} - c.top;
+  if (rows <= 0) return 0;
+  const RectI& box = c.stamp->Box();
+  return e.count * StampWork(box.Height(), box.Width(), 1) * RowsWithin(c.top, c.bottom, target.clip) / rows;
 }
 
-void BandPainter::PaintBand(const Buffer& buffer, int32_t band) {
+int64_t BandPainter::PaintBand(const Buffer& buffer, int32_t band) {
   StampTarget target = buffer.target;
   target.clip = buffer.bandClips[band];
-  if (target.clip.top >= target.clip.bottom) return;
+  if (target.clip.top >= target.clip.bottom) return 0;
   const Command* commands = buffer.commands.items.get();
   const Color* layerColours = buffer.layerColours.data();
+  int64_t work = 0;
   for (size_t i = 0; i < buffer.commands.size; ++i) {
     const Command& c = commands[i];
     if (c.bottom <= target.clip.top || c.top >= target.clip.bottom) continue;
     switch (c.kind) {
-      case Kind::kPlanes: c.stamp->PaintPlanes(target, c.x, c.y, c.colour, c.alphas); break;
+      case Kind::kPlanes:
+        c.stamp->PaintPlanes(target, c.x, c.y, c.colour, c.alphas);
+        work += StampWork(*c.stamp, RowsWithin(c.top, c.bottom, target.clip));
+        break;
       case Kind::kLayers: {
         const uint32_t first = uint32_t(c.colour.r) | uint32_t(c.colour.g) << 8 | uint32_t(c.colour.b) << 16 |
                                uint32_t(c.colour.a) << 24;
         c.stamp->PaintLayers(target, c.x, c.y, layerColours + first);
+        work += StampWork(*c.stamp, RowsWithin(c.top, c.bottom, target.clip));
         break;
       }
-      case Kind::kSegments: PaintSegments(buffer, target, c); break;
-      case Kind::kDiscs: PaintDiscs(buffer, target, c); break;
+      case Kind::kSegments: work += PaintSegments(buffer, target, c); break;
+      case Kind::kDiscs: work += PaintDiscs(buffer, target, c); break;
     }
   }
+  return work;
 }
 
 void BandPainter::Clear(Buffer& buffer) {
@@ -263,16 +289,15 @@ void BandPainter::Submit(const StampTarget& target) {
 #endif
   buffer.target = target;
   if (rows_[0] != target.clip.top || rows_[bands_] != target.clip.bottom) {
-    // Another clip: even slices of it. The runs in flight were split over the old one, so they are
-    // finished first (two bands must never paint the same rows at once), and what they cost tells
-    // nothing of the new bands.
+    // Another clip. The runs in flight were split over the old one, so they are finished first
+    // (two bands must never paint the same rows at once), and what they cost tells nothing of the
+    // new bands.
     if (bands_ > 1) {
       WaitForBands(submitted_);
       std::lock_guard<std::mutex> lock(mutex_);
       std::fill(costs_, costs_ + bands_, 0.0);
     }
-    SplitRowsEvenly(target.clip.top, target.clip.bottom, {rows_, size_t(bands_) + 1});
-    std::fill(std::begin(steps_), std::end(steps_), BoundaryStep{});
+    SplitClip(target.clip);
   }
   for (int32_t band = 0; band < bands_; ++band) {
     RectI& clip = buffer.bandClips[band];
@@ -293,6 +318,34 @@ void BandPainter::Submit(const StampTarget& target) {
   // The next run is recorded into the buffer of the run kRuns - 1 before this one.
   if (submitted_ >= uint64_t(kRuns)) WaitForBands(submitted_ - kRuns + 1);
   Clear(Recording());
+}
+
+void BandPainter::SplitClip(const RectI& clip) {
+  const size_t bands = size_t(bands_);
+  const auto keptFor = [&](int32_t top, int32_t bottom) -> KeptSplit* {
+    for (KeptSplit& split : kept_) {
+      if (split.used != 0 && split.rows[0] == top && split.rows[bands] == bottom) return &split;
+    }
+    return nullptr;
+  };
+  // What was found for the clip left behind is kept, in the slot of its own or the one used longest ago.
+  if (rows_[0] < rows_[bands]) {
+    KeptSplit* slot = keptFor(rows_[0], rows_[bands]);
+    if (slot == nullptr) {
+      slot = std::min_element(std::begin(kept_), std::end(kept_),
+                              [](const KeptSplit& a, const KeptSplit& b) { return a.used < b.used; });
+    }
+    std::copy(rows_, rows_ + bands + 1, slot->rows);
+    std::copy(std::begin(steps_), std::end(steps_), slot->steps);
+    slot->used = ++clipChanges_;
+  }
+  if (const KeptSplit* split = keptFor(clip.top, clip.bottom)) {
+    std::copy(split->rows, split->rows + bands + 1, rows_);
+    std::copy(std::begin(split->steps), std::end(split->steps), steps_);
+    return;
+  }
+  SplitRowsEvenly(clip.top, clip.bottom, {rows_, bands + 1});
+  std::fill(std::begin(steps_), std::end(steps_), BoundaryStep{});
 }
 
 void BandPainter::WaitForBands(uint64_t runs) {
@@ -326,15 +379,11 @@ void BandPainter::Work(int32_t band) {
       start_.wait(lock, [&] { return stopping_ || submitted_ > run; });
       if (submitted_ <= run) return;  // stopping, with every run painted
     }
-    // A run's cost is the processor time of its painting alone: the thread's start and its waits
-    // (which a slow or instrumented start can make long) say nothing of its rows.
-    const int64_t before = ThreadProcessorTime();
-    PaintBand(buffers_[run % kRuns], band);
-    const int64_t after = ThreadProcessorTime();
+    const int64_t work = PaintBand(buffers_[run % kRuns], band);
     {
       std::lock_guard<std::mutex> lock(mutex_);
       painted_[band] = run + 1;
-      costs_[band] += double(after - before);
+      costs_[band] += double(work);
     }
     done_.notify_one();
   }

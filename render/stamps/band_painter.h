@@ -14,14 +14,20 @@
 //
 // The bands begin as equal slices of the clip's rows, but ships and their tracks crowd some rows
 // and leave others empty, and the slowest band sets when a frame is done. So each band thread adds
-// up the processor time it spends on its runs (its own, so that a band kept waiting for a processor
-// does not look costly), and Finish, when no run is in flight, moves the boundaries toward equal
-// cost (BalanceRows) for the runs submitted after it. A run is painted in the bands it was
-// submitted with, held in its buffer, and the boundaries move only while no run is in flight (a
-// run over another clip waits for those before it): a band may be painting one run while another
-// paints the next, and no two may paint the same rows at once. The boundaries belong to the
-// drawing thread; the costs are written by each band under the mutex and taken by the drawing
+// up what it paints of its runs, in the work its stamps make (a stamp's fixed cost and its rows
+// within the band, plane by plane, a wide row more than a short one), and Finish, when no run is in flight, moves the
+// boundaries toward equal cost (BalanceRows) for the runs submitted after it. The work is counted,
+// not timed: the processor time a band takes sways with what else the machine runs, and a split
+// that chased it would follow the load rather than the stamps. A run is painted in the bands it
+// was submitted with, held in its buffer, and the boundaries move only while no run is in flight
+// (a run over another clip waits for those before it): a band may be painting one run while
+// another paints the next, and no two may paint the same rows at once. The boundaries belong to
+// the drawing thread; the costs are written by each band under the mutex and taken by the drawing
 // thread under it.
+//
+// A drawing thread may go from one clip to another and back within a frame (the whole screen, a
+// part of it that changed, the whole screen again): the boundaries found for the last few clips
+// are kept, and a clip seen again starts from its own, not from even slices.
 //
 // The records are written past the drawing thread's cache: the band threads read every one of them,
 // and a write to a line they hold would otherwise wait for it to be taken back from them, record by
@@ -144,7 +150,7 @@ class BandPainter {
 
   int32_t Bands() const { return bands_; }
   // Where the bands of the next run split the clip last submitted: band k paints rows [Rows()[k],
-  // Rows()[k + 1]). Even slices of a clip other than the one before.
+  // Rows()[k + 1]). Even slices of a clip not among the last few submitted.
   std::span<const int32_t> Rows() const { return {rows_, size_t(bands_) + 1}; }
 
  private:
@@ -198,10 +204,13 @@ class BandPainter {
   void Record(const Command& command);
   // Keeps a copy of n points in the recording buffer; their expansion's index.
   int32_t KeepPoints(const PointI* points, int32_t n);
-  // Paints band `band` of a submitted buffer (the whole clip when there is one band).
-  static void PaintBand(const Buffer& buffer, int32_t band);
-  static void PaintSegments(const Buffer& buffer, const StampTarget& target, const Command& c);
-  static void PaintDiscs(const Buffer& buffer, const StampTarget& target, const Command& c);
+  // Paints band `band` of a submitted buffer (the whole clip when there is one band); the work it
+  // painted (StampWork).
+  static int64_t PaintBand(const Buffer& buffer, int32_t band);
+  static int64_t PaintSegments(const Buffer& buffer, const StampTarget& target, const Command& c);
+  static int64_t PaintDiscs(const Buffer& buffer, const StampTarget& target, const Command& c);
+  // Takes the boundaries for a clip other than the last: those kept for it, or even slices.
+  void SplitClip(const RectI& clip);
   // Waits until every band has painted the first `runs` runs.
   void WaitForBands(uint64_t runs);
   // Moves the boundaries toward equal cost once the bands have painted enough to tell; with no run
@@ -215,13 +224,23 @@ class BandPainter {
   // boundary between them goes at the next step.
   int32_t rows_[kMaxBands + 1] = {};
   BoundaryStep steps_[kMaxBands - 1];
+  // The boundaries last found for other clips (by their top and bottom rows), the one used longest
+  // ago replaced first.
+  struct KeptSplit {
+    int32_t rows[kMaxBands + 1] = {};
+    BoundaryStep steps[kMaxBands - 1];
+    uint64_t used = 0;  // 0: empty
+  };
+  static constexpr int32_t kKeptSplits = 4;
+  KeptSplit kept_[kKeptSplits];
+  uint64_t clipChanges_ = 0;
   // Shared with the band threads: written under the mutex, and read under it but by the drawing
   // thread, which alone writes submitted_.
   std::mutex mutex_;
   std::condition_variable start_, done_;
   uint64_t submitted_ = 0;            // runs submitted; run r is painted from buffers_[r % kRuns]
   uint64_t painted_[kMaxBands] = {};  // runs each band has painted
-  double costs_[kMaxBands] = {};      // processor time each band has spent painting, ns
+  double costs_[kMaxBands] = {};      // the work each band has painted
   bool stopping_ = false;
   std::vector<std::thread> workers_;
 };

@@ -237,8 +237,9 @@ int32_t CrowdTheTop(BandPainter& painter, BandPicture& picture, int32_t crowded)
 }
 
 // With the stamps crowding the top rows the boundary follows them up; a clip of another size is
-// split evenly again. The splits are read as a run is submitted: what a run costs, which the load on
-// the machine sways, moves the boundaries only when the runs are finished.
+// split evenly again, and the first clip, drawn on again, takes up its own boundaries where it left
+// them. The splits are read as a run is submitted and move only when the runs are finished, by the
+// stamps they painted: the same stamps move them the same way however busy the machine is.
 TEST(BandPainterTest, BoundariesFollowTheStamps) {
   BandPicture picture(200, 400);
   BandPainter painter(2);
@@ -250,8 +251,18 @@ TEST(BandPainterTest, BoundariesFollowTheStamps) {
   EXPECT_EQ(std::vector<int32_t>(painter.Rows().begin(), painter.Rows().end()), (std::vector<int32_t>{0, 200, 400}));
   painter.Finish();
 
-  EXPECT_GT(CrowdTheTop(painter, picture, 40), 0);
+  const int32_t frames = CrowdTheTop(painter, picture, 40);
+  EXPECT_GT(frames, 0);
   EXPECT_GE(painter.Rows()[1], kMinBandRows);
+  const std::vector<int32_t> crowded(painter.Rows().begin(), painter.Rows().end());
+  {
+    // Counted, not timed: another painter given the same stamps moves its boundary in as many
+    // frames, to the same row.
+    BandPainter again(2);
+    BandPicture other(200, 400);
+    EXPECT_EQ(CrowdTheTop(again, other, 40), frames);
+    EXPECT_EQ(std::vector<int32_t>(again.Rows().begin(), again.Rows().end()), crowded);
+  }
 
   // A run over the old clip still in flight when one over a taller clip comes.
   BandPicture marked(200, 400), taller(200, 600);
@@ -264,6 +275,15 @@ TEST(BandPainterTest, BoundariesFollowTheStamps) {
   for (const BandPicture* painted : {&marked, &taller}) {
     EXPECT_LT(painted->pixels[(size_t(250) * 200 + 10) * 4], 0xFF);  // the stamp's centre is painted
   }
+
+  // Back on the first clip, with the boundary it had found; then the taller one's even slices again.
+  painter.AddPlanes(&stamp, 10, 10, Color{0, 0, 0, 255}, &alpha);
+  painter.Submit(marked.Target());
+  EXPECT_EQ(std::vector<int32_t>(painter.Rows().begin(), painter.Rows().end()), crowded);
+  painter.AddPlanes(&stamp, 10, 10, Color{0, 0, 0, 255}, &alpha);
+  painter.Submit(taller.Target());
+  EXPECT_EQ(std::vector<int32_t>(painter.Rows().begin(), painter.Rows().end()), (std::vector<int32_t>{0, 300, 600}));
+  painter.Finish();
 }
 
 // Bands split unevenly, as balancing leaves them, paint the picture one thread paints, pixel for
