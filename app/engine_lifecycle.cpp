@@ -256,7 +256,9 @@ bool InitEngine(const std::string& appName) {
   InstallTargetFeeds();
   RegisterWifiFeed();
   AISClient& ais = AISClient::Instance();
-  ais.session.onChanged = [] { MainChart().Invalidate(false); };
+  // A reply applied to the ships brings a frame when it changed what a frame layer shows; one that
+  // changed nothing drawn brings none, and the picture already shown is not painted again.
+  ais.session.onChanged = [] { MainChart().RequestLayerLook(); };
   ais.session.statusCallback = ShowFeedStatus;
   NetClientManager::Instance().StartIoThread();
   RegisterDataChangeCallbacks(ShowChartDataStatus, ShowChartDownloadProgress);

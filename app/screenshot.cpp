@@ -11,8 +11,6 @@
 #include "app/main_dialog.h"
 #include "foundation/render_handoff.h"
 #include "render/frame/chart.h"
-#include "render/thread/engine_lock.h"
-#include "render/frame/frame_renderer.h"
 
 namespace Vantir {
 namespace {
@@ -35,14 +33,7 @@ struct ScreenshotState {
 
 }  // namespace
 
-bool MainChartFrameComplete() {
-  Chart& chart = MainChart();
-  if (!chart.IsActive()) return false;
-  std::lock_guard<std::mutex> lock(EngineMutex());
-  const FrameRenderer* renderer = chart.Renderer();
-  return renderer && renderer->FrontPlane() && !chart.IsDirty() &&
-         renderer->RenderViewport().SameView(chart.ViewportRef());
-}
+bool MainChartFrameComplete() { return MainChart().FrameComplete(); }
 
 bool WriteWindowPicture(CCorvaneDlg& dialog, const std::string& path) {
   CVantirWnd& host = dialog.HostWindow();

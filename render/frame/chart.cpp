@@ -181,6 +181,12 @@ void Chart::Invalidate(bool resetPicture) {
   });
 }
 
+void Chart::RequestLayerLook() {
+  if (!active_.load()) return;
+  looksAsked_.fetch_add(1);
+  RenderThread::Wake();
+}
+
 const Viewport& Chart::SyncViewport() {
   { std::lock_guard<std::mutex> lock(EngineMutex()); }
   return viewport_;
@@ -191,6 +197,16 @@ const Viewport& Chart::SyncViewport() {
 bool Chart::TakeFrameReady() {
   if (!active_.load()) return false;
   return frameReady_.exchange(false);
+}
+
+bool Chart::FrameComplete() {
+  if (!active_.load()) return false;
+  // The looks before the dirty flag: a look settled after a change was found has made the view
+  // dirty before it was counted settled.
+  const uint64_t asked = looksAsked_.load();
+  if (looksSettled_.load() < asked) return false;
+  std::lock_guard<std::mutex> lock(EngineMutex());
+  return renderer_ && renderer_->FrontPlane() && !dirty_.load() && renderer_->RenderViewport().SameView(viewport_);
 }
 
 void Chart::SetCellOutlineFlags(bool cells, bool names) {

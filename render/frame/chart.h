@@ -62,12 +62,20 @@ class Chart {
   void SetScaleDenominatorAt(double n, double x, double y, bool isScreen);
   // Redraw request; with `resetPicture` the shown picture is cleared to the background first.
   void Invalidate(bool resetPicture);
+  // What a frame layer shows may have changed (new reports applied to the ships): the render thread
+  // asks the frame layers at once instead of at the view's next refresh time, and draws the view
+  // only when one of them would be drawn otherwise. Any thread.
+  void RequestLayerLook();
   // Waits for a render-thread section on the viewport to end, then returns the viewport.
   const Viewport& SyncViewport();
 
   // ---- flags and switches ----
   // True only for an active view whose frameReady was set; clears it then.
   bool TakeFrameReady();
+  // The last frame is drawn for the view as it is now, and nothing asked for is still to come: no
+  // change since, and every look asked for has been settled (one that found a change made the view
+  // dirty first). Any thread.
+  bool FrameComplete();
   void SetRefreshInterval(int32_t milliseconds) { refreshIntervalMs_.store(milliseconds); }
   int32_t RefreshInterval() const { return refreshIntervalMs_.load(); }
   // Names are shown only together with the outlines. Requests no redraw.
@@ -125,6 +133,14 @@ class Chart {
     dirty_.store(true);
   }
   uint64_t ChangeCount() const { return changeCount_.load(); }
+  // The render thread's side of RequestLayerLook: the number of the latest look asked for, 0 when
+  // every one is settled. Once the layers were asked, the view is made dirty when one of them
+  // changed, and then the look is settled: FrameComplete never holds in between.
+  uint64_t PendingLayerLook() const {
+    const uint64_t asked = looksAsked_.load();
+    return looksSettled_.load() < asked ? asked : 0;
+  }
+  void SettleLayerLook(uint64_t look) { looksSettled_.store(look); }
   // A frame is ready to be shown: the user-interface thread, which shows it, is woken.
   void SetFrameReady() {
     frameReady_.store(true);
@@ -163,6 +179,9 @@ class Chart {
   std::atomic<bool> dirty_{true};
   std::atomic<uint64_t> changeCount_{0};
   std::atomic<bool> frameReady_{false};
+  // Looks at the frame layers asked for and settled, each counted up to the latest one asked.
+  std::atomic<uint64_t> looksAsked_{0};
+  std::atomic<uint64_t> looksSettled_{0};
   std::atomic<bool> webMapShown_{false};
   std::atomic<bool> webMapKeepPicture_{false};
 };

@@ -2,7 +2,6 @@
 #include "render/frame/headless_frame.h"
 
 #include <chrono>
-#include <mutex>
 #include <thread>
 
 #include "foundation/render_handoff.h"
@@ -10,7 +9,6 @@
 #include "render/canvas/canvas.h"
 #include "render/frame/chart.h"
 #include "render/geometry/chart_projection.h"
-#include "render/thread/engine_lock.h"
 #include "render/frame/frame_renderer.h"
 #include "render/canvas/image.h"
 #include "render/thread/render_thread.h"
@@ -20,14 +18,6 @@ namespace {
 
 constexpr int32_t kMaxFrameSide = 16384;
 constexpr auto kPollInterval = std::chrono::milliseconds(1);
-
-// The frame is complete: drawn for the view as it is now, and nothing more to do.
-bool FrameComplete(Chart& chart) {
-  std::lock_guard<std::mutex> lock(EngineMutex());
-  const FrameRenderer* renderer = chart.Renderer();
-  return renderer && renderer->FrontPlane() && !chart.IsDirty() &&
-         renderer->RenderViewport().SameView(chart.ViewportRef());
-}
 
 bool CheckRequest(const HeadlessFrameRequest& r, std::string* error) {
   if (r.width < 1 || r.height < 1 || r.width > kMaxFrameSide || r.height > kMaxFrameSide) {
@@ -76,7 +66,7 @@ bool RenderHeadlessFrame(const HeadlessFrameRequest& request, Image* picture, st
 
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(request.timeoutMs);
   bool complete = false;
-  while (!(complete = FrameComplete(chart)) && std::chrono::steady_clock::now() < deadline) {
+  while (!(complete = chart.FrameComplete()) && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(kPollInterval);
   }
   if (complete) {

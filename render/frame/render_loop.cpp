@@ -48,12 +48,22 @@ bool FrameLayersChanged(Chart& view) {
   return false;
 }
 
-// A due view is dirty, or has frame layers and a refresh interval that has passed since the start
-// of its previous render (or since it was last looked at) while one of those layers has changed.
-// A view whose layers have not changed is looked at again an interval later. A view that is not due
-// lowers `untilDueMs` to the time left until it is looked at again.
+// A due view is dirty; or one of its frame layers has changed when a look at them was asked for,
+// or when the view has a refresh interval that has passed since the start of its previous render
+// (or since it was last looked at). A view whose layers have not changed is looked at again an
+// interval later. A view that is not due lowers `untilDueMs` to the time left until it is looked at
+// again.
 bool IsDue(Chart& view, int64_t now, int64_t* untilDueMs) {
   if (view.IsDirty()) return true;
+  if (const uint64_t look = view.PendingLayerLook()) {
+    const bool changed = FrameLayersChanged(view);
+    // Dirty before settled, so that the view never reads as complete while the frame that draws
+    // the change is still to come.
+    if (changed) view.SetDirty(true);
+    view.SettleLayerLook(look);
+    if (changed) return true;
+    view.Renderer()->lastSelectTime = now;
+  }
   const int32_t interval = view.RefreshInterval();
   if (interval <= 0 || view.LayerList().IsEmpty()) return false;
   const int64_t elapsedMs = (now - view.Renderer()->lastSelectTime) / 1000000;

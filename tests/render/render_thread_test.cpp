@@ -93,6 +93,13 @@ class RenderThreadTest : public ::testing::Test {
     SmallBlockPool::Shutdown();
     TestSupport::ReleasePresentationLibrary();
   }
+  // The view with `layer` alone, looked at every `intervalMs` (0: never at a set time).
+  void StartWithLayer(const std::shared_ptr<MarkerLayer>& layer, int32_t intervalMs) {
+    chart.LayerList().Add(layer);
+    chart.SetRefreshInterval(intervalMs);
+    chart.SetActive(true);
+    RenderThread::Start();
+  }
   void StartWithMarker() {
     marker = std::make_shared<MarkerLayer>(kThreadMark, kMarkerRed);
     marker->onDraw = [this] {
@@ -266,24 +273,23 @@ TEST_F(RenderThreadTest, FrameLayersAreRefreshedPeriodicallyOnlyWhenTheViewHasTh
 }
 
 // A frame layer that tells the render thread whether it has changed, and counts the times it was
-// asked.
+// asked; `onAsked` runs on the render thread as it asks.
 class ChangingLayer : public MarkerLayer {
  public:
   using MarkerLayer::MarkerLayer;
   bool ChangedSinceLastFrame() override {
     ++asked;
+    if (onAsked) onAsked();
     return changed.exchange(false);
   }
   std::atomic<int> asked{0};
   std::atomic<bool> changed{false};
+  std::function<void()> onAsked;
 };
 
 TEST_F(RenderThreadTest, AtItsRefreshTimeAViewIsDrawnAgainOnlyWhenAFrameLayerHasChanged) {
   auto layer = std::make_shared<ChangingLayer>(kThreadMark, kMarkerRed);
-  chart.LayerList().Add(layer);
-  chart.SetRefreshInterval(1);
-  chart.SetActive(true);
-  RenderThread::Start();
+  StartWithLayer(layer, 1);
   ASSERT_TRUE(WaitFor([&] { return Settled(); }));
   const uint64_t frames = chart.Renderer()->FramesShown();
   const int draws = layer->Draws();
@@ -304,6 +310,59 @@ TEST_F(RenderThreadTest, AtItsRefreshTimeAViewIsDrawnAgainOnlyWhenAFrameLayerHas
   EXPECT_EQ(chart.Renderer()->FramesShown(), frames + 1);
   EXPECT_EQ(layer->Draws(), draws + 1);
   RenderThread::Stop();
+}
+
+// New reports applied between two refresh times: the layers are asked at once, and the view is
+// drawn then only when one of them has changed. The refresh time is a minute away throughout.
+TEST_F(RenderThreadTest, ALookAskedForBetweenRefreshTimesDrawsTheViewOnlyWhenALayerChanged) {
+  auto layer = std::make_shared<ChangingLayer>(kThreadMark, kMarkerRed);
+  StartWithLayer(layer, 60000);
+  ASSERT_TRUE(WaitFor([&] { return chart.FrameComplete(); }));
+  const uint64_t frames = chart.Renderer()->FramesShown();
+  const int draws = layer->Draws();
+  chart.TakeFrameReady();
+
+  int asked = layer->asked.load();
+  chart.RequestLayerLook();
+  ASSERT_TRUE(WaitFor([&] { return chart.FrameComplete(); }));
+  EXPECT_GT(layer->asked.load(), asked);
+  EXPECT_EQ(chart.Renderer()->FramesShown(), frames);
+  EXPECT_EQ(layer->Draws(), draws);
+  EXPECT_FALSE(chart.TakeFrameReady()) << "nothing new to show, yet the window was woken";
+
+  layer->changed = true;
+  asked = layer->asked.load();
+  chart.RequestLayerLook();
+  ASSERT_TRUE(WaitFor([&] { return chart.FrameComplete(); }));
+  EXPECT_GT(layer->asked.load(), asked);
+  EXPECT_EQ(chart.Renderer()->FramesShown(), frames + 1);
+  EXPECT_EQ(layer->Draws(), draws + 1);
+  EXPECT_TRUE(chart.TakeFrameReady());
+}
+
+// A wait for a complete frame that begins right after new reports were applied must not end on the
+// picture from before them: the frame reads complete neither while the look is still to come nor
+// while the layers are being asked, only once the frame drawing the change is shown.
+TEST_F(RenderThreadTest, AFrameReadsCompleteOnlyOnceTheChangeALookFoundIsDrawn) {
+  auto layer = std::make_shared<ChangingLayer>(kThreadMark, kMarkerRed);
+  layer->onAsked = [this] {
+    if (gated.load()) gate.Arrive();
+  };
+  StartWithLayer(layer, 60000);
+  ASSERT_TRUE(WaitFor([&] { return chart.FrameComplete(); }));
+  const int draws = layer->Draws();
+
+  gate.Close();
+  gated = true;
+  layer->changed = true;
+  chart.RequestLayerLook();
+  EXPECT_FALSE(chart.FrameComplete()) << "complete before the look was taken";
+  gate.WaitArrived(1);
+  EXPECT_FALSE(chart.FrameComplete()) << "complete while the layers were being asked";
+  gated = false;
+  gate.Open();
+  ASSERT_TRUE(WaitFor([&] { return chart.FrameComplete(); }));
+  EXPECT_EQ(layer->Draws(), draws + 1) << "complete on a frame that did not draw the change";
 }
 
 TEST_F(RenderThreadTest, AViewChangeArrivingAsAFrameEndsIsNotLost) {
