@@ -2,6 +2,7 @@
 // handlers and the block's background.
 #include "panels/feature_list.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "app/main_dialog.h"
@@ -98,6 +99,7 @@ void BkFeatureList::Build() {
   }
   list_->head = std::make_shared<uiHeadTail>();
   list_->tail = std::make_shared<uiHeadTail>();
+  TakeRowsChanged();
   list_->Reload();
   list_->onCountClick = [this](int32_t row) { OnAreaCountClick(row); };
   list_->onRowClick = [this](int32_t row) { OnAreaClick(row); };
@@ -132,7 +134,8 @@ void BkFeatureList::OnServerData(int32_t code, bool ok) {
     case kRuleMatchesRequest:
       if (ok) {
         RefreshRuleShips();
-        if (uiWindow* window = ShownWindow()) window->Invalidate();  // the ship counts of the rows
+        // The ship counts of the rows, when one of them has changed.
+        if (uiWindow* window = ShownWindow(); TakeRowsChanged() && window) window->Invalidate();
       }
       break;
     default:
@@ -152,7 +155,8 @@ void BkFeatureList::OnAreaList(bool ok) {
   model.ClearSelection();
   for (int32_t id : kept) model.SetSelected(RowOfArea(id), true);
   SelectedAreaIndex() = RowOfArea(pickedId);
-  list_->Reload();
+  // The same areas again (the usual reply of the five-second poll) leave the list as it is shown.
+  if (TakeRowsChanged()) list_->Reload();
   bool assistReset = false;
   if (ok) {
     areaListDown_ = false;
@@ -168,6 +172,29 @@ void BkFeatureList::OnAreaList(bool ok) {
   // The selected area's frame layer notices a new record or row by itself at the view's next
   // refresh time; the chart is redrawn here only for the drawing assist.
   if (assistReset) MainChart().Invalidate(false);
+}
+
+bool BkFeatureList::TakeRowsChanged() {
+  const OP::JsonFeatures& store = OP::JsonFeatures::Instance();
+  std::vector<RowShown> rows(size_t(std::max(0, store.Count())));
+  for (int32_t i = 0; i < store.Count(); ++i) {
+    const std::shared_ptr<Feature> f = store.At(i);
+    RowShown& row = rows[size_t(i)];
+    row.head = f->isGroupHead;
+    row.name = f->name;
+    if (row.head) continue;
+    row.number = f->indexInGroup;
+    row.lastChange = f->lastChange;
+    row.ships = CountShipsInArea(f->id);
+    if (row.ships > 0) {
+      RuleSettings rule;
+      ReadAreaRule(f->id, rule);
+      row.colour = rule.color;
+    }
+  }
+  if (rows == rowsShown_) return false;
+  rowsShown_ = std::move(rows);
+  return true;
 }
 
 void BkFeatureList::RefreshRuleShips() {

@@ -5,7 +5,8 @@
 // It is also the one receiver of the server-data outcomes (ServerDataCallback), whether or not the
 // panel is on screen: a new area list refills the feature store from AreaTables (which the area
 // layers and the region tools read) and reloads the list; new rules and rule matches refresh the
-// rule-matched ships shown and the rows' ship counts (the tables themselves follow the poll). Failed
+// rule-matched ships shown and the rows' ship counts (the tables themselves follow the poll). The
+// list is reloaded or repainted only when a row would show something else than before. Failed
 // area adds and area lists are told in toasts; an outage of the area list is told once, and the
 // areas stay listed from the tables that still hold them.
 //
@@ -14,7 +15,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "foundation/value_types.h"
 #include "ui/lists/ui_shelf.h"
 
 namespace Vantir {
@@ -61,11 +65,28 @@ class BkFeatureList : public uiBlock {
   uiWindow* OwnerWindow() const;
   void OnAreaList(bool ok);
   void RefreshRuleShips();
+  // What one row of the list shows: a group head's name, or an area's number, name, last change and
+  // ship count in its rule's colour.
+  struct RowShown {
+    bool head = false;
+    int32_t number = 0;
+    std::string name;
+    std::string lastChange;
+    int32_t ships = 0;
+    Color colour;
+    bool operator==(const RowShown&) const = default;
+  };
+  // Whether the rows the list would show now differ from those it was last given; they become the
+  // rows given.
+  bool TakeRowsChanged();
 
   uiWindow* window_;
   uiGroupList* list_ = nullptr;
   // A failed area list was told and no list has arrived since.
   bool areaListDown_ = false;
+  // The rows the list was last given (reloaded or repainted for): a reply that leaves them as they
+  // are brings no repaint of the window.
+  std::vector<RowShown> rowsShown_;
 };
 
 }  // namespace Vantir::UI

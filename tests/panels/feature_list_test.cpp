@@ -4,6 +4,8 @@
 // failed lists keeping the areas and warning once per outage) and the pixels of the rows.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "panels/area_pick.h"
 #include "panels/feature_list.h"
 #include "panels/group_list.h"
@@ -314,6 +316,51 @@ TEST_F(FeatureListTest, CountBoxOpensTheRuleShipsFormWhichUpdatesFollow) {
 
   ClickRow(4);  // zooming to an area closes the form
   EXPECT_EQ(shipsShown(), -1);
+}
+
+// The polls bring the same areas, rules and matches again every few seconds: the window is
+// repainted only for a reply after which a row shows something else.
+TEST_F(FeatureListTest, OnlyARowThatChangesBringsARepaint) {
+  RulesById()[1] = AreaRule(1, 11, Color{255, 255, 0, 255});
+  RuleMatches()[1] = {1001, 1002};
+  RebuildAreaRuleIndex();
+  ShowPanel();
+  const int32_t rows = OP::JsonFeatures::Instance().Count();
+  window.TakeDirty();
+
+  SetAreaTables(HarbourAreas());
+  NotifyServerData(kFeaturesRequest, true);
+  NotifyServerData(kRulesRequest, true);
+  NotifyServerData(kRuleMatchesRequest, true);
+  EXPECT_FALSE(window.TakeDirty()) << "the same areas and counts repainted";
+
+  const struct {
+    const char* what;
+    int32_t code;
+    std::function<void()> change;
+  } changes[] = {
+      {"a ship count", kRuleMatchesRequest, [] { RuleMatches()[1] = {1001, 1002, 1003}; }},
+      {"a rule's colour", kRulesRequest,
+       [] {
+         RulesById()[1] = AreaRule(1, 11, Color{0, 255, 255, 255});
+         RebuildAreaRuleIndex();
+       }},
+      {"an area's name", kFeaturesRequest,
+       [] {
+         std::vector<std::string> areas = HarbourAreas();
+         areas[1] = AreaFeature(11, "新航道", "东港", 121.0, 31.0);
+         SetAreaTables(areas);
+       }},
+  };
+  for (const auto& c : changes) {
+    c.change();
+    NotifyServerData(c.code, true);
+    EXPECT_TRUE(window.TakeDirty()) << c.what << " changed without a repaint";
+    NotifyServerData(c.code, true);
+    EXPECT_FALSE(window.TakeDirty()) << c.what << ": the same reply again repainted";
+  }
+  EXPECT_EQ(OP::JsonFeatures::Instance().Count(), rows);
+  EXPECT_EQ(OP::JsonFeatures::Instance().At(RowOf(11))->name, "新航道");
 }
 
 TEST_F(FeatureListTest, RowsShowHeadersSelectionAndTheShipCountBox) {
