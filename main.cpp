@@ -1,6 +1,7 @@
-// Entry point of the program `corvane`: quit signals, the application, the screen-size question, the
-// screenshot mode and the frame log. Every subsystem's registration lives in RegisterProgramParts()
-// (dialogs/program_parts.cpp), the composition root; add new registrations there, not here.
+// Entry point of the program `corvane`: the allocator's setting, quit signals, the application, the
+// screen-size question, the screenshot mode and the frame log. Every subsystem's registration lives
+// in RegisterProgramParts() (dialogs/program_parts.cpp), the composition root; add new
+// registrations there, not here.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "dialogs/program_parts.h"
 #include "dialogs/settings_registration.h"
 #include "foundation/render_handoff.h"
+#include "platform/heap_pages.h"
 #include "render/frame/frame_log.h"
 
 namespace {
@@ -21,6 +23,7 @@ constexpr int64_t kScreenshotDeadlineMs = 60000;
 }  // namespace
 
 int main() {
+  Vantir::Platform::KeepLargeBlocksInOwnMappings();
   const int64_t startNs = Vantir::SteadyClockNs();
   Vantir::InstallQuitSignals();
   Vantir::RegisterProgramParts();

@@ -2,11 +2,21 @@
 // a thread frees in that thread's own heap, where whole free pages stay counted in the process's
 // memory until the heap happens to shrink from its end; this hands them back wherever they lie.
 // Any thread; it takes the allocator's locks heap by heap, for a few milliseconds in all.
+// And the allocator's one start-up setting for a program that runs for days with many small
+// long-lived blocks (the ships' tracks) churning beside large short-lived ones (pictures, replies).
 #pragma once
 
 namespace Vantir::Platform {
 
 // Gives back every whole free page of every heap; nothing where the allocator cannot.
 void ReturnFreeHeapPages();
+
+// Called first thing in main, before any other thread starts: every block of kOwnMappingBytes or
+// more gets a mapping of its own, given back whole when freed. By default the allocator raises that
+// bound to the size of each large block freed (up to 32 MiB), after which the pictures and replies
+// of a few megabytes come from the heaps, between the tracks, and leave holes there that the
+// tracks fill in slivers.
+inline constexpr long kOwnMappingBytes = 128 * 1024;
+void KeepLargeBlocksInOwnMappings();
 
 }  // namespace Vantir::Platform
