@@ -26,6 +26,7 @@ constexpr float kBatteryGapMm = 1.5f;
 constexpr float kClockTextScale = 0.38f;
 constexpr float kArrowTextScale = 1.2f;
 constexpr int32_t kLowBatteryPercent = 20;
+constexpr int64_t kClockLookMs = 1000;
 constexpr const char* kTitleFont = "Consolas";
 constexpr const char* kShelfShownArrow = "△";
 constexpr const char* kShelfHiddenArrow = "▽";
@@ -90,6 +91,12 @@ AppTitle::AppTitle() : uiGroup(kTitleBarId) {
   onDraw = [this](uiView*, Canvas* canvas) { DrawBar(canvas); };
   batterySource_ = [] { return Platform::BatteryLifePercent(); };
   timeSource_ = [] { return NowSeconds(); };
+  tickInterval = kClockLookMs;
+  onTick = [this](uiView*) {
+    if (shownClock_.empty()) return;
+    if (TitleClockText(timeSource_ ? timeSource_() : NowSeconds()) == shownClock_) return;
+    if (uiWindow* w = GetWindow()) w->Invalidate();
+  };
 }
 
 uiView* AppTitle::AddButton(int32_t id, uiView* rightOf, uiDrawHandler draw, uiPointHandler click) {
@@ -158,6 +165,7 @@ void AppTitle::DrawBar(Canvas* canvas) {
   canvas->SetTextColor(UiPalette::white);
   const std::string clock = TitleClockText(timeSource_ ? timeSource_() : NowSeconds());
   canvas->DrawAlignedText(clock, text, kLeftCentred);
+  shownClock_ = clock;
 
   const int32_t battery = batterySource_ ? batterySource_() : Platform::kBatteryUnknown;
   if (battery < 0 || battery > 100) return;

@@ -43,7 +43,9 @@ class AppTitle : public uiGroup {
   bool FullScreen() const { return fullScreen_; }
   // Where the battery level comes from (the platform's by default); 255 means none.
   void SetBatterySource(std::function<int32_t()> source) { batterySource_ = std::move(source); }
-  // Where the clock reads the time (the wall clock by default), Unix seconds.
+  // Where the clock reads the time (the wall clock by default), Unix seconds. The bar looks at it
+  // once a second and asks for a repaint when the minute it shows has passed, so the clock stays
+  // right while nothing else repaints the window.
   void SetTimeSource(std::function<int64_t()> source) { timeSource_ = std::move(source); }
 
  private:
@@ -55,6 +57,7 @@ class AppTitle : public uiGroup {
   uiView* SideShelf() const;
 
   bool fullScreen_ = true;
+  std::string shownClock_;  // the clock text of the last drawing of the bar
   std::function<int32_t()> batterySource_;
   std::function<int64_t()> timeSource_;
 };

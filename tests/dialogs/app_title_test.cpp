@@ -73,6 +73,30 @@ TEST_F(AppTitleTest, ClockTextHasTwoDigitFieldsAndTwentyFourHours) {
   EXPECT_EQ(TitleClockText(1'704'067'140), "12-31 23:59");
 }
 
+// Nothing else may repaint the window for minutes (no ships, no input): the bar itself asks for
+// the repaint that shows the next minute, and only then.
+TEST_F(AppTitleTest, TheClockAsksForARepaintWhenItsMinutePasses) {
+  int64_t now = 1'709'802'300;  // 09:05:00
+  title->SetTimeSource([&now] { return now; });
+  CanvasImage img(800, 60);
+  Paint(img);
+  window.TakeDirty();
+  struct Step {
+    int64_t seconds;  // since 09:05:00
+    bool repaint;
+  };
+  for (const Step& s : {Step{1, false}, Step{59, false}, Step{60, true}}) {
+    now = 1'709'802'300 + s.seconds;
+    for (int i = 0; i < 3; ++i) Tick(500);
+    EXPECT_EQ(window.TakeDirty(), s.repaint) << s.seconds << " s after 09:05";
+  }
+  // Once the new minute is drawn the bar is quiet again.
+  Paint(img);
+  window.TakeDirty();
+  for (int i = 0; i < 3; ++i) Tick(500);
+  EXPECT_FALSE(window.TakeDirty());
+}
+
 TEST_F(AppTitleTest, BatteryLevelIsGreenAboveTwentyRedAtTwentyAndAbsentWithoutBattery) {
   CanvasImage img(800, 60);
   // The clock starts 8.5 mm in (x 442.5) and the level follows it; both fit left of x 700.
