@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@
 #include "dialogs/toolbar_services.h"
 #include "dialogs/toolbar_shelf.h"
 #include "foundation/clock.h"
+#include "foundation/shape.h"
+#include "render/canvas/display_units.h"
 #include "render/frame/chart.h"
 #include "render/frame/frame_renderer.h"
 #include "render/thread/engine_lock.h"
@@ -41,7 +44,17 @@ namespace {
 using Demo::kHarbourLat;
 using Demo::kHarbourLon;
 
-class FeedPaths : public OperatorTest {};
+// Whether a followed ship's gap can be looked at depends on where the ships stand: one that sails a
+// lane close behind others has its gap under their tracks and hulls. Where the ships of a lane stand
+// relative to each other follows the traffic's clock, which by default is the time since yesterday
+// afternoon; the suite starts the traffic at a clock of its own instead, the same at every hour of
+// the day, at which ships lead their lanes in view for minutes either side of it. The ships are held
+// until the chart is shown, so that however long the program takes to start, they sail from there.
+class FeedPaths : public OperatorTest {
+ public:
+  static constexpr int64_t kTrafficClock = 34 * 3600 + 17 * 60;
+  static void SetUpTestSuite() { StartSession(SessionTraffic{kTrafficClock, true}); }
+};
 
 // The toast the window shows now; empty when none.
 std::string ShownToast() {
@@ -123,24 +136,41 @@ int ChangedAlong(const ScreenImage& x, const ScreenImage& y, PointF a, PointF b)
   return changed;
 }
 
-// Whether a point of another ship, or of its track, lies within `radius` pixels of the segment a-b:
-// that ship's own track may be drawn there.
-bool OtherTracksNear(uint32_t mmsi, PointF a, PointF b, float radius) {
+// Whether another ship's drawing, or its track, comes within `radius` pixels of the segment a-b:
+// it may cover the segment in both pictures. At this scale a ship is drawn as its hull, a hundred
+// pixels and more long, with a heading line from the hull's middle to the hull's length and a
+// centimetre beyond it; wherever along the hull its position lies, that is within the line along its
+// heading from a hull's length astern of the position to twice a hull's length and the centimetre
+// ahead of it.
+bool OthersNear(uint32_t mmsi, PointF a, PointF b, float radius) {
   const Viewport view = MainChart().SyncViewport();
-  auto near = [&](double x, double y) {
+  auto screen = [&](double x, double y) {
     double sx = 0, sy = 0;
     view.MapToScreenD(x, y, &sx, &sy);
-    const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
-    const double t = std::clamp(((sx - a.x) * dx + (sy - a.y) * dy) / length2, 0.0, 1.0);
-    return std::hypot(sx - (a.x + t * dx), sy - (a.y + t * dy)) < radius;
+    return PointF{float(sx), float(sy)};
   };
+  auto whole = [](PointF p) { return PointI{int32_t(std::lround(p.x)), int32_t(std::lround(p.y))}; };
+  const PointI from = whole(a), to = whole(b);
+  auto near = [&](PointF p) { return PointSegmentDistance(whole(p), from, to) < radius; };
+  const double ahead = 10 / GetPixelSizeMm();
   std::lock_guard<std::mutex> lock(ShipStore::Instance().mutex);
   for (const auto& ship : ShipStore::Instance().Ships()) {
     if (ship->mmsi == mmsi || !ship->HasPosition()) continue;
-    if (near(ship->x, ship->y)) return true;
+    // The hull's length on the screen, along the heading: metres on the ground are 1/cos(latitude)
+    // map metres.
+    const PointF at = screen(ship->x, ship->y);
+    const uint16_t direction = ship->hdg <= 35900 ? ship->hdg : ship->cog <= 35900 ? ship->cog : 0;
+    const double angle = direction / 100.0 * std::numbers::pi / 180;
+    const double mapLength = ship->length / 10.0 / std::cos(ship->lat / 1e6 * std::numbers::pi / 180);
+    const PointF bow = screen(ship->x + std::sin(angle) * mapLength, ship->y + std::cos(angle) * mapLength);
+    const double dx = bow.x - at.x, dy = bow.y - at.y, length = std::hypot(dx, dy);
+    const double ux = length > 0 ? dx / length : 0, uy = length > 0 ? dy / length : 0;
+    // Looked at every few pixels, closer than the radius allows a line to slip between.
+    for (double d = -length; d <= 2 * length + ahead; d += radius / 3)
+      if (near(PointF{float(at.x + ux * d), float(at.y + uy * d)})) return true;
     if (ship->track)
       for (size_t i = 0; i < ship->track->Size(); ++i)
-        if (near((*ship->track)[i].x, (*ship->track)[i].y)) return true;
+        if (near(screen((*ship->track)[i].x, (*ship->track)[i].y))) return true;
   }
   return false;
 }
@@ -179,6 +209,8 @@ uint64_t FramesShown() {
 
 TEST_F(FeedPaths, LossAndReturnAreShownAndNoTrackIsDrawnAcrossTheGap) {
   ShowChartAt(kHarbourLon + 0.04, kHarbourLat, 8000);
+  Demo::DemoAisServer& server = Session().Services().ais();
+  server.Hold(false);
   // Moving ships in view, none other within 40 pixels, with a track 30 pixels long on the screen.
   std::vector<Followed> followed;
   ASSERT_TRUE(PumpUntil(
@@ -203,7 +235,6 @@ TEST_F(FeedPaths, LossAndReturnAreShownAndNoTrackIsDrawnAcrossTheGap) {
       "moving ships with tracks, and the feed live"));
 
   // The server goes away: the loss is told and shown on the status bar in red.
-  Demo::DemoAisServer& server = Session().Services().ais();
   const uint16_t port = server.port();
   const auto stopped = std::chrono::steady_clock::now();
   server.Stop();
@@ -267,7 +298,7 @@ TEST_F(FeedPaths, LossAndReturnAreShownAndNoTrackIsDrawnAcrossTheGap) {
                         "a frame drawn after the ships stood still"));
 
   // A gap is the segment from a ship's last point before the loss to its first after it, looked at
-  // where no other ship's track runs.
+  // where no other ship, its heading line or its track lies over it or over the stretch before it.
   struct Gap {
     uint32_t mmsi;
     PointF a, b;         // the gap's ends on the screen
@@ -281,13 +312,12 @@ TEST_F(FeedPaths, LossAndReturnAreShownAndNoTrackIsDrawnAcrossTheGap) {
     g.trackB = g.a;
     const RectF inView{20, 40, 1580, 1040};
     if (std::hypot(g.a.x - g.b.x, g.a.y - g.b.y) < 40 || !Inside(inView, g.a) || !Inside(inView, g.b) ||
-        !Inside(inView, g.trackA) || OtherTracksNear(f.mmsi, g.trackA, g.b, 12))
+        !Inside(inView, g.trackA) || OthersNear(f.mmsi, g.trackA, g.b, 12))
       continue;
     gaps.push_back(g);
   }
-  // Whether a gap can be looked at depends on where the demo's traffic is at this time of day: in
-  // some hours every followed ship sails a lane behind others, whose tracks run over its gap.
-  if (gaps.empty()) GTEST_SKIP() << "no gap could be looked at: every followed ship's gap lies under another's track";
+  ASSERT_FALSE(gaps.empty())
+      << "no gap could be looked at: every followed ship's gap lies under another ship or its track";
 
   // The switch takes away the stretches before the gaps.
   const ScreenImage tracksOn = Session().GrabAll();

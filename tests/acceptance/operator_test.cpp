@@ -37,11 +37,11 @@ namespace Vantir::Acceptance {
 ProgramSession* OperatorTest::session_ = nullptr;
 std::string OperatorTest::startError_;
 
-void OperatorTest::SetUpTestSuite() {
+void OperatorTest::StartSession(const SessionTraffic& traffic) {
   session_ = new ProgramSession;
   startError_.clear();
   const auto* suite = ::testing::UnitTest::GetInstance()->current_test_suite();
-  if (!session_->Start(suite ? suite->name() : "suite", &startError_) && startError_.empty())
+  if (!session_->Start(suite ? suite->name() : "suite", &startError_, traffic) && startError_.empty())
     startError_ = "the program did not start";
 }
 

@@ -33,8 +33,11 @@ namespace Acceptance {
 
 class OperatorTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite();
+  static void SetUpTestSuite() { StartSession({}); }
   static void TearDownTestSuite();
+  // The suite's program session, started with the demo's traffic standing as asked (a suite's own
+  // SetUpTestSuite calls it when the traffic's layout matters to it).
+  static void StartSession(const SessionTraffic& traffic);
   // Fails the test at once when the suite's program did not start or a test before it left the
   // window in another state.
   void SetUp() override;

@@ -114,7 +114,7 @@ ProgramSession::~ProgramSession() { Stop(); }
 
 uiWindow& ProgramSession::Root() { return dialog_->Root(); }
 
-bool ProgramSession::Start(const std::string& name, std::string* error) {
+bool ProgramSession::Start(const std::string& name, std::string* error, const SessionTraffic& traffic) {
   name_ = name;
   for (char& c : name_)
     if (c == '/') c = '_';
@@ -145,6 +145,8 @@ bool ProgramSession::Start(const std::string& name, std::string* error) {
   const std::string charts = TestSupport::DemoChartFolder();
   const int64_t now = int64_t(std::time(nullptr));
   services_ = std::make_unique<Demo::DemoServices>(kDemoSeed, now, Demo::HoursSinceYesterdayAfternoon(now));
+  if (traffic.clock >= 0) services_->SetTrafficClock(traffic.clock);
+  services_->ais().Hold(traffic.held);
   if (!services_->ServeMapTiles(charts, error) || !services_->Start(error)) return false;
   if (!Demo::PrepareDemoWorld(base_, charts, services_->webPort(), error, services_->pilotPlanPort())) return false;
 

@@ -59,6 +59,17 @@ class ScreenImage {
   std::vector<Color> pixels_;
 };
 
+// How the demo's traffic stands when a session starts.
+struct SessionTraffic {
+  // The traffic model's clock at the start, in seconds (whole steps, longer than the history, which
+  // reaches back to yesterday 15:00: at most 34 hours); negative: the history's length, which
+  // follows the time of day. A suite whose checks need ships laid out alike at every hour fixes it.
+  int64_t clock = -1;
+  // The ships held where they stand until the suite lets them go (DemoAisServer::Hold), so that
+  // the time the program takes to start, which the machine's load decides, does not move them.
+  bool held = false;
+};
+
 class ProgramSession {
  public:
   ProgramSession();
@@ -68,7 +79,7 @@ class ProgramSession {
 
   // Starts the X server, the demo services and the program on a new base folder named after
   // `name`, and runs the window until the chart shows the live ships. False with the reason.
-  bool Start(const std::string& name, std::string* error);
+  bool Start(const std::string& name, std::string* error, const SessionTraffic& traffic = {});
   // Closes the window and shuts the program down as the application object does, then stops the
   // services and the X server and removes the base folder.
   void Stop();

@@ -1,14 +1,16 @@
 // The demo history: it reaches back to 15:00 of the day before, in local time, and it is the traffic
 // model run again, so the live ships stand exactly where their history says, however unevenly the
-// live clock was advanced.
+// live clock was advanced, and however far a fixed traffic clock runs the model ahead of it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "tools/demoservices/demo_history.h"
+#include "tools/demoservices/demo_services.h"
 #include "tools/demoservices/demo_traffic.h"
 
 namespace Vantir::Demo {
@@ -123,6 +125,52 @@ TEST(DemoHistoryRecording, LiveShipsStandWhereTheHistorySaysHoweverTheClockIsAdv
   // Nothing is served beyond the live clock, nor before the history.
   EXPECT_EQ(history.Track(live.Ships()[0].mmsi, double(kNow + 600), double(kNow + 7200)).size(), 1u);
   EXPECT_TRUE(history.Track(live.Ships()[0].mmsi, double(kNow - 7200), double(kNow - 3601)).empty());
+}
+
+// Services whose traffic clock is fixed lay their ships out alike however long a history they
+// start with (as the hours since yesterday afternoon make it): every ship where the model run for
+// that clock takes it, and the history still ends where the live ships stand. A clock earlier than
+// the history's start cannot be reached and the services do not start.
+TEST(DemoHistoryRecording, AFixedTrafficClockLaysTheShipsOutAlikeWhateverTheHistorysLength) {
+  constexpr int64_t kNow = 1796900000, kClock = 3 * 3600 + 600;
+  DemoTraffic model(kSeed);
+  model.Step(double(kClock));
+  struct Case {
+    int64_t start;
+    int hours;
+  };
+  for (const Case c : {Case{kNow, 1}, Case{kNow + 4321, 3}}) {
+    SCOPED_TRACE(c.hours);
+    DemoServices services(kSeed, c.start, c.hours);
+    services.SetTrafficClock(kClock);
+    services.ais().Hold(true);  // the live clock stands still while the ships are compared
+    std::string error;
+    ASSERT_TRUE(services.Start(&error)) << error;
+    EXPECT_EQ(services.history().FirstTime(), c.start - c.hours * 3600);
+    services.ais().WithTraffic([&](DemoTraffic& traffic) {
+      EXPECT_EQ(traffic.Clock(), double(kClock));
+      ASSERT_EQ(traffic.Ships().size(), model.Ships().size());
+      for (size_t i = 0; i < model.Ships().size(); ++i) {
+        const DemoShip& ship = traffic.Ships()[i];
+        SCOPED_TRACE(ship.name);
+        const ReportedMotion is = traffic.Reported(ship), was = model.Reported(model.Ships()[i]);
+        EXPECT_EQ(is.lon, was.lon);
+        EXPECT_EQ(is.lat, was.lat);
+        const std::vector<HistoryPoint> track =
+            services.history().Track(ship.mmsi, double(c.start - 60), double(c.start));
+        ASSERT_FALSE(track.empty());
+        EXPECT_EQ(track.back().lon, is.lon);
+        EXPECT_EQ(track.back().lat, is.lat);
+      }
+    });
+    services.Stop();
+  }
+
+  DemoServices tooLong(kSeed, kNow, 4);
+  tooLong.SetTrafficClock(kClock);
+  std::string error;
+  EXPECT_FALSE(tooLong.Start(&error));
+  EXPECT_FALSE(error.empty());
 }
 
 // A recording server keeps a ship's static data with the time it came in: a replay of a past

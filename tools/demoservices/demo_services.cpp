@@ -1,6 +1,7 @@
 // The demo world's services together (see demo_services.h).
 #include "tools/demoservices/demo_services.h"
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -55,11 +56,18 @@ bool StartListeners(const std::vector<Listener>& listeners, std::string* error) 
 
 bool DemoServices::Start(std::string* error, const DemoPorts& wanted) {
   // The recorded past runs the traffic up to the start, so the live ships go on from their tracks' ends.
-  ais_.WithTraffic([this](DemoTraffic& traffic) {
-    if (historyStart_ != 0 && historyStart_ <= startTime_)
-      history_.GenerateFrom(traffic, historyStart_, startTime_);
-    else
-      history_.Generate(traffic, startTime_, historyHours_);
+  const int64_t first = historyStart_ != 0 && historyStart_ <= startTime_
+                            ? historyStart_
+                            : startTime_ - int64_t(std::max(historyHours_, 0)) * 3600;
+  const int64_t ahead = trafficClock_ < 0 ? 0 : trafficClock_ - (startTime_ - first);
+  if (ahead < 0) {
+    *error = "the traffic clock is earlier than the history's start";
+    return false;
+  }
+  ais_.WithTraffic([&](DemoTraffic& traffic) {
+    // Whole steps, so that the history starts on one.
+    if (ahead >= DemoTraffic::kStepSeconds) traffic.Step(double(ahead - ahead % DemoTraffic::kStepSeconds));
+    history_.GenerateFrom(traffic, first, startTime_);
     rules_ = std::make_unique<DemoRuleEngine>(traffic);
     pilots_ = std::make_unique<DemoPilotPlans>(PilotPlanDocument(traffic, startTime_));
   });

@@ -33,6 +33,13 @@ class DemoServices {
   // started again the traffic that ran on meanwhile, not the one they had at their first start.
   // Called before Start.
   void SetHistoryStart(int64_t first) { historyStart_ = first; }
+  // Where the ships stand at the start time: the traffic model's clock then, in seconds (whole
+  // steps), instead of the history's length. The history's length follows the time of day, and
+  // with it the way the ships of a lane follow each other; a fixed clock lays the traffic out alike
+  // whenever the services start. The model is run ahead by what the clock exceeds the history's
+  // length before the history is recorded, so that the history still ends where the live ships
+  // stand; Start fails when the clock is shorter than the history. Called before Start.
+  void SetTrafficClock(int64_t seconds) { trafficClock_ = seconds; }
 
   // Serves the road-map and satellite tiles of the land of the charts in `chartsFolder` on the web
   // port. Called before Start; false with `error` set when the charts cannot be read.
@@ -63,6 +70,7 @@ class DemoServices {
   int64_t startTime_;
   int historyHours_;
   int64_t historyStart_ = 0;  // 0: historyHours_ back from startTime_
+  int64_t trafficClock_ = -1;  // negative: the history's length
   DemoAisServer ais_;
   DemoHistory history_;
   std::unique_ptr<DemoRuleEngine> rules_;
