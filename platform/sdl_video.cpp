@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include "platform/leak_check.h"
+
 namespace Vantir::Platform {
 
 namespace {
@@ -18,7 +20,12 @@ bool AcquireVideo(std::string* error) {
     // The host presents finished frames through the window surface: no GL context (and no
     // software GL driver with its threads) behind it.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    int started;
+    {
+      LeakCheckPause pause;
+      started = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    }
+    if (started != 0) {
       if (error) *error = SDL_GetError();
       return false;
     }

@@ -6,11 +6,16 @@
 
 #include <mutex>
 
+#include "platform/leak_check.h"
+
 namespace Vantir {
 
 void InitGraphicsProcess() {
   static std::once_flag once;
-  std::call_once(once, [] { FcInit(); });
+  std::call_once(once, [] {
+    Platform::LeakCheckPause pause;
+    FcInit();
+  });
 }
 
 ComThreadResources& ComThreadResources::Get() {

@@ -1,8 +1,10 @@
 // The measuring canvas and the screen size.
 #include "ui/core/measure_canvas.h"
 
+#include <cstdlib>
 #include <mutex>
 
+#include "platform/leak_check.h"
 #include "platform/sdl_video.h"
 
 namespace Vantir {
@@ -15,6 +17,9 @@ MeasureCanvasRecord& MeasureCanvas() {
     } else {
       r->image.Release();
     }
+#ifdef CORVANE_LEAK_CHECK
+    std::atexit(ReleaseMeasureCanvas);
+#endif
     return r;
   }();
   return *record;
