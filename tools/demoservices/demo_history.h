@@ -53,10 +53,10 @@ class DemoHistory {
   // second depends only on `first`: services started at different moments from the same `first`
   // show the same traffic.
   void GenerateFrom(DemoTraffic& traffic, int64_t first, int64_t now);
+  // The start of a history of `hours` (none below 0) that ends at `now`.
+  static int64_t FirstOf(int64_t now, int hours) { return now - int64_t(std::max(hours, 0)) * 3600; }
   // The same from `now` − `hours`.
-  void Generate(DemoTraffic& traffic, int64_t now, int hours) {
-    GenerateFrom(traffic, now - int64_t(std::max(hours, 0)) * 3600, now);
-  }
+  void Generate(DemoTraffic& traffic, int64_t now, int hours) { GenerateFrom(traffic, FirstOf(now, hours), now); }
   // Follows the live traffic to its last whole step.
   void RecordDue(const DemoTraffic& traffic);
 

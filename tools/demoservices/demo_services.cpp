@@ -1,7 +1,6 @@
 // The demo world's services together (see demo_services.h).
 #include "tools/demoservices/demo_services.h"
 
-#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -58,7 +57,7 @@ bool DemoServices::Start(std::string* error, const DemoPorts& wanted) {
   // The recorded past runs the traffic up to the start, so the live ships go on from their tracks' ends.
   const int64_t first = historyStart_ != 0 && historyStart_ <= startTime_
                             ? historyStart_
-                            : startTime_ - int64_t(std::max(historyHours_, 0)) * 3600;
+                            : DemoHistory::FirstOf(startTime_, historyHours_);
   const int64_t ahead = trafficClock_ < 0 ? 0 : trafficClock_ - (startTime_ - first);
   if (ahead < 0) {
     *error = "the traffic clock is earlier than the history's start";
