@@ -199,40 +199,49 @@ struct Pixels8 {
   }
 };
 
-// PaintPlaneRow's steps of eight pixels with the colour laid over in 256-bit registers; returns the
-// pixels done.
+// Where the eight-pixel steps over a row of `count` pixels end: past the last pixel when there is
+// room to write the last step whole, else before the pixels that do not fill one.
+inline int32_t RoundedUpSteps(int32_t count, int32_t room) {
+  const int32_t up = (count + 7) & ~7;
+  return up <= room ? up : count & ~7;
+}
+
+// PaintPlaneRow's steps of eight pixels with the colour laid over in 256-bit registers, the row's
+// last few pixels too as eight when there is room to write eight (those past the row's end read
+// coverage 0 and keep their bytes); returns the pixels done.
 template <int32_t N>
 VANTIR_AVX2 int32_t PaintPlaneRow256(const uint8_t* planes, int32_t width, int32_t planeCount, Color colour,
-                                     const uint8_t* alphas, uint8_t* dst, int32_t count) {
+                                     const uint8_t* alphas, uint8_t* dst, int32_t count, int32_t room) {
   const __m256i lanes = Lanes4(colour);
-  int32_t i = 0;
-  for (; i + 8 <= count; i += 8) {
-    const __m128i a = PlanesCoverage8<N>(planes + i, width, planeCount, alphas, 8);
+  const int32_t end = RoundedUpSteps(count, room);
+  for (int32_t i = 0; i < end; i += 8) {
+    const __m128i a = PlanesCoverage8<N>(planes + i, width, planeCount, alphas, std::min(count - i, 8));
     if (AllZero(a)) continue;
     Pixels8 pixels(dst + int64_t(i) * 4);
     pixels.Over(lanes, a);
     pixels.Store(dst + int64_t(i) * 4);
   }
-  return i;
+  return std::min(end, count);
 }
 
 // PaintLayerRow's steps of eight pixels the same way.
 VANTIR_AVX2 int32_t PaintLayerRow256(const uint8_t* planes, int32_t width, int32_t planeCount, const Color* colours,
-                                     uint8_t* dst, int32_t count) {
-  int32_t i = 0;
-  for (; i + 8 <= count; i += 8) {
+                                     uint8_t* dst, int32_t count, int32_t room) {
+  const int32_t end = RoundedUpSteps(count, room);
+  for (int32_t i = 0; i < end; i += 8) {
     uint8_t* at = dst + int64_t(i) * 4;
+    const int32_t valid = std::min(count - i, 8);
     Pixels8 pixels(at);
     bool changed = false;
     for (int32_t k = 0; k < planeCount; ++k) {
-      const __m128i a = AtAlpha8(LoadCoverage8(planes + int64_t(k) * width + i, 8), colours[k].a);
+      const __m128i a = AtAlpha8(LoadCoverage8(planes + int64_t(k) * width + i, valid), colours[k].a);
       if (AllZero(a)) continue;
       pixels.Over(Lanes4(colours[k]), a);
       changed = true;
     }
     if (changed) pixels.Store(at);
   }
-  return i;
+  return std::min(end, count);
 }
 
 #endif
@@ -261,7 +270,9 @@ void PaintPlaneRow(const uint8_t* planes, int32_t width, int32_t planeCount, Col
                    uint8_t* dst, int32_t count, [[maybe_unused]] int32_t room, PixelPath path) {
   int32_t i = 0;
 #if VANTIR_PIXELS_256
-  if (path == PixelPath::kVector256) i = PaintPlaneRow256<N>(planes, width, planeCount, colour, alphas, dst, count);
+  if (path == PixelPath::kVector256) {
+    i = PaintPlaneRow256<N>(planes, width, planeCount, colour, alphas, dst, count, room);
+  }
 #endif
 #if defined(__SSE2__)
   if (path != PixelPath::kScalar) {
@@ -286,7 +297,7 @@ void PaintLayerRow(const uint8_t* planes, int32_t width, int32_t planeCount, con
                    int32_t count, [[maybe_unused]] int32_t room, PixelPath path) {
   int32_t i = 0;
 #if VANTIR_PIXELS_256
-  if (path == PixelPath::kVector256) i = PaintLayerRow256(planes, width, planeCount, colours, dst, count);
+  if (path == PixelPath::kVector256) i = PaintLayerRow256(planes, width, planeCount, colours, dst, count, room);
 #endif
 #if defined(__SSE2__)
   if (path != PixelPath::kScalar) {
