@@ -178,8 +178,13 @@ VANTIR_AVX2 inline __m256i Lanes4(Color c) {
 struct Pixels8 {
   __m256i low, high;
 
-  VANTIR_AVX2 explicit Pixels8(const uint8_t* at) {
-    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  VANTIR_AVX2 explicit Pixels8(const uint8_t* at) { Widen(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at))); }
+  // Four pixels from `first` and four from `second` (two short rows).
+  VANTIR_AVX2 Pixels8(const uint8_t* first, const uint8_t* second) {
+    Widen(_mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first))),
+                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(second)), 1));
+  }
+  VANTIR_AVX2 void Widen(__m256i d) {
     low = _mm256_unpacklo_epi8(d, _mm256_setzero_si256());
     high = _mm256_unpackhi_epi8(d, _mm256_setzero_si256());
   }
@@ -197,7 +202,24 @@ struct Pixels8 {
   VANTIR_AVX2 void Store(uint8_t* at) const {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_packus_epi16(low, high));
   }
+  VANTIR_AVX2 void Store(uint8_t* first, uint8_t* second) const {
+    const __m256i out = _mm256_packus_epi16(low, high);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(first), _mm256_castsi256_si128(out));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(second), _mm256_extracti128_si256(out, 1));
+  }
 };
+
+// PaintShortRowPair in one 256-bit register: the first row's four pixels in its low half, the
+// second's in the high one.
+VANTIR_AVX2 inline void PaintShortRowPair256(const uint8_t* planeA, int32_t countA, uint8_t* dstA,
+                                             const uint8_t* planeB, int32_t countB, uint8_t* dstB, __m256i lanes,
+                                             uint8_t alpha) {
+  const __m128i a = AtAlpha8(_mm_unpacklo_epi64(LoadCoverage8(planeA, countA), LoadCoverage8(planeB, countB)), alpha);
+  if (AllZero(a)) return;
+  Pixels8 pixels(dstA, dstB);
+  pixels.Over(lanes, a);
+  pixels.Store(dstA, dstB);
+}
 
 // Where the eight-pixel steps over a row of `count` pixels end: past the last pixel when there is
 // room to write the last step whole, else before the pixels that do not fill one.
@@ -210,7 +232,7 @@ inline int32_t RoundedUpSteps(int32_t count, int32_t room) {
 // last few pixels too as eight when there is room to write eight (those past the row's end read
 // coverage 0 and keep their bytes); returns the pixels done.
 template <int32_t N>
-VANTIR_AVX2 int32_t PaintPlaneRow256(const uint8_t* planes, int32_t width, int32_t planeCount, Color colour,
+VANTIR_AVX2 inline int32_t PaintPlaneRow256(const uint8_t* planes, int32_t width, int32_t planeCount, Color colour,
                                      const uint8_t* alphas, uint8_t* dst, int32_t count, int32_t room) {
   const __m256i lanes = Lanes4(colour);
   const int32_t end = RoundedUpSteps(count, room);
@@ -225,7 +247,7 @@ VANTIR_AVX2 int32_t PaintPlaneRow256(const uint8_t* planes, int32_t width, int32
 }
 
 // PaintLayerRow's steps of eight pixels the same way.
-VANTIR_AVX2 int32_t PaintLayerRow256(const uint8_t* planes, int32_t width, int32_t planeCount, const Color* colours,
+VANTIR_AVX2 inline int32_t PaintLayerRow256(const uint8_t* planes, int32_t width, int32_t planeCount, const Color* colours,
                                      uint8_t* dst, int32_t count, int32_t room) {
   const int32_t end = RoundedUpSteps(count, room);
   for (int32_t i = 0; i < end; i += 8) {
@@ -388,24 +410,31 @@ bool PixelStamp::CoverageAt(int32_t x, int32_t y, uint8_t out[kMaxPlanes]) const
   return Covered(out, planes_);
 }
 
-template <class PaintRow>
-void PixelStamp::ForVisibleRows(const StampTarget& target, int32_t x, int32_t y, PaintRow paint) const {
-  if (rows_.empty() || target.data == nullptr) return;
+inline bool PixelStamp::VisibleRows(const StampTarget& target, int32_t x, int32_t y, RowWindow* window) const {
+  if (rows_.empty() || target.data == nullptr) return false;
   const int64_t left = int64_t{x} + box_.left, top = int64_t{y} + box_.top;
   if (int64_t{x} + box_.right <= target.clip.left || left >= target.clip.right ||
       top + int64_t(rows_.size()) <= target.clip.top || top >= target.clip.bottom) {
-    return;
+    return false;
   }
-  const int32_t r0 = int32_t(std::max<int64_t>(0, target.clip.top - top));
-  const int32_t r1 = int32_t(std::min<int64_t>(int64_t(rows_.size()), target.clip.bottom - top));
-  const int32_t clipLeft = int32_t(target.clip.left - left), clipRight = int32_t(target.clip.right - left);
-  uint8_t* line = target.data + (top + r0) * target.stride + left * 4;
-  for (int32_t r = r0; r < r1; ++r, line += target.stride) {
+  window->r0 = int32_t(std::max<int64_t>(0, target.clip.top - top));
+  window->r1 = int32_t(std::min<int64_t>(int64_t(rows_.size()), target.clip.bottom - top));
+  window->clipLeft = int32_t(target.clip.left - left);
+  window->clipRight = int32_t(target.clip.right - left);
+  window->line = target.data + (top + window->r0) * target.stride + left * 4;
+  return true;
+}
+
+template <class PaintRow>
+void PixelStamp::ForVisibleRows(const StampTarget& target, int32_t x, int32_t y, PaintRow paint) const {
+  RowWindow w;
+  if (!VisibleRows(target, x, y, &w)) return;
+  for (int32_t r = w.r0; r < w.r1; ++r, w.line += target.stride) {
     const Row& row = rows_[size_t(r)];
-    const int32_t c0 = std::max<int32_t>(row.x0, clipLeft), c1 = std::min<int32_t>(row.x1, clipRight);
+    const int32_t c0 = std::max<int32_t>(row.x0, w.clipLeft), c1 = std::min<int32_t>(row.x1, w.clipRight);
     if (c0 >= c1) continue;
-    paint(data_.data() + row.offset + (c0 - row.x0), row.x1 - row.x0, line + int64_t(c0) * 4, c1 - c0,
-          clipRight - c0);
+    paint(data_.data() + row.offset + (c0 - row.x0), row.x1 - row.x0, w.line + int64_t(c0) * 4, c1 - c0,
+          w.clipRight - c0);
   }
 }
 
@@ -520,6 +549,95 @@ class WideShortForms {
 }  // namespace
 
 struct WideStampPainting {
+  // A stamp of N planes (0: any count) in one colour, each row by the 256-bit steps and, at the
+  // clip's right edge, the narrower ones.
+  template <int32_t N>
+  VANTIR_AVX2 static void Planes(const PixelStamp& stamp, const StampTarget& target, int32_t x, int32_t y,
+                                 Color colour, const uint8_t* alphas) {
+    PixelStamp::RowWindow w;
+    if (!stamp.VisibleRows(target, x, y, &w)) return;
+    const int32_t planes = stamp.planes_;
+    for (int32_t r = w.r0; r < w.r1; ++r, w.line += target.stride) {
+      const PixelStamp::Row& row = stamp.rows_[size_t(r)];
+      const int32_t c0 = std::max<int32_t>(row.x0, w.clipLeft), c1 = std::min<int32_t>(row.x1, w.clipRight);
+      if (c0 >= c1) continue;
+      const uint8_t* cover = stamp.data_.data() + row.offset + (c0 - row.x0);
+      const int32_t width = row.x1 - row.x0, count = c1 - c0, room = w.clipRight - c0;
+      uint8_t* dst = w.line + int64_t(c0) * 4;
+      const int32_t done = PaintPlaneRow256<N>(cover, width, planes, colour, alphas, dst, count, room);
+      if (done < count) {
+        PaintPlaneRow<N>(cover + done, width, planes, colour, alphas, dst + int64_t(done) * 4, count - done,
+                         room - done, PixelPath::kVector128);
+      }
+    }
+  }
+
+  // A one-plane stamp: by its short form where the clip holds it, else row by row, rows of a few
+  // pixels two at a time.
+  VANTIR_AVX2 static void OnePlane(const PixelStamp& stamp, const StampTarget& target, int32_t x, int32_t y,
+                                   Color colour, uint8_t alpha) {
+    if (uint8_t* line = stamp.ShortFormAt(target, x, y)) {
+      if (alpha == 255) {
+        ShortForm<true>(stamp, line, target.stride, colour, alpha);
+      } else {
+        ShortForm<false>(stamp, line, target.stride, colour, alpha);
+      }
+      return;
+    }
+    PixelStamp::RowWindow w;
+    if (!stamp.VisibleRows(target, x, y, &w)) return;
+    const __m256i lanes = Lanes4(colour);
+    const uint8_t* heldPlane = nullptr;
+    uint8_t* heldDst = nullptr;
+    int32_t heldCount = 0;
+    for (int32_t r = w.r0; r < w.r1; ++r, w.line += target.stride) {
+      const PixelStamp::Row& row = stamp.rows_[size_t(r)];
+      const int32_t c0 = std::max<int32_t>(row.x0, w.clipLeft), c1 = std::min<int32_t>(row.x1, w.clipRight);
+      if (c0 >= c1) continue;
+      const uint8_t* cover = stamp.data_.data() + row.offset + (c0 - row.x0);
+      const int32_t count = c1 - c0, room = w.clipRight - c0;
+      uint8_t* dst = w.line + int64_t(c0) * 4;
+      if (count > 4 || room < 4) {
+        const int32_t done = PaintPlaneRow256<1>(cover, count, 1, colour, &alpha, dst, count, room);
+        if (done < count) {
+          PaintPlaneRow<1>(cover + done, count, 1, colour, &alpha, dst + int64_t(done) * 4, count - done, room - done,
+                           PixelPath::kVector128);
+        }
+      } else if (heldPlane == nullptr) {
+        heldPlane = cover;
+        heldDst = dst;
+        heldCount = count;
+      } else {
+        PaintShortRowPair256(heldPlane, heldCount, heldDst, cover, count, dst, lanes, alpha);
+        heldPlane = nullptr;
+      }
+    }
+    if (heldPlane != nullptr) {
+      PaintPlaneRow<1>(heldPlane, heldCount, 1, colour, &alpha, heldDst, heldCount, 4, PixelPath::kVector128);
+    }
+  }
+
+  // Planes each in its own colour, row by row as Planes does.
+  VANTIR_AVX2 static void Layers(const PixelStamp& stamp, const StampTarget& target, int32_t x, int32_t y,
+                                 const Color* colours) {
+    PixelStamp::RowWindow w;
+    if (!stamp.VisibleRows(target, x, y, &w)) return;
+    const int32_t planes = stamp.planes_;
+    for (int32_t r = w.r0; r < w.r1; ++r, w.line += target.stride) {
+      const PixelStamp::Row& row = stamp.rows_[size_t(r)];
+      const int32_t c0 = std::max<int32_t>(row.x0, w.clipLeft), c1 = std::min<int32_t>(row.x1, w.clipRight);
+      if (c0 >= c1) continue;
+      const uint8_t* cover = stamp.data_.data() + row.offset + (c0 - row.x0);
+      const int32_t width = row.x1 - row.x0, count = c1 - c0, room = w.clipRight - c0;
+      uint8_t* dst = w.line + int64_t(c0) * 4;
+      const int32_t done = PaintLayerRow256(cover, width, planes, colours, dst, count, room);
+      if (done < count) {
+        PaintLayerRow(cover + done, width, planes, colours, dst + int64_t(done) * 4, count - done, room - done,
+                      PixelPath::kVector128);
+      }
+    }
+  }
+
   template <bool kOpaque>
   VANTIR_AVX2 static void ShortForm(const PixelStamp& stamp, uint8_t* line, int64_t stride, Color colour,
                                     uint8_t alpha) {
@@ -571,17 +689,13 @@ void PixelStamp::PaintOnePlane(PixelPath path, const StampTarget& target, int32_
     PaintPlanesOf<1>(target, x, y, colour, &alpha, path);
     return;
   }
-  if (uint8_t* line = ShortFormAt(target, x, y)) {
 #if VANTIR_PIXELS_256
-    if (path == PixelPath::kVector256) {
-      if (alpha == 255) {
-        WideStampPainting::ShortForm<true>(*this, line, target.stride, colour, alpha);
-      } else {
-        WideStampPainting::ShortForm<false>(*this, line, target.stride, colour, alpha);
-      }
-      return;
-    }
+  if (path == PixelPath::kVector256) {
+    WideStampPainting::OnePlane(*this, target, x, y, colour, alpha);
+    return;
+  }
 #endif
+  if (uint8_t* line = ShortFormAt(target, x, y)) {
     PaintShortForm(data_.data() + short_.offset, short_.rows, line, target.stride, Lanes(colour), alpha);
     return;
   }
@@ -665,6 +779,16 @@ void PixelStamp::PaintPlanes(const StampTarget& target, int32_t x, int32_t y, Co
 
 void PixelStamp::PaintPlanesBy(PixelPath path, const StampTarget& target, int32_t x, int32_t y, Color colour,
                                const uint8_t* alphas) const {
+#if VANTIR_PIXELS_256
+  if (path == PixelPath::kVector256 && planes_ != 1) {
+    if (planes_ == 3) {
+      WideStampPainting::Planes<3>(*this, target, x, y, colour, alphas);
+    } else {
+      WideStampPainting::Planes<0>(*this, target, x, y, colour, alphas);
+    }
+    return;
+  }
+#endif
   switch (planes_) {
     case 1: PaintOnePlane(path, target, x, y, colour, alphas[0]); break;
     case 3: PaintPlanesOf<3>(target, x, y, colour, alphas, path); break;
@@ -675,6 +799,12 @@ void PixelStamp::PaintPlanesBy(PixelPath path, const StampTarget& target, int32_
 void PixelStamp::PaintLayers(const StampTarget& target, int32_t x, int32_t y, const Color* colours) const {
   const int32_t planes = planes_;
   const PixelPath path = CurrentPixelPath();
+#if VANTIR_PIXELS_256
+  if (path == PixelPath::kVector256) {
+    WideStampPainting::Layers(*this, target, x, y, colours);
+    return;
+  }
+#endif
   ForVisibleRows(target, x, y, [&](const uint8_t* row, int32_t width, uint8_t* dst, int32_t count, int32_t room) {
     PaintLayerRow(row, width, planes, colours, dst, count, room, path);
   });

@@ -115,6 +115,14 @@ class PixelStamp {
   template <int32_t N>
   void PaintPlanesOf(const StampTarget& target, int32_t x, int32_t y, Color colour, const uint8_t* alphas,
                      PixelPath path) const;
+  // The rows of the stamp anchored at (x, y) that meet the target's clip, [r0, r1); the clip's
+  // columns relative to the box's left edge; and the target's pixel at that edge on row r0.
+  struct RowWindow {
+    int32_t r0 = 0, r1 = 0, clipLeft = 0, clipRight = 0;
+    uint8_t* line = nullptr;
+  };
+  // False when no row meets the clip.
+  bool VisibleRows(const StampTarget& target, int32_t x, int32_t y, RowWindow* window) const;
   // Walks the rows that meet the target's clip: paint(planes of the row's first visible pixel,
   // bytes per plane, first pixel in the target, visible pixels, pixels that may be written).
   template <class PaintRow>
