@@ -12,16 +12,6 @@ StampKey::StampKey(uint8_t kind, uint8_t cap, uint8_t join, uint8_t flags, uint8
             uint64_t(count) << 24 | uint64_t(bits) << 32;
 }
 
-bool StampKey::Add(int32_t coordinate) {
-  if (coordinate < kMinCoordinate || coordinate > kMaxCoordinate || coordinates == kMaxCoordinates) return false;
-  const uint64_t v = uint64_t(uint32_t(coordinate) & 0xFFFu);
-  const int32_t bit = 64 + coordinates * 12, w = bit / 64, at = bit % 64;
-  word[w] |= v << at;
-  if (at > 52) word[w + 1] |= v >> (64 - at);
-  ++coordinates;
-  return true;
-}
-
 uint64_t StampKeyHash::operator()(const StampKey& key) const {
   uint64_t h = 0x9E3779B97F4A7C15ull;
   for (uint64_t w : key.word) {

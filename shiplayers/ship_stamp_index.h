@@ -20,8 +20,17 @@ struct StampKey {
 
   StampKey() = default;
   StampKey(uint8_t kind, uint8_t cap, uint8_t join, uint8_t flags, uint8_t count, float size);
-  // Appends one coordinate; false when it is out of range or the key is full.
-  bool Add(int32_t coordinate);
+  // Appends one coordinate; false when it is out of range or the key is full. Inline: a body's key
+  // takes one per outline coordinate, every draw.
+  bool Add(int32_t coordinate) {
+    if (coordinate < kMinCoordinate || coordinate > kMaxCoordinate || coordinates == kMaxCoordinates) return false;
+    const uint64_t v = uint64_t(uint32_t(coordinate) & 0xFFFu);
+    const int32_t bit = 64 + coordinates * 12, w = bit / 64, at = bit % 64;
+    word[w] |= v << at;
+    if (at > 52) word[w + 1] |= v >> (64 - at);
+    ++coordinates;
+    return true;
+  }
   bool operator==(const StampKey&) const = default;
 
   uint64_t word[4] = {};
