@@ -338,13 +338,25 @@ void ShipMarkPainter::DashedLine(PointI from, PointI to, Color colour, float wid
   const SegmentStamps table = stamps_.SegmentTable(width, Canvas::kCapFlat);
   const int32_t beyond = painter_.DashLength() + painter_.DashGap() + 2 * int32_t(width) + 4;
   const RectI area{screen_.left - beyond, screen_.top - beyond, screen_.right + beyond, screen_.bottom + beyond};
+  // Painting on this thread, the dashes found in the table are painted a batch at a time.
+  const bool batched = bands_->Bands() == 1;
+  PlacedStamps batch(target_, colour);
   WalkDashes(line, 2, painter_.DashLength(), painter_.DashGap(), area,
              [&](const PointI*, int32_t, PointI first, PointI last) {
                const PixelStamp* const* slot = table.Valid() ? table.Slot(first, last, false) : nullptr;
-               if (slot != nullptr && *slot != nullptr) {
-                 Put(**slot, first, colour, &colour.a);
-               } else {
+               if (slot == nullptr || *slot == nullptr) {
+                 batch.Flush();
                  Straight(first, last, colour, width, Canvas::kCapFlat, Canvas::kJoinRound);
+                 return;
+               }
+               const PixelStamp& stamp = **slot;
+               const RectI& box = stamp.Box();
+               if (!batched || stamp.Planes() != 1) {
+                 batch.Flush();
+                 Put(stamp, first, colour, &colour.a);
+               } else if (MeetsClip(int64_t{first.x} + box.left, int64_t{first.y} + box.top,
+                                    int64_t{first.x} + box.right, int64_t{first.y} + box.bottom)) {
+                 batch.Add(&stamp, first);
                }
              });
 }

@@ -169,33 +169,6 @@ void BandPainter::AddDiscsAt(const PixelStamp* stamp, int32_t kept, int32_t top,
                  {}, Kind::kDiscs});
 }
 
-namespace {
-
-// Stamps of an expanded record gathered before they are painted together in its colour.
-class PlacedBatch {
- public:
-  PlacedBatch(const StampTarget& target, Color colour) : target_(target), colour_(colour) {}
-  ~PlacedBatch() { Flush(); }
-  void Add(const PixelStamp* stamp, PointI at) {
-    placed_[size_++] = PixelStamp::Placed{stamp, at.x, at.y};
-    if (size_ == kSize) Flush();
-  }
-
- private:
-  static constexpr size_t kSize = 64;
-  void Flush() {
-    PixelStamp::PaintEach(target_, placed_, size_, colour_);
-    size_ = 0;
-  }
-
-  const StampTarget& target_;
-  Color colour_;
-  size_t size_ = 0;
-  PixelStamp::Placed placed_[kSize];
-};
-
-}  // namespace
-
 // A band paints what the stamps recorded one by one would paint in it, in the same order: the
 // walk is the recorder's, so every slot it reads is one the recorder filled.
 int64_t BandPainter::PaintSegments(const Buffer& buffer, const StampTarget& target, const Command& c) {
@@ -208,7 +181,7 @@ int64_t BandPainter::PaintSegments(const Buffer& buffer, const StampTarget& targ
   const int64_t reach = e.table.reach, side = 2 * reach + 1;
   if (reach < 0) return 0;  // no offset is within reach
   int64_t work = 0;
-  PlacedBatch batch(target, c.colour);
+  PlacedStamps batch(target, c.colour);
   const PixelStamp* const* const centres[2] = {e.table.first + reach * side + reach,
                                                 e.table.joined + reach * side + reach};
   // A segment whose box, the margin round it, misses the band's rows has no ink in them: the walk

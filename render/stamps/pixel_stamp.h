@@ -139,4 +139,32 @@ class PixelStamp {
   ShortForm short_;
 };
 
+// One-plane stamps gathered and painted together in one colour (PixelStamp::PaintEach), in the order
+// they were added: a run of stamps costs one call through the paths rather than one each. Painted
+// when the batch is full and when it goes.
+class PlacedStamps {
+ public:
+  PlacedStamps(const StampTarget& target, Color colour) : target_(target), colour_(colour) {}
+  ~PlacedStamps() { Flush(); }
+  PlacedStamps(const PlacedStamps&) = delete;
+  PlacedStamps& operator=(const PlacedStamps&) = delete;
+
+  void Add(const PixelStamp* stamp, PointI at) {
+    placed_[size_++] = PixelStamp::Placed{stamp, at.x, at.y};
+    if (size_ == kSize) Flush();
+  }
+  // Paints what was added so far.
+  void Flush() {
+    if (size_ != 0) PixelStamp::PaintEach(target_, placed_, size_, colour_);
+    size_ = 0;
+  }
+
+ private:
+  static constexpr size_t kSize = 64;
+  const StampTarget& target_;
+  Color colour_;
+  size_t size_ = 0;
+  PixelStamp::Placed placed_[kSize];
+};
+
 }  // namespace Vantir
