@@ -425,16 +425,22 @@ inline bool PixelStamp::VisibleRows(const StampTarget& target, int32_t x, int32_
   return true;
 }
 
+inline bool PixelStamp::RowOf(const RowWindow& window, int32_t r, uint8_t* line, VisibleRow* visible) const {
+  const Row& row = rows_[size_t(r)];
+  const int32_t c0 = std::max<int32_t>(row.x0, window.clipLeft), c1 = std::min<int32_t>(row.x1, window.clipRight);
+  if (c0 >= c1) return false;
+  *visible = VisibleRow{data_.data() + row.offset + (c0 - row.x0), row.x1 - row.x0, line + int64_t(c0) * 4, c1 - c0,
+                        window.clipRight - c0};
+  return true;
+}
+
 template <class PaintRow>
 void PixelStamp::ForVisibleRows(const StampTarget& target, int32_t x, int32_t y, PaintRow paint) const {
   RowWindow w;
   if (!VisibleRows(target, x, y, &w)) return;
+  VisibleRow row;
   for (int32_t r = w.r0; r < w.r1; ++r, w.line += target.stride) {
-    const Row& row = rows_[size_t(r)];
-    const int32_t c0 = std::max<int32_t>(row.x0, w.clipLeft), c1 = std::min<int32_t>(row.x1, w.clipRight);
-    if (c0 >= c1) continue;
-    paint(data_.data() + row.offset + (c0 - row.x0), row.x1 - row.x0, w.line + int64_t(c0) * 4, c1 - c0,
-          w.clipRight - c0);
+    if (RowOf(w, r, w.line, &row)) paint(row.cover, row.width, row.dst, row.count, row.room);
   }
 }
 
@@ -557,17 +563,13 @@ struct WideStampPainting {
     PixelStamp::RowWindow w;
     if (!stamp.VisibleRows(target, x, y, &w)) return;
     const int32_t planes = stamp.planes_;
+    PixelStamp::VisibleRow v;
     for (int32_t r = w.r0; r < w.r1; ++r, w.line += target.stride) {
-      const PixelStamp::Row& row = stamp.rows_[size_t(r)];
-      const int32_t c0 = std::max<int32_t>(row.x0, w.clipLeft), c1 = std::min<int32_t>(row.x1, w.clipRight);
-      if (c0 >= c1) continue;
-      const uint8_t* cover = stamp.data_.data() + row.offset + (c0 - row.x0);
-      const int32_t width = row.x1 - row.x0, count = c1 - c0, room = w.clipRight - c0;
-      uint8_t* dst = w.line + int64_t(c0) * 4;
-      const int32_t done = PaintPlaneRow256<N>(cover, width, planes, colour, alphas, dst, count, room);
-      if (done < count) {
-        PaintPlaneRow<N>(cover + done, width, planes, colour, alphas, dst + int64_t(done) * 4, count - done,
-                         room - done, PixelPath::kVector128);
+      if (!stamp.RowOf(w, r, w.line, &v)) continue;
+      const int32_t done = PaintPlaneRow256<N>(v.cover, v.width, planes, colour, alphas, v.dst, v.count, v.room);
+      if (done < v.count) {
+        PaintPlaneRow<N>(v.cover + done, v.width, planes, colour, alphas, v.dst + int64_t(done) * 4, v.count - done,
+                         v.room - done, PixelPath::kVector128);
       }
     }
   }
@@ -584,31 +586,27 @@ struct WideStampPainting {
       }
       return;
     }
-    PixelStamp::RowWindow w;
-    if (!stamp.VisibleRows(target, x, y, &w)) return;
     const __m256i lanes = Lanes4(colour);
     const uint8_t* heldPlane = nullptr;
     uint8_t* heldDst = nullptr;
     int32_t heldCount = 0;
+    PixelStamp::RowWindow w;
+    if (!stamp.VisibleRows(target, x, y, &w)) return;
+    PixelStamp::VisibleRow v;
     for (int32_t r = w.r0; r < w.r1; ++r, w.line += target.stride) {
-      const PixelStamp::Row& row = stamp.rows_[size_t(r)];
-      const int32_t c0 = std::max<int32_t>(row.x0, w.clipLeft), c1 = std::min<int32_t>(row.x1, w.clipRight);
-      if (c0 >= c1) continue;
-      const uint8_t* cover = stamp.data_.data() + row.offset + (c0 - row.x0);
-      const int32_t count = c1 - c0, room = w.clipRight - c0;
-      uint8_t* dst = w.line + int64_t(c0) * 4;
-      if (count > 4 || room < 4) {
-        const int32_t done = PaintPlaneRow256<1>(cover, count, 1, colour, &alpha, dst, count, room);
-        if (done < count) {
-          PaintPlaneRow<1>(cover + done, count, 1, colour, &alpha, dst + int64_t(done) * 4, count - done, room - done,
-                           PixelPath::kVector128);
+      if (!stamp.RowOf(w, r, w.line, &v)) continue;
+      if (v.count > 4 || v.room < 4) {
+        const int32_t done = PaintPlaneRow256<1>(v.cover, v.width, 1, colour, &alpha, v.dst, v.count, v.room);
+        if (done < v.count) {
+          PaintPlaneRow<1>(v.cover + done, v.width, 1, colour, &alpha, v.dst + int64_t(done) * 4, v.count - done,
+                           v.room - done, PixelPath::kVector128);
         }
       } else if (heldPlane == nullptr) {
-        heldPlane = cover;
-        heldDst = dst;
-        heldCount = count;
+        heldPlane = v.cover;
+        heldDst = v.dst;
+        heldCount = v.count;
       } else {
-        PaintShortRowPair256(heldPlane, heldCount, heldDst, cover, count, dst, lanes, alpha);
+        PaintShortRowPair256(heldPlane, heldCount, heldDst, v.cover, v.count, v.dst, lanes, alpha);
         heldPlane = nullptr;
       }
     }
@@ -623,17 +621,13 @@ struct WideStampPainting {
     PixelStamp::RowWindow w;
     if (!stamp.VisibleRows(target, x, y, &w)) return;
     const int32_t planes = stamp.planes_;
+    PixelStamp::VisibleRow v;
     for (int32_t r = w.r0; r < w.r1; ++r, w.line += target.stride) {
-      const PixelStamp::Row& row = stamp.rows_[size_t(r)];
-      const int32_t c0 = std::max<int32_t>(row.x0, w.clipLeft), c1 = std::min<int32_t>(row.x1, w.clipRight);
-      if (c0 >= c1) continue;
-      const uint8_t* cover = stamp.data_.data() + row.offset + (c0 - row.x0);
-      const int32_t width = row.x1 - row.x0, count = c1 - c0, room = w.clipRight - c0;
-      uint8_t* dst = w.line + int64_t(c0) * 4;
-      const int32_t done = PaintLayerRow256(cover, width, planes, colours, dst, count, room);
-      if (done < count) {
-        PaintLayerRow(cover + done, width, planes, colours, dst + int64_t(done) * 4, count - done, room - done,
-                      PixelPath::kVector128);
+      if (!stamp.RowOf(w, r, w.line, &v)) continue;
+      const int32_t done = PaintLayerRow256(v.cover, v.width, planes, colours, v.dst, v.count, v.room);
+      if (done < v.count) {
+        PaintLayerRow(v.cover + done, v.width, planes, colours, v.dst + int64_t(done) * 4, v.count - done,
+                      v.room - done, PixelPath::kVector128);
       }
     }
   }

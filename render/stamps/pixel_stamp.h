@@ -123,6 +123,16 @@ class PixelStamp {
   };
   // False when no row meets the clip.
   bool VisibleRows(const StampTarget& target, int32_t x, int32_t y, RowWindow* window) const;
+  // What of row r of a window is painted, the target's pixel at the box's left edge on that row
+  // being `line`: the planes of its first visible pixel, the bytes per plane, the first pixel in the
+  // target, the visible pixels and the pixels that may be written. False when none is visible.
+  struct VisibleRow {
+    const uint8_t* cover;
+    int32_t width;
+    uint8_t* dst;
+    int32_t count, room;
+  };
+  bool RowOf(const RowWindow& window, int32_t r, uint8_t* line, VisibleRow* row) const;
   // Walks the rows that meet the target's clip: paint(planes of the row's first visible pixel,
   // bytes per plane, first pixel in the target, visible pixels, pixels that may be written).
   template <class PaintRow>
