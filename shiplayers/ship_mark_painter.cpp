@@ -2,6 +2,7 @@
 #include "shiplayers/ship_mark_painter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -338,6 +339,10 @@ void ShipMarkPainter::DashedLine(PointI from, PointI to, Color colour, float wid
   const SegmentStamps table = stamps_.SegmentTable(width, Canvas::kCapFlat);
   const int32_t beyond = painter_.DashLength() + painter_.DashGap() + 2 * int32_t(width) + 4;
   const RectI area{screen_.left - beyond, screen_.top - beyond, screen_.right + beyond, screen_.bottom + beyond};
+  if (bands_->Bands() > 1 && table.Valid() && RecordDashes(from, to, colour, width, table, area)) {
+    SubmitWhenFull();
+    return;
+  }
   // Painting on this thread, the dashes found in the table are painted a batch at a time.
   const bool batched = bands_->Bands() == 1;
   PlacedStamps batch(target_, colour);
@@ -359,6 +364,75 @@ void ShipMarkPainter::DashedLine(PointI from, PointI to, Color colour, float wid
                  batch.Add(&stamp, first);
                }
              });
+}
+
+// A dash starts and ends at points rounded half away from zero, each within half a pixel of where
+// it lies on the line: a dash `along` pixels long in the direction (ux, uy) has an offset whose x
+// lies within a pixel of along * ux, and its y of along * uy. The dashes of a straight line that
+// the walk does not cut are all `on` long but the last, which the line's end may cut short (`rest`
+// long, the line's length modulo the pattern's), or begin a hair before the end. So a few slots
+// of the table hold every dash's stamp, whatever the walk's rounding.
+bool ShipMarkPainter::RecordDashes(PointI from, PointI to, Color colour, float width, const SegmentStamps& table,
+                                   const RectI& area) {
+  const int32_t on = painter_.DashLength(), off = painter_.DashGap();
+  if (on <= 0 || off <= 0) return false;
+  // Ends well inside the walked area: no dash is cut by it.
+  const auto inside = [&](PointI p) {
+    return p.x > area.left && p.x < area.right - 1 && p.y > area.top && p.y < area.bottom - 1;
+  };
+  if (!inside(from) || !inside(to)) return false;
+  const double length = SegmentLength(from, to);
+  if (!(length > 0)) return false;
+  const int32_t margin = SegmentMargin(width);
+  const int64_t top = int64_t{std::min(from.y, to.y)} - margin, bottom = int64_t{std::max(from.y, to.y)} + margin + 1;
+  if (!MeetsClip(int64_t{std::min(from.x, to.x)} - margin, top, int64_t{std::max(from.x, to.x)} + margin + 1,
+                 bottom)) {
+    return true;  // no dash reaches the clip
+  }
+  const double ux = (double(to.x) - from.x) / length, uy = (double(to.y) - from.y) / length;
+  constexpr double kSlack = 1e-3;
+  const auto filled = [&](double along) {
+    const double bx = along * ux, by = along * uy;
+    for (int32_t dy = int32_t(std::ceil(by - 1 - kSlack)); dy <= int32_t(std::floor(by + 1 + kSlack)); ++dy) {
+      for (int32_t dx = int32_t(std::ceil(bx - 1 - kSlack)); dx <= int32_t(std::floor(bx + 1 + kSlack)); ++dx) {
+        const PixelStamp* const* slot = table.Slot(PointI{0, 0}, PointI{dx, dy}, false);
+        if (slot == nullptr) return false;
+        if (*slot == nullptr) stamps_.Segment(PointI{dx, dy}, width, Canvas::kCapFlat, false);
+        if (*slot == nullptr) return false;
+      }
+    }
+    return true;
+  };
+  const double period = double(on) + off;
+  const double rest = std::fmod(length, period);
+  if (!filled(on)) return false;
+  if (rest < on + kSlack && !filled(rest)) return false;
+  if ((rest < kSlack || rest > period - kSlack) && !filled(0)) return false;
+  bands_->AddDashes(from, to, on, off, area, table, margin, colour, top, bottom, int32_t(length / period) + 1);
+  return true;
+}
+
+void ShipMarkPainter::SubmitPictureOp() {
+  // One band paints every other mark as it comes: this one too.
+  if (bands_->Bands() == 1) {
+    bands_->Submit(target_);
+  } else {
+    SubmitWhenFull();
+  }
+}
+
+bool ShipMarkPainter::ClearScreen() {
+  if (!writing_ || !(clip_ == screen_)) return false;
+  bands_->AddClear(target_.clip);
+  SubmitPictureOp();
+  return true;
+}
+
+bool ShipMarkPainter::CompositeOnto(uint8_t* onto, int32_t ontoStride) {
+  if (!writing_ || onto == nullptr || !(clip_ == screen_)) return false;
+  bands_->AddComposite(onto, ontoStride, target_.clip);
+  SubmitPictureOp();
+  return true;
 }
 
 void ShipMarkPainter::Dot(PointI at, float radius, Color colour) {

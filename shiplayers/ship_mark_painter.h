@@ -77,6 +77,13 @@ class ShipMarkPainter {
   // The label text with its halo, its measured box's top-left corner at `at`.
   void Label(std::string_view text, const LabelLook& look, PointI at);
 
+  // Makes the picture drawn on transparent over the whole screen before the marks that follow, or
+  // lays it over the picture at `onto` (`ontoStride` bytes a row, as large) within the screen
+  // after the marks before, as the bands paint: each band its own rows. False when the marks do not
+  // go into the pixels, or the clip is less than the screen (nothing is done then).
+  bool ClearScreen();
+  bool CompositeOnto(uint8_t* onto, int32_t ontoStride);
+
   // Runs `draw` while the canvas is free to draw on (pixel writes suspended), within the clip.
   template <class Draw>
   void OnCanvas(Draw draw) {
@@ -126,12 +133,18 @@ class ShipMarkPainter {
   // nothing to the bands (the caller does, once what follows the record is recorded too).
   int32_t RecordSegments(const PointI* points, int32_t n, Color colour, float width, int32_t cap,
                          KeptPoints* kept = nullptr);
+  // A dashed line within `area` as one record the bands expand, when every dash that may reach the
+  // screen has its stamp in this frame's table (those missing are made first); false when it has to
+  // go dash by dash. Hands nothing to the bands.
+  bool RecordDashes(PointI from, PointI to, Color colour, float width, const SegmentStamps& table, const RectI& area);
   void SetTextLook(const LabelLook& look);
   // Paints a stamp now or records it for the bands.
   void Put(const PixelStamp& stamp, PointI at, Color colour, const uint8_t* alphas);
   void PutLayers(const PixelStamp& stamp, PointI at, const Color* colours);
   // Hands what is recorded to the bands once it is a run's worth.
   void SubmitWhenFull();
+  // After a clear or a composite is recorded: paints it now with one band, else as SubmitWhenFull.
+  void SubmitPictureOp();
   // Paints what the bands have recorded and waits until it is painted.
   void Flush();
 

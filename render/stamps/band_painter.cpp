@@ -5,6 +5,9 @@
 #include <iterator>
 #include <cstring>
 
+#include "render/geometry/dash_walk.h"
+#include "render/stamps/pixel_blend.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -169,6 +172,39 @@ void BandPainter::AddDiscsAt(const PixelStamp* stamp, int32_t kept, int32_t top,
                  {}, Kind::kDiscs});
 }
 
+void BandPainter::AddDashes(PointI from, PointI to, int32_t on, int32_t off, const RectI& area,
+                            const SegmentStamps& table, int32_t margin, Color colour, int64_t top, int64_t bottom,
+                            int32_t dashes) {
+  if (!table.Valid() || on <= 0 || off <= 0 || top >= bottom) return;
+  const PointI line[2] = {from, to};
+  const int32_t index = KeepPoints(line, 2);
+  Buffer& buffer = Recording();
+  Expansion& expansion = buffer.expansions[size_t(index)];
+  expansion.table = table;
+  expansion.margin = margin;
+  expansion.area = area;
+  expansion.on = on;
+  expansion.off = off;
+  buffer.load -= 2;  // KeepPoints counted the two ends
+  buffer.load += size_t(std::max(dashes, 1));
+  Record(Command{nullptr, index, 0, ClampedRow(top), ClampedRow(bottom), colour, {}, Kind::kDashes});
+}
+
+void BandPainter::AddPictureOp(const PictureOp& op, Kind kind) {
+  if (!op.area.HasArea()) return;
+  Buffer& buffer = Recording();
+  const int32_t index = int32_t(buffer.pictureOps.size());
+  buffer.pictureOps.push_back(op);
+  ++buffer.load;
+  Record(Command{nullptr, index, 0, op.area.top, op.area.bottom, {}, {}, kind});
+}
+
+void BandPainter::AddClear(const RectI& area) { AddPictureOp(PictureOp{area, nullptr, 0}, Kind::kClear); }
+
+void BandPainter::AddComposite(uint8_t* onto, int32_t ontoStride, const RectI& area) {
+  if (onto != nullptr) AddPictureOp(PictureOp{area, onto, ontoStride}, Kind::kComposite);
+}
+
 // A band paints what the stamps recorded one by one would paint in it, in the same order: the
 // walk is the recorder's, so every slot it reads is one the recorder filled.
 int64_t BandPainter::PaintSegments(const Buffer& buffer, const StampTarget& target, const Command& c) {
@@ -217,6 +253,48 @@ int64_t BandPainter::PaintDiscs(const Buffer& buffer, const StampTarget& target,
   return e.count * StampWork(box.Height(), box.Width(), 1) * RowsWithin(c.top, c.bottom, target.clip) / rows;
 }
 
+int64_t BandPainter::PaintDashes(const Buffer& buffer, const StampTarget& target, const Command& c) {
+  const Expansion& e = buffer.expansions[size_t(c.x)];
+  const PointI* line = buffer.points.items.get() + e.first;
+  const RectI& clip = target.clip;
+  const int32_t margin = e.margin;
+  int64_t work = 0;
+  PlacedStamps batch(target, c.colour);
+  WalkDashes(line, 2, e.on, e.off, e.area, [&](const PointI*, int32_t, PointI first, PointI last) {
+    // A dash whose box, the margin round it, misses the band has no ink in it: its slot is not
+    // looked at (the recorder fills only the slots of dashes that may reach the screen).
+    const int64_t left = int64_t{std::min(first.x, last.x)} - margin, right = int64_t{std::max(first.x, last.x)} + margin + 1;
+    const int64_t top = int64_t{std::min(first.y, last.y)} - margin, bottom = int64_t{std::max(first.y, last.y)} + margin + 1;
+    if (left >= clip.right || right <= clip.left || top >= clip.bottom || bottom <= clip.top) return;
+    const PixelStamp* const* slot = e.table.Slot(first, last, false);
+    if (slot == nullptr || *slot == nullptr) return;
+    const PixelStamp* stamp = *slot;
+    const RectI& box = stamp->Box();
+    const int64_t rows = std::min(int64_t{first.y} + box.bottom, int64_t{clip.bottom}) -
+                         std::max(int64_t{first.y} + box.top, int64_t{clip.top});
+    if (rows <= 0) return;
+    batch.Add(stamp, first);
+    work += StampWork(rows, box.Width(), 1);
+  });
+  return work;
+}
+
+void BandPainter::PaintPictureOp(const Buffer& buffer, const StampTarget& target, const Command& c) {
+  const PictureOp& op = buffer.pictureOps[size_t(c.x)];
+  const int32_t left = std::max(op.area.left, target.clip.left), right = std::min(op.area.right, target.clip.right);
+  const int32_t top = std::max(op.area.top, target.clip.top), bottom = std::min(op.area.bottom, target.clip.bottom);
+  if (left >= right) return;
+  const size_t bytes = size_t(right - left) * 4;
+  for (int32_t y = top; y < bottom; ++y) {
+    uint8_t* row = target.data + size_t(y) * size_t(target.stride) + size_t(left) * 4;
+    if (c.kind == Kind::kClear) {
+      std::memset(row, 0, bytes);
+    } else {
+      CompositeRow(row, op.onto + size_t(y) * size_t(op.ontoStride) + size_t(left) * 4, right - left);
+    }
+  }
+}
+
 int64_t BandPainter::PaintBand(const Buffer& buffer, int32_t band) {
   StampTarget target = buffer.target;
   target.clip = buffer.bandClips[band];
@@ -241,6 +319,9 @@ int64_t BandPainter::PaintBand(const Buffer& buffer, int32_t band) {
       }
       case Kind::kSegments: work += PaintSegments(buffer, target, c); break;
       case Kind::kDiscs: work += PaintDiscs(buffer, target, c); break;
+      case Kind::kDashes: work += PaintDashes(buffer, target, c); break;
+      case Kind::kClear:
+      case Kind::kComposite: PaintPictureOp(buffer, target, c); break;
     }
   }
   return work;
@@ -252,6 +333,7 @@ void BandPainter::Clear(Buffer& buffer) {
   buffer.layerColours.clear();
   buffer.expansions.clear();
   buffer.points.size = 0;
+  buffer.pictureOps.clear();
 }
 
 void BandPainter::Submit(const StampTarget& target) {

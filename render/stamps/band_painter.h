@@ -36,7 +36,10 @@
 // A polyline's segments (AddSegments) and a row of discs (AddDiscs) are recorded as one record each,
 // their points copied into the recording buffer, and the bands expand them into their stamps: a
 // track of sixty points costs the drawing thread one record, not a hundred and twenty; dots at the
-// track's own points share its copy (AddDiscsAt). Who owns
+// track's own points share its copy (AddDiscsAt); a dashed straight line (AddDashes) is recorded
+// by its two ends and the bands walk its dashes. The picture painted into may also be cleared
+// (AddClear) and laid over another (AddComposite) by the bands, each its own rows, in the order of
+// the records. Who owns
 // what while a run is painted:
 //   - the records, the copied points and the layered colours belong to their buffer: written by
 //     the drawing thread while it records, read by the band threads once it is submitted, and
@@ -129,6 +132,20 @@ class BandPainter {
   // Records the one-plane `stamp` in `colour` at each of `centres`, but for a centre equal to the
   // one before it. The centres are copied.
   void AddDiscs(const PixelStamp* stamp, const PointI* centres, int32_t n, Color colour);
+  // Records the dashes of the straight line from `from` to `to` as WalkDashes finds them for the
+  // pattern `on` pixels drawn, `off` left out, within `area`, each the stamp of its slot of
+  // `table` (the first segment's slots) in `colour`: every slot of a dash whose box, `margin`
+  // pixels round its ends, meets the clip of a later Submit must hold a stamp until the run is
+  // finished. `top` and `bottom` bound the rows the stamps cover, `dashes` is how many there are
+  // about (the record's load).
+  void AddDashes(PointI from, PointI to, int32_t on, int32_t off, const RectI& area, const SegmentStamps& table,
+                 int32_t margin, Color colour, int64_t top, int64_t bottom, int32_t dashes);
+  // Records making `area` of the target transparent (where the clip of the Submit meets it).
+  void AddClear(const RectI& area);
+  // Records laying the target's pixels within `area` (where the clip of the Submit meets it) over
+  // the same pixels of the picture at `onto` with `ontoStride` bytes a row: both premultiplied
+  // BGRA, source over (CompositeRow). The picture must stay until the run is finished.
+  void AddComposite(uint8_t* onto, int32_t ontoStride, const RectI& area);
   // AddDiscs at the points AddSegments copied as `kept` in this run (no Submit since), without
   // copying them again; `top` and `bottom` are the least and the greatest y among them.
   void AddDiscsAt(const PixelStamp* stamp, int32_t kept, int32_t top, int32_t bottom, Color colour);
@@ -154,7 +171,7 @@ class BandPainter {
   std::span<const int32_t> Rows() const { return {rows_, size_t(bands_) + 1}; }
 
  private:
-  enum class Kind : uint8_t { kPlanes, kLayers, kSegments, kDiscs };
+  enum class Kind : uint8_t { kPlanes, kLayers, kSegments, kDiscs, kDashes, kClear, kComposite };
   // One record, 32 bytes. A stamp painted in layers has its colours in its buffer's layerColours,
   // from `colour` (as an index) on; a polyline's or discs' record has its points and the rest in
   // its buffer's expansions[x].
@@ -169,13 +186,20 @@ class BandPainter {
     Kind kind;
   };
   static_assert(sizeof(Command) == 32);
-  // What a band needs to expand a polyline's or discs' record.
+  // What a band needs to expand a polyline's, discs' or dashed line's record.
   struct Expansion {
     uint32_t first = 0;  // of its points in the buffer's points
     int32_t count = 0;
-    SegmentStamps table;  // segments only
+    SegmentStamps table;  // segments and dashes only
     int32_t margin = 0;
     RectI area;
+    int32_t on = 0, off = 0;  // dashes only
+  };
+  // What a band needs to clear or lay over another picture a part of the target.
+  struct PictureOp {
+    RectI area;
+    uint8_t* onto = nullptr;  // composites only
+    int32_t ontoStride = 0;
   };
   // Items the band threads read, written past the drawing thread's cache; kept for a run.
   template <class T>
@@ -193,11 +217,14 @@ class BandPainter {
     std::vector<Color> layerColours;
     std::vector<Expansion> expansions;
     Streamed<PointI> points;
+    std::vector<PictureOp> pictureOps;
     StampTarget target;
     RectI bandClips[kMaxBands];
   };
-  // Buffers: the one being recorded and those of runs in flight.
-  static constexpr int32_t kRuns = 4;
+  // Buffers: the one being recorded and those of runs in flight. Runs differ in what they cost the
+  // bands and the drawing thread (a run of hulls is mostly painting, one of long tracks mostly
+  // recording): with only a few in flight, each side waits for the other in turn.
+  static constexpr int32_t kRuns = 16;
   Buffer& Recording() { return buffers_[submitted_ % kRuns]; }
   const Buffer& Recording() const { return buffers_[submitted_ % kRuns]; }
   static void Clear(Buffer& buffer);
@@ -209,6 +236,9 @@ class BandPainter {
   static int64_t PaintBand(const Buffer& buffer, int32_t band);
   static int64_t PaintSegments(const Buffer& buffer, const StampTarget& target, const Command& c);
   static int64_t PaintDiscs(const Buffer& buffer, const StampTarget& target, const Command& c);
+  static int64_t PaintDashes(const Buffer& buffer, const StampTarget& target, const Command& c);
+  static void PaintPictureOp(const Buffer& buffer, const StampTarget& target, const Command& c);
+  void AddPictureOp(const PictureOp& op, Kind kind);
   // Takes the boundaries for a clip other than the last: those kept for it, or even slices.
   void SplitClip(const RectI& clip);
   // Waits until every band has painted the first `runs` runs.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -236,6 +237,47 @@ TEST(ShipTrackMarksTest, TracksPaintedInBandsAreTheOnesPaintedByOneThread) {
       });
       pictures.push_back(picture.Pixels());
     }
+  }
+  for (size_t k = 1; k < pictures.size(); ++k) EXPECT_TRUE(pictures[0] == pictures[k]) << k;
+  EXPECT_NE(std::count(pictures[0].begin(), pictures[0].end(), uint8_t(255)), std::ptrdiff_t(pictures[0].size()));
+}
+
+// Dashed lines (course vectors) in every direction, from a dash's length and less to more than the
+// picture is wide, starting and ending on it, off it, and beyond the area the dashes are walked
+// in; one pixel wide (their dashes from the table of short segments) and three, opaque and
+// translucent, over a few frames: in two and three bands the picture of one thread, pixel for pixel.
+TEST(ShipTrackMarksTest, DashedLinesPaintedInBandsAreTheOnesPaintedByOneThread) {
+  std::mt19937 random(5);
+  struct Dashed {
+    PointI from, to;
+    Color colour;
+    float width;
+  };
+  std::vector<Dashed> lines;
+  for (int t = 0; t < 900; ++t) {
+    Dashed line;
+    line.from = PointI{int32_t(random() % 200) - 40, int32_t(random() % 200) - 40};
+    const double angle = t * 0.4, length = t % 7 == 3 ? double(random() % 6) : double(random() % 150);
+    line.to = PointI{line.from.x + RoundToInt32(length * std::cos(angle)), line.from.y + RoundToInt32(length * std::sin(angle))};
+    line.colour = Color{uint8_t(random()), uint8_t(random()), uint8_t(random()), uint8_t(t % 9 == 4 ? 140 : 255)};
+    line.width = t % 10 == 7 ? 3.0f : 1.0f;
+    lines.push_back(line);
+  }
+  lines[0] = Dashed{{10, 10}, {10, 10}, kInk, 1.0f};     // no length
+  lines[1] = Dashed{{-400, 60}, {500, 61}, kInk, 1.0f};  // from far beyond one edge to far beyond the other
+  std::vector<std::vector<uint8_t>> pictures;
+  for (int32_t bands : {1, 2, 3}) {
+    SCOPED_TRACE(testing::Message() << "bands " << bands);
+    MarkPicture picture(bands);
+    for (int frame = 0; frame < 3; ++frame) {
+      picture.Stamps().BeginFrame();
+      picture.Stamped([&](ShipMarkPainter& marks) {
+        for (size_t k = size_t(frame); k < lines.size(); k += 3) {
+          marks.DashedLine(lines[k].from, lines[k].to, lines[k].colour, lines[k].width);
+        }
+      });
+    }
+    pictures.push_back(picture.Pixels());
   }
   for (size_t k = 1; k < pictures.size(); ++k) EXPECT_TRUE(pictures[0] == pictures[k]) << k;
   EXPECT_NE(std::count(pictures[0].begin(), pictures[0].end(), uint8_t(255)), std::ptrdiff_t(pictures[0].size()));
