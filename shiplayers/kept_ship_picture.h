@@ -108,6 +108,11 @@ class KeptShipPicture {
   // Starts a draw from the kept picture: the picture drawn into takes its pixels moved as `pan`
   // says, clear where they are to be drawn again.
   void Shift(const ShipPicturePan& pan);
+  // Whether `screen` is the whole of the pictures (from their top-left corner).
+  bool Covers(const RectI& screen) const {
+    return screen.left == 0 && screen.top == 0 && screen.right == images_[0].Width() &&
+           screen.bottom == images_[0].Height() && images_[0].Pixels() != nullptr;
+  }
   // Clears the whole picture drawn into, or a part of it.
   void ClearAll();
   void Clear(const RectI& part);

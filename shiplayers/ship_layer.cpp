@@ -232,8 +232,7 @@ void ShipLayer::NoteHullRun(const HullFlags& flags, const Run& run, RectI* selec
     const bool shown = run.colours[k].shown;
     if (ships != nullptr) {
       if (!ships->empty() && ships->back().index > ship.index) keptInOrder_ = false;
-      ships->push_back(KeptShip{ship.index, ship.mmsi, ship.hash, ship.at,
-                                shown ? KeptMarkBoxes::Of(ship.boxes) : KeptMarkBoxes{}});
+      ships->push_back(KeptShip{ship.index, ship.mmsi, ship.hash, ship.at, shown ? ship.keptBoxes : KeptMarkBoxes{}});
     }
     if (!shown) continue;
     ++shipsInFrame_;
@@ -319,25 +318,41 @@ void ShipLayer::DrawHullShip(const Viewport& viewport, const ShipLayerFrame& fra
 }
 
 void ShipLayer::DrawLabels(const ShipLayerFrame& frame) {
+  marks_.Begin(frame.screen);
+  PlaceLabels(frame);
+  DrawPlacedLabels(frame);
+  marks_.End();
+}
+
+void ShipLayer::PlaceLabels(const ShipLayerFrame& frame) {
   const int32_t offset = RoundToInt32(8 / frame.pixelSizeMm);
-  LabelLook look;
+  LabelLook& look = labelLook_;
   look.points = std::max(1.0f, 10 * DisplaySettings::Instance().GetFontScale());
   look.pixelSizeMm = frame.pixelSizeMm;
   look.text = frame.labelText;
   look.halo = frame.labelHalo;
   placed_.Reset(frame.screen);
-  marks_.Begin(frame.screen);
-  for (const Label& label : labels_) {
+  placedLabels_.clear();
+  for (size_t k = 0; k < labels_.size(); ++k) {
     if (Interrupted()) break;
+    const Label& label = labels_[k];
     const PointI size = marks_.MeasureLabel(label.text, look);
     LabelCandidate place;
     if (!ChooseLabelPlace(placed_, frame.screen, offset, label.at, size.x, size.y, &place)) continue;
-    marks_.Label(label.text, look, PointI{place.box.left, place.box.top});
     placed_.Add(place.box);
-    const PointI leader[2] = {label.at, place.anchor};
+    placedLabels_.push_back(PlacedLabel{k, PointI{place.box.left, place.box.top}, place.anchor});
+  }
+}
+
+void ShipLayer::DrawPlacedLabels(const ShipLayerFrame& frame) {
+  for (const PlacedLabel& placed : placedLabels_) {
+    if (Interrupted()) break;
+    const Label& label = labels_[placed.label];
+    marks_.Label(label.text, labelLook_, placed.at);
+    const PointI leader[2] = {label.at, placed.anchor};
     marks_.Line(leader, 2, frame.base, frame.lineWidth, Canvas::kCapFlat, Canvas::kJoinRound);
   }
-  marks_.End();
+  placedLabels_.clear();
 }
 
 void ShipLayer::DrawSelectionMark(const RectI& box, const ShipLayerFrame& frame) {

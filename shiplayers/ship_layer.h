@@ -168,8 +168,9 @@ class ShipLayer : public TrackingLayer {
   // The hull band drawn into the kept picture (from it after a pan, when it may) and laid over
   // `canvas`, then the labels and the selection mark on `canvas`.
   void DrawKeptHulls(Canvas& canvas, const Walk& walk);
-  // The walk of DrawKeptHulls; partial is left true when the picture was drawn from the kept one.
-  KeptWalk WalkKeptHulls(const Walk& walk, const ShipPicturePan* pan, RectI* selectedBox, bool* partial);
+  // The walk of DrawKeptHulls, which clears the picture first with `clear`; partial is left true
+  // when the picture was drawn from the kept one.
+  KeptWalk WalkKeptHulls(const Walk& walk, bool clear, const ShipPicturePan* pan, RectI* selectedBox, bool* partial);
   // The ships of the walk just made drawn again within `part` of the screen (cleared first when
   // `clear`), each copied again from the store; kWalkAgain when one of them changed since.
   KeptWalk RedrawPart(const Walk& walk, const RectI& part, bool clear);
@@ -187,7 +188,12 @@ class ShipLayer : public TrackingLayer {
                     const ShipCopy& ship, Color colour);
   // Hints the stamps of ship k of `run` will be asked for soon (ShipStamps::PrefetchBody).
   void PrefetchMarks(const ShipLayerFrame& frame, const Run& run, size_t k, bool entry);
+  // Places the labels of labels_ (measured with the marks begun on any canvas that takes their
+  // pixels, or on the one they go on) and draws them with their leaders where they were placed;
+  // DrawLabels does both on a canvas of its own.
   void DrawLabels(const ShipLayerFrame& frame);
+  void PlaceLabels(const ShipLayerFrame& frame);
+  void DrawPlacedLabels(const ShipLayerFrame& frame);
   void DrawSelectionMark(const RectI& box, const ShipLayerFrame& frame);
 
   ShipStore& store_;
@@ -217,6 +223,12 @@ class ShipLayer : public TrackingLayer {
   std::vector<Dot> dots_;                   // one run of compact positions in view
   std::vector<Label> labels_;               // one draw's labels
   PlacedLabels placed_;                     // one draw's placed label boxes
+  struct PlacedLabel {
+    size_t label;          // in labels_
+    PointI at, anchor;     // the box's top-left corner; where the leader meets it
+  };
+  std::vector<PlacedLabel> placedLabels_;   // of them, those placed, in order
+  LabelLook labelLook_;
   int64_t shipsInFrame_ = 0;                // ships the draw under way or the last one put on the frame
   // What the last draw that ran to its end was made from (ChangedSinceLastFrame).
   struct {

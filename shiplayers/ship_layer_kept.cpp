@@ -74,6 +74,9 @@ bool ShipLayer::TakeKept(const Walk& walk, ShipCopy& ship, size_t* from) const {
   if (it == kept.end() || it->index != ship.index || it->mmsi != ship.mmsi || it->hash != ship.hash) return false;
   const PointI shift = walk.pan->shift;
   ship.boxes = it->boxes.Unpacked().Moved(shift);
+  // Packed again, the moved boxes are the kept ones with the box of them all moved.
+  ship.keptBoxes = it->boxes;
+  ship.keptBoxes.all = it->boxes.all.Moved(shift);
   ship.at = PointI{it->at.x + shift.x, it->at.y + shift.y};
   // Drawn by the walk itself only within the first strip; the rest is drawn by walks of their own.
   return !ship.boxes.all.Meets(walk.pan->redraw[0]);
@@ -102,9 +105,12 @@ void ShipLayer::DrawKeptHulls(Canvas& canvas, const Walk& walk) {
   const ShipPictureLook& look = values_->look;
   // A picture made anew (the frame's size changed) has nothing to start from.
   const ShipPicturePan* pan = kept_.Valid() ? walk.pan : nullptr;
+  // Over the whole picture the bands clear it, each its own rows, before they paint their first
+  // marks into them, and lay it over the frame once they have painted their last.
+  const bool whole = kept_.Covers(frame.screen);
   if (pan != nullptr) {
     kept_.Shift(*pan);
-  } else {
+  } else if (!whole) {
     kept_.ClearAll();
   }
   // Lines and bodies are cut far beyond the screen, so that the marks on it do not depend on where
@@ -115,12 +121,21 @@ void ShipLayer::DrawKeptHulls(Canvas& canvas, const Walk& walk) {
   clipper_.SetClipWindow(geometry);
   RectI selected;
   bool partial = false;
-  const KeptWalk end = WalkKeptHulls(walk, pan, &selected, &partial);
+  const KeptWalk end = WalkKeptHulls(walk, pan == nullptr && whole, pan, &selected, &partial);
+  Canvas::PixelWrites pixels;
+  const bool onto = canvas.BeginPixelWrites(&pixels);
+  bool composited = false;
+  if (onto && whole && kept_.Covers(RectI{0, 0, pixels.width, pixels.height})) {
+    if (!(marks_.Clip() == frame.screen)) marks_.Begin(frame.screen);
+    composited = marks_.CompositeOnto(pixels.data, pixels.stride);
+  }
+  // The labels are placed while the bands paint (placing reads no pixel), and drawn after.
+  const bool labelled = flags.labelType != 0 && !labels_.empty();
+  if (labelled) PlaceLabels(frame);
   marks_.End();
   painter_.UnbindCanvas();
-  Canvas::PixelWrites pixels;
-  if (canvas.BeginPixelWrites(&pixels)) {
-    kept_.CompositeOnto(pixels);
+  if (onto) {
+    if (!composited) kept_.CompositeOnto(pixels);
     canvas.EndPixelWrites();
   }
   // A draw stopped half way leaves the picture kept before it.
@@ -132,14 +147,18 @@ void ShipLayer::DrawKeptHulls(Canvas& canvas, const Walk& walk) {
   EmptyKeptShips();
   painter_.BindCanvas(&canvas);
   painter_.SetClipRect(frame.screen);
-  if (flags.labelType != 0 && !labels_.empty()) DrawLabels(frame);
+  if (labelled) {
+    marks_.Begin(frame.screen);
+    DrawPlacedLabels(frame);
+    marks_.End();
+  }
   labels_.clear();
   DrawSelectionMark(selected, frame);
   painter_.UnbindCanvas();
 }
 
-ShipLayer::KeptWalk ShipLayer::WalkKeptHulls(const Walk& walk, const ShipPicturePan* pan, RectI* selectedBox,
-                                             bool* partial) {
+ShipLayer::KeptWalk ShipLayer::WalkKeptHulls(const Walk& walk, bool clear, const ShipPicturePan* pan,
+                                             RectI* selectedBox, bool* partial) {
   const ShipLayerFrame& frame = walk.frame;
   labels_.clear();
   EmptyKeptShips();
@@ -148,6 +167,7 @@ ShipLayer::KeptWalk ShipLayer::WalkKeptHulls(const Walk& walk, const ShipPicture
   std::optional<ShipPictureMerge> merge;
   if (pan != nullptr) merge.emplace(kept_.Ships(), *pan, frame.screen);
   marks_.Begin(frame.screen, pan != nullptr ? pan->redraw[0] : frame.screen);
+  if (clear && !marks_.ClearScreen()) kept_.ClearAll();
   // Too much changed for the kept picture: everything is drawn again, by a new walk.
   bool walkAgain = false;
   const bool whole = WalkRuns(walk, [&](Run& run) {

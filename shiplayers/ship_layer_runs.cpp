@@ -141,6 +141,7 @@ void ShipLayer::FillRun(Run& run, size_t n, const Walk& walk, const std::atomic<
     } else if (walk.kept == nullptr || !TakeKept(walk, ship, &keptFrom)) {
       PlaceHullShip(walk, run, ship);
       ship.placed = true;
+      ship.keptBoxes = KeptMarkBoxes::Of(ship.boxes);
     }
   }
 }

@@ -66,6 +66,7 @@ struct ShipLayer::ShipCopy {
   // drawn; its extent and `at` are the kept ones moved).
   uint64_t hash = 0;
   ShipMarkBoxes boxes;
+  KeptMarkBoxes keptBoxes;  // the boxes as the kept list holds them, packed by the worker
   bool placed = false;
   // A walk over a part: the hash the walk drew the ship with.
   uint64_t drawnHash = 0;
