@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "render/stamps/band_painter.h"
+#include "render/stamps/pixel_blend.h"
 #include "render/stamps/pixel_stamp.h"
 
 namespace Vantir {
@@ -344,6 +345,53 @@ TEST(BandPainterTest, UnevenBandsPaintWhatOneThreadPaints) {
   uneven.Paint(split.Target());
   EXPECT_EQ(std::memcmp(one.pixels.data(), split.pixels.data(), one.pixels.size()), 0);
   EXPECT_NE(std::memcmp(one.pixels.data(), BandPicture(kWidth, kHeight).pixels.data(), one.pixels.size()), 0);
+}
+
+// A clear and a composite take their place among the stamps: what was painted before a clear is
+// gone where it clears, stamps after it paint over the cleared pixels, and a composite lays the
+// picture as the stamps before it left it over another, none after it. In one band, in two, and in
+// three split unevenly, over several runs, against the same steps done one after the other.
+TEST(BandPainterTest, ClearsAndCompositesKeepTheirPlaceAmongTheStamps) {
+  constexpr int32_t kWidth = 150, kHeight = 210;
+  const PixelStamp stamp = MadeStamp(13, 11, 1, 4);
+  const RectI cleared{20, 30, 120, 190}, laid{0, 10, kWidth, 200};
+  const auto stampAt = [](int32_t i) { return PointI{(i * 37) % (kWidth + 10) - 5, (i * 53) % (kHeight + 10) - 5}; };
+  const auto colourOf = [](int32_t i) { return Color{uint8_t(i * 3), uint8_t(200 - i), uint8_t(i * 7), uint8_t(60 + i % 190)}; };
+  // Done step by step: stamps, a clear, more stamps, a composite over a tinted picture, stamps again.
+  BandPicture want(kWidth, kHeight), wantUnder(kWidth, kHeight);
+  for (size_t i = 0; i < wantUnder.pixels.size(); ++i) wantUnder.pixels[i] = uint8_t(i % 4 == 3 ? 255 : 90 + i % 7);
+  const std::vector<uint8_t> tinted = wantUnder.pixels;
+  {
+    const StampTarget target = want.Target();
+    for (int32_t i = 0; i < 300; ++i) stamp.Paint(target, stampAt(i).x, stampAt(i).y, colourOf(i));
+    for (int32_t y = cleared.top; y < cleared.bottom; ++y) {
+      std::memset(want.pixels.data() + (size_t(y) * kWidth + size_t(cleared.left)) * 4, 0, size_t(cleared.Width()) * 4);
+    }
+    for (int32_t i = 300; i < 600; ++i) stamp.Paint(target, stampAt(i).x, stampAt(i).y, colourOf(i));
+    for (int32_t y = laid.top; y < laid.bottom; ++y) {
+      const size_t at = (size_t(y) * kWidth + size_t(laid.left)) * 4;
+      CompositeRow(want.pixels.data() + at, wantUnder.pixels.data() + at, laid.Width());
+    }
+    for (int32_t i = 600; i < 700; ++i) stamp.Paint(target, stampAt(i).x, stampAt(i).y, colourOf(i));
+  }
+  BandPicture warmUp(kWidth, kHeight);
+  BandPainter one(1), two(2), uneven(3);
+  ASSERT_GT(CrowdTheTop(uneven, warmUp, 30), 0);
+  for (BandPainter* painter : {&one, &two, &uneven}) {
+    SCOPED_TRACE(painter->Bands());
+    BandPicture picture(kWidth, kHeight), under(kWidth, kHeight);
+    under.pixels = tinted;
+    for (int32_t i = 0; i < 700; ++i) {
+      if (i == 300) painter->AddClear(cleared);
+      if (i == 600) painter->AddComposite(under.pixels.data(), kWidth * 4, laid);
+      const Color colour = colourOf(i);
+      painter->AddPlanes(&stamp, stampAt(i).x, stampAt(i).y, colour, &colour.a);
+      if (i % 130 == 129) painter->Submit(picture.Target());
+    }
+    painter->Paint(picture.Target());
+    EXPECT_EQ(std::memcmp(picture.pixels.data(), want.pixels.data(), want.pixels.size()), 0);
+    EXPECT_EQ(std::memcmp(under.pixels.data(), wantUnder.pixels.data(), want.pixels.size()), 0) << "the picture laid over";
+  }
 }
 
 }  // namespace
