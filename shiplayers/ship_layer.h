@@ -77,13 +77,13 @@ class ShipLayer : public TrackingLayer {
   ShipStamps& Stamps() { return marks_.Stamps(); }
   // The room the lists of the kept picture's ships take (the picture's and the next draw's).
   size_t KeptShipsBytes() const { return (keptShips_.capacity() + kept_.ShipsCapacity()) * sizeof(KeptShip); }
-  // How many threads paint the marks of a frame, each a horizontal band of the screen (two unless
-  // set). 1 paints everything on the drawing thread.
+  // How many threads paint the marks of a frame, each a horizontal band of the screen
+  // (ShipMarkPainter::DefaultBands unless set). 1 paints everything on the drawing thread.
   void SetPaintBands(int32_t bands) { marks_.SetBands(bands); }
   int32_t PaintBands() const { return marks_.Bands(); }
-  // How many worker threads fill the runs of a walk (kFillWorkers unless set; 1 .. 8). Between
-  // draws.
-  static constexpr int32_t kFillWorkers = 2;
+  // How many worker threads fill the runs of a walk (DefaultFillWorkers unless set; 1 .. 8).
+  // Between draws.
+  static int32_t DefaultFillWorkers();
   void SetFillWorkers(int32_t workers) { fillWorkers_ = std::clamp(workers, 1, 8); }
   int32_t FillWorkers() const { return fillWorkers_; }
   // Hull-band draws so far that drew every ship on the screen, and those that started from the
@@ -215,7 +215,7 @@ class ShipLayer : public TrackingLayer {
   RecordWalk<uint32_t, ShipRecord> shipWalk_;
   RecordWalk<int32_t, ShipPosition> positionWalk_;
   KeptDraws hullDraws_;
-  int32_t fillWorkers_ = kFillWorkers;
+  int32_t fillWorkers_ = DefaultFillWorkers();
   std::unique_ptr<DrawValues> values_;      // the draw's, read by the workers during its walk
   bool begun_ = false;                      // a walk begun with the frame waits for its draw
   bool workersFill_ = false;                // the walk's runs are filled by the workers

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "ais/ship_colour_tables.h"
 #include "ais/ship_store.h"
@@ -38,6 +39,13 @@ bool InsideQuery(double x, double y, const RectD& q) {
 }
 
 }  // namespace
+
+int32_t ShipLayer::DefaultFillWorkers() {
+  // A frame over 20,000 ships with full tracks at approach scale keeps two workers busy for about
+  // as long as the drawing thread records: with eight processors a third one keeps the drawing
+  // from waiting for runs, beside the drawing thread and its three bands (ShipMarkPainter).
+  return std::thread::hardware_concurrency() >= 8 ? 3 : 2;
+}
 
 void ShipLayer::CopyShip(Run& run, uint32_t index, const ShipRecord& ship, int32_t focused, const HullFlags* hull) {
   ShipCopy& out = run.copies.emplace_back();

@@ -72,13 +72,14 @@ ShipMarkPainter::ShipMarkPainter(SymbolRenderer& painter, PolygonClipper& clippe
     : painter_(painter), clipper_(clipper), bands_(std::make_unique<BandPainter>(DefaultBands())) {}
 
 int32_t ShipMarkPainter::DefaultBands() {
-  // Two threads paint while the drawing thread records the next runs. More do not help: the frame
-  // after a pan over 5,000 moving ships with 120-point tracks took 50-51 ms in two bands, 56 ms in
-  // three and 55-59 ms in four when each run was handed to every band thread; with runs queued and
-  // tracks recorded whole, 46 ms in two bands and in three. With the bands' boundaries balanced,
-  // three still lose: 39.6 ms against 37.5 in two (medians of 5 runs back to back), and in the
-  // running program over 20,000 ships the drawing thread, not the bands, then sets the frame.
-  return std::clamp(int32_t(std::thread::hardware_concurrency() / 2), 1, 2);
+  // Threads paint while the drawing thread records the next runs: two, and three with eight
+  // processors. While only four runs could wait for the bands, a third band did not help (the
+  // drawing thread and the bands waited for each other in turn, run by run); with the course
+  // vectors' dashes, the clearing and the compositing of the kept picture now theirs, the bands
+  // paint in a frame over 20,000 moving ships about twice what the drawing thread records, and
+  // three of them keep up with it.
+  const int32_t processors = int32_t(std::thread::hardware_concurrency());
+  return processors >= 8 ? 3 : std::clamp(processors / 2, 1, 2);
 }
 
 void ShipMarkPainter::SetBands(int32_t bands) {

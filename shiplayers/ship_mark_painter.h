@@ -99,7 +99,8 @@ class ShipMarkPainter {
   // a draw.
   void SetBands(int32_t bands);
   int32_t Bands() const { return bands_->Bands(); }
-  // The bands a layer paints in by default: two (one where there are fewer than four processors).
+  // The bands a layer paints in by default: three with eight processors or more, else two (one
+  // where there are fewer than four).
   static int32_t DefaultBands();
   // The part of the screen drawn on (Begin).
   const RectI& Clip() const { return clip_; }
