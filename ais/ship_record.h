@@ -32,8 +32,10 @@ bool IsValidLonLat(double lon, double lat);
 
 // The past track of one ship, oldest first. The points are kept coded (track_coding.h): time,
 // motion values and milliseconds exactly, x and y to the nearest centimetre (a position beyond
-// about 1.1e13 m, or not finite, exactly). The track reserves room in steps of 4 points and gives
-// it back only when more than 4 points of it would stay unused.
+// about 1.1e13 m, or not finite, exactly). The coded bytes grow with room for about 4 more points
+// and are given back only when a trim leaves well over that unused. The object itself keeps no
+// more than the coded bytes need: a ship's last point, which the next one is coded against, is
+// read from them when a point is added.
 //
 // Not thread-safe; the owner's mutex guards it. Reading by index decodes the whole track once into
 // a buffer of the reading thread, which holds the points of the one track it read last. A reader
@@ -53,8 +55,6 @@ class TrackPoints {
 
   size_t Size() const { return count_; }
   bool Empty() const { return count_ == 0; }
-  // How many points the track has reserved room for.
-  size_t Capacity() const { return reservedPoints_; }
   // The points by value; `i` must be below Size().
   TrackPoint operator[](size_t i) const {
     if (readView_.track == this && readView_.stamp == stamp_) return readView_.points[i];
@@ -81,16 +81,16 @@ class TrackPoints {
   }
 
  private:
+  // Where the coded points end: the state after the last, and the state and offset before it.
+  struct Tail {
+    TrackCoding::State beforeLast, last;
+    uint32_t lastOffset = 0;
+  };
+  Tail ReadTail() const;
   void Add(const TrackPoint& point, bool refreshMs);
-  // The average coded size of a point so far (a guess before the first).
-  size_t BytesPerPoint() const;
-  // The state and byte offset after the first `points` points.
-  void WalkTo(uint32_t points, TrackCoding::State* state, uint32_t* offset) const;
-  // Reserves room as each fourth point is added, and refreshes an unmoved last point; true when
-  // it was refreshed.
-  bool ReserveOrRefresh(const TrackPoint& point, bool refreshMs);
-  void RefreshLast(int64_t time, int64_t ms, bool refreshMs);
-  void Write(const TrackPoint& point);
+  // Codes `point` after the first `count` points, which end at byte `offset` in `state`.
+  void Write(const TrackPoint& point, uint32_t count, uint32_t offset, const TrackCoding::State& state);
+  // Room for `bytes`, with about 4 more points' worth when it must grow.
   void EnsureBytes(size_t bytes);
   void Release();
   void Touch();
@@ -99,9 +99,7 @@ class TrackPoints {
   uint32_t size_ = 0;          // coded bytes in use
   uint32_t byteCapacity_ = 0;  // bytes held
   uint32_t count_ = 0;
-  uint32_t reservedPoints_ = 0;
-  uint64_t stamp_ = 0;       // changes with every change of the points; read cursors check it
-  TrackCoding::State tail_;  // the state after the last point
+  uint64_t stamp_ = 0;  // changes with every change of the points; read cursors check it
   double lastX_ = 0, lastY_ = 0;  // the last point's position as appended, for the unmoved test
   // The oldest point's time: the upkeep trims every track several times a second, and a trim that
   // cuts nothing reads this instead of the coded bytes (another allocation per ship).

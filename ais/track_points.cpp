@@ -1,5 +1,5 @@
-// Past tracks: the coded points, room reserved in steps of 4 points, refresh of an unmoved last
-// point, trimming by age, and reading by index through a cursor kept per thread.
+// Past tracks: the coded points with room for a few more, refresh of an unmoved last point,
+// trimming by age, and reading by index through a cursor kept per thread.
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -19,7 +19,9 @@ std::atomic<uint64_t> lastStamp{0};
 
 // Room guessed for each point before a track holds any: the first point is coded whole.
 constexpr size_t kFirstPointBytes = 16;
-// Bytes a trimmed track may hold beyond the room its points reserve.
+// Points' worth of room a track takes beyond its points when it must grow.
+constexpr size_t kRoomPoints = 4;
+// Bytes a trimmed track may hold beyond that room before it moves to a smaller buffer.
 constexpr size_t kSpareBytes = 64;
 
 // A point's age lies within 0..keep seconds (computed without overflow for any two times).
@@ -27,7 +29,18 @@ bool WithinAge(int64_t time, int64_t now, int32_t keep) {
   return time <= now && uint64_t(now) - uint64_t(time) <= uint64_t(keep);
 }
 
+// The heap hands out blocks in steps of 16 bytes and keeps 8 of each for itself: a buffer of
+// 16k + 8 bytes fills its block, and the bytes up to there cost nothing more.
+size_t BlockFit(size_t bytes) { return bytes <= 24 ? 24 : ((bytes + 8 + 15) & ~size_t(15)) - 8; }
+
+// The average coded size of a point of `bytes` over `points` (a guess before the first).
+size_t BytesPerPoint(size_t bytes, size_t points) { return points ? (bytes + points - 1) / points : kFirstPointBytes; }
+
 }  // namespace
+
+// The object is what every ship with a track holds besides its coded bytes: kept within a heap
+// block of 64 bytes.
+static_assert(sizeof(TrackPoints) <= 56);
 
 constinit thread_local TrackPoints::ReadView TrackPoints::readView_;
 
@@ -40,8 +53,6 @@ TrackPoints& TrackPoints::operator=(const TrackPoints& other) {
   size_ = other.size_;
   byteCapacity_ = other.byteCapacity_;
   count_ = other.count_;
-  reservedPoints_ = other.reservedPoints_;
-  tail_ = other.tail_;
   lastX_ = other.lastX_;
   lastY_ = other.lastY_;
   firstTime_ = other.firstTime_;
@@ -57,78 +68,60 @@ void TrackPoints::AppendFull(int64_t time, double x, double y, uint16_t hdg, uin
   Add(TrackPoint{time, x, y, hdg, sog, cog, ms}, true);
 }
 
-void TrackPoints::Add(const TrackPoint& point, bool refreshMs) {
-  if (ReserveOrRefresh(point, refreshMs)) return;
-  Write(point);
-}
-
-size_t TrackPoints::BytesPerPoint() const { return count_ ? (size_ + count_ - 1) / count_ : kFirstPointBytes; }
-
-bool TrackPoints::ReserveOrRefresh(const TrackPoint& point, bool refreshMs) {
-  if (count_ % 4 == 0) {
-    reservedPoints_ = std::max(reservedPoints_, count_ + 4);
-    EnsureBytes(size_ + (reservedPoints_ - count_) * BytesPerPoint());
-  }
-  if (count_ == 0 || std::fabs(lastX_ - point.x) > 1e-6 || std::fabs(lastY_ - point.y) > 1e-6) return false;
-  RefreshLast(point.time, point.ms, refreshMs);
-  return true;
-}
-
-void TrackPoints::WalkTo(uint32_t points, TrackCoding::State* state, uint32_t* offset) const {
-  *state = TrackCoding::State();
-  *offset = 0;
+TrackPoints::Tail TrackPoints::ReadTail() const {
+  Tail tail;
   TrackPoint point;
-  for (uint32_t i = 0; i < points; ++i) *offset += uint32_t(TrackCoding::Decode(bytes_.get() + *offset, state, &point));
+  uint32_t offset = 0;
+  for (uint32_t i = 0; i + 1 < count_; ++i)
+    offset += uint32_t(TrackCoding::Decode(bytes_.get() + offset, &tail.beforeLast, &point));
+  tail.lastOffset = offset;
+  tail.last = tail.beforeLast;
+  if (count_ > 0) TrackCoding::Decode(bytes_.get() + offset, &tail.last, &point);
+  return tail;
 }
 
-void TrackPoints::RefreshLast(int64_t time, int64_t ms, bool refreshMs) {
-  TrackCoding::State before;
-  uint32_t offset = 0;
-  WalkTo(count_ - 1, &before, &offset);
-  TrackPoint last = Back();
-  last.time = time;
-  if (refreshMs) last.ms = ms;
-  // Coded again from the position as it was appended, which codes as before.
+void TrackPoints::Add(const TrackPoint& point, bool refreshMs) {
+  const Tail tail = ReadTail();
+  if (count_ == 0 || std::fabs(lastX_ - point.x) > 1e-6 || std::fabs(lastY_ - point.y) > 1e-6) {
+    Write(point, count_, size_, tail.last);
+    return;
+  }
+  // The last point was met again where it was: it takes the new time (and milliseconds), coded
+  // again from the position as it was appended, which codes as before.
+  TrackPoint last = TrackCoding::PointOf(tail.last);
+  last.time = point.time;
+  if (refreshMs) last.ms = point.ms;
   last.x = lastX_;
   last.y = lastY_;
-  size_ = offset;
-  tail_ = before;
-  --count_;
-  Write(last);
+  Write(last, count_ - 1, tail.lastOffset, tail.beforeLast);
 }
 
-void TrackPoints::Write(const TrackPoint& point) {
-  // After a trim has cut the room to the count, the next point reserves up to a multiple of 4.
-  if (count_ == reservedPoints_) reservedPoints_ = (count_ + 4) & ~3u;
+void TrackPoints::Write(const TrackPoint& point, uint32_t count, uint32_t offset, const TrackCoding::State& state) {
   uint8_t coded[TrackCoding::kMaxPointBytes];
   TrackCoding::State next;
-  const size_t n = TrackCoding::Encode(tail_, point, coded, &next);
-  if (size_ + n > byteCapacity_) {
-    const size_t spare = reservedPoints_ > count_ + 1 ? reservedPoints_ - count_ - 1 : 0;
-    EnsureBytes(size_ + n + spare * std::max(BytesPerPoint(), n));
-  }
-  std::memcpy(bytes_.get() + size_, coded, n);
-  if (count_ == 0) firstTime_ = point.time;
-  size_ += uint32_t(n);
-  tail_ = next;
+  const size_t n = TrackCoding::Encode(state, point, coded, &next);
+  EnsureBytes(offset + n);
+  std::memcpy(bytes_.get() + offset, coded, n);
+  if (count == 0) firstTime_ = point.time;
+  size_ = offset + uint32_t(n);
+  count_ = count + 1;
   lastX_ = point.x;
   lastY_ = point.y;
-  ++count_;
   Touch();
 }
 
 void TrackPoints::EnsureBytes(size_t bytes) {
   if (bytes <= byteCapacity_) return;
-  std::unique_ptr<uint8_t[]> grown(new uint8_t[bytes]);
+  const size_t held = BlockFit(bytes + kRoomPoints * std::max(BytesPerPoint(size_, count_), bytes - size_));
+  std::unique_ptr<uint8_t[]> grown(new uint8_t[held]);
   if (size_) std::memcpy(grown.get(), bytes_.get(), size_);
   bytes_ = std::move(grown);
-  byteCapacity_ = uint32_t(bytes);
+  byteCapacity_ = uint32_t(held);
 }
 
 void TrackPoints::Release() {
   bytes_.reset();
-  size_ = byteCapacity_ = count_ = reservedPoints_ = 0;
-  tail_ = TrackCoding::State();
+  size_ = byteCapacity_ = count_ = 0;
   Touch();
 }
 
@@ -171,13 +164,12 @@ void TrackPoints::TrimByAge(int64_t now, int32_t keep) {
   const size_t restBytes = size_ - offset;
   const size_t newSize = headBytes + restBytes;
   count_ = kept;
-  if (count_ + 4 < reservedPoints_) reservedPoints_ = count_;
   // The bytes go to a buffer of their own only when they do not fit, or when the one they are in
-  // holds more than kSpareBytes beyond the room they reserve. A ship under way loses a point at
-  // its head about as often as it gains one at its tail: giving back a few bytes each time would
-  // take a new buffer on the upkeep's thread and free it again on the feed's, again and again,
-  // and the heaps of the two threads would fill with holes.
-  const size_t held = newSize + (reservedPoints_ - count_) * ((newSize + count_ - 1) / count_);
+  // holds more than kSpareBytes beyond the room of a few more points. A ship under way loses a
+  // point at its head about as often as it gains one at its tail: giving back a few bytes each
+  // time would take a new buffer on the upkeep's thread and free it again on the feed's, again
+  // and again, and the heaps of the two threads would fill with holes.
+  const size_t held = BlockFit(newSize + kRoomPoints * BytesPerPoint(newSize, count_));
   if (newSize > byteCapacity_ || byteCapacity_ > held + kSpareBytes) {
     std::unique_ptr<uint8_t[]> moved(new uint8_t[held]);
     std::memcpy(moved.get() + headBytes, bytes_.get() + offset, restBytes);
@@ -188,7 +180,6 @@ void TrackPoints::TrimByAge(int64_t now, int32_t keep) {
   }
   std::memcpy(bytes_.get(), head, headBytes);
   size_ = uint32_t(newSize);
-  if (kept <= 2) tail_ = written;
   Touch();
 }
 
@@ -203,8 +194,9 @@ TrackPoint TrackPoints::ReadAfterDecoding(size_t i) const {
 }
 
 TrackPoint TrackPoints::Back() const {
-  TrackPoint last = TrackCoding::PointOf(tail_);
-  if (!tail_.anchored) {  // the last position was kept raw
+  const TrackCoding::State tail = ReadTail().last;
+  TrackPoint last = TrackCoding::PointOf(tail);
+  if (!tail.anchored) {  // the last position was kept raw
     last.x = lastX_;
     last.y = lastY_;
   }

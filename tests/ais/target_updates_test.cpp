@@ -169,7 +169,6 @@ TEST(TrackPointsTest, GrowthRefreshAndTrimming) {
   TrackPoints t;
   for (int i = 0; i < 5; ++i) t.Append(100 + i, i, 0);
   EXPECT_EQ(t.Size(), 5u);
-  EXPECT_EQ(t.Capacity(), 8u);
   t.AppendFull(200, 4.0000001, 0, 1, 2, 3, 999);  // same place within 1e-6 m: refresh only
   EXPECT_EQ(t.Size(), 5u);
   EXPECT_EQ(t.Back().time, 200);
@@ -180,12 +179,11 @@ TEST(TrackPointsTest, GrowthRefreshAndTrimming) {
   u.TrimByAge(110, 30);  // keeps 80..110
   ASSERT_EQ(u.Size(), 4u);
   EXPECT_EQ(u[0].time, 80);
-  EXPECT_LE(u.Capacity(), 8u);  // shrunk: more than 4 spare points would have stayed
   u.TrimByAge(110, 30);
   EXPECT_EQ(u.Size(), 4u);
   u.TrimByAge(50, 30);  // every point lies in the future of `now`
   EXPECT_TRUE(u.Empty());
-  EXPECT_EQ(u.Capacity(), 0u);
+  EXPECT_EQ(u.HeldBytes(), 0u);
   u.Append(1, 1, 1);
   u.TrimByAge(1, 0);
   EXPECT_TRUE(u.Empty());

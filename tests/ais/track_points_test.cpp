@@ -170,9 +170,10 @@ TEST(TrackPointsCodingTest, TrimmingKeepsTheYoungPointsAsAppended) {
                                 uint16_t(i), uint16_t(2 * i), uint16_t(3 * i), 1000000 + i * 10017});
   TrackPoints track = Filled(points);
   // Ages 0..390 at now 1390; keep 95 s: the points of times 1300..1390 stay.
+  const size_t heldBefore = track.HeldBytes();
   track.TrimByAge(1390, 95);
   ExpectPoints(track, std::vector<TrackPoint>(points.begin() + 30, points.end()), "trimmed");
-  EXPECT_EQ(track.Capacity(), 10u);  // 40 reserved, 10 kept: shrunk to the count
+  EXPECT_LT(track.HeldBytes(), heldBefore / 2);  // the room of the 30 points cut is given back
   // Appending after the trim codes against the new head.
   points.push_back(TrackPoint{1400, 0.01, -0.01, 1, 1, 1, 1400123});
   track.AppendFull(1400, 0.01, -0.01, 1, 1, 1, 1400123);
@@ -205,7 +206,7 @@ TEST(TrackPointsCodingTest, RollingTrackStaysRightAsItsHeadIsCut) {
     while (time - points[head].time > keep) ++head;
     ASSERT_NO_FATAL_FAILURE(ExpectPoints(track, std::vector<TrackPoint>(points.begin() + long(head), points.end()),
                                          "round " + std::to_string(i)));
-    EXPECT_GE(track.Capacity(), track.Size());
+    EXPECT_GE(track.HeldBytes(), track.CodedBytes());
   }
   EXPECT_LE(track.HeldBytes(), track.CodedBytes() + 4 * 40u);
 }
@@ -258,6 +259,81 @@ TEST(TrackPointsCodingTest, TrimsCutWhatAModelCutsWhateverChangedTheHead) {
       }
       ASSERT_NO_FATAL_FAILURE(ExpectPoints(track, model, where));
     }
+  }
+}
+
+// Long tracks driven through appends, unmoved reports, trims and copies, against a plain list of
+// the points they should hold: every point reads back as the list has it after every step, however
+// long the track grew, through trims to one point and to nothing, and the bytes held stay near the
+// bytes coded.
+TEST(TrackPointsCodingTest, LongTracksHoldWhatAPlainListHolds) {
+  struct Schedule {
+    std::string name;
+    int steps;
+    int stepSeconds;
+    int32_t keep;     // seconds kept at each trim
+    int trimEvery;    // steps between trims
+    int unmovedEvery; // every so many steps the ship reports where it was (0: never)
+    int gapEvery;     // every so many steps nothing is heard for longer than `keep` (0: never)
+    int rawEvery;     // every so many steps a position beyond the centimetre range (0: never)
+  };
+  const std::vector<Schedule> schedules = {
+      {"under way, trimmed at every point", 1500, 4, 360, 1, 0, 0, 0},
+      {"one long track cut late", 4000, 2, 6000, 4000, 0, 0, 0},
+      {"stopping and going", 1500, 3, 120, 2, 3, 0, 0},
+      {"heard in bursts, emptied by trims between them", 1500, 5, 200, 7, 0, 211, 0},
+      {"raw positions passing the head", 1000, 4, 100, 1, 0, 0, 13},
+  };
+  for (const Schedule& s : schedules) {
+    TrackPoints track;
+    std::vector<TrackPoint> model;
+    int64_t time = 1765500000;
+    double x = 13862000.0, y = 3361000.0;
+    for (int i = 1; i <= s.steps; ++i) {
+      const std::string where = s.name + ", step " + std::to_string(i);
+      if (s.gapEvery && i % s.gapEvery == 0) {
+        // The upkeep cuts the whole track while nothing is heard.
+        time += s.keep + 50;
+        track.TrimByAge(time, s.keep);
+        model.clear();
+        ASSERT_TRUE(track.Empty()) << where;
+      } else {
+        time += s.stepSeconds;
+      }
+      const bool unmoved = s.unmovedEvery && i % s.unmovedEvery == 0 && !model.empty();
+      if (!unmoved) {
+        x += 20.37 + std::sin(i * 0.1) * 3.1;
+        y -= 11.03 + std::cos(i * 0.07) * 2.3;
+      }
+      const bool raw = s.rawEvery && i % s.rawEvery == 0;
+      const double px = raw ? 2e15 + i : x, py = raw ? -kInf : y;
+      const TrackPoint p{time, px, py, uint16_t(9000 + i % 7), uint16_t(5000 + i % 3), uint16_t(8990 + (i / 5) % 4),
+                         time * 1000 + (i * 613) % 1000};
+      track.AppendFull(p.time, p.x, p.y, p.hdg, p.sog, p.cog, p.ms);
+      if (unmoved) {
+        model.back().time = p.time;
+        model.back().ms = p.ms;
+      } else {
+        model.push_back(p);
+      }
+      if (i % s.trimEvery == 0) {
+        track.TrimByAge(time, s.keep);
+        size_t young = 0;
+        while (young < model.size() && time - model[young].time > s.keep) ++young;
+        model.erase(model.begin(), model.begin() + long(young));
+      }
+      if (i % 97 == 0 || i == s.steps || track.Size() <= 2) {
+        ASSERT_NO_FATAL_FAILURE(ExpectPoints(track, model, where));
+      } else {
+        ASSERT_EQ(track.Size(), model.size()) << where;
+        EXPECT_EQ(track.Back().time, model.back().time) << where;
+      }
+      EXPECT_LE(track.HeldBytes(), track.CodedBytes() + 4 * 48 + 64 + 16) << where;
+    }
+    // A last trim takes the whole track.
+    track.TrimByAge(time + s.keep + 1, s.keep);
+    EXPECT_TRUE(track.Empty()) << s.name;
+    EXPECT_EQ(track.HeldBytes(), 0u) << s.name;
   }
 }
 
