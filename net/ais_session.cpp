@@ -1,7 +1,9 @@
 // The AIS server client's request scheduling and reply handling.
 #include "net/ais_session.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "foundation/clock.h"
 
@@ -36,7 +38,7 @@ void AisSession::RequestSearch(uint8_t kind, const std::string& text, int32_t ma
 }
 
 bool AisSession::OnConnecting() {
-  rxBuffer.clear();
+  ReleaseReceiveBuffer();
   if (statusCallback && inFlight == 1) statusCallback(2);
   regionSent = false;
   inFlight = kAisFrameHello;
@@ -113,13 +115,31 @@ void AisSession::OnTick() {
   if (!frame.empty() && transport.send) transport.send(frame.data(), frame.size());
 }
 
+void AisSession::ReleaseReceiveBuffer() { std::vector<uint8_t>().swap(rxBuffer); }
+
 void AisSession::ProtocolError() {
   ++protocolErrors;
-  rxBuffer.clear();
+  ReleaseReceiveBuffer();
   if (transport.close) transport.close();
 }
 
+void AisSession::ReserveFrontFrame(const uint8_t* data, size_t size) {
+  uint8_t header[kAisFrameHeaderSize];
+  const size_t held = std::min(rxBuffer.size(), sizeof header);
+  if (held + size < sizeof header) return;
+  if (held > 0) std::memcpy(header, rxBuffer.data(), held);
+  std::memcpy(header + held, data, sizeof header - held);
+  int16_t type = 0;
+  int32_t length = 0;
+  // A length out of bounds takes no room: the frame is refused as soon as it is looked at.
+  if (PeekAisFrame(header, sizeof header, &type, &length) == AisFrameCheck::kInvalid) return;
+  rxBuffer.reserve(std::max(rxBuffer.size() + size, sizeof header + size_t(length)));
+}
+
 void AisSession::OnData(const uint8_t* data, size_t size) {
+  // A reply of many ships comes in many reads: its buffer is sized once to the frame rather than
+  // doubled again and again as the reads come in.
+  ReserveFrontFrame(data, size);
   rxBuffer.insert(rxBuffer.end(), data, data + size);
   // Every complete frame in the buffer is handled now; a partial one waits for more bytes.
   size_t at = 0;
@@ -145,7 +165,7 @@ void AisSession::OnData(const uint8_t* data, size_t size) {
   if (at > 0) rxBuffer.erase(rxBuffer.begin(), rxBuffer.begin() + long(at));
   // A reply of many ships takes megabytes, every few seconds: they are let go between replies
   // rather than kept for the next.
-  if (rxBuffer.empty() && rxBuffer.capacity() > kKeptBufferBytes) std::vector<uint8_t>().swap(rxBuffer);
+  if (rxBuffer.empty() && rxBuffer.capacity() > kKeptBufferBytes) ReleaseReceiveBuffer();
 }
 
 bool AisSession::HandleFrame(int16_t type, const uint8_t* payload, size_t size) {

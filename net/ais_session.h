@@ -62,8 +62,9 @@ class AisSession {
   std::string pendingText;
   int32_t pendingMax = 0;
 
-  // I/O thread only. The receive and decompression buffers are let go after a reply that made
-  // them larger than kKeptBufferBytes.
+  // I/O thread only. The receive buffer takes room for the whole frame at its front once that
+  // frame's header is in (and its length within bounds); the receive and decompression buffers are
+  // let go after a reply that made them larger than kKeptBufferBytes, and with the connection.
   static constexpr size_t kKeptBufferBytes = size_t(64) << 10;
   bool regionSent = false;
   uint8_t inFlight = 0;  // 0 none, 1 search, 2 or 3 region, 4 selected ship, 100 hello
@@ -81,6 +82,9 @@ class AisSession {
  private:
   // Handles one complete frame; false when it broke the protocol (the connection is dropped).
   bool HandleFrame(int16_t type, const uint8_t* payload, size_t size);
+  // Room in rxBuffer for the frame at its front, whose header may come partly with `data`.
+  void ReserveFrontFrame(const uint8_t* data, size_t size);
+  void ReleaseReceiveBuffer();
   void ProtocolError();
 };
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "tools/fixtures/ais_server_writer.h"
@@ -65,6 +67,14 @@ class AisSessionTest : public ::testing::Test {
   void Reply(int16_t type, const Bytes& payload = {}) {
     const Bytes f = AisFrame(type, payload);
     session.OnData(f.data(), f.size());
+  }
+  // A new connection, with nothing yet applied or closed.
+  void Reconnect() {
+    session.OnConnecting();
+    closes = 0;
+    sink.positions.clear();
+    sink.records.clear();
+    sink.selected.clear();
   }
   // A view around 121.5 E 31.2 N.
   void ShowView(double scale) {
@@ -258,11 +268,7 @@ TEST_F(AisSessionTest, DamagedFramesDropTheConnectionAndApplyNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    session.OnConnecting();
-    closes = 0;
-    sink.positions.clear();
-    sink.records.clear();
-    sink.selected.clear();
+    Reconnect();
     Bytes stream = c.stream;
     // A good frame after the damaged one must not be applied either.
     const Bytes after = AisFrame(kAisFrameRecords, goodRecords);
@@ -273,6 +279,69 @@ TEST_F(AisSessionTest, DamagedFramesDropTheConnectionAndApplyNothing) {
     EXPECT_TRUE(sink.records.empty());
     EXPECT_TRUE(sink.selected.empty());
     EXPECT_TRUE(session.rxBuffer.empty());
+    EXPECT_EQ(session.rxBuffer.capacity(), 0u);  // no room was kept for the refused frame
+  }
+}
+
+// A reply of many ships comes in many reads, its header split between two of them: the buffer is
+// sized to the frame once its header is in and stays where it is until the frame is whole.
+TEST_F(AisSessionTest, AReplyInManyReadsFillsOneBufferOfItsSize) {
+  session.OnConnecting();
+  std::vector<WireShip> ships(300);
+  for (size_t i = 0; i < ships.size(); ++i) {
+    ships[i].mmsi = int32_t(100000 + i * 7919);
+    ships[i].lon = int32_t(121000000 + i * 104729);
+    ships[i].lat = int32_t(31000000 - i * 65537);
+    ships[i].cog = uint16_t(i * 113 % 3600);
+  }
+  const Bytes frame = AisFrame(kAisFrameRecords, RecordsPayload(RecordsBlock(1, ships, {})));
+  ASSERT_GT(frame.size(), 4000u);
+  session.OnData(frame.data(), 3);
+  session.OnData(frame.data() + 3, 997);
+  ASSERT_EQ(session.rxBuffer.capacity(), frame.size());
+  const uint8_t* const buffer = session.rxBuffer.data();
+  for (size_t at = 1000; at < frame.size(); at += 1000) {
+    EXPECT_EQ(session.rxBuffer.data(), buffer) << at;
+    session.OnData(frame.data() + at, std::min<size_t>(1000, frame.size() - at));
+  }
+  ASSERT_EQ(sink.records.size(), 1u);
+  EXPECT_EQ(sink.records[0].ships.size(), ships.size());
+  EXPECT_EQ(closes, 0);
+}
+
+// A frame whose bytes stop coming before its length is reached is never handled, and the room
+// taken for it goes with the connection; the next connection's replies are read as ever.
+TEST_F(AisSessionTest, AFrameCutShortByTheConnectionAppliesNothing) {
+  WireShip ship;
+  ship.mmsi = 7;
+  const Bytes good = AisFrame(kAisFrameRecords, RecordsPayload(RecordsBlock(1, {ship}, {})));
+  struct Case {
+    const char* what;
+    Bytes stream;
+  } cases[] = {
+      {"largest length allowed, a few bytes", [] {
+         Bytes b = AisFrame(kAisFramePositions, PositionsPayload(1, {{1, true, 0, 1, 1}}));
+         const int32_t length = kAisMaxPayload;
+         std::memcpy(b.data(), &length, sizeof length);
+         return b;
+       }()},
+      {"good frame cut one byte short", Bytes(good.begin(), good.end() - 1)},
+      {"header only", Bytes(good.begin(), good.begin() + kAisFrameHeaderSize)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reconnect();
+    session.OnData(c.stream.data(), c.stream.size());
+    EXPECT_EQ(closes, 0);
+    EXPECT_TRUE(sink.positions.empty());
+    EXPECT_TRUE(sink.records.empty());
+    EXPECT_LE(session.rxBuffer.capacity(), size_t(kAisFrameHeaderSize) + size_t(kAisMaxPayload));
+    // The connection is lost and made again.
+    session.OnConnecting();
+    EXPECT_EQ(session.rxBuffer.capacity(), 0u);
+    session.OnData(good.data(), good.size());
+    ASSERT_EQ(sink.records.size(), 1u);
+    EXPECT_EQ(sink.records[0].ships[0].mmsi, 7);
   }
 }
 
