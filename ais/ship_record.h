@@ -41,8 +41,14 @@ bool IsValidLonLat(double lon, double lat);
 // a buffer of the reading thread, which holds the points of the one track it read last. A reader
 // that must not hold the mutex while it decodes copies the coded bytes under it (CopyCoded) and
 // reads them afterwards (ForEachCoded).
-class TrackPoints {
+//
+// Track objects come from slabs of their own (track_points.cpp), not from the heap between the
+// ships' coded bytes; they may be made and deleted on any thread.
+class TrackPoints final {
  public:
+  static void* operator new(size_t bytes);
+  static void operator delete(void* object, size_t bytes);
+
   TrackPoints() = default;
   TrackPoints(const TrackPoints& other);
   TrackPoints& operator=(const TrackPoints& other);

@@ -1,9 +1,14 @@
 // Past tracks: the coded points with room for a few more, refresh of an unmoved last point,
-// trimming by age, and reading by index through a cursor kept per thread.
+// trimming by age, reading by index through a cursor kept per thread, and the slabs the track
+// objects come from.
+#include <sanitizer/asan_interface.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "ais/ship_record.h"
@@ -36,11 +41,69 @@ size_t BlockFit(size_t bytes) { return bytes <= 24 ? 24 : ((bytes + 8 + 15) & ~s
 // The average coded size of a point of `bytes` over `points` (a guess before the first).
 size_t BytesPerPoint(size_t bytes, size_t points) { return points ? (bytes + points - 1) / points : kFirstPointBytes; }
 
+// The track objects of all ships, in slabs of their own. A track object is made together with its
+// track's first coded bytes, which the track soon outgrows; taken from the heap, each object would
+// stand between two such outgrown buffers of neighbouring ships and keep them from joining, and
+// every ship would leave a hole the size of its first buffer in the heap for good. A slab is kept
+// once made; an object given back is taken again by the next track made. Objects given back are
+// marked unusable for the address sanitizer, as the heap's own freed blocks are.
+class TrackObjectSlabs {
+ public:
+  static TrackObjectSlabs& Instance() {
+    static TrackObjectSlabs* slabs = new TrackObjectSlabs();  // lives until process exit, as tracks may
+    return *slabs;
+  }
+
+  void* Take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!free_) AddSlab();
+    Slot* slot = free_;
+    ASAN_UNPOISON_MEMORY_REGION(slot, sizeof(Slot));
+    free_ = slot->next;
+    return slot;
+  }
+
+  void Give(void* object) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Slot* slot = static_cast<Slot*>(object);
+    slot->next = free_;
+    free_ = slot;
+    ASAN_POISON_MEMORY_REGION(slot, sizeof(Slot));
+  }
+
+ private:
+  union Slot {
+    Slot* next;  // while free
+    alignas(TrackPoints) unsigned char object[sizeof(TrackPoints)];
+  };
+  // About 56 KiB a slab: well under the size the heap maps apart.
+  static constexpr size_t kSlotsPerSlab = 1024;
+
+  void AddSlab() {
+    slabs_.push_back(std::make_unique<Slot[]>(kSlotsPerSlab));
+    Slot* slab = slabs_.back().get();
+    for (size_t i = kSlotsPerSlab; i-- > 0;) {
+      slab[i].next = free_;
+      free_ = &slab[i];
+      ASAN_POISON_MEMORY_REGION(&slab[i], sizeof(Slot));
+    }
+  }
+
+  std::mutex mutex_;
+  Slot* free_ = nullptr;
+  std::vector<std::unique_ptr<Slot[]>> slabs_;
+};
+
 }  // namespace
 
-// The object is what every ship with a track holds besides its coded bytes: kept within a heap
-// block of 64 bytes.
+// The object is what every ship with a track holds besides its coded bytes.
 static_assert(sizeof(TrackPoints) <= 56);
+
+void* TrackPoints::operator new(size_t) { return TrackObjectSlabs::Instance().Take(); }
+
+void TrackPoints::operator delete(void* object, size_t) {
+  if (object) TrackObjectSlabs::Instance().Give(object);
+}
 
 constinit thread_local TrackPoints::ReadView TrackPoints::readView_;
 

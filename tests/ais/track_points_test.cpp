@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -369,6 +370,40 @@ TEST(TrackPointsCodingTest, ChangesFromAnotherThreadAreSeen) {
   EXPECT_EQ(track[10].ms, points[10].ms);
 }
 
+// Track objects come from slabs shared by all threads: made on several threads at once, more than
+// a slab's worth each, every track keeps its own points; deleted on another thread, their places
+// are taken by the next tracks made, which start empty.
+TEST(TrackPointsCodingTest, TracksMadeOnManyThreadsKeepTheirOwnPoints) {
+  constexpr int kThreads = 4, kTracks = 1500;
+  std::vector<std::vector<std::unique_ptr<TrackPoints>>> made(kThreads);
+  const auto make = [&](int thread) {
+    for (int i = 0; i < kTracks; ++i) {
+      auto track = std::make_unique<TrackPoints>();
+      EXPECT_TRUE(track->Empty());
+      track->Append(thread, i, -i);
+      track->Append(thread + 1, i + 0.5, -i - 0.5);
+      made[size_t(thread)].push_back(std::move(track));
+    }
+  };
+  for (int round = 0; round < 2; ++round) {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) threads.emplace_back(make, t);
+    for (std::thread& t : threads) t.join();
+    for (int t = 0; t < kThreads; ++t) {
+      for (int i = 0; i < kTracks; ++i) {
+        const TrackPoints& track = *made[size_t(t)][size_t(i)];
+        ASSERT_EQ(track.Size(), 2u) << t << " " << i;
+        EXPECT_EQ(track[0].time, t);
+        EXPECT_EQ(track[0].x, i);
+        EXPECT_EQ(track[1].y, -i - 0.5);
+      }
+    }
+    std::thread([&] {
+      for (auto& tracks : made) tracks.clear();
+    }).join();
+  }
+}
+
 // A ship of the live picture reports every 3 to 4 s at a steady 6 m/s with small wander: its track
 // of six minutes must stay within 10 bytes a point, where it took 40.
 TEST(TrackPointsCodingTest, LiveTrafficTakesAFewBytesAPoint) {
@@ -390,3 +425,4 @@ TEST(TrackPointsCodingTest, LiveTrafficTakesAFewBytesAPoint) {
 
 }  // namespace
 }  // namespace Vantir
+
