@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "foundation/clock.h"
+#include "platform/heap_pages.h"
 
 namespace Vantir {
 
@@ -195,6 +196,8 @@ bool AisSession::HandleFrame(int16_t type, const uint8_t* payload, size_t size) 
       }
       if (lz4Buffer.capacity() > kKeptBufferBytes) std::vector<uint8_t>().swap(lz4Buffer);
       const bool notify = sink ? sink->ApplyRecords(reply, now) : false;
+      // The ships' tracks grew in this thread's heap; what its end holds unused goes back.
+      Platform::ReturnOwnHeapEnd();
       if (notify && onChanged) onChanged();
       return true;
     }

@@ -11,6 +11,12 @@ namespace Vantir::Platform {
 // Gives back every whole free page of every heap; nothing where the allocator cannot.
 void ReturnFreeHeapPages();
 
+// Gives back the free end of the calling thread's own heap. ReturnFreeHeapPages cannot: the
+// allocator shortens a thread's heap only when a block of 64 KiB or more is freed in it, and a
+// thread that frees only small blocks (one whose tracks grow) can keep megabytes there unused.
+// For the thread that applies the replies, after each; a few microseconds.
+void ReturnOwnHeapEnd();
+
 // Called first thing in main, before any other thread starts: every block of kOwnMappingBytes or
 // more gets a mapping of its own, given back whole when freed. By default the allocator raises that
 // bound to the size of each large block freed (up to 32 MiB), after which the pictures and replies
