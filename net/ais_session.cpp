@@ -196,8 +196,12 @@ bool AisSession::HandleFrame(int16_t type, const uint8_t* payload, size_t size) 
       }
       if (lz4Buffer.capacity() > kKeptBufferBytes) std::vector<uint8_t>().swap(lz4Buffer);
       const bool notify = sink ? sink->ApplyRecords(reply, now) : false;
-      // The ships' tracks grew in this thread's heap; what its end holds unused goes back.
-      Platform::ReturnOwnHeapEnd();
+      // The ships' tracks grow in this thread's heap; what its end holds unused goes back now and
+      // then (each time costs page faults as the heap grows again).
+      if (now - heapEndReturned >= kHeapEndSeconds) {
+        Platform::ReturnOwnHeapEnd();
+        heapEndReturned = now;
+      }
       if (notify && onChanged) onChanged();
       return true;
     }

@@ -70,6 +70,9 @@ class AisSession {
   uint8_t inFlight = 0;  // 0 none, 1 search, 2 or 3 region, 4 selected ship, 100 hello
   std::vector<uint8_t> rxBuffer;
   std::vector<uint8_t> lz4Buffer;
+  // When the end of this thread's heap was last given back (clock seconds), and how often.
+  static constexpr int64_t kHeapEndSeconds = 10;
+  int64_t heapEndReturned = 0;
   uint64_t framesHandled = 0;
   uint64_t protocolErrors = 0;
 
