@@ -270,9 +270,8 @@ int64_t BandPainter::PaintDashes(const Buffer& buffer, const StampTarget& target
     if (slot == nullptr || *slot == nullptr) return;
     const PixelStamp* stamp = *slot;
     const RectI& box = stamp->Box();
-    const int64_t rows = std::min(int64_t{first.y} + box.bottom, int64_t{clip.bottom}) -
-                         std::max(int64_t{first.y} + box.top, int64_t{clip.top});
-    if (rows <= 0) return;
+    const int64_t rows = RowsWithin(int64_t{first.y} + box.top, int64_t{first.y} + box.bottom, clip);
+    if (rows == 0) return;
     batch.Add(stamp, first);
     work += StampWork(rows, box.Width(), 1);
   });
