@@ -314,19 +314,32 @@ AisRecordsDecode DecodeAisRecordsReply(const uint8_t* payload, size_t size, std:
   const size_t left = c.Left();
   if (ships > left / 6 || atons > left / 5 || uint64_t(ships) * 6 + uint64_t(atons) * 5 > left)
     return AisRecordsDecode::kInvalid;
-  reply->ships.clear();
+  reply->ships = AisRecordShips();
   reply->atons.clear();
-  reply->ships.resize(ships);
-  for (uint32_t i = 0; i < ships; ++i) {
-    AisServerShip& s = reply->ships[i];
-    if (!c.I32(s.mmsi) || !ReadShip(c, true, &s)) return AisRecordsDecode::kInvalid;
-  }
+  // The ships are read here only to find that each one is whole; the reader of the reply reads
+  // them again, one at a time, from the block.
+  const size_t shipsAt = c.Position();
+  AisServerShip check;
+  for (uint32_t i = 0; i < ships; ++i)
+    if (!c.I32(check.mmsi) || !ReadShip(c, true, &check)) return AisRecordsDecode::kInvalid;
+  const size_t shipsEnd = c.Position();
   reply->atons.resize(atons);
   for (uint32_t i = 0; i < atons; ++i) {
     AisServerAtoN& a = reply->atons[i];
     if (!c.I32(a.mmsi) || !ReadAtoN(c, &a)) return AisRecordsDecode::kInvalid;
   }
+  reply->ships = AisRecordShips(scratch.data() + shipsAt, shipsEnd - shipsAt, ships);
   return AisRecordsDecode::kOk;
+}
+
+void AisRecordShips::Iterator::Load() {
+  ByteCursor c(data_, size_, at_);
+  ship_ = AisServerShip();  // the fields a record leaves out read as in a fresh one
+  if (!c.I32(ship_.mmsi) || !ReadShip(c, true, &ship_)) {
+    left_ = 0;
+    return;
+  }
+  at_ = c.Position();
 }
 
 }  // namespace Vantir

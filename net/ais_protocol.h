@@ -1,11 +1,12 @@
 // The AIS server's binary protocol: frames (int32 payload length, int16 type, payload; little-endian,
-// unpadded), the requests the client sends and checked readers of the replies. Readers decode a whole
-// payload into plain records before anything is applied, so a damaged reply changes nothing; every
-// count and length is checked against the bytes present and a sane maximum.
+// unpadded), the requests the client sends and checked readers of the replies. Readers check a whole
+// payload before anything is applied, so a damaged reply changes nothing; every count and length is
+// checked against the bytes present and a sane maximum.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -110,9 +111,63 @@ struct AisPositionsReply {
   std::vector<AisCompactItem> items;
 };
 
+// The ship records of a full-record block, read one at a time, in order, from the decompressed block
+// itself: a reply of 20,000 ships would otherwise be copied out into a couple of megabytes of plain
+// records, fresh pages every few seconds. The decoder has read every record once before it hands
+// the block over, so reading them again cannot run past it. The bytes are the decoder's scratch:
+// they must stay as they are for as long as the ships are read.
+class AisRecordShips {
+ public:
+  class Iterator {
+   public:
+    using value_type = AisServerShip;
+    using difference_type = std::ptrdiff_t;
+    using reference = const AisServerShip&;
+    using pointer = const AisServerShip*;
+    using iterator_category = std::input_iterator_tag;
+
+    Iterator() = default;
+    const AisServerShip& operator*() const { return ship_; }
+    const AisServerShip* operator->() const { return &ship_; }
+    Iterator& operator++() {
+      if (left_ > 0 && --left_ > 0) Load();
+      return *this;
+    }
+    // Iterators compare by the records still to read.
+    bool operator==(const Iterator& other) const { return left_ == other.left_; }
+
+   private:
+    friend class AisRecordShips;
+    Iterator(const uint8_t* data, size_t size, uint32_t count) : data_(data), size_(size), left_(count) {
+      if (left_ > 0) Load();
+    }
+    // The record at at_ into ship_; bytes that do not read end the iterator.
+    void Load();
+
+    const uint8_t* data_ = nullptr;
+    size_t size_ = 0, at_ = 0;
+    uint32_t left_ = 0;  // the record in ship_ and those after it
+    AisServerShip ship_;
+  };
+
+  AisRecordShips() = default;
+  // `count` records at `data`, `size` bytes in all, already checked.
+  AisRecordShips(const uint8_t* data, size_t size, uint32_t count) : data_(data), size_(size), count_(count) {}
+
+  size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  Iterator begin() const { return Iterator(data_, size_, count_); }
+  Iterator end() const { return Iterator(); }
+
+ private:
+  const uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+  uint32_t count_ = 0;
+};
+
 struct AisRecordsReply {
   int64_t frameTime = 0;
-  std::vector<AisServerShip> ships;
+  AisRecordShips ships;  // over the scratch the reply was decoded into
   std::vector<AisServerAtoN> atons;
 };
 
@@ -142,7 +197,9 @@ enum class AisRecordsDecode {
   kBadBlock,  // the LZ4 block does not decode to exactly the raw size: dropped, connection kept
   kInvalid,   // implausible raw size or a damaged block content: the stream cannot be trusted
 };
-// `scratch` receives the decompressed block (reused between calls).
+// `scratch` receives the decompressed block (reused between calls); the reply's ships are read from
+// it, so it must not change while they are. Every record is read once here: a damaged block is
+// refused before any ship of it is handed on.
 AisRecordsDecode DecodeAisRecordsReply(const uint8_t* payload, size_t size, std::vector<uint8_t>& scratch,
                                        AisRecordsReply* reply);
 

@@ -194,8 +194,10 @@ bool AisSession::HandleFrame(int16_t type, const uint8_t* payload, size_t size) 
         case AisRecordsDecode::kOk:
           break;
       }
-      if (lz4Buffer.capacity() > kKeptBufferBytes) std::vector<uint8_t>().swap(lz4Buffer);
+      // The ships are read from the decompressed block as they are applied; a large block goes
+      // only after that.
       const bool notify = sink ? sink->ApplyRecords(reply, now) : false;
+      if (lz4Buffer.capacity() > kKeptBufferBytes) std::vector<uint8_t>().swap(lz4Buffer);
       // The ships' tracks grow in this thread's heap; what its end holds unused goes back now and
       // then (each time costs page faults as the heap grows again).
       if (now - heapEndReturned >= kHeapEndSeconds) {

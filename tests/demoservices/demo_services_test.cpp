@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <set>
 #include <thread>
 
@@ -175,8 +176,9 @@ TEST(DemoAisServer, AnswersEveryRequestKind) {
     EXPECT_NEAR(s.lon * 1e-6, 124.5, 0.45);
     EXPECT_NEAR(s.lat * 1e-6, 29.0, 0.4);
   }
-  const int32_t someone = records.ships[5].mmsi;
-  const std::string someName = records.ships[5].name;
+  const AisServerShip sixth = *std::next(records.ships.begin(), 5);
+  const int32_t someone = sixth.mmsi;
+  const std::string someName = sixth.name;
 
   std::vector<uint8_t> far(8, 0);
   far[0] = 10;  // 10 E .. 0 E, 0 N: no ship there

@@ -237,7 +237,7 @@ TEST(AisProtocolReplies, FullRecordsThroughLz4) {
   ASSERT_EQ(DecodeAisRecordsReply(payload.data(), payload.size(), scratch, &r), AisRecordsDecode::kOk);
   EXPECT_EQ(r.frameTime, 777);
   ASSERT_EQ(r.ships.size(), 1u);
-  EXPECT_EQ(r.ships[0].mmsi, 413000001);
+  EXPECT_EQ(r.ships.begin()->mmsi, 413000001);
   ASSERT_EQ(r.atons.size(), 1u);
   EXPECT_EQ(r.atons[0].name, "BUOY 1");
 
@@ -264,6 +264,71 @@ TEST(AisProtocolReplies, FullRecordsThroughLz4) {
   Bytes trailing = payload;
   trailing.push_back(0);
   EXPECT_NE(DecodeAisRecordsReply(trailing.data(), trailing.size(), scratch, &r), AisRecordsDecode::kOk);
+}
+
+void ExpectSameShip(const AisServerShip& a, const AisServerShip& b) {
+  EXPECT_EQ(a.mmsi, b.mmsi);
+  EXPECT_EQ(a.dynamicFlag, b.dynamicFlag);
+  EXPECT_EQ(a.age, b.age);
+  EXPECT_EQ(a.lon, b.lon);
+  EXPECT_EQ(a.lat, b.lat);
+  EXPECT_EQ(a.sog, b.sog);
+  EXPECT_EQ(a.cog, b.cog);
+  EXPECT_EQ(a.hdg, b.hdg);
+  EXPECT_EQ(a.rot, b.rot);
+  EXPECT_EQ(a.accuracy, b.accuracy);
+  EXPECT_EQ(a.naviStat, b.naviStat);
+  EXPECT_EQ(a.hasStatic, b.hasStatic);
+  EXPECT_EQ(a.length, b.length);
+  EXPECT_EQ(a.width, b.width);
+  EXPECT_EQ(a.left, b.left);
+  EXPECT_EQ(a.trail, b.trail);
+  EXPECT_STREQ(a.callSign, b.callSign);
+  EXPECT_STREQ(a.name, b.name);
+  EXPECT_EQ(a.shipType, b.shipType);
+  EXPECT_EQ(a.epfd, b.epfd);
+  EXPECT_EQ(a.hasVoyage, b.hasVoyage);
+  EXPECT_EQ(a.imo, b.imo);
+  EXPECT_EQ(Bytes(a.eta, a.eta + 4), Bytes(b.eta, b.eta + 4));
+  EXPECT_EQ(a.draught, b.draught);
+  EXPECT_STREQ(a.destination, b.destination);
+}
+
+// The ships of a block are read from it one at a time: each reads as its record alone would into a
+// fresh ship, whatever the record before it held, and the reading ends with the last.
+TEST(AisProtocolReplies, ShipsOfABlockReadAsTheirRecordsAlone) {
+  std::vector<WireShip> ships(5, FullShip());
+  ships[1].mmsi = 2;  // age only: no position, no static data
+  ships[1].dynamicFlag = 2;
+  ships[1].hasStatic = false;
+  ships[2].mmsi = 3;  // static data without a voyage, no position
+  ships[2].dynamicFlag = 0;
+  ships[2].hasVoyage = false;
+  ships[2].name = "SHORT";
+  ships[3].mmsi = 4;  // a position only
+  ships[3].hasStatic = false;
+  ships[3].lon = -1;
+  ships[4].mmsi = 5;
+  ships[4].callSign = "";
+  const Bytes payload = RecordsPayload(RecordsBlock(9, ships, {}));
+  std::vector<uint8_t> scratch;
+  AisRecordsReply r;
+  ASSERT_EQ(DecodeAisRecordsReply(payload.data(), payload.size(), scratch, &r), AisRecordsDecode::kOk);
+  ASSERT_EQ(r.ships.size(), ships.size());
+  size_t i = 0;
+  for (const AisServerShip& read : r.ships) {
+    ASSERT_LT(i, ships.size());
+    SCOPED_TRACE(i);
+    Bytes record;
+    AppendShipRecord(record, ships[i], true);
+    AisServerShip alone;
+    size_t at = 0;
+    ASSERT_TRUE(ReadAisServerShip(record.data(), record.size(), &at, true, &alone));
+    alone.mmsi = ships[i].mmsi;
+    ExpectSameShip(read, alone);
+    ++i;
+  }
+  EXPECT_EQ(i, ships.size());
 }
 
 TEST(AisProtocolReplies, SelectedAndSearch) {

@@ -29,7 +29,8 @@ class RecordingSink : public AisTargetSink {
     return true;
   }
   bool ApplyRecords(const AisRecordsReply& r, int64_t) override {
-    records.push_back(r);
+    // The reply reads its ships from the session's scratch, which the next reply reuses.
+    records.push_back(Records{r.frameTime, {r.ships.begin(), r.ships.end()}, r.atons});
     return true;
   }
   void ApplySelected(const AisSelectedReply& r, int64_t) override { selected.push_back(r); }
@@ -38,7 +39,12 @@ class RecordingSink : public AisTargetSink {
   int16_t lastType = 0;
   AisDegreeBounds lastBounds;
   std::vector<AisPositionsReply> positions;
-  std::vector<AisRecordsReply> records;
+  struct Records {
+    int64_t frameTime = 0;
+    std::vector<AisServerShip> ships;
+    std::vector<AisServerAtoN> atons;
+  };
+  std::vector<Records> records;
   std::vector<AisSelectedReply> selected;
 };
 
