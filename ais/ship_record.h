@@ -72,7 +72,7 @@ class TrackPoints final {
   size_t HeldBytes() const { return byteCapacity_; }
   // The coded points, to be read after the owner's mutex is let go: appends the track's
   // CodedBytes() to `out` (the points are Size()). ForEachCoded reads them back.
-  void CopyCoded(std::vector<uint8_t>* out) const { out->insert(out->end(), bytes_.get(), bytes_.get() + size_); }
+  void CopyCoded(std::vector<uint8_t>* out) const { out->insert(out->end(), Coded(), Coded() + size_); }
   // Calls `visit(point)` for each of the first `count` points coded in `bytes` (`size` of them, a
   // track's bytes as CopyCoded appended them), oldest first, each as operator[] reads it; stops
   // early should the bytes run out.
@@ -96,7 +96,10 @@ class TrackPoints final {
   void Add(const TrackPoint& point, bool refreshMs);
   // Codes `point` after the first `count` points, which end at byte `offset` in `state`.
   void Write(const TrackPoint& point, uint32_t count, uint32_t offset, const TrackCoding::State& state);
-  // Room for `bytes`, with about 4 more points' worth when it must grow.
+  // The first coded point.
+  uint8_t* Coded() const { return bytes_.get() + head_; }
+  // Room for `bytes` of coded points: the points move to the front of the buffer when that
+  // makes room enough, else to a larger one with about 4 more points' worth.
   void EnsureBytes(size_t bytes);
   void Release();
   void Touch();
@@ -105,6 +108,10 @@ class TrackPoints final {
   uint32_t size_ = 0;          // coded bytes in use
   uint32_t byteCapacity_ = 0;  // bytes held
   uint32_t count_ = 0;
+  // Where the coded points start in the buffer. A trim leaves the bytes that stay where they
+  // are and re-codes only the new first points in front of them; the bytes before are unused
+  // until an append needs the room.
+  uint32_t head_ = 0;
   uint64_t stamp_ = 0;  // changes with every change of the points; read cursors check it
   double lastX_ = 0, lastY_ = 0;  // the last point's position as appended, for the unmoved test
   // The oldest point's time: the upkeep trims every track several times a second, and a trim that

@@ -112,7 +112,8 @@ TrackPoints::TrackPoints(const TrackPoints& other) { *this = other; }
 TrackPoints& TrackPoints::operator=(const TrackPoints& other) {
   if (this == &other) return *this;
   bytes_.reset(other.byteCapacity_ ? new uint8_t[other.byteCapacity_] : nullptr);
-  if (other.size_) std::memcpy(bytes_.get(), other.bytes_.get(), other.size_);
+  if (other.size_) std::memcpy(bytes_.get(), other.Coded(), other.size_);
+  head_ = 0;
   size_ = other.size_;
   byteCapacity_ = other.byteCapacity_;
   count_ = other.count_;
@@ -135,11 +136,12 @@ TrackPoints::Tail TrackPoints::ReadTail() const {
   Tail tail;
   TrackPoint point;
   uint32_t offset = 0;
+  const uint8_t* bytes = Coded();
   for (uint32_t i = 0; i + 1 < count_; ++i)
-    offset += uint32_t(TrackCoding::Decode(bytes_.get() + offset, &tail.beforeLast, &point));
+    offset += uint32_t(TrackCoding::Decode(bytes + offset, &tail.beforeLast, &point));
   tail.lastOffset = offset;
   tail.last = tail.beforeLast;
-  if (count_ > 0) TrackCoding::Decode(bytes_.get() + offset, &tail.last, &point);
+  if (count_ > 0) TrackCoding::Decode(bytes + offset, &tail.last, &point);
   return tail;
 }
 
@@ -164,7 +166,7 @@ void TrackPoints::Write(const TrackPoint& point, uint32_t count, uint32_t offset
   TrackCoding::State next;
   const size_t n = TrackCoding::Encode(state, point, coded, &next);
   EnsureBytes(offset + n);
-  std::memcpy(bytes_.get() + offset, coded, n);
+  std::memcpy(Coded() + offset, coded, n);
   if (count == 0) firstTime_ = point.time;
   size_ = offset + uint32_t(n);
   count_ = count + 1;
@@ -174,17 +176,24 @@ void TrackPoints::Write(const TrackPoint& point, uint32_t count, uint32_t offset
 }
 
 void TrackPoints::EnsureBytes(size_t bytes) {
-  if (bytes <= byteCapacity_) return;
+  if (head_ + bytes <= byteCapacity_) return;
+  if (bytes <= byteCapacity_) {
+    // The room the trims left in front is enough: the points move there, once for many trims.
+    std::memmove(bytes_.get(), Coded(), size_);
+    head_ = 0;
+    return;
+  }
   const size_t held = BlockFit(bytes + kRoomPoints * std::max(BytesPerPoint(size_, count_), bytes - size_));
   std::unique_ptr<uint8_t[]> grown(new uint8_t[held]);
-  if (size_) std::memcpy(grown.get(), bytes_.get(), size_);
+  if (size_) std::memcpy(grown.get(), Coded(), size_);
   bytes_ = std::move(grown);
   byteCapacity_ = uint32_t(held);
+  head_ = 0;
 }
 
 void TrackPoints::Release() {
   bytes_.reset();
-  size_ = byteCapacity_ = count_ = 0;
+  size_ = byteCapacity_ = count_ = head_ = 0;
   Touch();
 }
 
@@ -202,7 +211,7 @@ void TrackPoints::TrimByAge(int64_t now, int32_t keep) {
   uint32_t first = 0;
   for (; first < count_; ++first) {
     TrackCoding::State after = state;
-    const uint32_t pointBytes = uint32_t(TrackCoding::Decode(bytes_.get() + offset, &after, &point));
+    const uint32_t pointBytes = uint32_t(TrackCoding::Decode(Coded() + offset, &after, &point));
     if (WithinAge(point.time, now, keep)) break;
     offset += pointBytes;
     state = after;
@@ -220,7 +229,7 @@ void TrackPoints::TrimByAge(int64_t now, int32_t keep) {
   TrackCoding::State written;
   const uint32_t kept = count_ - first;
   for (uint32_t i = 0; i < 2 && i < kept; ++i) {
-    offset += uint32_t(TrackCoding::Decode(bytes_.get() + offset, &state, &point));
+    offset += uint32_t(TrackCoding::Decode(Coded() + offset, &state, &point));
     if (i == 0) firstTime_ = point.time;
     headBytes += TrackCoding::Encode(written, point, head + headBytes, &written);
   }
@@ -235,13 +244,19 @@ void TrackPoints::TrimByAge(int64_t now, int32_t keep) {
   const size_t held = BlockFit(newSize + kRoomPoints * BytesPerPoint(newSize, count_));
   if (newSize > byteCapacity_ || byteCapacity_ > held + kSpareBytes) {
     std::unique_ptr<uint8_t[]> moved(new uint8_t[held]);
-    std::memcpy(moved.get() + headBytes, bytes_.get() + offset, restBytes);
+    std::memcpy(moved.get() + headBytes, Coded() + offset, restBytes);
     bytes_ = std::move(moved);
     byteCapacity_ = uint32_t(held);
+    head_ = 0;
+  } else if (headBytes <= head_ + offset) {
+    // The bytes that stay are left where they are (moving them, a few hundred bytes for every
+    // point cut, was most of a trim's time); the new first points go just in front of them.
+    head_ = head_ + offset - uint32_t(headBytes);
   } else {
-    std::memmove(bytes_.get() + headBytes, bytes_.get() + offset, restBytes);
+    std::memmove(bytes_.get() + headBytes, Coded() + offset, restBytes);
+    head_ = 0;
   }
-  std::memcpy(bytes_.get(), head, headBytes);
+  std::memcpy(Coded(), head, headBytes);
   size_ = uint32_t(newSize);
   Touch();
 }
@@ -250,7 +265,7 @@ TrackPoint TrackPoints::ReadAfterDecoding(size_t i) const {
   thread_local std::vector<TrackPoint> decoded;  // the points readView_ shows
   decoded.resize(count_);
   TrackCoding::State state;
-  const uint8_t* bytes = bytes_.get();
+  const uint8_t* bytes = Coded();
   for (TrackPoint& p : decoded) bytes += TrackCoding::Decode(bytes, &state, &p);
   readView_ = ReadView{this, stamp_, decoded.data()};
   return decoded[i];
