@@ -229,7 +229,8 @@ class MovingDemoTraffic {
   ShipStoreAisSink sink_;
   ShipUpkeep upkeep_;
   int64_t now_ = 1800000000;
-  std::vector<uint8_t> request_, scratch_;
+  std::vector<uint8_t> request_;
+  AisReplyBytes scratch_;
 };
 
 // The frame after a pan while 20,000 ships move: before each frame the world moves on by the

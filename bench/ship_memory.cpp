@@ -144,7 +144,7 @@ void BM_StoreMemoryPerShip(benchmark::State& state) {
     ShipStoreAisSink sink(store);
     ShipUpkeep upkeep(store);
     upkeep.SetClocks([&] { return now; }, [&] { return now; });
-    std::vector<uint8_t> scratch;
+    AisReplyBytes scratch;
     AisRecordsReply reply;
     for (int elapsed = 0; elapsed <= kTrackSeconds + 40; elapsed += kRequestSeconds) {
       for (const auto& payload : Replies(traffic, now)) {
@@ -157,7 +157,7 @@ void BM_StoreMemoryPerShip(benchmark::State& state) {
     }
     // Only the store is left: the traffic model and the reply buffers are let go first.
     reply = AisRecordsReply();
-    std::vector<uint8_t>().swap(scratch);
+    AisReplyBytes().swap(scratch);
     traffic = Demo::DemoTraffic(20261212, 1);
     const size_t held = HeapInUse() - before;
     const LayerMemory layer = MeasureLayer(now);

@@ -57,7 +57,7 @@ void BM_ApplyRegionReplies(benchmark::State& state) {
   store.Clear();
   ShipStoreAisSink sink(store);
   const auto round0 = MakeReplies(0), round1 = MakeReplies(1);
-  std::vector<uint8_t> scratch;
+  AisReplyBytes scratch;
   AisRecordsReply reply;
   int64_t now = 2000000000;
   auto applyAll = [&](const std::vector<std::vector<uint8_t>>& replies) {
@@ -84,7 +84,7 @@ void BM_MemoryPerShip(benchmark::State& state) {
     malloc_trim(0);
     const size_t before = mallinfo2().uordblks;
     ShipStoreAisSink sink(store);
-    std::vector<uint8_t> scratch;
+    AisReplyBytes scratch;
     AisRecordsReply reply;
     for (int round = 0; round < 3; ++round) {  // three positions: a short track per ship
       for (const auto& payload : MakeReplies(round)) {
@@ -93,7 +93,7 @@ void BM_MemoryPerShip(benchmark::State& state) {
       }
     }
     reply = AisRecordsReply();
-    std::vector<uint8_t>().swap(scratch);
+    AisReplyBytes().swap(scratch);
     const size_t after = mallinfo2().uordblks;
     state.counters["bytes_per_ship"] = double(after - before) / kShips;
   }
@@ -111,7 +111,7 @@ void BM_ExpireAllShips(benchmark::State& state) {
   upkeep.SetClocks([] { return kNow; }, [] { return kNow; });
   ShipStoreAisSink sink(store);
   const auto round0 = MakeReplies(0);
-  std::vector<uint8_t> scratch;
+  AisReplyBytes scratch;
   AisRecordsReply reply;
   for (auto _ : state) {
     state.PauseTiming();

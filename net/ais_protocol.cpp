@@ -293,7 +293,7 @@ bool DecodeAisSelectedReply(const uint8_t* payload, size_t size, AisSelectedRepl
   return ReadShip(c, false, &reply->ship);
 }
 
-AisRecordsDecode DecodeAisRecordsReply(const uint8_t* payload, size_t size, std::vector<uint8_t>& scratch,
+AisRecordsDecode DecodeAisRecordsReply(const uint8_t* payload, size_t size, AisReplyBytes& scratch,
                                        AisRecordsReply* reply) {
   ByteCursor in(payload, size);
   uint32_t raw = 0;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/large_page_blocks.h"
+
 namespace Vantir {
 
 enum AisFrameType : int16_t {
@@ -197,10 +199,13 @@ enum class AisRecordsDecode {
   kBadBlock,  // the LZ4 block does not decode to exactly the raw size: dropped, connection kept
   kInvalid,   // implausible raw size or a damaged block content: the stream cannot be trusted
 };
+// The bytes of a reply, received or decompressed: megabytes for a moment, every few seconds.
+using AisReplyBytes = std::vector<uint8_t, Platform::LargePageAllocator<uint8_t>>;
+
 // `scratch` receives the decompressed block (reused between calls); the reply's ships are read from
 // it, so it must not change while they are. Every record is read once here: a damaged block is
 // refused before any ship of it is handed on.
-AisRecordsDecode DecodeAisRecordsReply(const uint8_t* payload, size_t size, std::vector<uint8_t>& scratch,
+AisRecordsDecode DecodeAisRecordsReply(const uint8_t* payload, size_t size, AisReplyBytes& scratch,
                                        AisRecordsReply* reply);
 
 }  // namespace Vantir

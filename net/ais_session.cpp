@@ -116,7 +116,7 @@ void AisSession::OnTick() {
   if (!frame.empty() && transport.send) transport.send(frame.data(), frame.size());
 }
 
-void AisSession::ReleaseReceiveBuffer() { std::vector<uint8_t>().swap(rxBuffer); }
+void AisSession::ReleaseReceiveBuffer() { AisReplyBytes().swap(rxBuffer); }
 
 void AisSession::ProtocolError() {
   ++protocolErrors;
@@ -197,7 +197,7 @@ bool AisSession::HandleFrame(int16_t type, const uint8_t* payload, size_t size) 
       // The ships are read from the decompressed block as they are applied; a large block goes
       // only after that.
       const bool notify = sink ? sink->ApplyRecords(reply, now) : false;
-      if (lz4Buffer.capacity() > kKeptBufferBytes) std::vector<uint8_t>().swap(lz4Buffer);
+      if (lz4Buffer.capacity() > kKeptBufferBytes) AisReplyBytes().swap(lz4Buffer);
       // The ships' tracks grow in this thread's heap; what its end holds unused goes back now and
       // then (each time costs page faults as the heap grows again).
       if (now - heapEndReturned >= kHeapEndSeconds) {

@@ -68,8 +68,8 @@ class AisSession {
   static constexpr size_t kKeptBufferBytes = size_t(64) << 10;
   bool regionSent = false;
   uint8_t inFlight = 0;  // 0 none, 1 search, 2 or 3 region, 4 selected ship, 100 hello
-  std::vector<uint8_t> rxBuffer;
-  std::vector<uint8_t> lz4Buffer;
+  AisReplyBytes rxBuffer;
+  AisReplyBytes lz4Buffer;
   // When the end of this thread's heap was last given back (clock seconds), and how often.
   static constexpr int64_t kHeapEndSeconds = 10;
   int64_t heapEndReturned = 0;

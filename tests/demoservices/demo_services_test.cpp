@@ -166,7 +166,7 @@ TEST(DemoAisServer, AnswersEveryRequestKind) {
   std::vector<uint8_t> payload(request.begin() + kAisFrameHeaderSize, request.end());
   std::vector<uint8_t> reply = server.Answer(kAisFrameRecords, payload);
   ASSERT_GT(reply.size(), size_t(kAisFrameHeaderSize));
-  std::vector<uint8_t> scratch;
+  AisReplyBytes scratch;
   AisRecordsReply records;
   ASSERT_EQ(DecodeAisRecordsReply(reply.data() + kAisFrameHeaderSize, reply.size() - kAisFrameHeaderSize, scratch,
                                   &records),

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     }
     case 2: {
-      std::vector<uint8_t> scratch;
+      Vantir::AisReplyBytes scratch;
       Vantir::AisRecordsReply reply;
       Vantir::DecodeAisRecordsReply(payload, length, scratch, &reply);
       break;

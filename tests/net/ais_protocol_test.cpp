@@ -232,7 +232,7 @@ TEST(AisProtocolReplies, FullRecordsThroughLz4) {
   aid.name = "BUOY 1";
   const Bytes block = RecordsBlock(777, {FullShip()}, {aid});
   const Bytes payload = RecordsPayload(block);
-  std::vector<uint8_t> scratch;
+  AisReplyBytes scratch;
   AisRecordsReply r;
   ASSERT_EQ(DecodeAisRecordsReply(payload.data(), payload.size(), scratch, &r), AisRecordsDecode::kOk);
   EXPECT_EQ(r.frameTime, 777);
@@ -311,7 +311,7 @@ TEST(AisProtocolReplies, ShipsOfABlockReadAsTheirRecordsAlone) {
   ships[4].mmsi = 5;
   ships[4].callSign = "";
   const Bytes payload = RecordsPayload(RecordsBlock(9, ships, {}));
-  std::vector<uint8_t> scratch;
+  AisReplyBytes scratch;
   AisRecordsReply r;
   ASSERT_EQ(DecodeAisRecordsReply(payload.data(), payload.size(), scratch, &r), AisRecordsDecode::kOk);
   ASSERT_EQ(r.ships.size(), ships.size());
