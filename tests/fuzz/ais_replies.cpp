@@ -3,6 +3,7 @@
 // header on the wire.
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 #include "net/ais_protocol.h"
 
@@ -25,7 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 2: {
       Vantir::AisReplyBytes scratch;
       Vantir::AisRecordsReply reply;
-      Vantir::DecodeAisRecordsReply(payload, length, scratch, &reply);
+      // The ships of an accepted block are read again as they are applied: every one of them.
+      if (Vantir::DecodeAisRecordsReply(payload, length, scratch, &reply) == Vantir::AisRecordsDecode::kOk) {
+        const auto read = std::distance(reply.ships.begin(), reply.ships.end());
+        if (size_t(read) != reply.ships.size()) __builtin_trap();
+      }
       break;
     }
     default: {
