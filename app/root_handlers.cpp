@@ -106,7 +106,10 @@ void OnRootDrag(CCorvaneDlg& dialog, uint32_t phase, const uiDragData& data) {
   }
   const double dx = std::trunc(data.current.x - data.previous.x);
   const double dy = std::trunc(data.current.y - data.previous.y);
-  MainChart().PanBy(dx, dy);
+  // A step that moved by less than a pixel, as the release where the last move ended, leaves the
+  // view as it is: a pan by nothing would still wake the render thread, cut short the frame it is
+  // drawing and ask for another of the same view.
+  if (dx != 0 || dy != 0) MainChart().PanBy(dx, dy);
   MapNavigation& nav = GetMapNavigation();
   if (phase == 0) {
     nav.dragInProgress = true;

@@ -1,5 +1,6 @@
 // The main window's chart as the operator sees and moves it: the north arrow and the scale bar in
-// sight between the toolbar and the status bar, and the wheel zooming about the pointer.
+// sight between the toolbar and the status bar, the wheel zooming about the pointer, and a drag
+// with the left button moving the chart with the pointer.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -39,6 +40,21 @@ class ProgramChartTest : public ProgramWindowTest {
     e.wheel.preciseY = precise;
     e.wheel.mouseX = x;
     e.wheel.mouseY = y;
+    dialog->HostWindow().HandleEvent(e);
+  }
+  // A press, a move or a release of the left button as the platform reports it at (x, y).
+  void Mouse(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.x = x;
+      e.motion.y = y;
+      e.motion.state = SDL_BUTTON_LMASK;
+    } else {
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = x;
+      e.button.y = y;
+    }
     dialog->HostWindow().HandleEvent(e);
   }
   double Scale() { return MainChart().SyncViewport().scale; }
@@ -104,6 +120,34 @@ TEST_F(ProgramChartTest, WheelZoomKeepsThePlaceUnderThePointerWithTheInterfaceZo
   const double metresPerPixel = 1 / Scale();
   EXPECT_NEAR(x1, x0, metresPerPixel);
   EXPECT_NEAR(y1, y0, metresPerPixel);
+}
+
+// Press, two moves and a release where the last move ended, each its own event: the chart follows
+// the pointer, and the release changes nothing, so it neither cuts short the frame of the last move
+// nor asks for another of the same view.
+TEST_F(ProgramChartTest, ADragMovesTheChartWithThePointerAndItsReleaseAsksForNoFrame) {
+  ASSERT_TRUE(TickUntil([] { return MainChart().FrameComplete(); }));
+  double x0, y0;
+  MainChart().SyncViewport().ScreenToMap(900, 500, &x0, &y0);
+  Mouse(SDL_MOUSEMOTION, 900, 500);
+  Mouse(SDL_MOUSEBUTTONDOWN, 900, 500);
+  Mouse(SDL_MOUSEMOTION, 960, 520);
+  Mouse(SDL_MOUSEMOTION, 1000, 530);
+  // The pan's frame drawn and shown: the chart at the pointer is the one it was pressed on.
+  ASSERT_TRUE(TickUntil([] { return MainChart().FrameComplete(); }));
+  double x1, y1;
+  MainChart().SyncViewport().ScreenToMap(1000, 530, &x1, &y1);
+  const double metresPerPixel = 1 / Scale();
+  EXPECT_NEAR(x1, x0, metresPerPixel * 1e-3);
+  EXPECT_NEAR(y1, y0, metresPerPixel * 1e-3);
+  const uint64_t changes = MainChart().ChangeCount();
+  Mouse(SDL_MOUSEBUTTONUP, 1000, 530);
+  EXPECT_EQ(MainChart().ChangeCount(), changes) << "the release changed the view";
+  EXPECT_TRUE(MainChart().FrameComplete()) << "the release asked for a frame";
+  double x2, y2;
+  MainChart().SyncViewport().ScreenToMap(1000, 530, &x2, &y2);
+  EXPECT_EQ(x2, x1);
+  EXPECT_EQ(y2, y1);
 }
 
 }  // namespace
