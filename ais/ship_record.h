@@ -58,6 +58,8 @@ class TrackPoints final {
   void AppendFull(int64_t time, double x, double y, uint16_t hdg, uint16_t sog, uint16_t cog, int64_t ms);
   // Drops the head of the track older than `keep` seconds before `now` (or later than now).
   void TrimByAge(int64_t now, int32_t keep);
+  // How many changes all tracks have had so far: each append, cut or release of one counts once.
+  static uint64_t ChangesSoFar();
 
   size_t Size() const { return count_; }
   bool Empty() const { return count_ == 0; }

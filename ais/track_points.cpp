@@ -126,6 +126,8 @@ TrackPoints& TrackPoints::operator=(const TrackPoints& other) {
 
 void TrackPoints::Touch() { stamp_ = lastStamp.fetch_add(1, std::memory_order_relaxed) + 1; }
 
+uint64_t TrackPoints::ChangesSoFar() { return lastStamp.load(std::memory_order_relaxed); }
+
 void TrackPoints::Append(int64_t time, double x, double y) { Add(TrackPoint{time, x, y, 0, 0, 0, 0}, false); }
 
 void TrackPoints::AppendFull(int64_t time, double x, double y, uint16_t hdg, uint16_t sog, uint16_t cog, int64_t ms) {

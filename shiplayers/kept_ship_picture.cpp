@@ -114,9 +114,15 @@ bool KeptShipPicture::Prepare(int32_t width, int32_t height) {
 }
 
 std::optional<ShipPicturePan> KeptShipPicture::PanFrom(const Viewport& viewport, const ShipPictureLook& look,
-                                                       int64_t now) const {
+                                                       int64_t now, uint64_t trackChanges) const {
   const Viewport& old = viewport_;
   if (!valid_ || now < fullAt_ || now - fullAt_ > kMaxAge) return std::nullopt;
+  // The picture's ships take their share of the track changes since it was drawn. A ship changed
+  // in the part taken over needs a box of its own unless it lies next to another: past twice the
+  // boxes the merge keeps, it would give up.
+  const uint64_t changes = trackChanges - trackChanges_;
+  const uint64_t share = changes * ships_.size() / std::max<size_t>(storeShips_, 1);
+  if (share > 2 * ShipPictureMerge::kMaxDirty) return std::nullopt;
   if (viewport.screenX != old.screenX || viewport.screenY != old.screenY || viewport.screenWidth != old.screenWidth ||
       viewport.screenHeight != old.screenHeight || viewport.scale != old.scale || viewport.rotation != old.rotation) {
     return std::nullopt;
@@ -221,13 +227,15 @@ void KeptShipPicture::CompositeOnto(const Canvas::PixelWrites& pixels) {
 }
 
 void KeptShipPicture::Keep(const Viewport& viewport, const ShipPictureLook& look, int64_t now, bool full,
-                           std::vector<KeptShip>& ships) {
+                           std::vector<KeptShip>& ships, uint64_t trackChanges, size_t storeShips) {
   kept_ = Drawn();
   valid_ = true;
   viewport_ = viewport;
   look_ = look;
   if (full) fullAt_ = now;
   ships_.swap(ships);
+  trackChanges_ = trackChanges;
+  storeShips_ = storeShips;
 }
 
 ShipPictureMerge::ShipPictureMerge(const std::vector<KeptShip>& kept, const ShipPicturePan& pan, const RectI& screen)

@@ -11,11 +11,18 @@
 // draw moves that one by the whole pan since.
 //
 // A draw may start from the picture (PanFrom) only when the last draw was whole, the new view is
-// the old one moved by whole pixels, every draw-wide value is the same, and the last full draw is
-// at most kMaxAge seconds of the target clock old. Within that age a ship's fill may lag one step
+// the old one moved by whole pixels, every draw-wide value is the same, the last full draw is at
+// most kMaxAge seconds of the target clock old, and the tracks have not changed so much since that
+// the merge would give up anyway. Within that age a ship's fill may lag one step
 // of its fade (1/160 of full) behind what a full draw would give: the fade changes some ship in
 // view nearly every second, so a rule that waited for none would never reuse the picture; the lag
 // cannot be seen and lasts at most kMaxAge. Which ships changed is told by ShipPictureMerge.
+//
+// The upkeep cuts the old head of every track under way about once a second, and replies move the
+// ships, without a frame being drawn for it: after a pause of a second or more, thousands of the
+// picture's ships have changed. The merge would find that only part way through the draw's walk,
+// which would then walk all the ships again; the count of track changes since the picture's draw
+// tells it beforehand.
 //
 // Owned by the ship layer and used on its drawing thread only; the layer's band threads paint into
 // the pixels during a draw, as they paint into a frame's picture.
@@ -103,8 +110,10 @@ class KeptShipPicture {
   // The canvas of the picture a draw goes into.
   Canvas& PictureCanvas() { return canvases_[Drawn()]; }
 
-  // Whether a draw at `viewport` with `look` at time `now` may start from the picture, and how.
-  std::optional<ShipPicturePan> PanFrom(const Viewport& viewport, const ShipPictureLook& look, int64_t now) const;
+  // Whether a draw at `viewport` with `look` at time `now`, with the tracks' change count at
+  // `trackChanges` (TrackPoints::ChangesSoFar), may start from the picture, and how.
+  std::optional<ShipPicturePan> PanFrom(const Viewport& viewport, const ShipPictureLook& look, int64_t now,
+                                        uint64_t trackChanges) const;
   // Starts a draw from the kept picture: the picture drawn into takes its pixels moved as `pan`
   // says, clear where they are to be drawn again.
   void Shift(const ShipPicturePan& pan);
@@ -123,9 +132,11 @@ class KeptShipPicture {
   const std::vector<KeptShip>& Ships() const { return ships_; }
   size_t ShipsCapacity() const { return ships_.capacity(); }
   // Ends a draw that was not interrupted: the picture drawn into is kept, showing `ships` at
-  // `viewport` with `look`; `full` when it was drawn whole (which renews its age). A draw that
-  // does not end here leaves the kept picture as it was.
-  void Keep(const Viewport& viewport, const ShipPictureLook& look, int64_t now, bool full, std::vector<KeptShip>& ships);
+  // `viewport` with `look`; `full` when it was drawn whole (which renews its age). The draw began
+  // with the tracks' change count at `trackChanges`, and its walk went over `storeShips` ships of
+  // the store. A draw that does not end here leaves the kept picture as it was.
+  void Keep(const Viewport& viewport, const ShipPictureLook& look, int64_t now, bool full, std::vector<KeptShip>& ships,
+            uint64_t trackChanges, size_t storeShips);
   // Nothing may start from the picture (after a direct draw, or one of another band).
   void Forget() { valid_ = false; }
   bool Valid() const { return valid_; }
@@ -142,6 +153,8 @@ class KeptShipPicture {
   ShipPictureLook look_;
   int64_t fullAt_ = 0;
   std::vector<KeptShip> ships_;
+  uint64_t trackChanges_ = 0;
+  size_t storeShips_ = 0;
 };
 
 // Compares the ships of a draw, as its walk hands them over in the store's order, with those kept

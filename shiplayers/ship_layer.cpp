@@ -89,6 +89,7 @@ void ShipLayer::TakeDrawValues(const Viewport& viewport) {
   DrawValues& values = *values_;
   // Read before any ship is: a change made from here on is drawn by this draw or by the next.
   values.storeChanges = store_.Changes();
+  values.trackChanges = TrackPoints::ChangesSoFar();
   values.colourTables = ShipColourTablesVersion();
   values.viewport = viewport;
   TakeShipLayerFrame(viewport, painter_.CurrentPalette(), &values.frame);
@@ -98,7 +99,7 @@ void ShipLayer::TakeDrawValues(const Viewport& viewport) {
   TakeLook(values.frame, values.flags, &values.look);
   values.pan.reset();
   if (!values.hulls) return;
-  values.pan = kept_.PanFrom(viewport, values.look, values.frame.now);
+  values.pan = kept_.PanFrom(viewport, values.look, values.frame.now, values.trackChanges);
   values.kept = &kept_.Ships();
 }
 

@@ -87,9 +87,11 @@ class ShipLayer : public TrackingLayer {
   void SetFillWorkers(int32_t workers) { fillWorkers_ = std::clamp(workers, 1, 8); }
   int32_t FillWorkers() const { return fillWorkers_; }
   // Hull-band draws so far that drew every ship on the screen, and those that started from the
-  // picture kept from the draw before and drew only what a pan uncovered.
+  // picture kept from the draw before and drew only what a pan uncovered; and of the draws that
+  // started from the kept picture, those that found too much changed part way through their walk
+  // and walked all the ships again.
   struct KeptDraws {
-    uint64_t full = 0, partial = 0;
+    uint64_t full = 0, partial = 0, walkedAgain = 0;
   };
   KeptDraws HullDraws() const { return hullDraws_; }
 
@@ -216,6 +218,7 @@ class ShipLayer : public TrackingLayer {
   RecordWalk<int32_t, ShipPosition> positionWalk_;
   KeptDraws hullDraws_;
   int32_t fillWorkers_ = DefaultFillWorkers();
+  size_t walkStoreShips_ = 0;               // the store's ships when the last whole walk began
   std::unique_ptr<DrawValues> values_;      // the draw's, read by the workers during its walk
   bool begun_ = false;                      // a walk begun with the frame waits for its draw
   bool workersFill_ = false;                // the walk's runs are filled by the workers

@@ -141,7 +141,7 @@ void ShipLayer::DrawKeptHulls(Canvas& canvas, const Walk& walk) {
   // A draw stopped half way leaves the picture kept before it.
   if (end == KeptWalk::kWhole) {
     SortKeptShips();
-    kept_.Keep(walk.viewport, look, frame.now, !partial, keptShips_);
+    kept_.Keep(walk.viewport, look, frame.now, !partial, keptShips_, values_->trackChanges, walkStoreShips_);
     ++(partial ? hullDraws_.partial : hullDraws_.full);
   }
   EmptyKeptShips();
@@ -212,6 +212,7 @@ ShipLayer::KeptWalk ShipLayer::WalkKeptHulls(const Walk& walk, bool clear, const
   Walk whole2 = walk;
   whole2.pan = nullptr;
   whole2.kept = nullptr;
+  ++hullDraws_.walkedAgain;
   StartFilling(whole2);
   const bool again = WalkRuns(whole2, [&](Run& run) {
     NoteHullRun(*walk.hull, run, selectedBox, &keptShips_);

@@ -194,6 +194,7 @@ void ShipLayer::StartFilling(const Walk& walk) {
   if (walk.part == nullptr) {
     std::lock_guard<std::mutex> lock(store_.mutex);
     shipWalk_.Open(store_.ShipList(), kShipsPerHold);
+    walkStoreShips_ = store_.Ships().size();
   }
   ahead_.stop.store(false, std::memory_order_relaxed);
   {

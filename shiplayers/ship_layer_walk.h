@@ -117,6 +117,7 @@ struct ShipLayer::Walk {
 // begins it, else when the layer draws).
 struct ShipLayer::DrawValues {
   uint64_t storeChanges = 0;  // the store's change count before the walk
+  uint64_t trackChanges = 0;  // the tracks' change count before the walk (TrackPoints::ChangesSoFar)
   uint64_t colourTables = 0;  // the colour tables' version
   Viewport viewport;
   ShipLayerFrame frame;

@@ -256,6 +256,51 @@ TEST_F(KeptShipPictureTest, ChangesBetweenDrawsAreDrawnAgainWhereTheyShow) {
   ShipTypeStyles().clear();
 }
 
+// The upkeep cuts the old heads of the tracks between draws, and no frame is drawn for that. A few
+// tracks cut are drawn again where they show, after a pan as after any change; when most of the
+// picture's tracks were cut (as a second of the upkeep does to every ship under way), the draw
+// after the pan is a full draw from the start, not a walk that finds the changes too many half
+// way and then walks every ship again. Either way the picture is a full draw's.
+TEST_F(KeptShipPictureTest, TracksCutSinceTheLastDrawAreDrawnAgainInOneWalk) {
+  struct Case {
+    const char* name;
+    std::vector<uint32_t> cut;  // the ships whose first track point goes; none listed: all
+    bool partial;
+  };
+  // Ships 1010 to 1012 lie in the part a pan of 100 px to the right takes over.
+  const Case cases[] = {
+      {"three tracks cut", {1010, 1011, 1012}, true},
+      {"every track cut", {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TargetTest::Reset();
+    TargetReplayClock().second = kNow;
+    TargetReplayClock().running = true;
+    AddHarbour();
+    ShipLayer layer(ShipStore::Instance(), [] { return false; });
+    Draw(layer, view_);
+    {
+      std::lock_guard<std::mutex> lock(store.mutex);
+      for (const auto& ship : store.Ships()) {
+        if (!c.cut.empty() && std::find(c.cut.begin(), c.cut.end(), ship->mmsi) == c.cut.end()) continue;
+        // The points are 20 s apart, the last at kNow: all but the first are young enough.
+        ASSERT_TRUE(ship->track && ship->track->Size() >= 2);
+        const size_t points = ship->track->Size();
+        ship->track->TrimByAge(kNow, int32_t(20 * (points - 1) - 1));
+        ASSERT_EQ(ship->track->Size(), points - 1);
+      }
+    }
+    const Viewport next = Panned(view_, 100, 0);
+    const ShipLayer::KeptDraws before = layer.HullDraws();
+    const std::vector<uint8_t> got = Draw(layer, next);
+    EXPECT_EQ(layer.HullDraws().partial - before.partial, c.partial ? 1u : 0u);
+    EXPECT_EQ(layer.HullDraws().full - before.full, c.partial ? 0u : 1u);
+    EXPECT_EQ(layer.HullDraws().walkedAgain, before.walkedAgain) << "the ships were walked twice";
+    ExpectSamePicture(got, DrawFresh(next), c.name);
+  }
+}
+
 // The store changing while a draw after a pan is under way. A ship that changes again after the
 // walk copied it, before the places of changed ships are drawn again, makes the layer draw
 // everything, so that the picture is a full draw's of the store as it then is. Ships added past
