@@ -2,7 +2,8 @@
 // from a cold tile cache, a frame after a pan of 100 pixels (mostly cached tiles), and a repaint on
 // the user-interface thread from the shown picture; at harbour, approach and overview scales. The
 // frame after a pan once more with the ship layer over 20,000 ships of the demo world's traffic
-// model (its last three minutes as tracks), as `corvane-demo-services --ships 20000` serves them.
+// model (its last three minutes as tracks), as `corvane-demo-services --ships 20000` serves them,
+// and the frame a reply of those ships brings with the view unmoved.
 // Frames are drawn on the benchmark's thread, the work the render thread does for one frame.
 #include <benchmark/benchmark.h>
 
@@ -25,6 +26,7 @@
 #include "net/ais_protocol.h"
 #include "net/ais_session.h"
 #include "render/canvas/canvas.h"
+#include "render/canvas/display_units.h"
 #include "render/frame/chart.h"
 #include "render/geometry/chart_projection.h"
 #include "render/frame/frame_renderer.h"
@@ -41,12 +43,17 @@ namespace Vantir {
 namespace {
 
 constexpr double kHarbourLon = 124.5, kHarbourLat = 29.0;
+// Where the demo world's program opens its view, a little east of the harbour, and the size of a
+// pixel on the 24-inch full-HD screen its configuration names.
+constexpr double kDemoViewLon = 124.535;
+constexpr float kDemoPixelSizeMm = 0.2767f;
 
 // The chart engine on the demo harbour and one active view of it.
 class DemoFrame {
  public:
-  // With `ships`, the ship layer draws over the chart.
-  explicit DemoFrame(double scale, bool ships = false) {
+  // With `ships`, the ship layer draws over the chart; the view is centred at `lon` east, on the
+  // harbour's latitude.
+  explicit DemoFrame(double scale, bool ships = false, double lon = kHarbourLon) {
     static const bool engine = [] {
       if (!TestSupport::EnsureChartEngine()) return false;
       SmallBlockPool::Start();
@@ -57,7 +64,7 @@ class DemoFrame {
     InstallChartDrawingObjects();
     GetFrameRenderState().tileSize = 1024;
     double x, y;
-    ChartProjection().Forward(kHarbourLon, kHarbourLat, &x, &y);
+    ChartProjection().Forward(lon, kHarbourLat, &x, &y);
     chart.SetSize(Bench::kFrameWidth, Bench::kFrameHeight);
     chart.SetScaleDenominator(scale);
     chart.CenterOn(x, y, false);
@@ -154,6 +161,9 @@ void ShipFrameCounters(benchmark::State& state, DemoFrame& frame, uint64_t made)
   state.counters["ships"] = static_cast<double>(ShipStore::Instance().Ships().size());
   state.counters["paint_bands"] = frame.shipLayer->PaintBands();
   state.counters["ships_in_view"] = static_cast<double>(ShipsInView(frame.chart));
+  // As the frame log counts them: every ship the layer drew, also those beside the screen whose
+  // marks reach into it.
+  state.counters["ships_drawn"] = static_cast<double>(frame.shipLayer->ShipsInLastFrame());
 }
 
 // Processor time of the whole process so far, ns: the drawing thread's, the ship layer's fill
@@ -233,13 +243,22 @@ class MovingDemoTraffic {
   AisReplyBytes scratch_;
 };
 
-// The frame after a pan while 20,000 ships move: before each frame the world moves on by the
-// program's request period at this scale, every ship in view with it (tracks grow at the head and
-// lose their tail), then the view pans 100 pixels. Only the frame is timed. With `stillBeforePan`
-// the view is drawn once more (untimed) after the ships moved, as the program does when their
-// replies come in, so that nothing changes between that frame and the pan's: the ship layer then
-// draws only what the pan uncovered.
-void FramesAfterPanWithMovingShips(benchmark::State& state, bool stillBeforePan) {
+// What comes before each timed frame while the ships move.
+enum class MovingFrame {
+  kPan,             // the ships moved, then the view pans
+  kPanAfterStill,   // the ships moved and were drawn (untimed), then the view pans
+  kRefresh,         // the ships moved, the view stays: the frame a reply brings
+};
+
+// Frames while 20,000 ships move: before each frame the world moves on by the program's request
+// period at this scale, every ship in view with it (tracks grow at the head and lose their tail),
+// then, but for a refresh, the view pans 100 pixels. Only the frame is timed. With
+// kPanAfterStill the view is drawn once more (untimed) after the ships moved, as the program does
+// when their replies come in, so that nothing changes between that frame and the pan's: the ship
+// layer then draws only what the pan uncovered.
+// With `asDemoOpens` the view is the one the demo world's program opens with (kDemoViewLon,
+// kDemoPixelSizeMm), else the harbour's at the benchmarks' pixel size.
+void FramesWithMovingShips(benchmark::State& state, MovingFrame kind, bool asDemoOpens = false) {
   const double scale = static_cast<double>(state.range(0));
   const int64_t period = AisSession::RegionPeriod(scale);
   MovingDemoTraffic traffic(20000);
@@ -252,7 +271,12 @@ void FramesAfterPanWithMovingShips(benchmark::State& state, bool stillBeforePan)
   } kept;
   ShipSettings::Instance().trackRecordTime = AppConfig().trackRecordTime;
   const int64_t warmSteps = ShipSettings::Instance().trackRecordTime.load() / period + 2;
-  DemoFrame frame(scale, true);
+  struct KeptPixelSize {
+    float mm = GetPixelSizeMm();
+    ~KeptPixelSize() { SetPixelSizeMm(mm); }
+  } keptPixelSize;
+  if (asDemoOpens) SetPixelSizeMm(kDemoPixelSizeMm);
+  DemoFrame frame(scale, true, asDemoOpens ? kDemoViewLon : kHarbourLon);
   if (!frame.ok) return state.SkipWithError("demo harbour not available");
   // The program draws the view again on every reply while the tracks fill: its stamps are as warm
   // as those frames leave them.
@@ -273,10 +297,12 @@ void FramesAfterPanWithMovingShips(benchmark::State& state, bool stillBeforePan)
   for (auto _ : state) {
     state.PauseTiming();
     traffic.Step(period);
-    if (stillBeforePan) frame.Render();
+    if (kind == MovingFrame::kPanAfterStill) frame.Render();
     state.ResumeTiming();
-    frame.chart.PanBy(step, 0);
-    step = -step;
+    if (kind != MovingFrame::kRefresh) {
+      frame.chart.PanBy(step, 0);
+      step = -step;
+    }
     const int64_t cpu0 = ProcessCpuNs();
     TimedFrame(frame);
     processCpu += ProcessCpuNs() - cpu0;
@@ -299,8 +325,14 @@ void FramesAfterPanWithMovingShips(benchmark::State& state, bool stillBeforePan)
   state.counters["track_points"] = double(points) / double(std::max<size_t>(1, tracks));
 }
 
-void BM_FrameAfterPan100WithMovingShips(benchmark::State& state) { FramesAfterPanWithMovingShips(state, false); }
-void BM_FrameAfterPan100AfterShipsMoved(benchmark::State& state) { FramesAfterPanWithMovingShips(state, true); }
+void BM_FrameAfterPan100WithMovingShips(benchmark::State& state) { FramesWithMovingShips(state, MovingFrame::kPan); }
+void BM_FrameAfterPan100AfterShipsMoved(benchmark::State& state) {
+  FramesWithMovingShips(state, MovingFrame::kPanAfterStill);
+}
+// As the demo world's program opens at 1:48,370 (the argument is the scale at the equator).
+void BM_RefreshFrameWithMovingShips(benchmark::State& state) {
+  FramesWithMovingShips(state, MovingFrame::kRefresh, true);
+}
 
 void BM_RepaintFromFrontPlane(benchmark::State& state) {
   DemoFrame frame(static_cast<double>(state.range(0)));
@@ -319,6 +351,7 @@ BENCHMARK(BM_FrameAfterPan100)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchm
 BENCHMARK(BM_FrameAfterPan100WithShips)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FrameAfterPan100WithMovingShips)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FrameAfterPan100AfterShipsMoved)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RefreshFrameWithMovingShips)->Arg(42339)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RepaintFromFrontPlane)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
