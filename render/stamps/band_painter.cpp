@@ -364,11 +364,13 @@ void BandPainter::Submit(const StampTarget& target) {
     Clear(buffer);
     return;
   }
+  bool wake = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     ++submitted_;
+    wake = submitted_ >= kWakeRuns && SleeperBefore(submitted_ - kWakeRuns + 1);
   }
-  start_.notify_all();
+  if (wake) start_.notify_all();
   // The next run is recorded into the buffer of the run kRuns - 1 before this one.
   if (submitted_ >= uint64_t(kRuns)) WaitForBands(submitted_ - kRuns + 1);
   Clear(Recording());
@@ -402,8 +404,16 @@ void BandPainter::SplitClip(const RectI& clip) {
   std::fill(std::begin(steps_), std::end(steps_), BoundaryStep{});
 }
 
+bool BandPainter::SleeperBefore(uint64_t runs) const {
+  for (int32_t band = 0; band < bands_; ++band) {
+    if (asleep_[band] && painted_[band] < runs) return true;
+  }
+  return false;
+}
+
 void BandPainter::WaitForBands(uint64_t runs) {
   std::unique_lock<std::mutex> lock(mutex_);
+  if (SleeperBefore(runs)) start_.notify_all();
   done_.wait(lock, [&] { return *std::min_element(painted_, painted_ + bands_) >= runs; });
 }
 
@@ -430,7 +440,11 @@ void BandPainter::Work(int32_t band) {
   for (uint64_t run = 0;; ++run) {
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      start_.wait(lock, [&] { return stopping_ || submitted_ > run; });
+      if (!stopping_ && submitted_ <= run) {
+        asleep_[band] = true;
+        start_.wait(lock, [&] { return stopping_ || submitted_ > run; });
+        asleep_[band] = false;
+      }
       if (submitted_ <= run) return;  // stopping, with every run painted
     }
     const int64_t work = PaintBand(buffers_[run % kRuns], band);

@@ -4,13 +4,15 @@
 // the stamps one after the other would give.
 //
 // Owned by one drawing thread, which records and hands runs of records to the band painter's own
-// threads, one per band: Submit starts painting a run and returns, so that the drawing thread
+// threads, one per band: Submit hands a run to the bands and returns, so that the drawing thread
 // records the next run meanwhile (into another buffer); Finish waits for every run submitted; Paint
-// does both. Up to kRuns - 1 runs may be waiting or being painted while the next is recorded, and
-// each band goes on to the next run when it is done with its part of one, without waiting for the
-// others: a band's pixels are its own, so only its own order matters. With one band everything is
-// painted on the drawing thread at Submit. Recorded stamps must stay alive and unchanged until
-// Finish, and the target's pixels untouched by anyone else meanwhile.
+// does both. Bands that wait for runs are woken a few runs at a time (kWakeRuns), and all of them
+// whenever the drawing thread waits for the bands. Up to kRuns - 1 runs may be waiting or being
+// painted while the next is recorded, and each band goes on to the next run when it is done with
+// its part of one, without waiting for the others: a band's pixels are its own, so only its own
+// order matters. With one band everything is painted on the drawing thread at Submit. Recorded
+// stamps must stay alive and unchanged until Finish, and the target's pixels untouched by anyone
+// else meanwhile.
 //
 // The bands begin as equal slices of the clip's rows, but ships and their tracks crowd some rows
 // and leave others empty, and the slowest band sets when a frame is done. So each band thread adds
@@ -225,6 +227,11 @@ class BandPainter {
   // bands and the drawing thread (a run of hulls is mostly painting, one of long tracks mostly
   // recording): with only a few in flight, each side waits for the other in turn.
   static constexpr int32_t kRuns = 16;
+  // A band that has painted every run submitted sleeps until this many more wait for it, or until
+  // the drawing thread waits for the bands: waking a thread costs the drawing thread and the band
+  // about as much as painting a small run, and a band woken for each run would sleep again after
+  // each.
+  static constexpr uint64_t kWakeRuns = 4;
   Buffer& Recording() { return buffers_[submitted_ % kRuns]; }
   const Buffer& Recording() const { return buffers_[submitted_ % kRuns]; }
   static void Clear(Buffer& buffer);
@@ -241,8 +248,10 @@ class BandPainter {
   void AddPictureOp(const PictureOp& op, Kind kind);
   // Takes the boundaries for a clip other than the last: those kept for it, or even slices.
   void SplitClip(const RectI& clip);
-  // Waits until every band has painted the first `runs` runs.
+  // Waits until every band has painted the first `runs` runs, waking those asleep first.
   void WaitForBands(uint64_t runs);
+  // Under the mutex: whether a band asleep has painted fewer than `runs` runs.
+  bool SleeperBefore(uint64_t runs) const;
   // Moves the boundaries toward equal cost once the bands have painted enough to tell; with no run
   // in flight.
   void Balance();
@@ -270,6 +279,7 @@ class BandPainter {
   std::condition_variable start_, done_;
   uint64_t submitted_ = 0;            // runs submitted; run r is painted from buffers_[r % kRuns]
   uint64_t painted_[kMaxBands] = {};  // runs each band has painted
+  bool asleep_[kMaxBands] = {};       // the band waits for a run
   double costs_[kMaxBands] = {};      // the work each band has painted
   bool stopping_ = false;
   std::vector<std::thread> workers_;
