@@ -256,9 +256,9 @@ bool ShipLayer::RecordHullRun(const Walk& walk, Run& run) {
     ShipCopy& ship = run.copies[k];
     if (part && !ship.boxes.all.Meets(clip)) continue;
     // The kept marks are found in tables far larger than the cache: the slots of the ships a
-    // little ahead are fetched first, and their marks once the slots are in.
-    if (k + kMarksAhead < n) PrefetchMarks(walk.frame, run, k + kMarksAhead, true);
-    if (k + 2 * kMarksAhead < n) PrefetchMarks(walk.frame, run, k + 2 * kMarksAhead, false);
+    // little ahead are fetched first, and their marks found once the slots are in.
+    if (k + kMarksAhead < n) FindMarks(run.copies[k + kMarksAhead], run.colours[k + kMarksAhead].shown);
+    if (k + 2 * kMarksAhead < n) PrefetchMarks(run.copies[k + 2 * kMarksAhead], run.colours[k + 2 * kMarksAhead].shown);
     if (!run.colours[k].shown) continue;
     if (!ship.placed) {
       PlaceHullShip(walk, run, ship);
@@ -269,16 +269,18 @@ bool ShipLayer::RecordHullRun(const Walk& walk, Run& run) {
   return true;
 }
 
-void ShipLayer::PrefetchMarks(const ShipLayerFrame& frame, const Run& run, size_t k, bool entry) {
-  if (!run.colours[k].shown || !run.copies[k].placed || !marks_.Stamping()) return;
-  const ShipCopy& ship = run.copies[k];
+void ShipLayer::PrefetchMarks(const ShipCopy& ship, bool shown) {
+  if (!shown || !ship.placed || !marks_.Stamping()) return;
   ShipStamps& stamps = marks_.Stamps();
-  if (ship.bodyShown) stamps.PrefetchBody(ship.outline, ship.outlineCount, frame.lineWidth, entry);
-  const PointI head[2] = {ship.at, ship.headEnd};
-  if (ship.headLine && ShipStamps::WithinReach(head, 2)) {
-    const PointI to{head[1].x - head[0].x, head[1].y - head[0].y};
-    stamps.PrefetchSegment(to, frame.lineWidth, Canvas::kCapFlat, false, entry);
-  }
+  if (ship.bodyShown && ship.bodyKeyed) stamps.Ahead(ship.bodyKey);
+  if (ship.headLine && ship.headKeyed) stamps.Ahead(ship.headKey);
+}
+
+void ShipLayer::FindMarks(ShipCopy& ship, bool shown) {
+  if (!shown || !ship.placed || !marks_.Stamping()) return;
+  ShipStamps& stamps = marks_.Stamps();
+  if (ship.bodyShown && ship.bodyKeyed) ship.bodyStamp = stamps.Found(ship.bodyKey);
+  if (ship.headLine && ship.headKeyed) ship.headStamp = stamps.Found(ship.headKey);
 }
 
 // The body; the past track in the track colour, broken where two points are too far apart in time
@@ -288,7 +290,10 @@ void ShipLayer::PrefetchMarks(const ShipLayerFrame& frame, const Run& run, size_
 void ShipLayer::DrawHullShip(const Viewport& viewport, const ShipLayerFrame& frame, const HullFlags& flags,
                              const Run& run, const ShipCopy& ship, Color colour) {
   const float w = frame.lineWidth;
-  if (ship.bodyShown) marks_.Body(ship.outline, ship.outlineCount, ship.at, ship.box, colour, ship.alpha, w);
+  if (ship.bodyShown) {
+    marks_.Body(ship.outline, ship.outlineCount, ship.at, ship.box, colour, ship.alpha, w,
+                ship.bodyKeyed ? &ship.bodyKey : nullptr, ship.bodyStamp);
+  }
   const PointI* track = run.trackPoints.data() + ship.trackFirst;
   // Every point of the track on the screen: the dots stand on the track's own points.
   const bool dotsOnTrack = flags.labelsAndDots && ship.dotCount == ship.trackCount;
@@ -303,8 +308,7 @@ void ShipLayer::DrawHullShip(const Viewport& viewport, const ShipLayerFrame& fra
   if (!dotsOnTrack && flags.labelsAndDots && ship.trackCount != 0)
     marks_.Dots(run.trackDots.data() + ship.dotFirst, int32_t(ship.dotCount), w, colour);
   if (ship.headLine) {
-    const PointI line[2] = {ship.at, ship.headEnd};
-    marks_.Line(line, 2, colour, w, Canvas::kCapFlat, Canvas::kJoinRound);
+    marks_.Line(ship.at, ship.headEnd, colour, w, Canvas::kCapFlat, Canvas::kJoinRound, ship.headStamp);
     if (ship.turnLine) {
       const PointI turn[2] = {ship.headEnd, ship.turnEnd};
       marks_.Line(turn, 2, colour, w, Canvas::kCapFlat, Canvas::kJoinRound);

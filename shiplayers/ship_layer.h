@@ -188,8 +188,10 @@ class ShipLayer : public TrackingLayer {
   bool RecordHullRun(const Walk& walk, Run& run);
   void DrawHullShip(const Viewport& viewport, const ShipLayerFrame& frame, const HullFlags& flags, const Run& run,
                     const ShipCopy& ship, Color colour);
-  // Hints the stamps of ship k of `run` will be asked for soon (ShipStamps::PrefetchBody).
-  void PrefetchMarks(const ShipLayerFrame& frame, const Run& run, size_t k, bool entry);
+  // For a ship drawn soon, placed and `shown`: brings the slots its kept stamps are searched from
+  // toward the cache (ShipStamps::Ahead); some ships later, finds the stamps (ShipStamps::Found).
+  void PrefetchMarks(const ShipCopy& ship, bool shown);
+  void FindMarks(ShipCopy& ship, bool shown);
   // Places the labels of labels_ (measured with the marks begun on any canvas that takes their
   // pixels, or on the one they go on) and draws them with their leaders where they were placed;
   // DrawLabels does both on a canvas of its own.

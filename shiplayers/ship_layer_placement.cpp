@@ -119,6 +119,7 @@ void ShipLayer::PlaceHullShip(const Walk& walk, Run& run, ShipCopy& ship) const 
   }
   ship.at = RoundedScreenPoint(hull.x, hull.y);
   ship.box = box.Moved(ship.at);
+  ship.bodyKeyed = ShipStamps::BodyKey(ship.outline, ship.outlineCount, frame.lineWidth, &ship.bodyKey);
   // A body or a dot just off the screen still inks its edge: whether it is drawn is told by the
   // screen grown by what it inks beyond its box or centre, so that the pixels on the screen do not
   // depend on where its edges are.
@@ -135,7 +136,7 @@ void ShipLayer::PlaceHullShip(const Walk& walk, Run& run, ShipCopy& ship) const 
   }
   ship.dotCount = uint32_t(run.trackDots.size()) - ship.dotFirst;
 
-  ship.headLine = ship.turnLine = ship.vector = false;
+  ship.headLine = ship.turnLine = ship.vector = ship.headKeyed = false;
   if (ship.speed == 0) {
     MarkBoxesOf(ship, run.trackPoints.data() + ship.trackFirst, frame, &ship.boxes);
     return;
@@ -145,6 +146,10 @@ void ShipLayer::PlaceHullShip(const Walk& walk, Run& run, ShipCopy& ship) const 
     const double len = 10 / p + (hull.drawHull ? hull.lengthPx : 0);
     ship.headLine = true;
     ship.headEnd = {ship.at.x + RoundToInt32(std::cos(u) * len), ship.at.y + RoundToInt32(-std::sin(u) * len)};
+    const PointI head[2] = {ship.at, ship.headEnd};
+    ship.headKeyed = ShipStamps::WithinReach(head, 2) &&
+                     ShipStamps::FarSegmentKey(PointI{ship.headEnd.x - ship.at.x, ship.headEnd.y - ship.at.y},
+                                               frame.lineWidth, Canvas::kCapFlat, &ship.headKey);
     if (ship.rateOfTurn != 0) {
       // The turn indicator points to the side the ship turns to.
       const double d = 2 / p;

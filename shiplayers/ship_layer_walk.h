@@ -68,6 +68,13 @@ struct ShipLayer::ShipCopy {
   ShipMarkBoxes boxes;
   KeptMarkBoxes keptBoxes;  // the boxes as the kept list holds them, packed by the worker
   bool placed = false;
+  // Hull band only: the keys the stamps of the body and of the heading line are found by, where
+  // they go by one (built with the geometry, mostly by a worker), and the stamps the drawing thread
+  // found by them a few ships before it draws this one (null: not found, or not looked for).
+  StampKey bodyKey, headKey;
+  bool bodyKeyed = false, headKeyed = false;
+  const PixelStamp* bodyStamp = nullptr;
+  const PixelStamp* headStamp = nullptr;
   // A walk over a part: the hash the walk drew the ship with.
   uint64_t drawnHash = 0;
 };

@@ -164,9 +164,12 @@ void ShipMarkPainter::Resume() {
 }
 
 void ShipMarkPainter::Body(const PointI* outline, int32_t count, PointI anchor, const RectI& box, Color colour,
-                           uint8_t fillAlpha, float lineWidth) {
+                           uint8_t fillAlpha, float lineWidth, const StampKey* key, const PixelStamp* found) {
   if (writing_) {
-    if (const PixelStamp* stamp = stamps_.Body(outline, count, lineWidth)) {
+    if (found == nullptr) {
+      found = key != nullptr ? stamps_.Body(*key, outline, count, lineWidth) : stamps_.Body(outline, count, lineWidth);
+    }
+    if (const PixelStamp* stamp = found) {
       const uint8_t alphas[3] = {fillAlpha, fillAlpha, colour.a};
       Put(*stamp, anchor, colour, alphas);
       return;
@@ -200,6 +203,15 @@ void ShipMarkPainter::Straight(PointI from, PointI to, Color colour, float width
     }
   }
   OnCanvas([&] { painter_.DrawPolylineEx(line, 2, width, colour, cap, join); });
+}
+
+void ShipMarkPainter::Line(PointI from, PointI to, Color colour, float width, int32_t cap, int32_t join,
+                           const PixelStamp* found) {
+  if (writing_ && found != nullptr) {
+    Put(*found, from, colour, &colour.a);
+    return;
+  }
+  Straight(from, to, colour, width, cap, join);
 }
 
 void ShipMarkPainter::Line(const PointI* points, int32_t n, Color colour, float width, int32_t cap, int32_t join) {

@@ -54,12 +54,17 @@ class ShipMarkPainter {
   // A body whose outline points are given relative to `anchor`; `box` is its bounding box on the
   // screen. Filled with `colour` at `fillAlpha` with a 2-pixel edge of the fill, outlined in
   // `colour` `lineWidth` wide.
+  // With `key` (ShipStamps::BodyKey of the outline and line width), its stamp is found by it; with
+  // `found`, the stamp ShipStamps::Found gave for that key is taken as it is.
   void Body(const PointI* outline, int32_t count, PointI anchor, const RectI& box, Color colour, uint8_t fillAlpha,
-            float lineWidth);
+            float lineWidth, const StampKey* key = nullptr, const PixelStamp* found = nullptr);
   // A solid polyline (screen points), `width` wide, with cap and join (Canvas constants). An opaque
   // one with round joins goes segment by segment, the joins with them; another long one as
   // stretches that each fit a stamp, a round join drawn as a dot where two stretches meet.
   void Line(const PointI* points, int32_t n, Color colour, float width, int32_t cap, int32_t join);
+  // A two-point Line whose stamp ShipStamps::Found gave (for ShipStamps::FarSegmentKey of the
+  // line's offset, width and cap); null: as Line.
+  void Line(PointI from, PointI to, Color colour, float width, int32_t cap, int32_t join, const PixelStamp* found);
   // A track: its line as Line draws it with flat caps and round joins, then a dot of `radius` in
   // `dotColour` at each of its points as Dots draws them. An opaque line recorded whole for the
   // bands lends its points to the dots.

@@ -76,18 +76,10 @@ bool ShipStamps::SegmentKey(PointI to, float width, int32_t cap, bool roundStart
   return key->Add(to.x) && key->Add(to.y);
 }
 
-void ShipStamps::PrefetchBody(const PointI* outline, int32_t count, float lineWidth, bool entry) {
-  StampKey key;
-  if (outline != nullptr && count >= 3 && BodyKey(outline, count, lineWidth, &key)) Prefetch(key, entry);
-}
-
-void ShipStamps::PrefetchSegment(PointI to, float width, int32_t cap, bool roundStart, bool entry) {
-  // A segment this frame's table serves is found there, its slot and stamp in the cache already
-  // when the frame's lines use it; the table is only looked at, not started.
-  const NearSegments& near = *near_;
-  if (WithinNearReach(to) && near.frame == frame_ && near.width == width && near.cap == cap) return;
-  StampKey key;
-  if (SegmentKey(to, width, cap, roundStart, &key)) Prefetch(key, entry);
+bool ShipStamps::FarSegmentKey(PointI to, float width, int32_t cap, StampKey* key) {
+  // A segment within the near reach is found in the frame's table (of the frame's line width),
+  // its slot and stamp in the cache already when the frame's lines use it.
+  return !WithinNearReach(to) && SegmentKey(to, width, cap, false, key);
 }
 
 bool ShipStamps::Scratch(int32_t width, int32_t height) {
@@ -312,14 +304,21 @@ const PixelStamp* ShipStamps::Body(const PointI* outline, int32_t count, float l
   if (outline == nullptr || count < 3) return nullptr;
   StampKey key;
   const bool fixed = BodyKey(outline, count, lineWidth, &key);
-  if (fixed) {
-    if (Entry* hit = Find(key)) return &hit->stamp;
-  } else {
-    key_.assign(1, char(Kind::kBody));
-    AppendKey(&lineWidth, sizeof lineWidth);
-    AppendKey(outline, sizeof(PointI) * size_t(count));
-    if (Entry* hit = Find()) return &hit->stamp;
-  }
+  if (fixed) return Body(key, outline, count, lineWidth);
+  key_.assign(1, char(Kind::kBody));
+  AppendKey(&lineWidth, sizeof lineWidth);
+  AppendKey(outline, sizeof(PointI) * size_t(count));
+  if (Entry* hit = Find()) return &hit->stamp;
+  return MakeBody(outline, count, lineWidth, nullptr);
+}
+
+const PixelStamp* ShipStamps::Body(const StampKey& key, const PointI* outline, int32_t count, float lineWidth) {
+  if (outline == nullptr || count < 3) return nullptr;
+  if (Entry* hit = Find(key)) return &hit->stamp;
+  return MakeBody(outline, count, lineWidth, &key);
+}
+
+const PixelStamp* ShipStamps::MakeBody(const PointI* outline, int32_t count, float lineWidth, const StampKey* key) {
   RectI box;
   if (!MayKeep() || !(lineWidth > 0) || lineWidth > kMaxReach || !MarkBox(outline, count, StrokeMargin(lineWidth), &box)) {
     return nullptr;
@@ -348,7 +347,7 @@ const PixelStamp* ShipStamps::Body(const PointI* outline, int32_t count, float l
   StrokeRun(scratchCanvas_, outline, count, dx, dy);
   TakeAlpha(w, h, 2, 3);
   PixelStamp stamp = PixelStamp::FromPlanes(box, 3, planes_.data(), size_t(w) * 3);
-  return Kept(fixed ? Keep(key, std::move(stamp)) : Keep(std::move(stamp), PointI{}));
+  return Kept(key != nullptr ? Keep(*key, std::move(stamp)) : Keep(std::move(stamp), PointI{}));
 }
 
 void ShipStamps::LabelKey(std::string_view text, const LabelLook& look) {

@@ -80,16 +80,12 @@ ShipStamps::Entry* ShipStamps::Find(const StampKey& key) {
   return index == StampIndex::kNone ? nullptr : Use(pool_[index]);
 }
 
-void ShipStamps::Prefetch(const StampKey& key, bool entry) const {
-  if (!entry) {
-    fixed_.Prefetch(key);
-    return;
-  }
-  const uint32_t index = fixed_.Find(key);
-  if (index == StampIndex::kNone) return;
-  const Entry& found = pool_[index];
-  __builtin_prefetch(&found.stamp);
-  __builtin_prefetch(&found.lastFrame);
+const PixelStamp* ShipStamps::Found(const StampKey& key) {
+  Entry* found = Find(key);
+  if (found == nullptr) return nullptr;
+  // The stamp's own box and rows, read when it is put.
+  __builtin_prefetch(&found->stamp);
+  return &found->stamp;
 }
 
 uint32_t ShipStamps::NewEntry() {

@@ -98,13 +98,20 @@ class ShipStamps {
   // the anchor) filled with a 2-pixel edge of the fill, then outlined `lineWidth` wide with round
   // caps and joins. Three planes: fill, fill edge, outline. Null when too large or under 3 points.
   const PixelStamp* Body(const PointI* outline, int32_t count, float lineWidth);
-  // Hints for marks asked for soon (Body and Segment with the same arguments), so that finding
-  // them then does not wait for memory: with `entry` false the slot of the index where the search
-  // begins is brought toward the cache; with `entry` true (some marks later, once that slot is in
-  // the cache) the slot is read and the kept mark brought toward the cache. Nothing is kept, made
-  // or marked used.
-  void PrefetchBody(const PointI* outline, int32_t count, float lineWidth, bool entry);
-  void PrefetchSegment(PointI to, float width, int32_t cap, bool roundStart, bool entry);
+  // The key Body finds a body's mark by, built once by whoever places the body (any thread);
+  // false when its outline goes by a key of bytes. Body with the key so built.
+  static bool BodyKey(const PointI* outline, int32_t count, float lineWidth, StampKey* key);
+  const PixelStamp* Body(const StampKey& key, const PointI* outline, int32_t count, float lineWidth);
+  // The key Segment(to, width, cap, false) finds its mark by when the frame's table of near
+  // segments does not hold it (any thread); false otherwise: a table's slot costs no search.
+  static bool FarSegmentKey(PointI to, float width, int32_t cap, StampKey* key);
+  // For marks asked for soon by their keys, so that finding them then does not wait for memory:
+  // Ahead brings the slot of the index where the search begins toward the cache; Found, some
+  // marks later once that slot is in the cache, finds the kept mark, marks it used in this frame
+  // (it stays until the next BeginFrame) and brings it toward the cache. Found gives null for a
+  // mark not kept: the mark is then asked for as usual, which makes it.
+  void Ahead(const StampKey& key) const { fixed_.Prefetch(key); }
+  const PixelStamp* Found(const StampKey& key);
   // `text` as a chart text drawer draws it with its halo, as two planes (LabelPlane: the four halo
   // copies, then the text) anchored at the point the drawer is given as the text's top-left corner;
   // the colours of `look` are the painter's to apply. `size` receives the width and height of the
@@ -170,11 +177,9 @@ class ShipStamps {
   Entry* Find(const StampKey& key);
   // Marks `entry` used in this frame.
   Entry* Use(Entry& entry);
-  // The hints of PrefetchBody and PrefetchSegment for a fixed-size mark's key.
-  void Prefetch(const StampKey& key, bool entry) const;
-  // The keys of a body (false when its outline goes by a key of bytes) and of a segment (false when
-  // its offset does not fit a key).
-  static bool BodyKey(const PointI* outline, int32_t count, float lineWidth, StampKey* key);
+  // Makes and keeps a body's mark not found, under `key` or, when null, under key_.
+  const PixelStamp* MakeBody(const PointI* outline, int32_t count, float lineWidth, const StampKey* key);
+  // The key of a segment (false when its offset does not fit a key).
   static bool SegmentKey(PointI to, float width, int32_t cap, bool roundStart, StampKey* key);
   // Whether a mark not kept yet may be made in this frame.
   bool MayKeep() const { return frameBytes_ < budget_; }

@@ -614,6 +614,38 @@ TEST_F(ShipLayerTest, ShipsAreDrawnWithTheStoreFreeAndInBandsAlike) {
   }
 }
 
+// The stamps of bodies and heading lines are found a few ships ahead of their drawing, by keys
+// built where the ships are placed: in the first frame none is kept yet and each is made as its
+// ship comes; in the second every one is found ahead. Hulls of many shapes and heading lines of
+// many lengths, each ship's marks its own, give the same picture both times.
+TEST_F(ShipLayerTest, StampsFoundAheadAreEachShipsOwn) {
+  TargetTest::Reset();
+  TargetReplayClock().running = true;
+  const Viewport view = ViewAt(30000);
+  for (int i = 0; i < 400; ++i) {
+    const double x = (i * 37) % 420 - 10, y = (i * 53) % 320 - 10;
+    ShipRecord& ship = AddShipAt(view, uint32_t(900 + i), x, y);
+    // A dozen headings, and lengths a few pixels apart: heading lines a pixel apart abound.
+    ship.hdg = uint16_t(i % 12 * 3000 + i % 5);
+    ship.cog = ship.hdg;
+    ship.sog = uint16_t(i % 7 == 0 ? 0 : 500 + i * 9);
+    ship.rot = int16_t(i % 3 == 1 ? 300 : 0);
+    ship.length = uint16_t(600 + i % 23 * 70);
+    ship.width = uint16_t(100 + i % 5 * 40);
+    ship.trail = ship.length / 3;
+    ship.left = ship.width / 2;
+  }
+  ShipLayer layer(ShipStore::Instance(), [] { return false; });
+  Clear();
+  layer.Draw(canvas_, chart_, view);
+  const std::vector<uint8_t> first = Pixels();
+  const size_t made = layer.Stamps().Count();
+  Clear();
+  layer.Draw(canvas_, chart_, view);
+  EXPECT_EQ(layer.Stamps().Count(), made);
+  EXPECT_TRUE(Pixels() == first);
+}
+
 // The walks go in runs of ships, the next run copied and placed while the current one is drawn.
 // Pairs of overlapping ships sit across run boundaries (every run after the first is filled
 // ahead): the later ship in the store is drawn on top of the earlier one, and the focused ship of

@@ -346,42 +346,66 @@ TEST(ShipStampsTest, ManyMarksKeepTheirPlaces) {
   EXPECT_EQ(stamps.Renders(), 700u);
 }
 
-// Hints of marks to come only fetch memory: they make, keep and use nothing, and the first short
-// segment a frame hints at does not choose the width of the frame's table of segments.
-TEST(ShipStampsTest, HintsChangeNothing) {
+// Marks looked up ahead by their keys: a hint makes, keeps and uses nothing; Found makes nothing
+// and gives the very stamp the mark's own call gives, or null for one not kept; a near segment has
+// no key (the frame's table holds it), nor has a body of more than eight points.
+TEST(ShipStampsTest, MarksFoundByTheirKeysAreTheMarksAskedFor) {
   ShipStamps stamps;
   const PointI triangle[4] = {{0, -8}, {5, 6}, {-5, 6}, {0, -8}};
   const PointI nine[9] = {{0, -8}, {2, -6}, {3, 0}, {3, 6}, {0, 7}, {-3, 6}, {-3, 0}, {-2, -6}, {0, -8}};
-  for (bool entry : {false, true}) {
-    stamps.PrefetchBody(triangle, 4, 1.0f, entry);
-    stamps.PrefetchBody(nine, 9, 1.0f, entry);
-    stamps.PrefetchBody(nullptr, 0, 1.0f, entry);
-    stamps.PrefetchSegment({60, 0}, 1.0f, Canvas::kCapFlat, false, entry);
-    stamps.PrefetchSegment({1 << 20, 0}, 1.0f, Canvas::kCapFlat, false, entry);
-  }
-  EXPECT_EQ(stamps.Count(), 0u);
-  stamps.BeginFrame();
-  const PixelStamp* body = stamps.Body(triangle, 4, 1.0f);
-  const PixelStamp* line = stamps.Segment({60, 0}, 1.0f, Canvas::kCapFlat, false);
-  ASSERT_NE(body, nullptr);
-  ASSERT_NE(line, nullptr);
-  const size_t count = stamps.Count(), bytes = stamps.Bytes();
-  const uint64_t renders = stamps.Renders();
+  StampKey body, line, unused;
+  ASSERT_TRUE(ShipStamps::BodyKey(triangle, 4, 1.0f, &body));
+  EXPECT_FALSE(ShipStamps::BodyKey(nine, 9, 1.0f, &unused));
+  ASSERT_TRUE(ShipStamps::FarSegmentKey({60, 0}, 1.0f, Canvas::kCapFlat, &line));
+  EXPECT_FALSE(ShipStamps::FarSegmentKey({3, 0}, 1.0f, Canvas::kCapFlat, &unused));
+  EXPECT_FALSE(ShipStamps::FarSegmentKey({1 << 20, 0}, 1.0f, Canvas::kCapFlat, &unused));
 
   stamps.BeginFrame();
-  for (bool entry : {false, true}) {
-    stamps.PrefetchBody(triangle, 4, 1.0f, entry);
-    stamps.PrefetchSegment({60, 0}, 1.0f, Canvas::kCapFlat, false, entry);
-    stamps.PrefetchSegment({3, 0}, 3.0f, Canvas::kCapFlat, false, entry);
-    stamps.PrefetchSegment({-40, 2}, 1.0f, Canvas::kCapFlat, true, entry);
-  }
+  stamps.Ahead(body);
+  stamps.Ahead(line);
+  EXPECT_EQ(stamps.Found(body), nullptr);
+  EXPECT_EQ(stamps.Found(line), nullptr);
+  EXPECT_EQ(stamps.Count(), 0u);
+  EXPECT_EQ(stamps.Renders(), 0u);
+
+  const PixelStamp* made = stamps.Body(body, triangle, 4, 1.0f);
+  const PixelStamp* segment = stamps.Segment({60, 0}, 1.0f, Canvas::kCapFlat, false);
+  ASSERT_NE(made, nullptr);
+  ASSERT_NE(segment, nullptr);
+  EXPECT_EQ(stamps.Body(triangle, 4, 1.0f), made);
+  const size_t count = stamps.Count(), bytes = stamps.Bytes();
+  const uint64_t renders = stamps.Renders();
+  stamps.BeginFrame();
+  stamps.Ahead(body);
+  EXPECT_EQ(stamps.Found(body), made);
+  EXPECT_EQ(stamps.Found(line), segment);
+  EXPECT_EQ(stamps.Body(body, triangle, 4, 1.0f), made);
   EXPECT_EQ(stamps.Count(), count);
   EXPECT_EQ(stamps.Bytes(), bytes);
   EXPECT_EQ(stamps.Renders(), renders);
-  int32_t top = 0, bottom = 0;
-  EXPECT_EQ(stamps.FilledReach(1.0f, Canvas::kCapFlat, &top, &bottom), ShipStamps::kFilledReach);
-  EXPECT_EQ(stamps.Body(triangle, 4, 1.0f), body);
-  EXPECT_EQ(stamps.Segment({60, 0}, 1.0f, Canvas::kCapFlat, false), line);
+}
+
+// A stamp found ahead is used by its frame: marks made after it, however they press on the budget,
+// do not push it out before the ship it was found for is drawn.
+TEST(ShipStampsTest, AStampFoundAheadStaysForItsFrame) {
+  const size_t budget = 64 * 1024;
+  ShipStamps stamps(budget);
+  const PointI triangle[4] = {{0, -8}, {5, 6}, {-5, 6}, {0, -8}};
+  StampKey key;
+  ASSERT_TRUE(ShipStamps::BodyKey(triangle, 4, 1.0f, &key));
+  stamps.BeginFrame();
+  ASSERT_NE(stamps.Body(key, triangle, 4, 1.0f), nullptr);
+
+  stamps.BeginFrame();
+  const PixelStamp* found = stamps.Found(key);
+  ASSERT_NE(found, nullptr);
+  for (int32_t dx = 1; dx < 400; ++dx) {
+    const PointI points[2] = {{0, 0}, {dx % 300, 40 + dx / 300}};
+    if (stamps.Polyline(points, 2, 1.0f, Canvas::kCapFlat, Canvas::kJoinRound) == nullptr) break;
+  }
+  EXPECT_GT(stamps.Renders(), 10u);
+  EXPECT_FALSE(found->Empty());
+  EXPECT_EQ(stamps.Body(key, triangle, 4, 1.0f), found);
 }
 
 }  // namespace
