@@ -95,6 +95,10 @@ class TrackPoints final {
     uint32_t lastOffset = 0;
   };
   Tail ReadTail() const;
+  // The state after the last point: from the kept tail when it holds it, else decoded.
+  TrackCoding::State LastState() const;
+  // Keeps `last`, the state after the last point, when it fits the tail's fields; else none.
+  void KeepTail(const TrackCoding::State& last);
   void Add(const TrackPoint& point, bool refreshMs);
   // Codes `point` after the first `count` points, which end at byte `offset` in `state`.
   void Write(const TrackPoint& point, uint32_t count, uint32_t offset, const TrackCoding::State& state);
@@ -119,6 +123,16 @@ class TrackPoints final {
   // The oldest point's time: the upkeep trims every track several times a second, and a trim that
   // cuts nothing reads this instead of the coded bytes (another allocation per ship).
   int64_t firstTime_ = 0;
+  // The state after the last point, but for its position (that of lastX_, lastY_ as coded), so
+  // that an append does not decode the whole track again to find it (a few hundred bytes for
+  // every ship in every reply). Milliseconds are kept as their difference from the time's;
+  // when that or a step does not fit, no tail is kept and the next append decodes.
+  int64_t tailTime_ = 0;
+  int32_t tailMsOffset_ = 0;
+  int32_t tailDx_ = 0, tailDy_ = 0;
+  uint16_t tailHdg_ = 0, tailSog_ = 0, tailCog_ = 0;
+  uint8_t tailFlags_ = 0;  // kTailKept, kTailAnchored
+  static constexpr uint8_t kTailKept = 1, kTailAnchored = 2;
 
   // The track this thread read last and its points, decoded whole on the first read of it: the ship
   // layer reads each point of a track in turn, x and y apart, and a point by index is then one

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -97,7 +98,7 @@ class TrackObjectSlabs {
 }  // namespace
 
 // The object is what every ship with a track holds besides its coded bytes.
-static_assert(sizeof(TrackPoints) <= 56);
+static_assert(sizeof(TrackPoints) <= 88);
 
 void* TrackPoints::operator new(size_t) { return TrackObjectSlabs::Instance().Take(); }
 
@@ -120,6 +121,14 @@ TrackPoints& TrackPoints::operator=(const TrackPoints& other) {
   lastX_ = other.lastX_;
   lastY_ = other.lastY_;
   firstTime_ = other.firstTime_;
+  tailTime_ = other.tailTime_;
+  tailMsOffset_ = other.tailMsOffset_;
+  tailDx_ = other.tailDx_;
+  tailDy_ = other.tailDy_;
+  tailHdg_ = other.tailHdg_;
+  tailSog_ = other.tailSog_;
+  tailCog_ = other.tailCog_;
+  tailFlags_ = other.tailFlags_;
   Touch();
   return *this;
 }
@@ -147,12 +156,51 @@ TrackPoints::Tail TrackPoints::ReadTail() const {
   return tail;
 }
 
+void TrackPoints::KeepTail(const TrackCoding::State& last) {
+  tailFlags_ = 0;
+  // Differences modulo 2^64, as the coding takes them: any two times and milliseconds whose
+  // difference fits come back exactly.
+  const int64_t msOffset = int64_t(uint64_t(last.ms) - uint64_t(last.time) * 1000u);
+  const auto fits = [](int64_t v) {
+    return v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max();
+  };
+  if (!fits(msOffset) || !fits(last.dx) || !fits(last.dy)) return;
+  // An anchored position is the last one appended, as coded.
+  if (last.anchored && (last.x != std::llround(lastX_ * 100.0) || last.y != std::llround(lastY_ * 100.0))) return;
+  tailTime_ = last.time;
+  tailMsOffset_ = int32_t(msOffset);
+  tailDx_ = int32_t(last.dx);
+  tailDy_ = int32_t(last.dy);
+  tailHdg_ = last.hdg;
+  tailSog_ = last.sog;
+  tailCog_ = last.cog;
+  tailFlags_ = uint8_t(kTailKept | (last.anchored ? kTailAnchored : 0));
+}
+
+TrackCoding::State TrackPoints::LastState() const {
+  if (!(tailFlags_ & kTailKept)) return ReadTail().last;
+  TrackCoding::State last;
+  last.time = tailTime_;
+  last.ms = int64_t(uint64_t(tailTime_) * 1000u + uint64_t(int64_t(tailMsOffset_)));
+  last.hdg = tailHdg_;
+  last.sog = tailSog_;
+  last.cog = tailCog_;
+  last.anchored = (tailFlags_ & kTailAnchored) != 0;
+  if (last.anchored) {  // else a fresh start or a raw position: no position state
+    last.x = std::llround(lastX_ * 100.0);
+    last.y = std::llround(lastY_ * 100.0);
+    last.dx = tailDx_;
+    last.dy = tailDy_;
+  }
+  return last;
+}
+
 void TrackPoints::Add(const TrackPoint& point, bool refreshMs) {
-  const Tail tail = ReadTail();
   if (count_ == 0 || std::fabs(lastX_ - point.x) > 1e-6 || std::fabs(lastY_ - point.y) > 1e-6) {
-    Write(point, count_, size_, tail.last);
+    Write(point, count_, size_, count_ == 0 ? TrackCoding::State() : LastState());
     return;
   }
+  const Tail tail = ReadTail();
   // The last point was met again where it was: it takes the new time (and milliseconds), coded
   // again from the position as it was appended, which codes as before.
   TrackPoint last = TrackCoding::PointOf(tail.last);
@@ -174,6 +222,7 @@ void TrackPoints::Write(const TrackPoint& point, uint32_t count, uint32_t offset
   count_ = count + 1;
   lastX_ = point.x;
   lastY_ = point.y;
+  KeepTail(next);
   Touch();
 }
 
@@ -196,6 +245,7 @@ void TrackPoints::EnsureBytes(size_t bytes) {
 void TrackPoints::Release() {
   bytes_.reset();
   size_ = byteCapacity_ = count_ = head_ = 0;
+  tailFlags_ = 0;
   Touch();
 }
 
@@ -259,6 +309,8 @@ void TrackPoints::TrimByAge(int64_t now, int32_t keep) {
     head_ = 0;
   }
   std::memcpy(Coded(), head, headBytes);
+  // With two points or one left, the last is among those coded afresh.
+  if (kept <= 2) KeepTail(written);
   size_ = uint32_t(newSize);
   Touch();
 }
@@ -274,7 +326,7 @@ TrackPoint TrackPoints::ReadAfterDecoding(size_t i) const {
 }
 
 TrackPoint TrackPoints::Back() const {
-  const TrackCoding::State tail = ReadTail().last;
+  const TrackCoding::State tail = LastState();
   TrackPoint last = TrackCoding::PointOf(tail);
   if (!tail.anchored) {  // the last position was kept raw
     last.x = lastX_;
