@@ -1,6 +1,7 @@
 // Applies the AIS server client's decoded replies to the target store and supplies the known cells of
 // its region requests. Installed into the client at start-up; runs on the network I/O thread and holds
-// the store mutex for the whole of one reply.
+// the store mutex for the whole of one reply. A record the reply leaves as it was is no change of the
+// store, and a reply that changes no ship or compact position asks for no redraw.
 #pragma once
 
 #include "chartdata/mercator.h"
@@ -9,6 +10,7 @@
 namespace Vantir {
 
 class ShipStore;
+struct ShipRecord;
 
 class ShipStoreAisSink : public AisTargetSink {
  public:
@@ -25,6 +27,8 @@ class ShipStoreAisSink : public AisTargetSink {
   Mercator projection;
 
  private:
+  ShipRecord* ApplyShip(int32_t mmsi, const AisServerShip& wire, int64_t now, int64_t nowMs, bool* taken);
+
   ShipStore& store_;
 };
 

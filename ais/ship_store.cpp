@@ -66,6 +66,22 @@ ShipPosition* ShipStore::FindOrAddPosition(int32_t mmsi) {
 
 ShipPosition* ShipStore::FindPosition(int32_t mmsi) { return positions_.Find(mmsi); }
 
+ShipRecord* ShipStore::FindOrAddShipUncounted(uint32_t mmsi) {
+  if (mmsi == kNoMmsi) return nullptr;
+  const size_t size = ships_.Size();
+  ShipRecord* ship = ships_.FindOrAdd(mmsi);
+  if (ships_.Size() != size) NoteChanged();
+  return ship;
+}
+
+ShipPosition* ShipStore::FindOrAddPositionUncounted(int32_t mmsi) {
+  if (uint32_t(mmsi) == kNoMmsi) return nullptr;
+  const size_t size = positions_.Size();
+  ShipPosition* position = positions_.FindOrAdd(mmsi);
+  if (positions_.Size() != size) NoteChanged();
+  return position;
+}
+
 bool ShipStore::RemoveShip(uint32_t mmsi) {
   ShipRecord* ship = FindShip(mmsi);
   if (ship == nullptr) return false;

@@ -55,6 +55,11 @@ class ShipStore {
   AtoNRecord* FindAtoN(int32_t mmsi);
   ShipPosition* FindOrAddPosition(int32_t mmsi);
   ShipPosition* FindPosition(int32_t mmsi);
+  // As FindOrAddShip and FindOrAddPosition, but only adding the record counts as a change: for
+  // writers that compare the record before and after their write (record_image.h) and count a
+  // change themselves (NoteChanged) when it differs.
+  ShipRecord* FindOrAddShipUncounted(uint32_t mmsi);
+  ShipPosition* FindOrAddPositionUncounted(int32_t mmsi);
   // Each takes constant time; the last record of the list moves into the removed one's place.
   bool RemoveShip(uint32_t mmsi);
   bool RemoveAtoN(int32_t mmsi);
@@ -77,8 +82,10 @@ class ShipStore {
 
   // How many changes the feeds, the upkeep's removals and the focus have made so far: a count that
   // is the same at two times means no ship or compact position was added, written through
-  // FindOrAddShip or FindOrAddPosition, removed or focused in between. The past tracks cut by age
-  // are not counted (they age with the clock, as the fading fills do). Read without `mutex`.
+  // FindOrAddShip or FindOrAddPosition, changed by a write that compares it, removed or focused in
+  // between. The past tracks cut by age are not counted (they age with the clock, as the fading
+  // fills do). Read without `mutex`; counted under it, so that a holder of `mutex` sees only its
+  // own changes move the count.
   uint64_t Changes() const { return changes_.load(std::memory_order_relaxed); }
   void NoteChanged() { changes_.fetch_add(1, std::memory_order_relaxed); }
 

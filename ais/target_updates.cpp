@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "ais/record_image.h"
 #include "ais/ship_record.h"
 #include "ais/ship_store.h"
 #include "chartdata/mercator.h"
@@ -27,15 +28,19 @@ bool MovedForTrack(const ShipRecord& r, double oldX, double oldY, const Mercator
   return (r.sog > 0 && d > 0) || d > 1.0;
 }
 
-// Copies the record's position into its compact position in the store (created on first use).
+// Copies the record's position into its compact position in the store (created on first use); a
+// copy that changes nothing is not counted as a change of the store.
 ShipPosition* PublishPosition(const ShipRecord& r) {
-  ShipPosition* position = ShipStore::Instance().FindOrAddPosition(int32_t(r.mmsi));
+  ShipStore& store = ShipStore::Instance();
+  ShipPosition* position = store.FindOrAddPositionUncounted(int32_t(r.mmsi));
   if (position) {
+    const RecordImage<ShipPosition> before(*position);
     position->time = r.pos_time;
     position->lon = r.lon;
     position->lat = r.lat;
     position->x = r.x;
     position->y = r.y;
+    if (before.Differs(*position)) store.NoteChanged();
   }
   return position;
 }

@@ -109,6 +109,65 @@ TEST_F(AisRepliesTest, NewShipMovedShipAndStaticData) {
   EXPECT_STREQ(r->destination, "SHANGHAI-PORT");
 }
 
+// A region reply sends ships the store already holds as they are: applying one again must not count
+// as a change of the store (every change draws the ships again) nor call onChanged; one field that
+// differs must, whatever the field.
+TEST_F(AisRepliesTest, OnlyARecordThatDiffersCountsAsAChange) {
+  WireShip base = Ship(413000002, 121500000, 31200000);
+  base.hasStatic = true;
+  base.name = "SAME";
+  base.length = 900;
+  base.hasVoyage = true;
+  base.destination = "NINGBO";
+  struct Case {
+    const char* field;
+    void (*change)(WireShip&);
+  };
+  const Case cases[] = {
+      {"position", [](WireShip& s) { s.lat += 100; }},
+      {"report time", [](WireShip& s) { s.age -= 1; }},
+      {"time of an age-only report", [](WireShip& s) { s.dynamicFlag = 2, s.age += 7; }},
+      {"heading", [](WireShip& s) { s.hdg += 100; }},
+      {"navigation status", [](WireShip& s) { s.naviStat = 5; }},
+      {"rate of turn", [](WireShip& s) { s.rot = 12; }},
+      {"name", [](WireShip& s) { s.name = "OTHER"; }},
+      {"length", [](WireShip& s) { s.length = 901; }},
+      {"destination", [](WireShip& s) { s.destination = "NINGBO2"; }},
+      {"eta", [](WireShip& s) { s.eta[2] = 9; }},
+  };
+  int64_t frameTime = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    Records(++frameTime, {base});
+    const uint64_t storeChanges = store.Changes();
+    const int notified = changes;
+    Records(++frameTime, {base});
+    EXPECT_EQ(store.Changes(), storeChanges) << "the same record again";
+    EXPECT_EQ(changes, notified);
+    WireShip changed = base;
+    c.change(changed);
+    Records(++frameTime, {base, changed});
+    EXPECT_GT(store.Changes(), storeChanges);
+    EXPECT_EQ(changes, notified + 1);
+    Records(++frameTime, {base});  // back as it was for the next case
+  }
+}
+
+TEST_F(AisRepliesTest, OnlyACompactPositionThatDiffersCountsAsAChange) {
+  const auto positions = [this](uint16_t age) {
+    Reply(kAisFramePositions, PositionsPayload(700, {{1, true, 4, 121000000, 31000000}, {1, false, age, 0, 0}}));
+  };
+  positions(4);
+  const uint64_t storeChanges = store.Changes();
+  const int notified = changes;
+  positions(4);
+  EXPECT_EQ(store.Changes(), storeChanges);
+  EXPECT_EQ(changes, notified);
+  positions(3);  // the unmoved item's time alone
+  EXPECT_GT(store.Changes(), storeChanges);
+  EXPECT_EQ(changes, notified + 1);
+}
+
 TEST_F(AisRepliesTest, EmptyNameKeepsTheStoredName) {
   WireShip s = Ship(1, 121000000, 31000000);
   s.hasStatic = true;
