@@ -175,38 +175,6 @@ bool OthersNear(uint32_t mmsi, PointF a, PointF b, float radius) {
   return false;
 }
 
-// Whether every ship of the store within a screen's width of the screen stands where the demo's
-// traffic puts it now.
-bool StoreShowsTraffic(Demo::DemoAisServer& server) {
-  std::map<uint32_t, std::pair<int32_t, int32_t>> traffic;
-  server.WithTraffic([&](Demo::DemoTraffic& t) {
-    for (const Demo::DemoShip& ship : t.Ships()) {
-      const Demo::ReportedMotion m = t.Reported(ship);
-      traffic[uint32_t(ship.mmsi)] = {m.lon, m.lat};
-    }
-  });
-  const Viewport view = MainChart().SyncViewport();
-  const RectF near{-float(kScreenWidth), -float(kScreenHeight), 2.0f * kScreenWidth, 2.0f * kScreenHeight};
-  std::lock_guard<std::mutex> lock(ShipStore::Instance().mutex);
-  for (const auto& ship : ShipStore::Instance().Ships()) {
-    if (!ship->HasPosition()) continue;
-    double sx = 0, sy = 0;
-    view.MapToScreenD(ship->x, ship->y, &sx, &sy);
-    const auto it = traffic.find(ship->mmsi);
-    if (Inside(near, PointF{float(sx), float(sy)}) && it != traffic.end() &&
-        it->second != std::make_pair(ship->lon, ship->lat))
-      return false;
-  }
-  return true;
-}
-
-// How many frames the main chart has shown.
-uint64_t FramesShown() {
-  std::lock_guard<std::mutex> lock(EngineMutex());
-  const FrameRenderer* renderer = MainChart().Renderer();
-  return renderer ? renderer->FramesShown() : 0;
-}
-
 TEST_F(FeedPaths, LossAndReturnAreShownAndNoTrackIsDrawnAcrossTheGap) {
   ShowChartAt(kHarbourLon + 0.04, kHarbourLat, 8000);
   Demo::DemoAisServer& server = Session().Services().ais();
@@ -286,16 +254,11 @@ TEST_F(FeedPaths, LossAndReturnAreShownAndNoTrackIsDrawnAcrossTheGap) {
   // From here on the ships stand still, so that what two pictures of the chart differ in is what
   // the track switch took away, not a label or heading line that sailed meanwhile; the gaps are
   // chosen on the ships as the pictures show them.
-  server.Hold(true);
   struct LetGo {
     Demo::DemoAisServer& server;
     ~LetGo() { server.Hold(false); }
   } letGo{server};
-  ASSERT_TRUE(PumpUntil([&] { return StoreShowsTraffic(server); }, "the ships in the store where the demo holds them"));
-  const uint64_t settled = FramesShown();
-  // The frame shown next may have been begun before; the one after it was not.
-  ASSERT_TRUE(PumpUntil([&] { return FramesShown() >= settled + 2 && MainChartFrameComplete(); },
-                        "a frame drawn after the ships stood still"));
+  ASSERT_TRUE(HoldShipsStill());
 
   // A gap is the segment from a ship's last point before the loss to its first after it, looked at
   // where no other ship, its heading line or its track lies over it or over the stretch before it.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <mutex>
 #include <set>
 #include <variant>
@@ -19,11 +20,16 @@
 #include "panels/feature_list.h"
 #include "panels/group_list.h"
 #include "render/frame/chart.h"
+#include "render/frame/frame_renderer.h"
 #include "render/overlays/ruler.h"
+#include "render/thread/engine_lock.h"
 #include "services/engine_geodesy.h"
 #include "services/json_features.h"
 #include "services/monitored_area.h"
 #include "services/region_replay.h"
+#include "tests/acceptance/screen_probes.h"
+#include "tools/demoservices/demo_services.h"
+#include "tools/demoservices/demo_traffic.h"
 #include "ui/widgets/form_text_view.h"
 #include "ui/widgets/form_title.h"
 #include "ui/forms/settings_rows.h"
@@ -237,6 +243,38 @@ UI::StRowBase* SettingsRow(UI::Settings* settings, const std::string& label, uiL
   return nullptr;
 }
 
+// Whether every ship of the store within a screen's width of the screen stands where the demo's
+// traffic puts it now.
+bool StoreShowsTraffic(Demo::DemoAisServer& server) {
+  std::map<uint32_t, std::pair<int32_t, int32_t>> traffic;
+  server.WithTraffic([&](Demo::DemoTraffic& t) {
+    for (const Demo::DemoShip& ship : t.Ships()) {
+      const Demo::ReportedMotion m = t.Reported(ship);
+      traffic[uint32_t(ship.mmsi)] = {m.lon, m.lat};
+    }
+  });
+  const Viewport view = MainChart().SyncViewport();
+  const RectF near{-float(kScreenWidth), -float(kScreenHeight), 2.0f * kScreenWidth, 2.0f * kScreenHeight};
+  std::lock_guard<std::mutex> lock(ShipStore::Instance().mutex);
+  for (const auto& ship : ShipStore::Instance().Ships()) {
+    if (!ship->HasPosition()) continue;
+    double sx = 0, sy = 0;
+    view.MapToScreenD(ship->x, ship->y, &sx, &sy);
+    const auto it = traffic.find(ship->mmsi);
+    if (Inside(near, PointF{float(sx), float(sy)}) && it != traffic.end() &&
+        it->second != std::make_pair(ship->lon, ship->lat))
+      return false;
+  }
+  return true;
+}
+
+// How many frames the main chart has shown.
+uint64_t FramesShown() {
+  std::lock_guard<std::mutex> lock(EngineMutex());
+  const FrameRenderer* renderer = MainChart().Renderer();
+  return renderer ? renderer->FramesShown() : 0;
+}
+
 }  // namespace
 
 void OperatorTest::ClickSettingsRow(UI::Settings* settings, const std::string& label) {
@@ -297,6 +335,17 @@ std::vector<OperatorTest::ShipOnScreen> OperatorTest::ShipsWithin(const RectF& a
     ships.push_back(ShipOnScreen{ship->mmsi, PointF{float(sx), float(sy)}, ship->pos_time});
   }
   return ships;
+}
+
+bool OperatorTest::HoldShipsStill() {
+  Demo::DemoAisServer& server = Session().Services().ais();
+  server.Hold(true);
+  if (!PumpUntil([&] { return StoreShowsTraffic(server); }, "the ships in the store where the demo holds them"))
+    return false;
+  const uint64_t settled = FramesShown();
+  // The frame shown next may have been begun before; the one after it was not.
+  return PumpUntil([&] { return FramesShown() >= settled + 2 && MainChartFrameComplete(); },
+                   "a frame drawn after the ships stood still");
 }
 
 }  // namespace Vantir::Acceptance

@@ -106,6 +106,10 @@ class OperatorTest : public ::testing::Test {
   };
   // The store's ships with a position whose screen point lies within `area`.
   static std::vector<ShipOnScreen> ShipsWithin(const RectF& area);
+  // Holds the demo's ships where they stand (DemoAisServer::Hold) and waits until the store has
+  // them there and the chart shows a frame begun after that, so that pictures taken until they are
+  // let go differ only in what the test changed; false (the test has failed) after the guard.
+  static bool HoldShipsStill();
 
  private:
   static ProgramSession* session_;

@@ -12,6 +12,7 @@
 #include "render/overlays/ruler.h"
 #include "tests/acceptance/operator_test.h"
 #include "tests/acceptance/screen_probes.h"
+#include "tools/demoservices/demo_services.h"
 #include "tools/demoservices/demo_traffic.h"
 
 namespace Vantir::Acceptance {
@@ -24,6 +25,13 @@ using Demo::kHarbourLon;
 // enough over a few hundred metres: map metres shrink by the cosine of the latitude.
 double GroundMetres(const PointD& a, const PointD& b) {
   return std::hypot(a.x - b.x, a.y - b.y) * std::cos(kHarbourLat * M_PI / 180);
+}
+
+// The screen point `east` and `north` metres on the ground from the demo harbour's centre.
+PointF ScreenPointOfGround(double east, double north) {
+  constexpr double kMetresPerDegree = 111320;
+  return OperatorTest::ScreenPointOf(kHarbourLon + east / (kMetresPerDegree * std::cos(kHarbourLat * M_PI / 180)),
+                                     kHarbourLat + north / kMetresPerDegree);
 }
 
 PointD MapPointAt(PointF screen) {
@@ -57,24 +65,35 @@ TEST_F(LiveViewPaths, DisplayCategoryEntryStepsThroughTheCategoriesAndRedrawsThe
   ShowChartAt(kHarbourLon, kHarbourLat, 8000);
   const UI::ToolbarServices& services = UI::GetToolbarServices();
   ASSERT_TRUE(services.displayCategory);
-  // The island and its shore, where no ship passes: each category shows other objects of the chart.
-  const PointF centre = ScreenPointOf(kHarbourLon, kHarbourLat);
-  const RectI island = ToRectI(RectF{centre.x - 250, centre.y - 200, centre.x + 250, centre.y + 200});
+  // The island's west shore, from the hill to the shallows: the hill's name shows from the standard
+  // category on, the soundings and depth contours only in the category of all objects, so each step
+  // changes something here. The ships stand still meanwhile: a heading line that crosses the shore
+  // and turns with its ship changes it too, whatever the category.
+  const PointF westShallows = ScreenPointOfGround(-1450, 400);
+  const PointF hill = ScreenPointOfGround(-100, -500);
+  const RectI shore = ToRectI(RectF{westShallows.x, westShallows.y, hill.x, hill.y});
+  struct LetGo {
+    ~LetGo() { Session().Services().ais().Hold(false); }
+  } letGo;
+  ASSERT_TRUE(HoldShipsStill());
   int32_t current = services.displayCategory();
   for (int step = 0; step < 3; ++step) {
     const int32_t next = current % 3 + 1;
-    const ScreenImage shown = Session().Grab(island);
+    const ScreenImage shown = Session().Grab(shore);
+    // Land and depth areas are drawn in every category: the shore keeps its colours.
+    const Color ground = DominantColour(shown);
     ClickEntry(UI::CategoryCaption(current));
     ASSERT_TRUE(PumpUntil([&] { return services.displayCategory() == next; }, "the next category"));
     ASSERT_TRUE(PumpUntil(
         [&] {
-          const ScreenImage now = Session().Grab(island);
+          if (!MainChartFrameComplete()) return false;
+          const ScreenImage now = Session().Grab(shore);
           int changed = 0;
-          for (int y = island.top; y < island.bottom; ++y)
-            for (int x = island.left; x < island.right; ++x) changed += !NearColour(now.At(x, y), shown.At(x, y), 24);
-          return changed > 100 && MainChartFrameComplete();
+          for (int y = shore.top; y < shore.bottom; ++y)
+            for (int x = shore.left; x < shore.right; ++x) changed += !NearColour(now.At(x, y), shown.At(x, y), 24);
+          return changed > 100 && NearColour(DominantColour(now), ground, 24);
         },
-        std::string("the island drawn in the category ") + UI::CategoryCaption(next)));
+        std::string("the shore drawn in the category ") + UI::CategoryCaption(next)));
     current = next;
   }
 }
