@@ -32,6 +32,7 @@
 #include "tests/support/base_folder_test.h"
 #include "tools/fixtures/demo_chart.h"
 #include "tests/support/demo_services_process.h"
+#include "tests/support/host_mouse.h"
 #include "tests/support/xvfb_display.h"
 #include "ui/core/measure_canvas.h"
 #include "ui/core/ui_window.h"
@@ -115,21 +116,6 @@ std::vector<std::pair<PointD, Color>> ShipPixels(CCorvaneDlg& dialog) {
     pixels.emplace_back(p, PresentedAt(dialog, p));
   }
   return pixels;
-}
-
-void SendMouse(CVantirWnd& host, Uint32 type, int x, int y) {
-  SDL_Event e{};
-  e.type = type;
-  if (type == SDL_MOUSEMOTION) {
-    e.motion.x = x;
-    e.motion.y = y;
-    e.motion.state = SDL_BUTTON_LMASK;
-  } else {
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.x = x;
-    e.button.y = y;
-  }
-  host.HandleEvent(e);
 }
 
 TEST_F(SmokeTest, ShowsTheChartWithMovingShipsPansAndQuitsOnSigtermWithTheViewSaved) {
@@ -217,9 +203,9 @@ TEST_F(SmokeTest, ShowsTheChartWithMovingShipsPansAndQuitsOnSigtermWithTheViewSa
       case kPan: {
         centreBeforePan = MainChart().SyncViewport().GetCenter(false);
         CVantirWnd& host = dialog.HostWindow();
-        SendMouse(host, SDL_MOUSEBUTTONDOWN, 500, 400);
-        for (int x = 510; x <= 620; x += 10) SendMouse(host, SDL_MOUSEMOTION, x, 400 + (x - 500) / 2);
-        SendMouse(host, SDL_MOUSEBUTTONUP, 620, 460);
+        SendLeftButton(host, SDL_MOUSEBUTTONDOWN, 500, 400);
+        for (int x = 510; x <= 620; x += 10) SendLeftButton(host, SDL_MOUSEMOTION, x, 400 + (x - 500) / 2);
+        SendLeftButton(host, SDL_MOUSEBUTTONUP, 620, 460);
         step = kWaitPanned;
         stepStarted = Clock::now();
         return;

@@ -9,6 +9,7 @@
 
 #include "render/canvas/display_units.h"
 #include "tests/dialogs/program_window_fixture.h"
+#include "tests/support/host_mouse.h"
 
 namespace Vantir::ProgramTest {
 namespace {
@@ -42,21 +43,7 @@ class ProgramChartTest : public ProgramWindowTest {
     e.wheel.mouseY = y;
     dialog->HostWindow().HandleEvent(e);
   }
-  // A press, a move or a release of the left button as the platform reports it at (x, y).
-  void Mouse(Uint32 type, int x, int y) {
-    SDL_Event e{};
-    e.type = type;
-    if (type == SDL_MOUSEMOTION) {
-      e.motion.x = x;
-      e.motion.y = y;
-      e.motion.state = SDL_BUTTON_LMASK;
-    } else {
-      e.button.button = SDL_BUTTON_LEFT;
-      e.button.x = x;
-      e.button.y = y;
-    }
-    dialog->HostWindow().HandleEvent(e);
-  }
+  void Mouse(Uint32 type, int x, int y) { SendLeftButton(dialog->HostWindow(), type, x, y); }
   double Scale() { return MainChart().SyncViewport().scale; }
   RectF FrameOf(int32_t id) {
     const uiView* v = Root().FindView(id);
