@@ -67,28 +67,8 @@ void ShipUpkeep::RunPass() {
   const ShipSettings& settings = ShipSettings::Instance();
   const int32_t expiry = settings.shipExpiry.load();
   const int32_t keep = settings.trackRecordTime.load();
-
-  // Ships one at a time, so that the feeds and the renderer get the mutex in between. The list may
-  // change between steps; the index is re-checked against its size each time.
-  for (size_t i = 0;;) {
-    if (stop_) break;
-    std::lock_guard<std::mutex> lock(store_.mutex);
-    if (i >= store_.Ships().size()) break;
-    const int64_t now = target_();
-    ShipRecord& ship = *store_.Ships()[i];
-    if (ship.pos_time == 0) {
-      ship.pos_time = now;  // a ship known only from static data starts ageing now
-      ++i;
-    } else if (now - ship.pos_time > expiry && int32_t(ship.mmsi) != store_.Focused()) {
-      store_.RemoveShip(ship.mmsi);
-    } else {
-      if (ship.track) {
-        ship.track->TrimByAge(now, keep);
-        if (ship.track->Empty()) ship.track.reset();
-      }
-      ++i;
-    }
-  }
+  const int64_t second = target_();
+  if (!Settled(second, expiry, keep)) SweepShips(second, expiry, keep);
 
   const int64_t wall = wall_();
   if (wall - lastPositionSweep_ >= 10) {
@@ -116,6 +96,65 @@ void ShipUpkeep::RunPass() {
     lastAtoNSweep_ = wall;
   }
   ++passes_;
+}
+
+bool ShipUpkeep::Settled(int64_t now, int32_t expiry, int32_t keep) {
+  if (!settled_.settled || now != settled_.now || expiry != settled_.expiry || keep != settled_.keep) return false;
+  // The counts move under the mutex: holding it, every change made before is seen.
+  std::lock_guard<std::mutex> lock(store_.mutex);
+  return store_.Changes() == settled_.storeChanges && TrackPoints::ChangesSoFar() == settled_.trackChanges;
+}
+
+void ShipUpkeep::SweepShips(int64_t passNow, int32_t expiry, int32_t keep) {
+  // The sweep settles the store when every ship was met at passNow and the counts moved by the
+  // sweep's own changes only: each removal counts one change of the store, each cut or release of a
+  // track one of the tracks. A ship whose ageing starts now is not aged in the same step, so a
+  // sweep that starts one does not settle.
+  SettledSweep swept{true, passNow, expiry, keep, 0, 0};
+  bool counted = false;
+  uint64_t storeBefore = 0, trackBefore = 0, ownStoreChanges = 0, ownTrackChanges = 0;
+
+  // Ships one at a time, so that the feeds and the renderer get the mutex in between. The list may
+  // change between steps; the index is re-checked against its size each time.
+  for (size_t i = 0;;) {
+    if (stop_) {
+      swept.settled = false;
+      break;
+    }
+    std::lock_guard<std::mutex> lock(store_.mutex);
+    if (!counted) {
+      storeBefore = store_.Changes();
+      trackBefore = TrackPoints::ChangesSoFar();
+      counted = true;
+    }
+    if (i >= store_.Ships().size()) {
+      swept.storeChanges = store_.Changes();
+      swept.trackChanges = TrackPoints::ChangesSoFar();
+      if (swept.storeChanges - storeBefore != ownStoreChanges || swept.trackChanges - trackBefore != ownTrackChanges)
+        swept.settled = false;
+      break;
+    }
+    const int64_t now = target_();
+    if (now != passNow) swept.settled = false;
+    ShipRecord& ship = *store_.Ships()[i];
+    if (ship.pos_time == 0) {
+      ship.pos_time = now;  // a ship known only from static data starts ageing now
+      swept.settled = false;
+      ++i;
+    } else if (now - ship.pos_time > expiry && int32_t(ship.mmsi) != store_.Focused()) {
+      store_.RemoveShip(ship.mmsi);
+      ++ownStoreChanges;
+    } else {
+      if (ship.track) {
+        const size_t points = ship.track->Size();
+        ship.track->TrimByAge(now, keep);
+        if (ship.track->Size() != points) ++ownTrackChanges;
+        if (ship.track->Empty()) ship.track.reset();
+      }
+      ++i;
+    }
+  }
+  settled_ = swept;
 }
 
 }  // namespace Vantir

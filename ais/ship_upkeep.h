@@ -3,6 +3,12 @@
 // positions and every 30 s aids to navigation silent for atonExpiry seconds. It takes the store mutex
 // once per ship, and once per compact-position or aid sweep. Every kReturnPagesPeriod seconds it
 // gives the heap pages left free back to the operating system.
+//
+// A ship sweep that met every ship at one second of the target clock, while no one else changed the
+// store, leaves every ship as a sweep at that second wants it. Until that second passes, the
+// settings change or the store or any track changes (ShipStore::Changes, TrackPoints::ChangesSoFar),
+// a sweep would find nothing to do, and the passes in between skip it: every writer of the store
+// counts its changes there, as the ship layer's redraw relies on the same counts.
 #pragma once
 
 #include <atomic>
@@ -42,6 +48,17 @@ class ShipUpkeep {
 
  private:
   void Run();
+  // Whether a ship sweep at `now` with these settings would find nothing to do; takes the mutex.
+  bool Settled(int64_t now, int32_t expiry, int32_t keep);
+  void SweepShips(int64_t now, int32_t expiry, int32_t keep);
+
+  // What the last ship sweep left when it settled the store (see the head of this file).
+  struct SettledSweep {
+    bool settled = false;
+    int64_t now = 0;
+    int32_t expiry = 0, keep = 0;
+    uint64_t storeChanges = 0, trackChanges = 0;
+  };
 
   ShipStore& store_;
   std::function<int64_t()> wall_;
@@ -53,6 +70,7 @@ class ShipUpkeep {
   std::thread thread_;
   int64_t lastPositionSweep_ = 0;
   int64_t lastAtoNSweep_ = 0;
+  SettledSweep settled_;
 };
 
 }  // namespace Vantir

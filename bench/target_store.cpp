@@ -1,7 +1,8 @@
 // Applying AIS server region replies to a target store of 20,000 ships: LZ4-compressed full-record
 // replies decoded and applied under the store mutex, ship records per second; the memory held per
 // ship (record, compact position, map entries, a short track); and one upkeep pass that expires all
-// 20,000 ships at once.
+// 20,000 ships at once; and the upkeep's passes over 20,000 ships with full tracks during one second
+// in which nothing but a reply every four seconds touches the store.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -9,6 +10,7 @@
 
 #include "ais/ais_store_sink.h"
 #include "ais/ship_store.h"
+#include "ais/ship_settings.h"
 #include "ais/ship_upkeep.h"
 #include "net/ais_protocol.h"
 #include "tools/fixtures/ais_server_writer.h"
@@ -134,5 +136,47 @@ void BM_ExpireAllShips(benchmark::State& state) {
   store.Clear();
 }
 BENCHMARK(BM_ExpireAllShips)->Unit(benchmark::kMillisecond);
+
+// One second of the upkeep thread (its five passes) over 20,000 ships with tracks of 360 s, a point
+// every four seconds each, as the feed leaves them: every four seconds a reply adds a point to every
+// ship between two passes, and the tracks' oldest points pass the limit a quarter of the ships a
+// second. Only the passes are timed; the time per iteration is the upkeep's CPU time per second.
+void BM_UpkeepSecondWithFullTracks(benchmark::State& state) {
+  ShipStore& store = ShipStore::Instance();
+  store.Clear();
+  constexpr int32_t kKeep = 360;
+  const int32_t keptKeep = ShipSettings::Instance().trackRecordTime.exchange(kKeep);
+  int64_t now = 2000000000;
+  ShipUpkeep upkeep(store);
+  upkeep.SetClocks([&] { return now; }, [&] { return now; });
+  const auto reply = [&] {
+    std::lock_guard<std::mutex> lock(store.mutex);
+    for (uint32_t i = 0; i < kShips; ++i) {
+      ShipRecord* ship = store.FindOrAddShip(412000000 + i);
+      const int64_t time = now - int64_t(i % 4);  // the reports' ages differ from ship to ship
+      ship->pos_time = time;
+      if (!ship->track) ship->track = std::make_unique<TrackPoints>();
+      const double step = double(now - 2000000000) * 5.0;
+      ship->track->AppendFull(time, 1000.0 * (i % 200) + step, 1000.0 * (i / 200) + step, 900, 1200, 900, time * 1000);
+    }
+  };
+  const auto second = [&](bool timed) {
+    ++now;
+    for (int pass = 0; pass < 5; ++pass) {
+      if (pass == 2 && now % 4 == 0) {
+        if (timed) state.PauseTiming();
+        reply();
+        if (timed) state.ResumeTiming();
+      }
+      upkeep.RunPass();
+    }
+  };
+  for (int s = 0; s < kKeep + 8; ++s) second(false);  // the tracks fill
+  for (auto _ : state) second(true);
+  state.SetItemsProcessed(state.iterations() * kShips);
+  ShipSettings::Instance().trackRecordTime = keptKeep;
+  store.Clear();
+}
+BENCHMARK(BM_UpkeepSecondWithFullTracks)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "tests/ais/target_fixture.h"
@@ -99,6 +100,113 @@ TEST_F(UpkeepTest, OnePassExpiresEveryStaleTargetAmongManyAndKeepsTheRest) {
   for (const auto& ship : store.Ships()) EXPECT_EQ(store.FindShip(ship->mmsi), ship.get());
   for (const auto& p : store.Positions()) EXPECT_EQ(store.FindPosition(p->mmsi), p.get());
   for (const auto& a : store.AtoNs()) EXPECT_EQ(store.FindAtoN(a->mmsi), a.get());
+}
+
+// Passes within one second of the target clock over a store nothing has changed skip the ship sweep:
+// whatever changes the store, a track or the settings between two such passes is still acted on at
+// the second one, as a full sweep would.
+TEST_F(UpkeepTest, PassesInOneSecondActOnEveryChangeInBetween) {
+  constexpr int64_t kNow = 1000000;
+  const auto track = [](std::initializer_list<int64_t> ages) {
+    auto t = std::make_unique<TrackPoints>();
+    double x = 0;
+    for (int64_t age : ages) t->Append(kNow - age, x += 10, 0);
+    return t;
+  };
+  const auto ship = [&](uint32_t mmsi) { return store.FindShip(mmsi); };
+  struct Case {
+    const char* name;
+    std::function<void()> change;  // made under the store mutex
+    std::function<bool()> acted;   // read under the store mutex
+  };
+  const Case cases[] = {
+      {"a ship known from static data only starts ageing",
+       [&] { store.FindOrAddShip(3); },
+       [&] { return ship(3)->pos_time == kNow; }},
+      {"a ship last heard of long ago goes",
+       [&] { store.FindOrAddShip(1)->pos_time = kNow - 5000; },
+       [&] { return ship(1) == nullptr; }},
+      {"a stale ship no longer focused goes",
+       [&] { store.SetFocused(int32_t(kNoMmsi)); },
+       [&] { return ship(9) == nullptr; }},
+      {"a track replaced without the store counting it is cut",
+       [&] { ship(2)->track = track({500, 10}); },
+       [&] { return ship(2)->track->Size() == 1; }},
+      {"a shorter track length cuts the tracks",
+       [&] { ShipSettings::Instance().trackRecordTime = 50; },
+       [&] { return ship(1)->track == nullptr && ship(2)->track->Size() == 2; }},
+      {"a shorter expiry removes ships",
+       [&] { ShipSettings::Instance().shipExpiry = 30; },
+       [&] { return ship(1) == nullptr && ship(2) != nullptr && ship(9) != nullptr; }},
+      {"a ship whose ageing starts is aged at the next pass",
+       [&] {
+         store.FindOrAddShip(4)->track = track({500, 400});
+       },
+       [&] { return ship(4)->pos_time == kNow && ship(4)->track == nullptr; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    std::atomic<int> clockReads{0};
+    upkeep.SetClocks([&] { return wall.load(); }, [&] { return ++clockReads, kNow; });
+    {
+      std::lock_guard<std::mutex> lock(store.mutex);
+      store.FindOrAddShip(1)->pos_time = kNow - 60;
+      ship(1)->track = track({100, 60});
+      store.FindOrAddShip(2)->pos_time = kNow;
+      ship(2)->track = track({30, 0});
+      store.FindOrAddShip(9)->pos_time = kNow - 5000;
+      store.SetFocused(9);
+    }
+    upkeep.RunPass();
+    upkeep.RunPass();
+    clockReads = 0;
+    upkeep.RunPass();
+    EXPECT_LT(clockReads.load(), 3) << "a settled store is walked again";
+    {
+      std::lock_guard<std::mutex> lock(store.mutex);
+      c.change();
+    }
+    upkeep.RunPass();  // a ship whose ageing starts is aged from the pass after
+    upkeep.RunPass();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    EXPECT_TRUE(c.acted());
+  }
+}
+
+// A feed that changes a ship the sweep has passed, while the sweep runs, leaves the store unsettled:
+// the next pass in the same second meets the change.
+TEST_F(UpkeepTest, AChangeBehindARunningSweepIsMetByTheNextPass) {
+  constexpr int64_t kNow = 1000000;
+  int reads = 0;
+  bool armed = false;
+  // The target clock is read with the store mutex held, once for each ship the sweep meets.
+  upkeep.SetClocks([&] { return wall.load(); },
+                   [&] {
+                     if (armed && ++reads == 3) store.FindOrAddShip(1)->pos_time = kNow - 5000;  // ship 1 was met
+                     return kNow;
+                   });
+  {
+    std::lock_guard<std::mutex> lock(store.mutex);
+    for (uint32_t m = 1; m <= 3; ++m) store.FindOrAddShip(m)->pos_time = kNow;
+  }
+  upkeep.RunPass();
+  {
+    std::lock_guard<std::mutex> lock(store.mutex);
+    store.FindOrAddShip(4)->pos_time = kNow;  // a change: the next pass sweeps
+  }
+  armed = true;
+  upkeep.RunPass();
+  {
+    std::lock_guard<std::mutex> lock(store.mutex);
+    ASSERT_NE(store.FindShip(1), nullptr);
+    EXPECT_EQ(store.FindShip(1)->pos_time, kNow - 5000);
+  }
+  armed = false;
+  upkeep.RunPass();
+  std::lock_guard<std::mutex> lock(store.mutex);
+  EXPECT_EQ(store.FindShip(1), nullptr);
+  EXPECT_EQ(store.Ships().size(), 3u);
 }
 
 TEST_F(UpkeepTest, CompactPositionsAndAidsHaveTheirOwnSweeps) {
