@@ -87,6 +87,18 @@ class TrackPoints final {
       visit(point);
     }
   }
+  // As ForEachCoded, but reads only each point's time and position: calls `visit(time, x, y)` with
+  // the values ForEachCoded's point would hold.
+  template <class Visit>
+  static void ForEachCodedPosition(const uint8_t* bytes, size_t size, size_t count, Visit&& visit) {
+    TrackCoding::PositionState state;
+    int64_t time;
+    double x, y;
+    for (size_t i = 0, at = 0; i < count && at < size; ++i) {
+      at += TrackCoding::DecodePosition(bytes + at, &state, &time, &x, &y);
+      visit(time, x, y);
+    }
+  }
 
  private:
   // Where the coded points end: the state after the last, and the state and offset before it.

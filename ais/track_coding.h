@@ -38,6 +38,12 @@ inline int64_t Plus(int64_t a, int64_t b) { return int64_t(uint64_t(a) + uint64_
 // The milliseconds of a point usually run with its time: the coding keeps what they add to that.
 inline int64_t PredictedMs(int64_t ms, int64_t step) { return Plus(ms, int64_t(uint64_t(step) * 1000u)); }
 
+// Steps over a varint.
+inline void SkipVarint(const uint8_t* data, size_t* at) {
+  while (data[(*at)++] & 0x80) {
+  }
+}
+
 inline int64_t GetVarint(const uint8_t* data, size_t* at) {
   uint64_t u = data[*at];
   if (u < 0x80) {  // most differences take one byte
@@ -115,6 +121,48 @@ TrackPoint PointOf(const State& state);
   point->sog = s.sog;
   point->cog = s.cog;
   point->ms = s.ms;
+  return at;
+}
+
+// What a point's time and position are read against: the State without the motion values.
+struct PositionState {
+  int64_t time = 0;
+  int64_t x = 0, y = 0;
+  int64_t dx = 0, dy = 0;
+  bool anchored = false;
+};
+
+// As Decode, but reads only the point's time and position (as Decode gives them) and steps over
+// its motion values and milliseconds: a track drawn on the screen needs no more.
+[[gnu::always_inline]] inline size_t DecodePosition(const uint8_t* data, PositionState* state, int64_t* time,
+                                                    double* x, double* y) {
+  using namespace Coded;
+  size_t at = 0;
+  const uint8_t flags = data[at++];
+  int64_t step = flags >> kStepShift;
+  if (step == kStepInFlags) step = GetVarint(data, &at);
+  state->time = Plus(state->time, step);
+  *time = state->time;
+  for (uint8_t motion = flags & (kHdgChanged | kSogChanged | kCogChanged | kMsChanged); motion != 0;
+       motion &= uint8_t(motion - 1)) {
+    SkipVarint(data, &at);
+  }
+  if (flags & kRawPosition) {
+    std::memcpy(x, data + at, sizeof *x);
+    std::memcpy(y, data + at + sizeof *x, sizeof *y);
+    at += sizeof *x + sizeof *y;
+    *state = PositionState{state->time};  // the next position starts afresh
+    return at;
+  }
+  const int64_t px = state->x + state->dx + GetVarint(data, &at);
+  const int64_t py = state->y + state->dy + GetVarint(data, &at);
+  state->dx = state->anchored ? px - state->x : 0;
+  state->dy = state->anchored ? py - state->y : 0;
+  state->x = px;
+  state->y = py;
+  state->anchored = true;
+  *x = double(px) / 100.0;
+  *y = double(py) / 100.0;
   return at;
 }
 

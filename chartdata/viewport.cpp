@@ -13,27 +13,11 @@ constexpr double kMaxScale = 100;
 
 double ClampWorld(double v) { return std::clamp(v, -Viewport::kWorldHalf, Viewport::kWorldHalf); }
 
-int32_t RoundClamp(double v) {
-  v = std::clamp(v, -2147483647.0, 2147483647.0);
-  return static_cast<int32_t>(v >= 0 ? v + 0.5 : v - 0.5);
-}
-
 }  // namespace
 
 bool NearlyEqualRects(const RectD& a, const RectD& b) {
   return AgreeWithin(a.left, b.left) && AgreeWithin(a.top, b.top) && AgreeWithin(a.right, b.right) &&
          AgreeWithin(a.bottom, b.bottom);
-}
-
-void Viewport::RotateForward(double x, double y, double* xr, double* yr) const {
-  if (rotation == 0) {
-    *xr = x;
-    *yr = y;
-    return;
-  }
-  double dx = x - rotationCenterX, dy = y - rotationCenterY;
-  *xr = rotationCos * dx - rotationSin * dy + rotationCenterX;
-  *yr = rotationSin * dx + rotationCos * dy + rotationCenterY;
 }
 
 void Viewport::RotateBackward(double xr, double yr, double* x, double* y) const {
@@ -64,20 +48,6 @@ RectI Viewport::VisibleScreenRect() const {
                static_cast<int32_t>(std::floor(std::max(worldOnScreen.top, double(screenY)))),
                static_cast<int32_t>(std::ceil(std::min(worldOnScreen.right, double(screenX) + screenWidth))),
                static_cast<int32_t>(std::ceil(std::min(worldOnScreen.bottom, double(screenY) + screenHeight)))};
-}
-
-void Viewport::MapToScreenD(double x, double y, double* sx, double* sy) const {
-  double xr, yr;
-  RotateForward(x, y, &xr, &yr);
-  *sx = xr * scale + offsetX;
-  *sy = offsetY - yr * scale;
-}
-
-void Viewport::MapToScreen(double x, double y, int32_t* sx, int32_t* sy) const {
-  double dx, dy;
-  MapToScreenD(x, y, &dx, &dy);
-  *sx = RoundClamp(dx);
-  *sy = RoundClamp(dy);
 }
 
 void Viewport::ScreenToMap(double sx, double sy, double* x, double* y) const {

@@ -2,6 +2,7 @@
 // scale and rotation; converts between map metres and screen pixels.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "chartdata/mercator.h"
@@ -35,8 +36,20 @@ struct Viewport {
   RectI GetScreenRect() const;
   PointD GetCenter(bool inPixels) const;
   RectI VisibleScreenRect() const;
-  void MapToScreenD(double x, double y, double* sx, double* sy) const;
-  void MapToScreen(double x, double y, int32_t* sx, int32_t* sy) const;
+  // Inline: a ship's track maps hundreds of points a frame.
+  void MapToScreenD(double x, double y, double* sx, double* sy) const {
+    double xr, yr;
+    RotateForward(x, y, &xr, &yr);
+    *sx = xr * scale + offsetX;
+    *sy = offsetY - yr * scale;
+  }
+  // Rounded half away from zero, clamped to +-2147483647.
+  void MapToScreen(double x, double y, int32_t* sx, int32_t* sy) const {
+    double dx, dy;
+    MapToScreenD(x, y, &dx, &dy);
+    *sx = RoundClamp(dx);
+    *sy = RoundClamp(dy);
+  }
   void ScreenToMap(double sx, double sy, double* x, double* y) const;
   double MetresToPixels(double length) const { return length * scale; }
   double PixelsToMetres(double length) const { return length / scale; }
@@ -58,10 +71,23 @@ struct Viewport {
   bool SameView(const Viewport& other) const;
 
   // Forward and backward rotation about the rotation centre (identity when not rotated).
-  void RotateForward(double x, double y, double* xr, double* yr) const;
+  void RotateForward(double x, double y, double* xr, double* yr) const {
+    if (rotation == 0) {
+      *xr = x;
+      *yr = y;
+      return;
+    }
+    const double dx = x - rotationCenterX, dy = y - rotationCenterY;
+    *xr = rotationCos * dx - rotationSin * dy + rotationCenterX;
+    *yr = rotationSin * dx + rotationCos * dy + rotationCenterY;
+  }
   void RotateBackward(double xr, double yr, double* x, double* y) const;
 
  private:
+  static int32_t RoundClamp(double v) {
+    v = std::clamp(v, -2147483647.0, 2147483647.0);
+    return static_cast<int32_t>(v >= 0 ? v + 0.5 : v - 0.5);
+  }
   // Applies the scale limits and snapping; false when the scale is refused.
   bool LimitScale(double* s, bool clampInstead) const;
 };

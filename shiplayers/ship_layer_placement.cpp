@@ -89,20 +89,23 @@ void ShipLayer::PlaceHullShip(const Walk& walk, Run& run, ShipCopy& ship) const 
   const HullFlags& flags = *walk.hull;
   ship.trackFirst = uint32_t(run.trackPoints.size());
   ship.breakFirst = uint32_t(run.trackBreaks.size());
+  // The points go straight into room made for all of them; what a short read leaves is given back.
+  run.trackPoints.resize(size_t(ship.trackFirst) + ship.codedPoints);
+  PointI* const track = run.trackPoints.data() + ship.trackFirst;
+  uint32_t count = 0;
   int64_t lastTime = 0;
-  TrackPoints::ForEachCoded(run.trackBytes.data() + ship.codedFirst, ship.codedBytes, ship.codedPoints,
-                            [&](const TrackPoint& point) {
-                              const uint32_t index = uint32_t(run.trackPoints.size()) - ship.trackFirst;
-                              if (index != 0 && !JoinedInTrack(double(lastTime), double(point.time)))
-                                run.trackBreaks.push_back(index);
-                              lastTime = point.time;
-                              // Apart, not through a PointI: a whole-point read of the two halves
-                              // just written stalls on every point.
-                              int32_t px, py;
-                              viewport.MapToScreen(point.x, point.y, &px, &py);
-                              run.trackPoints.push_back(PointI{px, py});
-                            });
-  ship.trackCount = uint32_t(run.trackPoints.size()) - ship.trackFirst;
+  TrackPoints::ForEachCodedPosition(run.trackBytes.data() + ship.codedFirst, ship.codedBytes, ship.codedPoints,
+                                    [&](int64_t time, double x, double y) {
+                                      if (count != 0 && !JoinedInTrack(double(lastTime), double(time)))
+                                        run.trackBreaks.push_back(count);
+                                      lastTime = time;
+                                      // Apart, not through a PointI: a whole-point read of the two
+                                      // halves just written stalls on every point.
+                                      viewport.MapToScreen(x, y, &track[count].x, &track[count].y);
+                                      ++count;
+                                    });
+  run.trackPoints.resize(size_t(ship.trackFirst) + count);
+  ship.trackCount = count;
   ship.breakCount = uint32_t(run.trackBreaks.size()) - ship.breakFirst;
   double sx, sy;
   viewport.MapToScreenD(ship.x, ship.y, &sx, &sy);

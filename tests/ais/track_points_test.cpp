@@ -1,6 +1,7 @@
 // Past tracks kept coded: every point reads back as appended (x and y within half a centimetre,
 // exact where they lie beyond the centimetre range), in any reading order and after refreshes and
-// trims; and a track of live traffic takes a few bytes per point.
+// trims, also when only their times and positions are read; and a track of live traffic takes a few
+// bytes per point.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -64,6 +65,19 @@ void ExpectPoints(const TrackPoints& track, const std::vector<TrackPoint>& expec
     EXPECT_EQ(std::memcmp(&got.y, &want.y, sizeof got.y), 0) << where;
     ++read;
   });
+  EXPECT_EQ(read, expected.size()) << what;
+  // Read for times and positions alone, they are those of the whole points.
+  read = 0;
+  TrackPoints::ForEachCodedPosition(copied.data() + 3, track.CodedBytes(), track.Size(),
+                                    [&](int64_t time, double x, double y) {
+                                      ASSERT_LT(read, expected.size()) << what;
+                                      const TrackPoint want = track[read];
+                                      const std::string where = what + " position " + std::to_string(read);
+                                      EXPECT_EQ(time, want.time) << where;
+                                      EXPECT_EQ(std::memcmp(&x, &want.x, sizeof x), 0) << where;
+                                      EXPECT_EQ(std::memcmp(&y, &want.y, sizeof y), 0) << where;
+                                      ++read;
+                                    });
   EXPECT_EQ(read, expected.size()) << what;
   if (!expected.empty()) {
     const TrackPoint back = track.Back(), last = track[expected.size() - 1];
