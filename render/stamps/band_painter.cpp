@@ -54,10 +54,30 @@ int64_t StampWork(const PixelStamp& stamp, int64_t rows) {
   return StampWork(rows, stamp.Box().Width(), stamp.Planes());
 }
 
-// Copies `bytes` to `to` past the cache where whole aligned 16-byte blocks allow.
+// Copies `bytes` to `to` past the cache. Where `to` and `bytes` are whole 8-byte steps (points),
+// every byte goes that way, so that no line is both written through the cache and streamed;
+// otherwise edges that are not whole aligned 16-byte blocks go through the cache.
 void StreamCopy(void* to, const void* from, size_t bytes) {
   uint8_t* d = static_cast<uint8_t*>(to);
   const uint8_t* s = static_cast<const uint8_t*>(from);
+#if defined(__SSE2__) && defined(__x86_64__)
+  if (((reinterpret_cast<uintptr_t>(d) | bytes) & 7) == 0) {
+    const auto stream8 = [&] {
+      int64_t word;
+      std::memcpy(&word, s, 8);
+      _mm_stream_si64(reinterpret_cast<long long*>(d), word);
+      d += 8;
+      s += 8;
+      bytes -= 8;
+    };
+    if (bytes != 0 && (reinterpret_cast<uintptr_t>(d) & 15) != 0) stream8();
+    for (; bytes >= 16; d += 16, s += 16, bytes -= 16) {
+      _mm_stream_si128(reinterpret_cast<__m128i*>(d), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
+    }
+    if (bytes != 0) stream8();
+    return;
+  }
+#endif
 #if defined(__SSE2__)
   // Streamed: the line goes to memory without being fetched from the band threads' caches first.
   const size_t head = std::min(bytes, (16 - (reinterpret_cast<uintptr_t>(d) & 15)) & 15);
@@ -121,25 +141,31 @@ void BandPainter::AddLayers(const PixelStamp* stamp, int32_t x, int32_t y, const
   ++Recording().load;
 }
 
-int32_t BandPainter::KeepPoints(const PointI* points, int32_t n) {
+void BandPainter::KeepPoints(const PointI* points, int32_t n, Expansion* expansion) {
   Buffer& buffer = Recording();
-  Expansion expansion;
-  expansion.first = uint32_t(buffer.points.size);
-  expansion.count = n;
+  expansion->first = uint32_t(buffer.points.size);
+  expansion->count = n;
   StreamCopy(buffer.points.Grow(size_t(n)), points, sizeof(PointI) * size_t(n));
-  buffer.expansions.push_back(expansion);
   buffer.load += size_t(n);
-  return int32_t(buffer.expansions.size() - 1);
+}
+
+int32_t BandPainter::AddExpansion(const Expansion& expansion) {
+  Buffer& buffer = Recording();
+  StreamCopy(buffer.expansions.Grow(1), &expansion, sizeof expansion);
+  buffer.last = expansion;
+  buffer.lastExpansion = int32_t(buffer.expansions.size - 1);
+  return buffer.lastExpansion;
 }
 
 int32_t BandPainter::AddSegments(const PointI* points, int32_t n, const SegmentStamps& table, int32_t margin,
                                  const RectI& area, Color colour, int64_t top, int64_t bottom) {
   if (points == nullptr || n < 2 || !table.Valid() || top >= bottom) return -1;
-  const int32_t index = KeepPoints(points, n);
-  Expansion& expansion = Recording().expansions[size_t(index)];
+  Expansion expansion;
+  KeepPoints(points, n, &expansion);
   expansion.table = table;
   expansion.margin = margin;
   expansion.area = area;
+  const int32_t index = AddExpansion(expansion);
   Record(Command{nullptr, index, 0, ClampedRow(top), ClampedRow(bottom), colour, {}, Kind::kSegments});
   return index;
 }
@@ -152,22 +178,24 @@ void BandPainter::AddDiscs(const PixelStamp* stamp, const PointI* centres, int32
     bottom = std::max(bottom, centres[i].y);
   }
   const RectI& box = stamp->Box();
-  const int32_t index = KeepPoints(centres, n);
+  Expansion expansion;
+  KeepPoints(centres, n, &expansion);
+  const int32_t index = AddExpansion(expansion);
   Record(Command{stamp, index, 0, ClampedRow(int64_t{top} + box.top), ClampedRow(int64_t{bottom} + box.bottom), colour,
                  {}, Kind::kDiscs});
 }
 
 void BandPainter::AddDiscsAt(const PixelStamp* stamp, int32_t kept, int32_t top, int32_t bottom, Color colour) {
   Buffer& buffer = Recording();
-  if (stamp == nullptr || stamp->Empty() || kept < 0 || size_t(kept) >= buffer.expansions.size()) return;
+  if (stamp == nullptr || stamp->Empty() || kept < 0 || size_t(kept) >= buffer.expansions.size) return;
   // Another expansion over the same copied points: the discs' record reads only where they are.
+  const Expansion& points = kept == buffer.lastExpansion ? buffer.last : buffer.expansions.items[size_t(kept)];
   Expansion expansion;
-  expansion.first = buffer.expansions[size_t(kept)].first;
-  expansion.count = buffer.expansions[size_t(kept)].count;
-  buffer.expansions.push_back(expansion);
+  expansion.first = points.first;
+  expansion.count = points.count;
   buffer.load += size_t(expansion.count);
+  const int32_t index = AddExpansion(expansion);
   const RectI& box = stamp->Box();
-  const int32_t index = int32_t(buffer.expansions.size() - 1);
   Record(Command{stamp, index, 0, ClampedRow(int64_t{top} + box.top), ClampedRow(int64_t{bottom} + box.bottom), colour,
                  {}, Kind::kDiscs});
 }
@@ -177,14 +205,15 @@ void BandPainter::AddDashes(PointI from, PointI to, int32_t on, int32_t off, con
                             int32_t dashes) {
   if (!table.Valid() || on <= 0 || off <= 0 || top >= bottom) return;
   const PointI line[2] = {from, to};
-  const int32_t index = KeepPoints(line, 2);
-  Buffer& buffer = Recording();
-  Expansion& expansion = buffer.expansions[size_t(index)];
+  Expansion expansion;
+  KeepPoints(line, 2, &expansion);
   expansion.table = table;
   expansion.margin = margin;
   expansion.area = area;
   expansion.on = on;
   expansion.off = off;
+  const int32_t index = AddExpansion(expansion);
+  Buffer& buffer = Recording();
   buffer.load -= 2;  // KeepPoints counted the two ends
   buffer.load += size_t(std::max(dashes, 1));
   Record(Command{nullptr, index, 0, ClampedRow(top), ClampedRow(bottom), colour, {}, Kind::kDashes});
@@ -208,7 +237,7 @@ void BandPainter::AddComposite(uint8_t* onto, int32_t ontoStride, const RectI& a
 // A band paints what the stamps recorded one by one would paint in it, in the same order: the
 // walk is the recorder's, so every slot it reads is one the recorder filled.
 int64_t BandPainter::PaintSegments(const Buffer& buffer, const StampTarget& target, const Command& c) {
-  const Expansion& e = buffer.expansions[size_t(c.x)];
+  const Expansion& e = buffer.expansions.items[size_t(c.x)];
   const PointI* points = buffer.points.items.get() + e.first;
   // Copies the batch's stores cannot reach, so that they stay in registers along the walk: the
   // rows, and the table's slot of offset (0, 0) for either kind of start (a slot is found as
@@ -243,7 +272,7 @@ int64_t BandPainter::PaintSegments(const Buffer& buffer, const StampTarget& targ
 }
 
 int64_t BandPainter::PaintDiscs(const Buffer& buffer, const StampTarget& target, const Command& c) {
-  const Expansion& e = buffer.expansions[size_t(c.x)];
+  const Expansion& e = buffer.expansions.items[size_t(c.x)];
   c.stamp->PaintAt(target, buffer.points.items.get() + e.first, size_t(e.count), c.colour);
   // Without a second pass over the points: the discs taken as spread evenly over the record's
   // rows, the band's share of them by the rows it holds.
@@ -254,7 +283,7 @@ int64_t BandPainter::PaintDiscs(const Buffer& buffer, const StampTarget& target,
 }
 
 int64_t BandPainter::PaintDashes(const Buffer& buffer, const StampTarget& target, const Command& c) {
-  const Expansion& e = buffer.expansions[size_t(c.x)];
+  const Expansion& e = buffer.expansions.items[size_t(c.x)];
   const PointI* line = buffer.points.items.get() + e.first;
   const RectI& clip = target.clip;
   const int32_t margin = e.margin;
@@ -330,7 +359,8 @@ void BandPainter::Clear(Buffer& buffer) {
   buffer.commands.size = 0;
   buffer.load = 0;
   buffer.layerColours.clear();
-  buffer.expansions.clear();
+  buffer.expansions.size = 0;
+  buffer.lastExpansion = -1;
   buffer.points.size = 0;
   buffer.pictureOps.clear();
 }

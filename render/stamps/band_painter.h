@@ -188,8 +188,9 @@ class BandPainter {
     Kind kind;
   };
   static_assert(sizeof(Command) == 32);
-  // What a band needs to expand a polyline's, discs' or dashed line's record.
-  struct Expansion {
+  // What a band needs to expand a polyline's, discs' or dashed line's record: one cache line,
+  // written past the drawing thread's cache as the records are.
+  struct alignas(64) Expansion {
     uint32_t first = 0;  // of its points in the buffer's points
     int32_t count = 0;
     SegmentStamps table;  // segments and dashes only
@@ -197,6 +198,7 @@ class BandPainter {
     RectI area;
     int32_t on = 0, off = 0;  // dashes only
   };
+  static_assert(sizeof(Expansion) == 64);
   // What a band needs to clear or lay over another picture a part of the target.
   struct PictureOp {
     RectI area;
@@ -217,7 +219,11 @@ class BandPainter {
     Streamed<Command> commands;
     size_t load = 0;
     std::vector<Color> layerColours;
-    std::vector<Expansion> expansions;
+    Streamed<Expansion> expansions;
+    // The last expansion added, as it was written (AddDiscsAt reads it without reading back the
+    // streamed line); index -1: none.
+    int32_t lastExpansion = -1;
+    Expansion last;
     Streamed<PointI> points;
     std::vector<PictureOp> pictureOps;
     StampTarget target;
@@ -236,8 +242,10 @@ class BandPainter {
   const Buffer& Recording() const { return buffers_[submitted_ % kRuns]; }
   static void Clear(Buffer& buffer);
   void Record(const Command& command);
-  // Keeps a copy of n points in the recording buffer; their expansion's index.
-  int32_t KeepPoints(const PointI* points, int32_t n);
+  // Keeps a copy of n points in the recording buffer: `expansion` receives where they are.
+  void KeepPoints(const PointI* points, int32_t n, Expansion* expansion);
+  // Adds an expansion to the recording buffer; its index.
+  int32_t AddExpansion(const Expansion& expansion);
   // Paints band `band` of a submitted buffer (the whole clip when there is one band); the work it
   // painted (StampWork).
   static int64_t PaintBand(const Buffer& buffer, int32_t band);
