@@ -28,8 +28,8 @@ namespace {
 
 constexpr size_t kMaxLabels = 1000;
 
-// Ships ahead of the one drawn whose kept marks are fetched toward the cache (twice as far ahead,
-// the slots of the tables that find them).
+// Ships ahead of the one drawn whose kept marks are found (twice as far ahead, their entries are
+// fetched toward the cache, and three times as far, the slots of the tables that find them).
 constexpr size_t kMarksAhead = 4;
 
 bool AllZero(const RectI& r) { return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0; }
@@ -256,9 +256,11 @@ bool ShipLayer::RecordHullRun(const Walk& walk, Run& run) {
     ShipCopy& ship = run.copies[k];
     if (part && !ship.boxes.all.Meets(clip)) continue;
     // The kept marks are found in tables far larger than the cache: the slots of the ships a
-    // little ahead are fetched first, and their marks found once the slots are in.
+    // little ahead are fetched first, then their marks' entries once the slots are in, and their
+    // marks found once the entries are.
     if (k + kMarksAhead < n) FindMarks(run.copies[k + kMarksAhead], run.colours[k + kMarksAhead].shown);
-    if (k + 2 * kMarksAhead < n) PrefetchMarks(run.copies[k + 2 * kMarksAhead], run.colours[k + 2 * kMarksAhead].shown);
+    if (k + 2 * kMarksAhead < n) NearerMarks(run.copies[k + 2 * kMarksAhead], run.colours[k + 2 * kMarksAhead].shown);
+    if (k + 3 * kMarksAhead < n) PrefetchMarks(run.copies[k + 3 * kMarksAhead], run.colours[k + 3 * kMarksAhead].shown);
     if (!run.colours[k].shown) continue;
     if (!ship.placed) {
       PlaceHullShip(walk, run, ship);
@@ -274,6 +276,13 @@ void ShipLayer::PrefetchMarks(const ShipCopy& ship, bool shown) {
   ShipStamps& stamps = marks_.Stamps();
   if (ship.bodyShown && ship.bodyKeyed) stamps.Ahead(ship.bodyKey);
   if (ship.headLine && ship.headKeyed) stamps.Ahead(ship.headKey);
+}
+
+void ShipLayer::NearerMarks(const ShipCopy& ship, bool shown) {
+  if (!shown || !ship.placed || !marks_.Stamping()) return;
+  const ShipStamps& stamps = marks_.Stamps();
+  if (ship.bodyShown && ship.bodyKeyed) stamps.Nearer(ship.bodyKey);
+  if (ship.headLine && ship.headKeyed) stamps.Nearer(ship.headKey);
 }
 
 void ShipLayer::FindMarks(ShipCopy& ship, bool shown) {

@@ -189,8 +189,10 @@ class ShipLayer : public TrackingLayer {
   void DrawHullShip(const Viewport& viewport, const ShipLayerFrame& frame, const HullFlags& flags, const Run& run,
                     const ShipCopy& ship, Color colour);
   // For a ship drawn soon, placed and `shown`: brings the slots its kept stamps are searched from
-  // toward the cache (ShipStamps::Ahead); some ships later, finds the stamps (ShipStamps::Found).
+  // toward the cache (ShipStamps::Ahead); some ships later, their entries (ShipStamps::Nearer);
+  // some ships later again, finds the stamps (ShipStamps::Found).
   void PrefetchMarks(const ShipCopy& ship, bool shown);
+  void NearerMarks(const ShipCopy& ship, bool shown);
   void FindMarks(ShipCopy& ship, bool shown);
   // Places the labels of labels_ (measured with the marks begun on any canvas that takes their
   // pixels, or on the one they go on) and draws them with their leaders where they were placed;

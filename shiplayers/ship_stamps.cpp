@@ -80,6 +80,15 @@ ShipStamps::Entry* ShipStamps::Find(const StampKey& key) {
   return index == StampIndex::kNone ? nullptr : Use(pool_[index]);
 }
 
+void ShipStamps::Nearer(const StampKey& key) const {
+  const uint32_t index = fixed_.Find(key);
+  if (index == StampIndex::kNone) return;
+  // The stamp's box (read when it is put) and what Use writes.
+  const Entry& entry = pool_[index];
+  __builtin_prefetch(&entry.stamp);
+  __builtin_prefetch(&entry.pinned);
+}
+
 const PixelStamp* ShipStamps::Found(const StampKey& key) {
   Entry* found = Find(key);
   if (found == nullptr) return nullptr;

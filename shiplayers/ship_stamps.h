@@ -106,11 +106,13 @@ class ShipStamps {
   // segments does not hold it (any thread); false otherwise: a table's slot costs no search.
   static bool FarSegmentKey(PointI to, float width, int32_t cap, StampKey* key);
   // For marks asked for soon by their keys, so that finding them then does not wait for memory:
-  // Ahead brings the slot of the index where the search begins toward the cache; Found, some
-  // marks later once that slot is in the cache, finds the kept mark, marks it used in this frame
-  // (it stays until the next BeginFrame) and brings it toward the cache. Found gives null for a
-  // mark not kept: the mark is then asked for as usual, which makes it.
+  // Ahead brings the slot of the index where the search begins toward the cache; Nearer, some
+  // marks later, the kept mark's entry; Found, some marks later again, finds the kept mark, marks
+  // it used in this frame (it stays until the next BeginFrame) and brings its stamp toward the
+  // cache. Nearer is only a hint: it marks nothing. Found gives null for a mark not kept: the mark
+  // is then asked for as usual, which makes it.
   void Ahead(const StampKey& key) const { fixed_.Prefetch(key); }
+  void Nearer(const StampKey& key) const;
   const PixelStamp* Found(const StampKey& key);
   // `text` as a chart text drawer draws it with its halo, as two planes (LabelPlane: the four halo
   // copies, then the text) anchored at the point the drawer is given as the text's top-left corner;
