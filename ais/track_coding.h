@@ -83,6 +83,34 @@ size_t Encode(const State& previous, const TrackPoint& point, uint8_t* out, Stat
 // point kept raw, which the caller supplies).
 TrackPoint PointOf(const State& state);
 
+// Reads the position of the point whose flag byte is `flags`, at `data + *at`, coded against the
+// position of `previous` (a State or a PositionState): `*x` and `*y` receive it, and `*next` its
+// centimetres, step and anchoring, which a raw position leaves as at a fresh start. `next` may be
+// `previous`.
+template <class PointState>
+[[gnu::always_inline]] inline void ReadPosition(const uint8_t* data, size_t* at, uint8_t flags,
+                                                const PointState& previous, PointState* next, double* x, double* y) {
+  using namespace Coded;
+  if (flags & kRawPosition) {
+    std::memcpy(x, data + *at, sizeof *x);
+    std::memcpy(y, data + *at + sizeof *x, sizeof *y);
+    *at += sizeof *x + sizeof *y;
+    next->x = next->y = next->dx = next->dy = 0;
+    next->anchored = false;  // the next position starts afresh
+    return;
+  }
+  const int64_t px = previous.x + previous.dx + GetVarint(data, at);
+  const int64_t py = previous.y + previous.dy + GetVarint(data, at);
+  // Read before written: `next` may be `previous`.
+  next->dx = previous.anchored ? px - previous.x : 0;
+  next->dy = previous.anchored ? py - previous.y : 0;
+  next->x = px;
+  next->y = py;
+  next->anchored = true;
+  *x = double(px) / 100.0;
+  *y = double(py) / 100.0;
+}
+
 // Reads the point at `data` coded against `*state`, advances `*state` past it and returns the
 // bytes read. The bytes must be ones Encode wrote. Inline: reading a track decodes every point.
 [[gnu::always_inline]] inline size_t Decode(const uint8_t* data, State* state, TrackPoint* point) {
@@ -100,19 +128,7 @@ TrackPoint PointOf(const State& state);
   s.cog = (flags & kCogChanged) ? uint16_t(previous.cog + GetVarint(data, &at)) : previous.cog;
   s.ms = (flags & kMsChanged) ? Plus(PredictedMs(previous.ms, step), GetVarint(data, &at)) : previous.ms;
   double x, y;
-  if (flags & kRawPosition) {
-    std::memcpy(&x, data + at, sizeof x);
-    std::memcpy(&y, data + at + sizeof x, sizeof y);
-    at += sizeof x + sizeof y;
-  } else {
-    s.x = previous.x + previous.dx + GetVarint(data, &at);
-    s.y = previous.y + previous.dy + GetVarint(data, &at);
-    s.dx = previous.anchored ? s.x - previous.x : 0;
-    s.dy = previous.anchored ? s.y - previous.y : 0;
-    s.anchored = true;
-    x = double(s.x) / 100.0;
-    y = double(s.y) / 100.0;
-  }
+  ReadPosition(data, &at, flags, previous, &s, &x, &y);
   *state = s;
   point->time = s.time;
   point->x = x;
@@ -147,22 +163,7 @@ struct PositionState {
        motion &= uint8_t(motion - 1)) {
     SkipVarint(data, &at);
   }
-  if (flags & kRawPosition) {
-    std::memcpy(x, data + at, sizeof *x);
-    std::memcpy(y, data + at + sizeof *x, sizeof *y);
-    at += sizeof *x + sizeof *y;
-    *state = PositionState{state->time};  // the next position starts afresh
-    return at;
-  }
-  const int64_t px = state->x + state->dx + GetVarint(data, &at);
-  const int64_t py = state->y + state->dy + GetVarint(data, &at);
-  state->dx = state->anchored ? px - state->x : 0;
-  state->dy = state->anchored ? py - state->y : 0;
-  state->x = px;
-  state->y = py;
-  state->anchored = true;
-  *x = double(px) / 100.0;
-  *y = double(py) / 100.0;
+  ReadPosition(data, &at, flags, *state, state, x, y);
   return at;
 }
 
