@@ -54,42 +54,45 @@ int64_t StampWork(const PixelStamp& stamp, int64_t rows) {
   return StampWork(rows, stamp.Box().Width(), stamp.Planes());
 }
 
-// Copies `bytes` to `to` past the cache. Where `to` and `bytes` are whole 8-byte steps (points),
-// every byte goes that way, so that no line is both written through the cache and streamed;
-// otherwise edges that are not whole aligned 16-byte blocks go through the cache.
-void StreamCopy(void* to, const void* from, size_t bytes) {
-  uint8_t* d = static_cast<uint8_t*>(to);
-  const uint8_t* s = static_cast<const uint8_t*>(from);
-#if defined(__SSE2__) && defined(__x86_64__)
-  if (((reinterpret_cast<uintptr_t>(d) | bytes) & 7) == 0) {
-    const auto stream8 = [&] {
+#if defined(__SSE2__)
+// Copies an edge of a streamed copy, fewer than 16 bytes that are not a whole aligned block: past
+// the cache too where `words` (both ends of the copy are whole 8-byte steps, as points are), so
+// that no line is both written through the cache and streamed; else through the cache.
+void CopyEdge(uint8_t* d, const uint8_t* s, size_t bytes, [[maybe_unused]] bool words) {
+#if defined(__x86_64__)
+  if (words) {
+    for (; bytes != 0; d += 8, s += 8, bytes -= 8) {
       int64_t word;
       std::memcpy(&word, s, 8);
       _mm_stream_si64(reinterpret_cast<long long*>(d), word);
-      d += 8;
-      s += 8;
-      bytes -= 8;
-    };
-    if (bytes != 0 && (reinterpret_cast<uintptr_t>(d) & 15) != 0) stream8();
-    for (; bytes >= 16; d += 16, s += 16, bytes -= 16) {
-      _mm_stream_si128(reinterpret_cast<__m128i*>(d), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
     }
-    if (bytes != 0) stream8();
     return;
   }
 #endif
+  std::memcpy(d, s, bytes);
+}
+#endif
+
+// Copies `bytes` to `to` past the cache: whole aligned 16-byte blocks, and the edges as CopyEdge
+// takes them.
+void StreamCopy(void* to, const void* from, size_t bytes) {
+  uint8_t* d = static_cast<uint8_t*>(to);
+  const uint8_t* s = static_cast<const uint8_t*>(from);
 #if defined(__SSE2__)
   // Streamed: the line goes to memory without being fetched from the band threads' caches first.
+  const bool words = ((reinterpret_cast<uintptr_t>(d) | bytes) & 7) == 0;
   const size_t head = std::min(bytes, (16 - (reinterpret_cast<uintptr_t>(d) & 15)) & 15);
-  std::memcpy(d, s, head);
+  CopyEdge(d, s, head, words);
   d += head;
   s += head;
   bytes -= head;
   for (; bytes >= 16; d += 16, s += 16, bytes -= 16) {
     _mm_stream_si128(reinterpret_cast<__m128i*>(d), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
   }
-#endif
+  CopyEdge(d, s, bytes, words);
+#else
   std::memcpy(d, s, bytes);
+#endif
 }
 
 }  // namespace
