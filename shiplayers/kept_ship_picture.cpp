@@ -216,17 +216,10 @@ void KeptShipPicture::ClearAll() {
   if (lock.Lock(&images_[Drawn()])) std::memset(lock.data, 0, size_t(lock.size));
 }
 
-void KeptShipPicture::CompositeOnto(const Canvas::PixelWrites& pixels, const Canvas::Underlay& under) {
-  if (pixels.data == nullptr) return;
-  if (under.data != nullptr) {
-    for (int32_t y = 0; y < pixels.height; ++y) {
-      std::memcpy(pixels.data + size_t(y) * pixels.stride, under.data + size_t(y) * under.stride,
-                  size_t(pixels.width) * 4);
-    }
-  }
+void KeptShipPicture::CompositeOnto(const Canvas::PixelWrites& pixels) {
   const Image& image = images_[Drawn()];
   ImageLock lock;
-  if (!lock.Lock(&images_[Drawn()])) return;
+  if (!lock.Lock(&images_[Drawn()]) || pixels.data == nullptr) return;
   const int32_t width = std::min(image.Width(), pixels.width), height = std::min(image.Height(), pixels.height);
   for (int32_t y = 0; y < height; ++y) {
     CompositeRow(lock.data + size_t(y) * lock.stride, pixels.data + size_t(y) * pixels.stride, width);

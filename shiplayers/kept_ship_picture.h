@@ -125,9 +125,8 @@ class KeptShipPicture {
   // Clears the whole picture drawn into, or a part of it.
   void ClearAll();
   void Clear(const RectI& part);
-  // Lays the picture drawn into over `pixels` (as large as the picture), which with `under` are
-  // first copied from there (every one of them).
-  void CompositeOnto(const Canvas::PixelWrites& pixels, const Canvas::Underlay& under = {});
+  // Lays the picture drawn into over `pixels` (as large as the picture).
+  void CompositeOnto(const Canvas::PixelWrites& pixels);
 
   // The ships of the last whole draw, in the store's order.
   const std::vector<KeptShip>& Ships() const { return ships_; }

@@ -180,7 +180,8 @@ void ShipLayer::DrawFrame(Canvas& canvas, const Viewport& viewport) {
   if (!begun) StartFilling(walk);
   // The hull band is drawn into the kept picture when the frame's pixels can take it.
   Canvas::PixelWrites pixels;
-  if (values.hulls && canvas.PixelWritesPossible(&pixels)) {
+  if (values.hulls && canvas.BeginPixelWrites(&pixels)) {
+    canvas.EndPixelWrites();
     if (kept_.Prepare(pixels.width, pixels.height)) {
       DrawKeptHulls(canvas, walk);
       return;

@@ -122,45 +122,32 @@ void ShipLayer::DrawKeptHulls(Canvas& canvas, const Walk& walk) {
   RectI selected;
   bool partial = false;
   const KeptWalk end = WalkKeptHulls(walk, pan == nullptr && whole, pan, &selected, &partial);
-  // The picture the frame's canvas is still to take under what is drawn on it (the chart) is laid
-  // under the ships' picture row by row as it is composited, instead of being copied first.
   Canvas::PixelWrites pixels;
-  Canvas::Underlay under;
-  const bool onto = canvas.BeginPixelWrites(&pixels, &under);
+  const bool onto = canvas.BeginPixelWrites(&pixels);
   bool composited = false;
   if (onto && whole && kept_.Covers(RectI{0, 0, pixels.width, pixels.height})) {
     if (!(marks_.Clip() == frame.screen)) marks_.Begin(frame.screen);
-    composited = marks_.CompositeOnto(pixels.data, pixels.stride, under);
+    composited = marks_.CompositeOnto(pixels.data, pixels.stride);
   }
-  // The labels are placed while the bands paint (placing reads no pixel), and drawn on the frame
-  // after the ships' picture is laid over it: by the bands that lay it, each band in its rows once
-  // it laid them, or else after.
+  // The labels are placed while the bands paint (placing reads no pixel), and drawn after.
   const bool labelled = flags.labelType != 0 && !labels_.empty();
   if (labelled) PlaceLabels(frame);
-  const bool labelsWithBands = labelled && composited;
-  if (labelsWithBands) {
-    painter_.BindCanvas(&canvas);
-    painter_.SetClipRect(frame.screen);
-    marks_.Continue(frame.screen);
-    DrawPlacedLabels(frame);
-  }
-  // The ships' list put in the store's order while the bands still paint.
-  if (end == KeptWalk::kWhole) SortKeptShips();
   marks_.End();
   painter_.UnbindCanvas();
   if (onto) {
-    if (!composited) kept_.CompositeOnto(pixels, under);
+    if (!composited) kept_.CompositeOnto(pixels);
     canvas.EndPixelWrites();
   }
   // A draw stopped half way leaves the picture kept before it.
   if (end == KeptWalk::kWhole) {
+    SortKeptShips();
     kept_.Keep(walk.viewport, look, frame.now, !partial, keptShips_, values_->trackChanges, walkStoreShips_);
     ++(partial ? hullDraws_.partial : hullDraws_.full);
   }
   EmptyKeptShips();
   painter_.BindCanvas(&canvas);
   painter_.SetClipRect(frame.screen);
-  if (labelled && !labelsWithBands) {
+  if (labelled) {
     marks_.Begin(frame.screen);
     DrawPlacedLabels(frame);
     marks_.End();

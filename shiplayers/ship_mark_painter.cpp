@@ -136,27 +136,8 @@ void ShipMarkPainter::End() {
   canvas_ = nullptr;
 }
 
-void ShipMarkPainter::Continue(const RectI& screen) {
-  if (!writing_ || bands_->Bands() == 1 || canvas_ == nullptr) {
-    Begin(screen);
-    return;
-  }
-  bands_->Submit(target_);
-  left_ = canvas_;
-  writing_ = false;
-  canvas_ = painter_.BoundCanvas();
-  screen_ = clip_ = screen;
-  Resume();
-  if (!writing_) Suspend();
-}
-
 void ShipMarkPainter::Suspend() {
   Flush();
-  if (left_ != nullptr) {
-    if (!writing_) bands_->Finish();
-    left_->EndPixelWrites();
-    left_ = nullptr;
-  }
   if (writing_ && canvas_ != nullptr) canvas_->EndPixelWrites();
   writing_ = false;
 }
@@ -455,9 +436,9 @@ bool ShipMarkPainter::ClearScreen() {
   return true;
 }
 
-bool ShipMarkPainter::CompositeOnto(uint8_t* onto, int32_t ontoStride, const Canvas::Underlay& under) {
+bool ShipMarkPainter::CompositeOnto(uint8_t* onto, int32_t ontoStride) {
   if (!writing_ || onto == nullptr || !(clip_ == screen_)) return false;
-  bands_->AddComposite(onto, ontoStride, target_.clip, under.data, under.stride);
+  bands_->AddComposite(onto, ontoStride, target_.clip);
   SubmitPictureOp();
   return true;
 }

@@ -50,10 +50,6 @@ class ShipMarkPainter {
   void Begin(const RectI& screen) { Begin(screen, screen); }
   void Begin(const RectI& screen, const RectI& clip);
   void End();
-  // Begin(screen) on the canvas the painter is now bound to, without waiting for the bands to
-  // paint what was recorded for the canvas before: each band paints that in its rows, then the
-  // marks that follow. The two canvases' pixels must not overlap.
-  void Continue(const RectI& screen);
 
   // A body whose outline points are given relative to `anchor`; `box` is its bounding box on the
   // screen. Filled with `colour` at `fillAlpha` with a 2-pixel edge of the fill, outlined in
@@ -103,11 +99,10 @@ class ShipMarkPainter {
 
   // Makes the picture drawn on transparent over the whole screen before the marks that follow, or
   // lays it over the picture at `onto` (`ontoStride` bytes a row, as large) within the screen
-  // after the marks before, as the bands paint: each band its own rows, which with `under` are
-  // first copied from there. False when the marks do not go into the pixels, or the clip is less
-  // than the screen (nothing is done then).
+  // after the marks before, as the bands paint: each band its own rows. False when the marks do not
+  // go into the pixels, or the clip is less than the screen (nothing is done then).
   bool ClearScreen();
-  bool CompositeOnto(uint8_t* onto, int32_t ontoStride, const Canvas::Underlay& under = {});
+  bool CompositeOnto(uint8_t* onto, int32_t ontoStride);
 
   // Runs `draw` while the canvas is free to draw on (pixel writes suspended), within the clip.
   template <class Draw>
@@ -180,7 +175,6 @@ class ShipMarkPainter {
   std::unique_ptr<BandPainter> bands_;
   ChartTextDrawer textDrawer_;  // labels drawn on the canvas
   Canvas* canvas_ = nullptr;
-  Canvas* left_ = nullptr;  // a canvas the bands may still paint into (Continue)
   RectI screen_;
   RectI clip_;  // within the screen
   bool writing_ = false;

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "render/canvas/image.h"
 
@@ -102,7 +101,6 @@ void Canvas::Reset() {
   targetKind_ = kTargetNone;
   targetImage_ = nullptr;
   window_ = nullptr;
-  underlay_ = Underlay{};
 }
 
 bool Canvas::BindImage(Image* image) {
@@ -146,7 +144,6 @@ bool Canvas::ResizeWindow(int32_t width, int32_t height) {
     cairo_surface_destroy(s);
     return false;
   }
-  underlay_ = Underlay{};
   // Clips live in the old drawing context; the new one starts without them.
   for (State& st : stack_) st.clipDepth = 0;
   state_.clipDepth = 0;
@@ -162,7 +159,6 @@ void Canvas::BeginDraw() {}
 
 void Canvas::EndDraw() {
   if (!cr_) return;
-  LayUnderlay();
   if (targetKind_ == kTargetImage && targetImage_) targetImage_->ReleaseDeviceBitmap();
   cairo_surface_flush(targetSurface_);
   if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) Reset();  // a failed context never recovers
@@ -170,7 +166,6 @@ void Canvas::EndDraw() {
 
 void Canvas::Clear(Color color) {
   if (!cr_) return;
-  LayUnderlay();
   cairo_save(cr_);
   cairo_identity_matrix(cr_);
   cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
@@ -362,7 +357,6 @@ cairo_pattern_t* Canvas::FillSource() {
 }
 
 void Canvas::Paint(DrawMode mode) {
-  LayUnderlay();
   if (mode == DrawMode::kFill || mode == DrawMode::kFillAndStroke) {
     if (cairo_pattern_t* src = FillSource()) {
       cairo_set_source(cr_, src);
@@ -541,71 +535,28 @@ void Canvas::EndPath(DrawMode mode) {
 
 // ---- direct pixel writes ----
 
-bool Canvas::PixelWritesPossible(PixelWrites* out) const {
+bool Canvas::BeginPixelWrites(PixelWrites* out) {
   if (!cr_ || !targetSurface_ || state_.clipDepth != 0 || !(state_.transform == Matrix2D::Identity())) return false;
   if (cairo_surface_get_type(targetSurface_) != CAIRO_SURFACE_TYPE_IMAGE ||
-      cairo_image_surface_get_format(targetSurface_) != CAIRO_FORMAT_ARGB32 ||
-      cairo_image_surface_get_data(targetSurface_) == nullptr) {
+      cairo_image_surface_get_format(targetSurface_) != CAIRO_FORMAT_ARGB32) {
     return false;
   }
-  out->data = nullptr;
+  cairo_surface_flush(targetSurface_);
+  out->data = cairo_image_surface_get_data(targetSurface_);
   out->stride = cairo_image_surface_get_stride(targetSurface_);
   out->width = cairo_image_surface_get_width(targetSurface_);
   out->height = cairo_image_surface_get_height(targetSurface_);
-  return true;
-}
-
-bool Canvas::BeginPixelWrites(PixelWrites* out) {
-  Underlay under;
-  if (!BeginPixelWrites(out, &under)) return false;
-  if (under.data != nullptr) {
-    underlay_ = under;
-    LayUnderlay();
-  }
-  return true;
-}
-
-bool Canvas::BeginPixelWrites(PixelWrites* out, Underlay* under) {
-  if (!PixelWritesPossible(out)) return false;
-  cairo_surface_flush(targetSurface_);
-  out->data = cairo_image_surface_get_data(targetSurface_);
-  *under = underlay_;
-  underlay_ = Underlay{};
-  return true;
+  return out->data != nullptr;
 }
 
 void Canvas::EndPixelWrites() {
   if (targetSurface_) cairo_surface_mark_dirty(targetSurface_);
 }
 
-bool Canvas::SetUnderlay(Image* picture) {
-  PixelWrites pixels;
-  if (picture == nullptr || picture->Pixels() == nullptr || !PixelWritesPossible(&pixels)) return false;
-  cairo_surface_t* s = picture->Pixels();
-  if (cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32 || cairo_image_surface_get_width(s) != pixels.width ||
-      cairo_image_surface_get_height(s) != pixels.height || cairo_image_surface_get_stride(s) != pixels.stride) {
-    return false;
-  }
-  cairo_surface_flush(s);
-  underlay_ = Underlay{cairo_image_surface_get_data(s), pixels.stride};
-  return underlay_.data != nullptr;
-}
-
-void Canvas::LayUnderlay() {
-  if (underlay_.data == nullptr) return;
-  const Underlay under = underlay_;
-  underlay_ = Underlay{};
-  cairo_surface_flush(targetSurface_);
-  std::memcpy(cairo_image_surface_get_data(targetSurface_), under.data,
-              size_t(under.stride) * size_t(cairo_image_surface_get_height(targetSurface_)));
-  cairo_surface_mark_dirty(targetSurface_);
-}
-
 // ---- images ----
 
 void Canvas::DrawImage(Image* image, const RectF& dest, const RectI& source, float opacity) {
   if (!image || !image->Pixels() || !cr_) return;
-  LayUnderlay();
   const float w = static_cast<float>(image->Width()), h = static_cast<float>(image->Height());
   float sl = static_cast<float>(source.left), st = static_cast<float>(source.top);
   float sr = static_cast<float>(source.right), sb = static_cast<float>(source.bottom);

@@ -195,26 +195,6 @@ class Canvas {
   };
   bool BeginPixelWrites(PixelWrites* out);
   void EndPixelWrites();
-  // Whether BeginPixelWrites would give the pixels now, and how many (`out` without data):
-  // nothing is finished or copied for it.
-  bool PixelWritesPossible(PixelWrites* out) const;
-
-  // ---- the picture underneath ----
-  // Makes the target's pixels those of `picture` (as large, with rows as long) without copying
-  // them yet: the copy is made when anything is drawn next, at BeginPixelWrites or at EndDraw,
-  // unless a writer of every pixel takes the picture first and makes each pixel from it (see
-  // BeginPixelWrites below). The picture must stay unchanged until then. False when it does not
-  // fit the target (nothing is done then).
-  bool SetUnderlay(Image* picture);
-  // The pixels of the picture still to be copied under the target, handed to a writer instead.
-  struct Underlay {
-    const uint8_t* data = nullptr;
-    int32_t stride = 0;
-  };
-  // BeginPixelWrites for a writer that sets every pixel of the target: a picture still to be
-  // copied (SetUnderlay) is not, and `under` receives it (no data when there is none), from which
-  // the writer makes each pixel of `out`.
-  bool BeginPixelWrites(PixelWrites* out, Underlay* under);
 
   // ---- text ----
   // Two families are the same font when equal, or when one is empty and the other "Consolas".
@@ -299,8 +279,6 @@ class Canvas {
   bool LayoutBoxText(float w, float h, std::string_view text, PangoLayout** layout, float* dx, float* dy,
                      float* lw, float* lh);
   void ShowLayout(PangoLayout* layout, float x, float y);
-  // Copies the picture set by SetUnderlay into the target, when it is still to be copied.
-  void LayUnderlay();
 
   State state_;
   std::vector<State> stack_;
@@ -309,7 +287,6 @@ class Canvas {
   void* window_ = nullptr;
   cairo_surface_t* targetSurface_ = nullptr;  // referenced while bound
   cairo_t* cr_ = nullptr;
-  Underlay underlay_;  // to be copied into the target before it is drawn on (SetUnderlay)
 
   cairo_pattern_t* strokeBrush_ = nullptr;
   cairo_pattern_t* fillBrush_ = nullptr;

@@ -216,7 +216,6 @@ bool Canvas::LayoutBoxText(float w, float h, std::string_view text, PangoLayout*
 
 void Canvas::ShowLayout(PangoLayout* layout, float x, float y) {
   if (!ApplyTransform()) return;
-  LayUnderlay();
   cairo_new_path(cr_);
   cairo_move_to(cr_, x, y);
   cairo_set_source(cr_, textBrush_);

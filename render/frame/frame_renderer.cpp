@@ -2,6 +2,7 @@
 #include "render/frame/frame_renderer.h"
 
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <new>
 
@@ -206,11 +207,18 @@ bool FrameRenderer::RefreshOverlays(Color background) {
   return !view_->IsDirty();
 }
 
+bool FrameRenderer::CopyPlane(RenderPlane& target, RenderPlane& source) {
+  ImageLock from, to;
+  if (!from.Lock(&source.image) || !to.Lock(&target.image)) return false;
+  if (from.size != to.size || from.stride != to.stride) return false;
+  std::memcpy(to.data, from.data, static_cast<size_t>(from.size));
+  return true;
+}
+
 void FrameRenderer::ShowOverBase() {
-  // The base copied byte for byte (what clearing the plane and drawing the base over it gives),
-  // when the layers first draw, or by the layer that lays its picture over it.
+  // The base copied byte for byte: what clearing the plane and drawing the base over it gives.
+  const bool copied = CopyPlane(*backPlane_, compositePlane_);
   Canvas& canvas = backPlane_->canvas;
-  const bool copied = canvas.SetUnderlay(&compositePlane_.image);
   canvas.BeginDraw();
   {
     EndDrawGuard end(canvas);

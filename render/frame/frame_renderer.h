@@ -128,6 +128,9 @@ class FrameRenderer {
   static void DrawImageAt(Canvas& canvas, Image& image, float x, float y);
   void ClearPlane(RenderPlane& plane, Color colour);
   void DrawPlaneOnto(RenderPlane& target, RenderPlane& source);
+  // Copies the source's pixels over the target's; false (nothing copied) unless both are valid
+  // and of one size.
+  static bool CopyPlane(RenderPlane& target, RenderPlane& source);
 
   bool PrepareTileResources(RenderPlane& tilePlane, int32_t ts, Color background);
   // Steps under the engine mutex: planes of the view's size and the viewport copy. Returns 0 to go

@@ -231,11 +231,10 @@ void BandPainter::AddPictureOp(const PictureOp& op, Kind kind) {
   Record(Command{nullptr, index, 0, op.area.top, op.area.bottom, {}, {}, kind});
 }
 
-void BandPainter::AddClear(const RectI& area) { AddPictureOp(PictureOp{area, nullptr, 0, nullptr, 0}, Kind::kClear); }
+void BandPainter::AddClear(const RectI& area) { AddPictureOp(PictureOp{area, nullptr, 0}, Kind::kClear); }
 
-void BandPainter::AddComposite(uint8_t* onto, int32_t ontoStride, const RectI& area, const uint8_t* under,
-                               int32_t underStride) {
-  if (onto != nullptr) AddPictureOp(PictureOp{area, onto, ontoStride, under, underStride}, Kind::kComposite);
+void BandPainter::AddComposite(uint8_t* onto, int32_t ontoStride, const RectI& area) {
+  if (onto != nullptr) AddPictureOp(PictureOp{area, onto, ontoStride}, Kind::kComposite);
 }
 
 // A band paints what the stamps recorded one by one would paint in it, in the same order: the
@@ -322,11 +321,7 @@ void BandPainter::PaintPictureOp(const Buffer& buffer, const StampTarget& target
     if (c.kind == Kind::kClear) {
       std::memset(row, 0, bytes);
     } else {
-      uint8_t* onto = op.onto + size_t(y) * size_t(op.ontoStride) + size_t(left) * 4;
-      if (op.under != nullptr) {
-        std::memcpy(onto, op.under + size_t(y) * size_t(op.underStride) + size_t(left) * 4, bytes);
-      }
-      CompositeRow(row, onto, right - left);
+      CompositeRow(row, op.onto + size_t(y) * size_t(op.ontoStride) + size_t(left) * 4, right - left);
     }
   }
 }

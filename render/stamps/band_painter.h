@@ -146,10 +146,8 @@ class BandPainter {
   void AddClear(const RectI& area);
   // Records laying the target's pixels within `area` (where the clip of the Submit meets it) over
   // the same pixels of the picture at `onto` with `ontoStride` bytes a row: both premultiplied
-  // BGRA, source over (CompositeRow). With `under` (`underStride` bytes a row), those pixels of
-  // `onto` are first copied from it. The pictures must stay until the run is finished.
-  void AddComposite(uint8_t* onto, int32_t ontoStride, const RectI& area, const uint8_t* under = nullptr,
-                    int32_t underStride = 0);
+  // BGRA, source over (CompositeRow). The picture must stay until the run is finished.
+  void AddComposite(uint8_t* onto, int32_t ontoStride, const RectI& area);
   // AddDiscs at the points AddSegments copied as `kept` in this run (no Submit since), without
   // copying them again; `top` and `bottom` are the least and the greatest y among them.
   void AddDiscsAt(const PixelStamp* stamp, int32_t kept, int32_t top, int32_t bottom, Color colour);
@@ -206,8 +204,6 @@ class BandPainter {
     RectI area;
     uint8_t* onto = nullptr;  // composites only
     int32_t ontoStride = 0;
-    const uint8_t* under = nullptr;  // copied into `onto` first, when given
-    int32_t underStride = 0;
   };
   // Items the band threads read, written past the drawing thread's cache; kept for a run.
   template <class T>

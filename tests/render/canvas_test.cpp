@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <memory>
 
 #include "render/canvas/image.h"
@@ -520,104 +519,6 @@ TEST_F(CanvasTest, PixelWritesSeeAndKeepTheCanvasPicture) {
   canvas.EndPixelWrites();
   Canvas unbound;
   EXPECT_FALSE(unbound.BeginPixelWrites(&pixels));
-}
-
-// A picture set under the target is copied before anything is drawn over it, whichever way that is
-// drawn, or at the end of the pass when nothing is; a writer of every pixel may take it instead,
-// and then nothing is copied.
-TEST_F(CanvasTest, UnderlayIsCopiedBeforeTheFirstDrawing) {
-  const auto fill = [](Image& image, int32_t width, int32_t height, Color colour) {
-    Canvas c;
-    ASSERT_TRUE(image.Create(width, height, 1) && c.BindImage(&image));
-    c.BeginDraw();
-    c.Clear(colour);
-    c.EndDraw();
-  };
-  Image base, red;
-  fill(base, 100, 100, kBlue);
-  fill(red, 20, 20, kRed);
-  Image small;
-  ASSERT_TRUE(small.Create(50, 100, 1));
-  EXPECT_FALSE(canvas.SetUnderlay(&small)) << "a picture of another size";
-  EXPECT_EQ(At(5, 5), kWhite);
-
-  struct Case {
-    const char* name;
-    std::function<void(Canvas&)> draw;
-    bool redAt50;  // whether the drawing covers pixel (50, 50) with red
-    bool inks;     // whether it inks anything
-  };
-  const Case cases[] = {
-      {"a filled shape", [](Canvas& c) {
-         c.SetFillColor(kRed);
-         c.DrawRect(RectF{40, 40, 60, 60}, Canvas::DrawMode::kFill);
-       }, true, true},
-      {"a clear within a clip", [](Canvas& c) {
-         c.Save();
-         c.PushClipRect(RectF{40, 40, 60, 60}, Canvas::ClipEdges::kAliased);
-         c.Clear(kRed);
-         c.Restore();
-       }, true, true},
-      {"an image", [&red](Canvas& c) { c.DrawImage(&red, RectF{40, 40, 60, 60}, RectI{}, 1.0f); }, true, true},
-      {"a text", [](Canvas& c) {
-         c.SetFont("", 12);
-         c.SetTextColor(kRed);
-         c.DrawText(40, 40, "W");
-       }, false, true},
-      {"pixels written", [](Canvas& c) {
-         Canvas::PixelWrites pixels;
-         ASSERT_TRUE(c.BeginPixelWrites(&pixels));
-         std::memcpy(pixels.data + 50 * pixels.stride + 50 * 4, "\x00\x00\xff\xff", 4);
-         c.EndPixelWrites();
-       }, true, true},
-      {"nothing", [](Canvas&) {}, false, false},
-  };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.name);
-    canvas.Clear(kWhite);
-    ASSERT_TRUE(canvas.SetUnderlay(&base));
-    k.draw(canvas);
-    EXPECT_EQ(At(5, 5), kBlue);
-    EXPECT_EQ(At(95, 95), kBlue);
-    if (k.redAt50) {
-      EXPECT_EQ(At(50, 50), kRed);
-    }
-    // What is drawn lies over the picture: no pixel is left white as before it, and the drawing's
-    // ink is there.
-    canvas.EndDraw();
-    ImageLock pixels;
-    ASSERT_TRUE(pixels.Lock(&target));
-    bool white = false, inked = false;
-    for (int y = 30; y < 70; ++y) {
-      for (int x = 30; x < 70; ++x) {
-        white = white || pixels.PixelAt(x, y) == kWhite;
-        inked = inked || pixels.PixelAt(x, y) != kBlue;
-      }
-    }
-    pixels.Unlock();
-    canvas.BeginDraw();
-    EXPECT_FALSE(white);
-    EXPECT_EQ(inked, k.inks);
-  }
-
-  canvas.Clear(kWhite);
-  ASSERT_TRUE(canvas.SetUnderlay(&base));
-  Canvas::PixelWrites pixels;
-  Canvas::Underlay taken;
-  ASSERT_TRUE(canvas.BeginPixelWrites(&pixels, &taken));
-  canvas.EndPixelWrites();
-  ImageLock lock;
-  ASSERT_TRUE(lock.Lock(&base));
-  EXPECT_EQ(taken.data, lock.data);
-  EXPECT_EQ(taken.stride, lock.stride);
-  lock.Unlock();
-  EXPECT_EQ(At(5, 5), kWhite) << "taken, the picture is the writer's to lay";
-  canvas.SetFillColor(kRed);
-  canvas.DrawRect(RectF{0, 0, 10, 10}, Canvas::DrawMode::kFill);
-  EXPECT_EQ(At(50, 50), kWhite);
-  ASSERT_TRUE(canvas.BeginPixelWrites(&pixels, &taken));
-  EXPECT_EQ(taken.data, nullptr) << "handed over once";
-  canvas.EndPixelWrites();
 }
 
 }  // namespace

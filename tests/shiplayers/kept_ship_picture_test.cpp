@@ -376,65 +376,6 @@ TEST_F(KeptShipPictureTest, EveryPixelPathDrawsTheSamePicture) {
   EXPECT_GT(std::count_if(widest[1].begin(), widest[1].end(), [](uint8_t v) { return v != 255; }), 1000);
 }
 
-// The chart under the frame's layers may be left for the ship layer to lay under its picture as
-// the bands composite it, rather than copied before the layers draw: the frame is the same, labels
-// and the focus brackets on it included, in one band or several, after a pan too, and with a
-// screen less than the frame.
-TEST_F(KeptShipPictureTest, TheChartLaidUnderTheShipsGivesTheFrameOfACopiedOne) {
-  AddHarbour();
-  Focus(1103);
-  Image chart;
-  ASSERT_TRUE(chart.Create(kWidth, kHeight, 1));
-  {
-    ImageLock pixels;
-    ASSERT_TRUE(pixels.Lock(&chart));
-    for (int y = 0; y < kHeight; ++y) {
-      for (int x = 0; x < kWidth; ++x) {
-        uint8_t* p = pixels.data + y * pixels.stride + x * 4;
-        p[0] = uint8_t(x * 5);
-        p[1] = uint8_t(y * 3);
-        p[2] = uint8_t(x + y);
-        p[3] = 255;
-      }
-    }
-  }
-  const auto draw = [&](ShipLayer& layer, const Viewport& view, bool laid) {
-    Clear();
-    if (laid) {
-      EXPECT_TRUE(canvas_.SetUnderlay(&chart));
-    } else {
-      canvas_.EndDraw();
-      ImageLock from, to;
-      EXPECT_TRUE(from.Lock(&chart) && to.Lock(&image_));
-      std::copy(from.data, from.data + from.size, to.data);
-      to.Unlock();
-      canvas_.BeginDraw();
-    }
-    layer.Draw(canvas_, chart_, view);
-    canvas_.EndDraw();
-    ImageLock lock;
-    EXPECT_TRUE(lock.Lock(&image_));
-    const std::vector<uint8_t> picture(lock.data, lock.data + lock.size);
-    canvas_.BeginDraw();
-    return picture;
-  };
-  for (const int32_t bands : {1, 3}) {
-    SCOPED_TRACE(bands);
-    ShipLayer copied(ShipStore::Instance(), [] { return false; }), laid(ShipStore::Instance(), [] { return false; });
-    copied.SetPaintBands(bands);
-    laid.SetPaintBands(bands);
-    // The last view's screen leaves a part of the frame to the layers below.
-    Viewport narrower = view_;
-    narrower.screenWidth -= 40;
-    for (const Viewport& view : {view_, Panned(view_, 70, -50), narrower}) {
-      const std::vector<uint8_t> want = draw(copied, view, false), got = draw(laid, view, true);
-      size_t at = 0;
-      EXPECT_EQ(MaxDifference(got, want, &at), 0) << "pixel " << at / 4 % kWidth << ", " << at / 4 / kWidth;
-    }
-    EXPECT_EQ(laid.HullDraws().partial, 1u) << "the pan drew only the strip it uncovered";
-  }
-}
-
 // A draw stopped half way (the view moved on during a drag) leaves the picture kept before it: the
 // next draw starts from that one, moved by the whole pan since, and gives a full draw's picture,
 // whether the stopped draw was one after a pan or one of everything, and wherever it stopped.
