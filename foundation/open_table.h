@@ -23,19 +23,13 @@ class OpenTable {
   static constexpr uint32_t kNone = UINT32_MAX;
 
   // The value kept under `key`, or kNone.
-  uint32_t Find(const Key& key) const { return Find(key, Hash{}(key)); }
-  // The same for a key whose hash (Hash{}(key)) was worked out before, perhaps on another thread:
-  // a key looked up several times is hashed once.
-  uint32_t Find(const Key& key, uint64_t hash) const {
-    return slots_.empty() ? kNone : slots_[SlotOf(key, hash)].value;
-  }
+  uint32_t Find(const Key& key) const { return slots_.empty() ? kNone : slots_[SlotOf(key)].value; }
 
-  // Asks for the slot where a probe for the key of `hash` begins to be brought into the cache, so
-  // that a Find soon after does not wait for memory. Only a hint: nothing is read.
-  void Prefetch(const Key& key) const { Prefetch(Hash{}(key)); }
-  void Prefetch(uint64_t hash) const {
+  // Asks for the slot where a probe for `key` begins to be brought into the cache, so that a Find
+  // soon after does not wait for memory. Only a hint: nothing is read.
+  void Prefetch(const Key& key) const {
     if (slots_.empty()) return;
-    const Slot* slot = &slots_[HomeOf(hash)];
+    const Slot* slot = &slots_[Home(key)];
     __builtin_prefetch(slot);
     __builtin_prefetch(reinterpret_cast<const char*>(slot + 1) - 1);
   }
@@ -83,15 +77,12 @@ class OpenTable {
     uint32_t value = kNone;
   };
 
-  size_t HomeOf(uint64_t hash) const { return size_t(hash >> shift_); }
-  size_t Home(const Key& key) const { return HomeOf(Hash{}(key)); }
+  size_t Home(const Key& key) const { return size_t(Hash{}(key) >> shift_); }
 
-  // The slot holding `key` (of `hash`), or the free slot that ends its probe. The table is not
-  // empty.
-  size_t SlotOf(const Key& key) const { return SlotOf(key, Hash{}(key)); }
-  size_t SlotOf(const Key& key, uint64_t hash) const {
+  // The slot holding `key`, or the free slot that ends its probe. The table is not empty.
+  size_t SlotOf(const Key& key) const {
     const size_t mask = slots_.size() - 1;
-    for (size_t slot = HomeOf(hash);; slot = (slot + 1) & mask) {
+    for (size_t slot = Home(key);; slot = (slot + 1) & mask) {
       if (slots_[slot].value == kNone || slots_[slot].key == key) return slot;
     }
   }

@@ -5,7 +5,6 @@
 #include "shiplayers/ship_layer.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -252,7 +251,6 @@ bool ShipLayer::RecordHullRun(const Walk& walk, Run& run) {
   const RectI& screen = walk.frame.screen;
   const bool part = clip.left != screen.left || clip.top != screen.top || clip.right != screen.right ||
                     clip.bottom != screen.bottom;
-  for (size_t k = 0; k < std::min(n, kMarksAhead); ++k) FindMarks(run, k);
   for (size_t k = 0; k < n; ++k) {
     if (Interrupted()) return false;
     ShipCopy& ship = run.copies[k];
@@ -260,7 +258,7 @@ bool ShipLayer::RecordHullRun(const Walk& walk, Run& run) {
     // The kept marks are found in tables far larger than the cache: the slots of the ships a
     // little ahead are fetched first, then their marks' entries once the slots are in, and their
     // marks found once the entries are.
-    if (k + kMarksAhead < n) FindMarks(run, k + kMarksAhead);
+    if (k + kMarksAhead < n) FindMarks(run.copies[k + kMarksAhead], run.colours[k + kMarksAhead].shown);
     if (k + 2 * kMarksAhead < n) NearerMarks(run.copies[k + 2 * kMarksAhead], run.colours[k + 2 * kMarksAhead].shown);
     if (k + 3 * kMarksAhead < n) PrefetchMarks(run.copies[k + 3 * kMarksAhead], run.colours[k + 3 * kMarksAhead].shown);
     if (!run.colours[k].shown) continue;
@@ -276,30 +274,22 @@ bool ShipLayer::RecordHullRun(const Walk& walk, Run& run) {
 void ShipLayer::PrefetchMarks(const ShipCopy& ship, bool shown) {
   if (!shown || !ship.placed || !marks_.Stamping()) return;
   ShipStamps& stamps = marks_.Stamps();
-  if (ship.bodyShown && ship.bodyKeyed) stamps.Ahead(ship.bodyKey, ship.bodyHash);
-  if (ship.headLine && ship.headKeyed) stamps.Ahead(ship.headKey, ship.headHash);
+  if (ship.bodyShown && ship.bodyKeyed) stamps.Ahead(ship.bodyKey);
+  if (ship.headLine && ship.headKeyed) stamps.Ahead(ship.headKey);
 }
 
 void ShipLayer::NearerMarks(const ShipCopy& ship, bool shown) {
   if (!shown || !ship.placed || !marks_.Stamping()) return;
   const ShipStamps& stamps = marks_.Stamps();
-  if (ship.bodyShown && ship.bodyKeyed) stamps.Nearer(ship.bodyKey, ship.bodyHash);
-  if (ship.headLine && ship.headKeyed) stamps.Nearer(ship.headKey, ship.headHash);
+  if (ship.bodyShown && ship.bodyKeyed) stamps.Nearer(ship.bodyKey);
+  if (ship.headLine && ship.headKeyed) stamps.Nearer(ship.headKey);
 }
 
-void ShipLayer::FindMarks(Run& run, size_t k) {
-  ShipCopy& ship = run.copies[k];
-  if (!run.colours[k].shown || !ship.placed || !marks_.Stamping()) return;
+void ShipLayer::FindMarks(ShipCopy& ship, bool shown) {
+  if (!shown || !ship.placed || !marks_.Stamping()) return;
   ShipStamps& stamps = marks_.Stamps();
-  if (ship.bodyShown && ship.bodyKeyed) {
-    ship.bodyStamp = stamps.Found(ship.bodyKey, ship.bodyHash);
-    if (ship.bodyStamp == nullptr && ship.drawnBody >= 0) {
-      Run::DrawnBody& drawn = run.bodies[size_t(ship.drawnBody)];
-      assert(drawn.hash == ship.bodyHash);
-      ship.bodyStamp = stamps.TakeBody(ship.bodyKey, ship.bodyHash, std::move(drawn.stamp));
-    }
-  }
-  if (ship.headLine && ship.headKeyed) ship.headStamp = stamps.Found(ship.headKey, ship.headHash);
+  if (ship.bodyShown && ship.bodyKeyed) ship.bodyStamp = stamps.Found(ship.bodyKey);
+  if (ship.headLine && ship.headKeyed) ship.headStamp = stamps.Found(ship.headKey);
 }
 
 // The body; the past track in the track colour, broken where two points are too far apart in time
@@ -318,11 +308,10 @@ void ShipLayer::DrawHullShip(const Viewport& viewport, const ShipLayerFrame& fra
   const bool dotsOnTrack = flags.labelsAndDots && ship.dotCount == ship.trackCount;
   for (uint32_t stroke = 0, first = 0; stroke <= ship.breakCount && first < ship.trackCount; ++stroke) {
     const uint32_t end = stroke < ship.breakCount ? run.trackBreaks[ship.breakFirst + stroke] : ship.trackCount;
-    const ShipMarkPainter::LineSteps* steps = &run.trackSteps[ship.stepsFirst + stroke];
     if (dotsOnTrack)
-      marks_.Track(track + first, int32_t(end - first), frame.track, w, w, colour, steps);
+      marks_.Track(track + first, int32_t(end - first), frame.track, w, w, colour);
     else
-      marks_.Line(track + first, int32_t(end - first), frame.track, w, Canvas::kCapFlat, Canvas::kJoinRound, steps);
+      marks_.Line(track + first, int32_t(end - first), frame.track, w, Canvas::kCapFlat, Canvas::kJoinRound);
     first = end;
   }
   if (!dotsOnTrack && flags.labelsAndDots && ship.trackCount != 0)

@@ -151,11 +151,6 @@ class ShipLayer : public TrackingLayer {
   // another there too, and are found by a few steps on from it.
   bool TakeKept(const Walk& walk, ShipCopy& ship, size_t* from) const;
   void PlaceHullShip(const Walk& walk, Run& run, ShipCopy& ship) const;
-  // The steps of each stroke of a placed ship's track (ShipMarkPainter::LineSteps) into the run.
-  static void MeasureStrokes(Run& run, ShipCopy& ship);
-  // For a ship just placed by a worker: draws the stamp of its body into the run when none may be
-  // kept yet, for FindMarks to keep.
-  void DrawBodyAhead(const Walk& walk, Run& run, ShipCopy& ship);
   // Goes over the runs of a walk started by StartFilling, recording each with `record` (false when
   // interrupted) as the workers fill them, and stops the workers. False when a run's recording was
   // interrupted.
@@ -195,11 +190,10 @@ class ShipLayer : public TrackingLayer {
                     const ShipCopy& ship, Color colour);
   // For a ship drawn soon, placed and `shown`: brings the slots its kept stamps are searched from
   // toward the cache (ShipStamps::Ahead); some ships later, their entries (ShipStamps::Nearer);
-  // some ships later again, finds the stamps (ShipStamps::Found), or keeps the body a worker drew
-  // (ShipStamps::TakeBody).
+  // some ships later again, finds the stamps (ShipStamps::Found).
   void PrefetchMarks(const ShipCopy& ship, bool shown);
   void NearerMarks(const ShipCopy& ship, bool shown);
-  void FindMarks(Run& run, size_t k);
+  void FindMarks(ShipCopy& ship, bool shown);
   // Places the labels of labels_ (measured with the marks begun on any canvas that takes their
   // pixels, or on the one they go on) and draws them with their leaders where they were placed;
   // DrawLabels does both on a canvas of its own.

@@ -68,29 +68,6 @@ void ShipLayer::MarkBoxesOf(const ShipCopy& ship, const PointI* track, const Shi
   boxes->all = grown(allLeft, allTop, allRight, allBottom, 0);
 }
 
-// Here, and not by the drawing thread as it records them: the track's points are still at hand.
-void ShipLayer::MeasureStrokes(Run& run, ShipCopy& ship) {
-  ship.stepsFirst = uint32_t(run.trackSteps.size());
-  const PointI* track = run.trackPoints.data() + ship.trackFirst;
-  for (uint32_t stroke = 0, first = 0; stroke <= ship.breakCount && first < ship.trackCount; ++stroke) {
-    const uint32_t end = stroke < ship.breakCount ? run.trackBreaks[ship.breakFirst + stroke] : ship.trackCount;
-    run.trackSteps.push_back(ShipMarkPainter::LineSteps::Measure(track + first, int32_t(end - first)));
-    first = end;
-  }
-}
-
-// A body whose stamp is not kept is drawn here rather than by the drawing thread, which would stop
-// to make it. Each thread draws on a picture of its own.
-void ShipLayer::DrawBodyAhead(const Walk& walk, Run& run, ShipCopy& ship) {
-  ship.drawnBody = -1;
-  if (!ship.bodyShown || !ship.bodyKeyed || marks_.Stamps().MayHaveFixed(ship.bodyHash)) return;
-  static thread_local ShipStamps::BodyRaster raster;
-  PixelStamp stamp;
-  if (!raster.Draw(ship.outline, ship.outlineCount, walk.frame.lineWidth, &stamp)) return;
-  ship.drawnBody = int32_t(run.bodies.size());
-  run.bodies.push_back(Run::DrawnBody{ship.bodyHash, std::move(stamp)});
-}
-
 void ShipLayer::PlaceSymbol(const Walk& walk, ShipCopy& ship) const {
   double sx, sy;
   walk.viewport.MapToScreenD(ship.x, ship.y, &sx, &sy);
@@ -130,7 +107,6 @@ void ShipLayer::PlaceHullShip(const Walk& walk, Run& run, ShipCopy& ship) const 
   run.trackPoints.resize(size_t(ship.trackFirst) + count);
   ship.trackCount = count;
   ship.breakCount = uint32_t(run.trackBreaks.size()) - ship.breakFirst;
-  MeasureStrokes(run, ship);
   double sx, sy;
   viewport.MapToScreenD(ship.x, ship.y, &sx, &sy);
   const double u = ShipScreenAngle(ship.hdg, ship.cog, viewport.rotation);
@@ -147,7 +123,6 @@ void ShipLayer::PlaceHullShip(const Walk& walk, Run& run, ShipCopy& ship) const 
   ship.at = RoundedScreenPoint(hull.x, hull.y);
   ship.box = box.Moved(ship.at);
   ship.bodyKeyed = ShipStamps::BodyKey(ship.outline, ship.outlineCount, frame.lineWidth, &ship.bodyKey);
-  if (ship.bodyKeyed) ship.bodyHash = ShipStamps::KeyHash(ship.bodyKey);
   // A body or a dot just off the screen still inks its edge: whether it is drawn is told by the
   // screen grown by what it inks beyond its box or centre, so that the pixels on the screen do not
   // depend on where its edges are.
@@ -178,7 +153,6 @@ void ShipLayer::PlaceHullShip(const Walk& walk, Run& run, ShipCopy& ship) const 
     ship.headKeyed = ShipStamps::WithinReach(head, 2) &&
                      ShipStamps::FarSegmentKey(PointI{ship.headEnd.x - ship.at.x, ship.headEnd.y - ship.at.y},
                                                frame.lineWidth, Canvas::kCapFlat, &ship.headKey);
-    if (ship.headKeyed) ship.headHash = ShipStamps::KeyHash(ship.headKey);
     if (ship.rateOfTurn != 0) {
       // The turn indicator points to the side the ship turns to.
       const double d = 2 / p;

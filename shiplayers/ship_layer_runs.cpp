@@ -96,8 +96,6 @@ void ShipLayer::FillRun(Run& run, size_t n, const Walk& walk, const std::atomic<
   run.trackBytes.clear();
   run.trackPoints.clear();
   run.trackBreaks.clear();
-  run.trackSteps.clear();
-  run.bodies.clear();
   run.trackDots.clear();
   run.changed = false;
   const HullFlags* hull = walk.hull;
@@ -150,7 +148,6 @@ void ShipLayer::FillRun(Run& run, size_t n, const Walk& walk, const std::atomic<
       PlaceSymbol(walk, ship);
     } else if (walk.kept == nullptr || !TakeKept(walk, ship, &keptFrom)) {
       PlaceHullShip(walk, run, ship);
-      DrawBodyAhead(walk, run, ship);
       ship.placed = true;
       ship.keptBoxes = KeptMarkBoxes::Of(ship.boxes);
     }

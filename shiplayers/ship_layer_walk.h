@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cassert>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -46,8 +45,6 @@ struct ShipLayer::ShipCopy {
   // Where the track breaks into strokes (points too far apart in time to be joined): the run's
   // trackBreaks from breakFirst hold, for each stroke after the first, the index of its first point.
   uint32_t breakFirst = 0, breakCount = 0;
-  // What each of those strokes' points tell of their steps: the run's trackSteps from stepsFirst on.
-  uint32_t stepsFirst = 0;
   char label[sizeof(ShipRecord::name)] = {};
 
   // The body: its outline round (0, 0), moved to `at`, and the moved box.
@@ -75,13 +72,9 @@ struct ShipLayer::ShipCopy {
   // they go by one (built with the geometry, mostly by a worker), and the stamps the drawing thread
   // found by them a few ships before it draws this one (null: not found, or not looked for).
   StampKey bodyKey, headKey;
-  uint64_t bodyHash = 0, headHash = 0;  // the keys' hashes (ShipStamps::KeyHash)
   bool bodyKeyed = false, headKeyed = false;
   const PixelStamp* bodyStamp = nullptr;
   const PixelStamp* headStamp = nullptr;
-  // Hull band only: the body's stamp a worker drew, in the run's bodies, when it found none kept
-  // (ShipStamps::MayHaveFixed); -1: none drawn.
-  int32_t drawnBody = -1;
   // A walk over a part: the hash the walk drew the ship with.
   uint64_t drawnHash = 0;
 };
@@ -104,13 +97,7 @@ struct alignas(64) ShipLayer::Run {
   std::vector<uint8_t> trackBytes;      // their coded tracks, as copied from the store
   std::vector<PointI> trackPoints;      // their tracks on the screen
   std::vector<uint32_t> trackBreaks;    // where their tracks break (ShipCopy::breakFirst)
-  std::vector<ShipMarkPainter::LineSteps> trackSteps;  // of their strokes (ShipCopy::stepsFirst)
   std::vector<PointI> trackDots;        // the track points inside the screen
-  struct DrawnBody {
-    uint64_t hash;  // of the body's key
-    PixelStamp stamp;
-  };
-  std::vector<DrawnBody> bodies;        // bodies drawn by the worker (ShipCopy::drawnBody)
   size_t next = 0;                      // where the walk goes on after the run
   bool changed = false;                 // a walk over a part found a ship changed since it was drawn
 };

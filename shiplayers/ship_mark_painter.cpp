@@ -35,27 +35,38 @@ PointI SegmentOffset(PointI from, PointI to) {
                 int32_t(std::clamp<int64_t>(int64_t{to.y} - from.y, -far, far))};
 }
 
-}  // namespace
+// What one pass over a polyline's points tells of its segments: the box of its points, whether
+// every step from a point to the next lies within `reach` in x and in y, and the index of its last
+// distinct point (0 when every point is the same), as ForEachJoinedSegment walks them.
+struct LineSteps {
+  int32_t left, top, right, bottom;  // of the points, inclusive
+  bool withinReach;
+  int32_t last;
+};
 
-ShipMarkPainter::LineSteps ShipMarkPainter::LineSteps::Measure(const PointI* points, int32_t n) {
+LineSteps MeasureSteps(const PointI* points, int32_t n, int32_t reach) {
   int32_t left = points[0].x, right = points[0].x, top = points[0].y, bottom = points[0].y;
-  uint32_t longest = 0;
+  uint32_t far = 0;
+  const uint32_t span = 2 * uint32_t(reach);
   // Branch-free and in 32-bit lanes so that the compiler does several points at once. A step is
-  // taken modulo 2^32, its length that of the int32_t it wraps to.
+  // taken modulo 2^32: it is within the reach when its wrapped value is, unless its points lie
+  // further apart than any int32_t offset, which the box tells.
   for (int32_t i = 1; i < n; ++i) {
     const uint32_t dx = uint32_t(points[i].x) - uint32_t(points[i - 1].x);
     const uint32_t dy = uint32_t(points[i].y) - uint32_t(points[i - 1].y);
-    const uint32_t ax = int32_t(dx) < 0 ? 0u - dx : dx, ay = int32_t(dy) < 0 ? 0u - dy : dy;
-    longest = std::max(longest, std::max(ax, ay));
+    far |= uint32_t(dx + uint32_t(reach) > span) | uint32_t(dy + uint32_t(reach) > span);
     left = std::min(left, points[i].x);
     right = std::max(right, points[i].x);
     top = std::min(top, points[i].y);
     bottom = std::max(bottom, points[i].y);
   }
+  const bool narrow = int64_t{right} - left <= INT32_MAX && int64_t{bottom} - top <= INT32_MAX;
   int32_t last = n - 1;
   while (last > 0 && SamePoint(points[last], points[last - 1])) --last;
-  return LineSteps{left, top, right, bottom, longest, last};
+  return LineSteps{left, top, right, bottom, far == 0 && narrow, last};
 }
+
+}  // namespace
 
 ShipMarkPainter::ShipMarkPainter(SymbolRenderer& painter, PolygonClipper& clipper)
     : painter_(painter), clipper_(clipper), bands_(std::make_unique<BandPainter>(DefaultBands())) {}
@@ -203,15 +214,14 @@ void ShipMarkPainter::Line(PointI from, PointI to, Color colour, float width, in
   Straight(from, to, colour, width, cap, join);
 }
 
-void ShipMarkPainter::Line(const PointI* points, int32_t n, Color colour, float width, int32_t cap, int32_t join,
-                           const LineSteps* steps) {
+void ShipMarkPainter::Line(const PointI* points, int32_t n, Color colour, float width, int32_t cap, int32_t join) {
   if (points == nullptr || n < 2) return;
   if (n == 2) {
     Straight(points[0], points[1], colour, width, cap, join);
     return;
   }
   if (writing_ && colour.a == 255 && join == Canvas::kJoinRound) {
-    Segments(points, n, colour, width, cap, steps);
+    Segments(points, n, colour, width, cap);
     return;
   }
   if (!writing_ || ShipStamps::WithinReach(points, n)) {
@@ -231,12 +241,11 @@ void ShipMarkPainter::Line(const PointI* points, int32_t n, Color colour, float 
 // where two of them meet. An opaque colour laid twice where they overlap is the colour once, so the
 // segments go one by one, each from a stamp its offset keys (shared by every line with a segment of
 // that offset): a line that grows at one end and loses the other costs no new stamp.
-void ShipMarkPainter::Segments(const PointI* points, int32_t n, Color colour, float width, int32_t cap,
-                               const LineSteps* steps) {
+void ShipMarkPainter::Segments(const PointI* points, int32_t n, Color colour, float width, int32_t cap) {
   const int32_t margin = SegmentMargin(width);
   int32_t last = -1;
   if (bands_->Bands() > 1) {
-    last = RecordSegments(points, n, colour, width, cap, nullptr, steps);
+    last = RecordSegments(points, n, colour, width, cap);
     SubmitWhenFull();
   }
   if (last < 0) {
@@ -260,7 +269,7 @@ void ShipMarkPainter::Segments(const PointI* points, int32_t n, Color colour, fl
 // filled. The index of the line's last distinct point, or -1 when some segment reaches beyond the
 // table or has no stamp (the line then goes segment by segment).
 int32_t ShipMarkPainter::RecordSegments(const PointI* points, int32_t n, Color colour, float width, int32_t cap,
-                                        KeptPoints* kept, const LineSteps* given) {
+                                        KeptPoints* kept) {
   const SegmentStamps table = stamps_.SegmentTable(width, cap);
   if (!table.Valid()) return -1;
   // A track's steps are short: when each lies within the reach the table holds whole, every slot
@@ -269,12 +278,8 @@ int32_t ShipMarkPainter::RecordSegments(const PointI* points, int32_t n, Color c
   int32_t filledTop = 0, filledBottom = 0;
   const int32_t filled = stamps_.FilledReach(width, cap, &filledTop, &filledBottom);
   if (filled > 0) {
-    const LineSteps steps = given != nullptr ? *given : LineSteps::Measure(points, n);
-    // A step within the reach modulo 2^32 is one, unless the points lie further apart than any
-    // int32_t offset, which the box tells.
-    const bool withinReach = steps.longestStep <= uint32_t(filled) && int64_t{steps.right} - steps.left <= INT32_MAX &&
-                             int64_t{steps.bottom} - steps.top <= INT32_MAX;
-    if (withinReach) {
+    const LineSteps steps = MeasureSteps(points, n, filled);
+    if (steps.withinReach) {
       const int32_t margin = SegmentMargin(width);
       const bool inClip = MeetsClip(int64_t{steps.left} - margin, int64_t{steps.top} - margin,
                                     int64_t{steps.right} + margin + 1, int64_t{steps.bottom} + margin + 1);
@@ -304,14 +309,14 @@ int32_t ShipMarkPainter::RecordSegments(const PointI* points, int32_t n, Color c
 }
 
 void ShipMarkPainter::Track(const PointI* points, int32_t n, Color colour, float width, float radius,
-                            Color dotColour, const LineSteps* steps) {
+                            Color dotColour) {
   if (points == nullptr || n < 1) return;
   // What Line and then Dots record, but for the dots' copy of the points: with more than two points
   // an opaque line goes by Segments, which records it whole when it can, and opaque dots go as one
   // record at the same points.
   if (n > 2 && writing_ && bands_->Bands() > 1 && colour.a == 255) {
     KeptPoints kept;
-    const int32_t last = RecordSegments(points, n, colour, width, Canvas::kCapFlat, &kept, steps);
+    const int32_t last = RecordSegments(points, n, colour, width, Canvas::kCapFlat, &kept);
     if (last >= 0) {
       // A closed line's join at its start goes between (and may hand the run to the bands).
       const bool closed = last != 0 && SamePoint(points[0], points[n - 1]);
@@ -327,7 +332,7 @@ void ShipMarkPainter::Track(const PointI* points, int32_t n, Color colour, float
       return;
     }
   }
-  Line(points, n, colour, width, Canvas::kCapFlat, Canvas::kJoinRound, steps);
+  Line(points, n, colour, width, Canvas::kCapFlat, Canvas::kJoinRound);
   Dots(points, n, radius, dotColour);
 }
 

@@ -58,32 +58,17 @@ class ShipMarkPainter {
   // `found`, the stamp ShipStamps::Found gave for that key is taken as it is.
   void Body(const PointI* outline, int32_t count, PointI anchor, const RectI& box, Color colour, uint8_t fillAlpha,
             float lineWidth, const StampKey* key = nullptr, const PixelStamp* found = nullptr);
-  // What one pass over a polyline's points tells of its segments: the box of its points, the
-  // longest step from a point to the next in x or in y (taken modulo 2^32, as the box tells when
-  // that is too short), and the index of its last distinct point (0 when every point is the same).
-  // Measured by whoever makes the points, on any thread, and given to Line or Track, the drawing
-  // thread need not go over the points before it records them.
-  struct LineSteps {
-    int32_t left = 0, top = 0, right = 0, bottom = 0;  // inclusive
-    uint32_t longestStep = 0;
-    int32_t last = 0;
-    static LineSteps Measure(const PointI* points, int32_t n);
-  };
-
   // A solid polyline (screen points), `width` wide, with cap and join (Canvas constants). An opaque
   // one with round joins goes segment by segment, the joins with them; another long one as
-  // stretches that each fit a stamp, a round join drawn as a dot where two stretches meet. `steps`,
-  // when given, is LineSteps::Measure of the points.
-  void Line(const PointI* points, int32_t n, Color colour, float width, int32_t cap, int32_t join,
-            const LineSteps* steps = nullptr);
+  // stretches that each fit a stamp, a round join drawn as a dot where two stretches meet.
+  void Line(const PointI* points, int32_t n, Color colour, float width, int32_t cap, int32_t join);
   // A two-point Line whose stamp ShipStamps::Found gave (for ShipStamps::FarSegmentKey of the
   // line's offset, width and cap); null: as Line.
   void Line(PointI from, PointI to, Color colour, float width, int32_t cap, int32_t join, const PixelStamp* found);
   // A track: its line as Line draws it with flat caps and round joins, then a dot of `radius` in
   // `dotColour` at each of its points as Dots draws them. An opaque line recorded whole for the
-  // bands lends its points to the dots. `steps` as for Line.
-  void Track(const PointI* points, int32_t n, Color colour, float width, float radius, Color dotColour,
-             const LineSteps* steps = nullptr);
+  // bands lends its points to the dots.
+  void Track(const PointI* points, int32_t n, Color colour, float width, float radius, Color dotColour);
   // A dashed segment from `from` to `to` with the painter's dash and gap, its phase from `from`.
   void DashedLine(PointI from, PointI to, Color colour, float width);
   // A filled disc of `radius` round `at`.
@@ -142,7 +127,7 @@ class ShipMarkPainter {
   // One stretch of a line, from a stamp or through the painter.
   void Stretch(const PointI* points, int32_t n, Color colour, float width, int32_t cap, int32_t join);
   // An opaque polyline with round joins (Line), segment by segment.
-  void Segments(const PointI* points, int32_t n, Color colour, float width, int32_t cap, const LineSteps* steps);
+  void Segments(const PointI* points, int32_t n, Color colour, float width, int32_t cap);
   // Where a line recorded whole keeps its points in the bands' run (BandPainter::AddSegments), and
   // their least and greatest y; index -1 when it is not known.
   struct KeptPoints {
@@ -153,7 +138,7 @@ class ShipMarkPainter {
   // it has to go segment by segment. `kept`, when given, receives where its points are kept. Hands
   // nothing to the bands (the caller does, once what follows the record is recorded too).
   int32_t RecordSegments(const PointI* points, int32_t n, Color colour, float width, int32_t cap,
-                         KeptPoints* kept = nullptr, const LineSteps* steps = nullptr);
+                         KeptPoints* kept = nullptr);
   // A dashed line within `area` as one record the bands expand, when every dash that may reach the
   // screen has its stamp in this frame's table (those missing are made first); false when it has to
   // go dash by dash. Hands nothing to the bands.

@@ -56,37 +56,6 @@ void OutlinePath(Canvas& canvas, const PointI* outline, int32_t count, float dx,
   canvas.ClosePath();
 }
 
-void ClearPixels(Image& scratch, int32_t width, int32_t height);
-
-// A white transparent picture of at least width x height with `canvas` bound to it, its first
-// width x height pixels cleared; false when it cannot be made.
-bool PrepareScratch(Image& scratch, Canvas& canvas, int32_t width, int32_t height) {
-  const int32_t w = std::max(width, scratch.Width()), h = std::max(height, scratch.Height());
-  if (w != scratch.Width() || h != scratch.Height() || !canvas.HasTarget()) {
-    if (!scratch.Create(w, h, ImageBase::kBgraPremultiplied) || !canvas.BindImage(&scratch)) return false;
-  }
-  ClearPixels(scratch, width, height);
-  return true;
-}
-
-void ClearPixels(Image& scratch, int32_t width, int32_t height) {
-  ImageLock lock;
-  if (!lock.Lock(&scratch)) return;
-  for (int32_t y = 0; y < height; ++y) std::memset(lock.data + int64_t(y) * lock.stride, 0, size_t(width) * 4);
-}
-
-// Copies the alpha of the first width x height pixels into channel `plane` of `planes`
-// (`channels` bytes per pixel).
-void TakeAlphaOf(Image& scratch, int32_t width, int32_t height, int32_t plane, int32_t channels, uint8_t* planes) {
-  ImageLock lock;
-  if (!lock.Lock(&scratch)) return;
-  for (int32_t y = 0; y < height; ++y) {
-    const uint8_t* row = lock.data + int64_t(y) * lock.stride;
-    uint8_t* out = planes + (size_t(y) * size_t(width)) * size_t(channels) + size_t(plane);
-    for (int32_t x = 0; x < width; ++x) out[size_t(x) * size_t(channels)] = row[x * 4 + 3];
-  }
-}
-
 }  // namespace
 
 PointI RoundedLabelSize(const RectF& measured) {
@@ -113,12 +82,29 @@ bool ShipStamps::FarSegmentKey(PointI to, float width, int32_t cap, StampKey* ke
   return !WithinNearReach(to) && SegmentKey(to, width, cap, false, key);
 }
 
-bool ShipStamps::Scratch(int32_t width, int32_t height) { return PrepareScratch(scratch_, scratchCanvas_, width, height); }
+bool ShipStamps::Scratch(int32_t width, int32_t height) {
+  const int32_t w = std::max(width, scratch_.Width()), h = std::max(height, scratch_.Height());
+  if (w != scratch_.Width() || h != scratch_.Height() || !scratchCanvas_.HasTarget()) {
+    if (!scratch_.Create(w, h, ImageBase::kBgraPremultiplied) || !scratchCanvas_.BindImage(&scratch_)) return false;
+  }
+  ClearScratch(width, height);
+  return true;
+}
 
-void ShipStamps::ClearScratch(int32_t width, int32_t height) { ClearPixels(scratch_, width, height); }
+void ShipStamps::ClearScratch(int32_t width, int32_t height) {
+  ImageLock lock;
+  if (!lock.Lock(&scratch_)) return;
+  for (int32_t y = 0; y < height; ++y) std::memset(lock.data + int64_t(y) * lock.stride, 0, size_t(width) * 4);
+}
 
 void ShipStamps::TakeAlpha(int32_t width, int32_t height, int32_t plane, int32_t channels) {
-  TakeAlphaOf(scratch_, width, height, plane, channels, planes_.data());
+  ImageLock lock;
+  if (!lock.Lock(&scratch_)) return;
+  for (int32_t y = 0; y < height; ++y) {
+    const uint8_t* row = lock.data + int64_t(y) * lock.stride;
+    uint8_t* out = planes_.data() + (size_t(y) * size_t(width)) * size_t(channels) + size_t(plane);
+    for (int32_t x = 0; x < width; ++x) out[size_t(x) * size_t(channels)] = row[x * 4 + 3];
+  }
 }
 
 PixelStamp ShipStamps::ScratchStamp(const RectI& box) {
@@ -333,48 +319,35 @@ const PixelStamp* ShipStamps::Body(const StampKey& key, const PointI* outline, i
 }
 
 const PixelStamp* ShipStamps::MakeBody(const PointI* outline, int32_t count, float lineWidth, const StampKey* key) {
-  PixelStamp stamp;
-  if (!MayKeep() || !bodies_.Draw(outline, count, lineWidth, &stamp)) return nullptr;
-  return Kept(key != nullptr ? Keep(*key, std::move(stamp)) : Keep(std::move(stamp), PointI{}));
-}
-
-const PixelStamp* ShipStamps::TakeBody(const StampKey& key, uint64_t hash, PixelStamp&& drawn) {
-  if (Entry* hit = Find(key, hash)) return &hit->stamp;
-  if (!MayKeep()) return nullptr;
-  return Kept(Keep(key, std::move(drawn)));
-}
-
-bool ShipStamps::BodyRaster::Draw(const PointI* outline, int32_t count, float lineWidth, PixelStamp* stamp) {
   RectI box;
-  if (outline == nullptr || count < 3 || !(lineWidth > 0) || lineWidth > kMaxReach ||
-      !MarkBox(outline, count, StrokeMargin(lineWidth), &box)) {
-    return false;
+  if (!MayKeep() || !(lineWidth > 0) || lineWidth > kMaxReach || !MarkBox(outline, count, StrokeMargin(lineWidth), &box)) {
+    return nullptr;
   }
   const int32_t w = int32_t(box.Width()), h = int32_t(box.Height());
   const float dx = float(-box.left), dy = float(-box.top);
   planes_.assign(size_t(w) * size_t(h) * 3, 0);
   // The fill, its 2-pixel edge and the outline, each alone in the colour's full strength.
-  if (!PrepareScratch(scratch_, canvas_, w, h)) return false;
-  canvas_.SetFillColor(kInk);
-  OutlinePath(canvas_, outline, count, dx, dy);
-  canvas_.EndPath(Canvas::DrawMode::kFill);
-  TakeAlphaOf(scratch_, w, h, 0, 3, planes_.data());
-  ClearPixels(scratch_, w, h);
-  canvas_.SetStrokeWidth(2.0f);
-  canvas_.SetStrokeColor(kInk);
-  canvas_.SetLineCap(Canvas::kCapFlat);
-  canvas_.SetLineJoin(Canvas::kJoinRound);
-  OutlinePath(canvas_, outline, count, dx, dy);
-  canvas_.EndPath(Canvas::DrawMode::kStroke);
-  TakeAlphaOf(scratch_, w, h, 1, 3, planes_.data());
-  ClearPixels(scratch_, w, h);
-  canvas_.SetStrokeWidth(lineWidth);
-  canvas_.SetLineCap(Canvas::kCapRound);
-  canvas_.SetLineJoin(Canvas::kJoinRound);
-  StrokeRun(canvas_, outline, count, dx, dy);
-  TakeAlphaOf(scratch_, w, h, 2, 3, planes_.data());
-  *stamp = PixelStamp::FromPlanes(box, 3, planes_.data(), size_t(w) * 3);
-  return true;
+  if (!Scratch(w, h)) return nullptr;
+  scratchCanvas_.SetFillColor(kInk);
+  OutlinePath(scratchCanvas_, outline, count, dx, dy);
+  scratchCanvas_.EndPath(Canvas::DrawMode::kFill);
+  TakeAlpha(w, h, 0, 3);
+  ClearScratch(w, h);
+  scratchCanvas_.SetStrokeWidth(2.0f);
+  scratchCanvas_.SetStrokeColor(kInk);
+  scratchCanvas_.SetLineCap(Canvas::kCapFlat);
+  scratchCanvas_.SetLineJoin(Canvas::kJoinRound);
+  OutlinePath(scratchCanvas_, outline, count, dx, dy);
+  scratchCanvas_.EndPath(Canvas::DrawMode::kStroke);
+  TakeAlpha(w, h, 1, 3);
+  ClearScratch(w, h);
+  scratchCanvas_.SetStrokeWidth(lineWidth);
+  scratchCanvas_.SetLineCap(Canvas::kCapRound);
+  scratchCanvas_.SetLineJoin(Canvas::kJoinRound);
+  StrokeRun(scratchCanvas_, outline, count, dx, dy);
+  TakeAlpha(w, h, 2, 3);
+  PixelStamp stamp = PixelStamp::FromPlanes(box, 3, planes_.data(), size_t(w) * 3);
+  return Kept(key != nullptr ? Keep(*key, std::move(stamp)) : Keep(std::move(stamp), PointI{}));
 }
 
 void ShipStamps::LabelKey(std::string_view text, const LabelLook& look) {

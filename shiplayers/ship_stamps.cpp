@@ -4,7 +4,6 @@
 #include "shiplayers/ship_stamps.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstring>
 
 namespace Vantir {
@@ -39,15 +38,6 @@ void ShipStamps::DropUnusedSince(uint64_t frame) {
   for (size_t i = 0; i < pool_.size(); ++i) {
     const Entry& entry = pool_[i];
     if (entry.live && !entry.pinned && entry.lastFrame < frame) Drop(uint32_t(i));
-  }
-  MarkAllFixed();
-}
-
-void ShipStamps::MarkAllFixed() {
-  for (uint64_t w = 0; w < kFixedBits / 64; ++w) fixedBits_[w].store(0, std::memory_order_relaxed);
-  for (size_t i = 0; i < pool_.size(); ++i) {
-    const Entry& entry = pool_[i];
-    if (entry.live && entry.fixed) MarkFixed(KeyHash(entry.fixedKey));
   }
 }
 
@@ -85,15 +75,13 @@ ShipStamps::Entry* ShipStamps::Find() {
   return entry.key == key_ ? Use(entry) : nullptr;
 }
 
-ShipStamps::Entry* ShipStamps::Find(const StampKey& key, uint64_t hash) {
-  assert(hash == KeyHash(key));
-  const uint32_t index = fixed_.Find(key, hash);
+ShipStamps::Entry* ShipStamps::Find(const StampKey& key) {
+  const uint32_t index = fixed_.Find(key);
   return index == StampIndex::kNone ? nullptr : Use(pool_[index]);
 }
 
-void ShipStamps::Nearer(const StampKey& key, uint64_t hash) const {
-  assert(hash == KeyHash(key));
-  const uint32_t index = fixed_.Find(key, hash);
+void ShipStamps::Nearer(const StampKey& key) const {
+  const uint32_t index = fixed_.Find(key);
   if (index == StampIndex::kNone) return;
   // The stamp's box (read when it is put) and what Use writes.
   const Entry& entry = pool_[index];
@@ -101,8 +89,8 @@ void ShipStamps::Nearer(const StampKey& key, uint64_t hash) const {
   __builtin_prefetch(&entry.pinned);
 }
 
-const PixelStamp* ShipStamps::Found(const StampKey& key, uint64_t hash) {
-  Entry* found = Find(key, hash);
+const PixelStamp* ShipStamps::Found(const StampKey& key) {
+  Entry* found = Find(key);
   if (found == nullptr) return nullptr;
   // The stamp's own box and rows, read when it is put.
   __builtin_prefetch(&found->stamp);
@@ -169,7 +157,6 @@ ShipStamps::Entry* ShipStamps::Keep(const StampKey& key, PixelStamp stamp) {
   entry.fixedKey = key;
   entry.key.clear();
   fixed_.Insert(key, index);
-  MarkFixed(KeyHash(key));
   return Added(index);
 }
 
@@ -209,7 +196,6 @@ void ShipStamps::Clear() {
   pool_.clear();
   free_.clear();
   fixed_.Clear();
-  MarkAllFixed();
   byHash_.clear();
   count_ = 0;
   bytes_ = frameBytes_ = 0;

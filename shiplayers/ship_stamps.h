@@ -6,9 +6,7 @@
 // line by its end's offset, a body by its outline's offsets, a label by its text and look. The fixed-size marks (discs, two-point lines, bodies) are found by
 // keys packed into integers (StampIndex), the others by keys built as bytes.
 //
-// Owned by one ship layer and used on its drawing thread only, but for MayHaveFixed, which any thread
-// may ask while the drawing thread keeps and drops stamps, and the BodyRaster of another thread,
-// which draws a body's stamp ahead for TakeBody to keep. A returned stamp stays valid until
+// Owned by one ship layer and used on its drawing thread only. A returned stamp stays valid until
 // the next BeginFrame or Clear: the stamps a frame uses are never dropped within it. The table of
 // segment stamps (SegmentTable) may be read by band threads as well: its slots only go from empty
 // to a stamp (Segment fills one when it makes the stamp), so a slot found filled stays so and may be
@@ -18,8 +16,6 @@
 // band reads it.
 #pragma once
 
-#include <atomic>
-#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -115,44 +111,9 @@ class ShipStamps {
   // it used in this frame (it stays until the next BeginFrame) and brings its stamp toward the
   // cache. Nearer is only a hint: it marks nothing. Found gives null for a mark not kept: the mark
   // is then asked for as usual, which makes it.
-  // Each also with the key's hash (KeyHash), worked out once where the key is built: a mark looked
-  // for three times is then hashed once, and not by the thread that draws it.
-  void Ahead(const StampKey& key) const { Ahead(key, KeyHash(key)); }
-  void Nearer(const StampKey& key) const { Nearer(key, KeyHash(key)); }
-  const PixelStamp* Found(const StampKey& key) { return Found(key, KeyHash(key)); }
-  void Ahead([[maybe_unused]] const StampKey& key, uint64_t hash) const {
-    assert(hash == KeyHash(key));
-    fixed_.Prefetch(hash);
-  }
-  void Nearer(const StampKey& key, uint64_t hash) const;
-  const PixelStamp* Found(const StampKey& key, uint64_t hash);
-  static uint64_t KeyHash(const StampKey& key) { return StampKeyHash{}(key); }
-  // Draws the stamps of bodies as Body makes them, on a picture of its own: a worker placing ships
-  // draws those whose bodies are not kept (MayHaveFixed) ahead of their drawing, and the drawing
-  // thread keeps them (TakeBody). One per thread.
-  class BodyRaster {
-   public:
-    // The stamp of the body Body makes of the outline (points relative to the anchor, the last
-    // repeating the first) and line width, into `stamp`; false when Body would keep none.
-    bool Draw(const PointI* outline, int32_t count, float lineWidth, PixelStamp* stamp);
-
-   private:
-    std::vector<uint8_t> planes_;
-    Image scratch_;
-    Canvas canvas_;
-  };
-  // Whether a fixed-size mark of the key's hash (KeyHash) may be kept. Any thread, at any time, and
-  // only a guess: now and then a mark not kept is taken as kept (it is then made as it is drawn),
-  // and a mark kept is missed while it is being kept or while the guesses are laid anew after
-  // marks were dropped (it is then drawn ahead for nothing).
-  bool MayHaveFixed(uint64_t hash) const {
-    const uint64_t bit = hash & (kFixedBits - 1);
-    return (fixedBits_[bit / 64].load(std::memory_order_relaxed) >> (bit % 64) & 1) != 0;
-  }
-  // The body of `key` (of `hash`) as Found finds it, or else `drawn`, its stamp drawn by a
-  // BodyRaster, kept as Body would keep the stamp it made; null when Body would give null.
-  const PixelStamp* TakeBody(const StampKey& key, uint64_t hash, PixelStamp&& drawn);
-
+  void Ahead(const StampKey& key) const { fixed_.Prefetch(key); }
+  void Nearer(const StampKey& key) const;
+  const PixelStamp* Found(const StampKey& key);
   // `text` as a chart text drawer draws it with its halo, as two planes (LabelPlane: the four halo
   // copies, then the text) anchored at the point the drawer is given as the text's top-left corner;
   // the colours of `look` are the painter's to apply. `size` receives the width and height of the
@@ -214,9 +175,8 @@ class ShipStamps {
 
   // The entry for key_, marked used in this frame; null when there is none.
   Entry* Find();
-  // The entry of a fixed-size mark (of `hash`), marked used in this frame; null when there is none.
-  Entry* Find(const StampKey& key) { return Find(key, KeyHash(key)); }
-  Entry* Find(const StampKey& key, uint64_t hash);
+  // The entry of a fixed-size mark, marked used in this frame; null when there is none.
+  Entry* Find(const StampKey& key);
   // Marks `entry` used in this frame.
   Entry* Use(Entry& entry);
   // Makes and keeps a body's mark not found, under `key` or, when null, under key_.
@@ -307,17 +267,6 @@ class ShipStamps {
   std::vector<uint32_t> free_;  // entries of the pool not in use
   size_t count_ = 0;
   StampIndex fixed_;
-  // A bit for each kept fixed-size mark's hash, set when it is kept and laid anew when marks are
-  // dropped (MayHaveFixed).
-  static constexpr uint64_t kFixedBits = uint64_t(1) << 20;
-  std::unique_ptr<std::atomic<uint64_t>[]> fixedBits_ = std::make_unique<std::atomic<uint64_t>[]>(kFixedBits / 64);
-  void MarkFixed(uint64_t hash) {
-    const uint64_t bit = hash & (kFixedBits - 1);
-    fixedBits_[bit / 64].fetch_or(uint64_t(1) << (bit % 64), std::memory_order_relaxed);
-  }
-  // Lays the bits anew from the fixed-size marks kept.
-  void MarkAllFixed();
-  BodyRaster bodies_;  // the bodies this thread makes
   std::unordered_map<size_t, uint32_t> byHash_;
   std::string key_;              // the key being looked up
   size_t keyHash_ = 0;           // and its hash (set by Find)

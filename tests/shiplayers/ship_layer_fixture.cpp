@@ -102,15 +102,6 @@ void ShipPictureTest::Clear() {
   canvas_.Clear(Color{255, 255, 255, 255});
 }
 
-std::vector<uint8_t> ShipPictureTest::Pixels() {
-  ImageLock lock;
-  EXPECT_TRUE(lock.Lock(&image_));
-  if (lock.data == nullptr) return {};
-  std::vector<uint8_t> bytes(lock.data, lock.data + lock.size);
-  EXPECT_NE(std::count(bytes.begin(), bytes.end(), uint8_t(255)), std::ptrdiff_t(bytes.size()));
-  return bytes;
-}
-
 void ShipPictureTest::Save(const std::string& name) {
   canvas_.EndDraw();
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "corvane_ship_pictures";

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "ais/ship_record.h"
 #include "chartdata/viewport.h"
@@ -45,8 +44,6 @@ class ShipPictureTest : public TargetTest {
   PointI ScreenOf(const Viewport& view, double lon, double lat) const;
 
   void Clear();
-  // The picture's bytes; some not white.
-  std::vector<uint8_t> Pixels();
   // Writes the picture as <name>.png into the test picture folder.
   void Save(const std::string& name);
   Color At(int x, int y);

@@ -36,6 +36,15 @@ class ShipLayerTest : public ShipPictureTest {
     std::lock_guard<std::mutex> lock(store.mutex);
     store.SetFocused(mmsi);
   }
+  // The picture's bytes; some not white.
+  std::vector<uint8_t> Pixels() {
+    ImageLock lock;
+    EXPECT_TRUE(lock.Lock(&image_));
+    if (lock.data == nullptr) return {};
+    std::vector<uint8_t> bytes(lock.data, lock.data + lock.size);
+    EXPECT_NE(std::count(bytes.begin(), bytes.end(), uint8_t(255)), std::ptrdiff_t(bytes.size()));
+    return bytes;
+  }
   ShipLayer layer_{ShipStore::Instance()};
 };
 

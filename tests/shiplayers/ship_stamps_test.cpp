@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "presentation/presentation_library.h"
@@ -384,96 +383,6 @@ TEST(ShipStampsTest, MarksFoundByTheirKeysAreTheMarksAskedFor) {
   EXPECT_EQ(stamps.Count(), count);
   EXPECT_EQ(stamps.Bytes(), bytes);
   EXPECT_EQ(stamps.Renders(), renders);
-}
-
-// Whether two stamps are the same pixels: the same box and planes and, in each, the same coverage.
-bool SameStamp(const PixelStamp& a, const PixelStamp& b) {
-  if (!(a.Box() == b.Box()) || a.Planes() != b.Planes()) return false;
-  for (int32_t y = a.Box().top; y < a.Box().bottom; ++y) {
-    for (int32_t x = a.Box().left; x < a.Box().right; ++x) {
-      uint8_t pa[PixelStamp::kMaxPlanes] = {}, pb[PixelStamp::kMaxPlanes] = {};
-      if (a.CoverageAt(x, y, pa) != b.CoverageAt(x, y, pb)) return false;
-      if (!std::equal(pa, pa + a.Planes(), pb)) return false;
-    }
-  }
-  return true;
-}
-
-// Bodies of many shapes drawn on another thread, each on that thread's own picture, ahead of their
-// drawing: each is the stamp Body makes of the same outline, and kept by TakeBody as Body keeps its
-// own (found by its key afterwards, counted as made); a body kept meanwhile is the one taken. The
-// question whether a mark may be kept already is asked by that thread: no for a body before it is
-// kept, yes once it is, and no again after it was dropped.
-TEST(ShipStampsTest, BodiesDrawnAheadOnAnotherThreadAreTheBodiesMadeHere) {
-  struct Body {
-    std::vector<PointI> outline;
-    float width;
-    StampKey key;
-    uint64_t hash = 0;
-    PixelStamp drawn;
-    bool ok = false, keptBefore = true;
-  };
-  std::vector<Body> bodies;
-  for (int32_t i = 0; i < 60; ++i) {
-    const double a = i * 0.37;
-    const int32_t l = 8 + i % 9, w = 3 + i % 4;
-    const auto at = [&](double u, double v) {
-      return PointI{int32_t(std::lround(u * std::cos(a) - v * std::sin(a))), int32_t(std::lround(u * std::sin(a) + v * std::cos(a)))};
-    };
-    Body body;
-    body.outline = {at(l, 0), at(-l / 2.0, w), at(-l / 2.0, -w), at(l, 0)};
-    body.width = i % 3 == 0 ? 2.0f : 1.0f;
-    ASSERT_TRUE(ShipStamps::BodyKey(body.outline.data(), 4, body.width, &body.key));
-    body.hash = ShipStamps::KeyHash(body.key);
-    bodies.push_back(std::move(body));
-  }
-  ShipStamps stamps, made;
-  stamps.BeginFrame();
-  made.BeginFrame();
-  // One body is kept before the others are drawn.
-  const PixelStamp* first = stamps.Body(bodies[0].key, bodies[0].outline.data(), 4, bodies[0].width);
-  ASSERT_NE(first, nullptr);
-  std::thread ahead([&] {
-    ShipStamps::BodyRaster raster;
-    for (Body& body : bodies) {
-      body.keptBefore = stamps.MayHaveFixed(body.hash);
-      body.ok = raster.Draw(body.outline.data(), 4, body.width, &body.drawn);
-    }
-  });
-  ahead.join();
-  EXPECT_TRUE(bodies[0].keptBefore);
-  for (size_t i = 0; i < bodies.size(); ++i) {
-    SCOPED_TRACE(testing::Message() << "body " << i);
-    Body& body = bodies[i];
-    ASSERT_TRUE(body.ok);
-    const PixelStamp* own = made.Body(body.key, body.outline.data(), 4, body.width);
-    ASSERT_NE(own, nullptr);
-    EXPECT_TRUE(SameStamp(body.drawn, *own));
-    const uint64_t renders = stamps.Renders();
-    const PixelStamp* taken = stamps.TakeBody(body.key, body.hash, std::move(body.drawn));
-    ASSERT_NE(taken, nullptr);
-    EXPECT_EQ(stamps.Found(body.key), taken);
-    EXPECT_TRUE(stamps.MayHaveFixed(body.hash));
-    if (i == 0) {
-      EXPECT_EQ(taken, first);
-      EXPECT_EQ(stamps.Renders(), renders);
-    } else {
-      EXPECT_TRUE(SameStamp(*taken, *own));
-      EXPECT_EQ(stamps.Renders(), renders + 1);
-    }
-  }
-  // Unused for long enough, the bodies are dropped: a worker draws them again.
-  for (uint64_t frame = 0; frame < 2 * ShipStamps::kUnusedFrames; ++frame) stamps.BeginFrame();
-  EXPECT_EQ(stamps.Count(), 0u);
-  size_t mayHave = 0;
-  for (const Body& body : bodies) mayHave += stamps.MayHaveFixed(body.hash) ? 1 : 0;
-  EXPECT_EQ(mayHave, 0u);
-  // An outline Body keeps nothing of, nor does a raster draw it.
-  ShipStamps::BodyRaster raster;
-  PixelStamp none;
-  const PointI far[4] = {{0, 0}, {ShipStamps::kMaxReach + 1, 0}, {0, 5}, {0, 0}};
-  EXPECT_FALSE(raster.Draw(far, 4, 1.0f, &none));
-  EXPECT_FALSE(raster.Draw(far, 2, 1.0f, &none));
 }
 
 // A stamp found ahead is used by its frame: marks made after it, however they press on the budget,

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -243,41 +242,6 @@ TEST(ShipTrackMarksTest, TracksPaintedInBandsAreTheOnesPaintedByOneThread) {
   EXPECT_NE(std::count(pictures[0].begin(), pictures[0].end(), uint8_t(255)), std::ptrdiff_t(pictures[0].size()));
 }
 
-// What a pass over a line's points tells, measured where the points are made (on a worker) and
-// handed to the drawing thread with them: the box of the points, the longest step in x or in y
-// taken as the int32_t it wraps to, and the last point that differs from the one before.
-TEST(ShipTrackMarksTest, LineStepsTellTheBoxTheLongestStepAndTheLastDistinctPoint) {
-  constexpr int32_t kMin = INT32_MIN, kMax = INT32_MAX;
-  struct Case {
-    const char* name;
-    std::vector<PointI> points;
-    int32_t left, top, right, bottom;
-    uint32_t longest;
-    int32_t last;
-  };
-  const Case cases[] = {
-      {"one point", {{4, -3}}, 4, -3, 4, -3, 0, 0},
-      {"the longest step in y", {{0, 0}, {3, -5}, {1, 2}, {2, 1}}, 0, -5, 3, 2, 7, 3},
-      {"the longest step in x, backwards", {{9, 9}, {-2, 8}, {-1, 8}}, -2, 8, 9, 9, 11, 2},
-      {"repeated at the end", {{0, 0}, {1, 1}, {1, 1}, {1, 1}}, 0, 0, 1, 1, 1, 1},
-      {"every point the same", {{5, 5}, {5, 5}, {5, 5}}, 5, 5, 5, 5, 0, 0},
-      {"repeated inside", {{0, 0}, {0, 0}, {2, 0}, {2, 0}, {2, 3}}, 0, 0, 2, 3, 3, 4},
-      // Ends of the int32_t range: the step wraps to 2, the box tells how far apart they are.
-      {"wrapping", {{kMin + 1, 0}, {kMax, 0}}, kMin + 1, 0, kMax, 0, 2, 1},
-      {"half the range", {{0, kMin}, {0, 0}}, 0, kMin, 0, 0, 0x80000000u, 1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const auto steps = ShipMarkPainter::LineSteps::Measure(c.points.data(), int32_t(c.points.size()));
-    EXPECT_EQ(steps.left, c.left);
-    EXPECT_EQ(steps.top, c.top);
-    EXPECT_EQ(steps.right, c.right);
-    EXPECT_EQ(steps.bottom, c.bottom);
-    EXPECT_EQ(steps.longestStep, c.longest);
-    EXPECT_EQ(steps.last, c.last);
-  }
-}
-
 // Dashed lines (course vectors) in every direction, from a dash's length and less to more than the
 // picture is wide, starting and ending on it, off it, and beyond the area the dashes are walked
 // in; one pixel wide (their dashes from the table of short segments) and three, opaque and
@@ -443,39 +407,6 @@ TEST_F(ShipTrackLayerTest, TracksInBandsAreTheTracksOfOneThread) {
   ImageLock lock;
   ASSERT_TRUE(lock.Lock(&image_));
   EXPECT_EQ(std::memcmp(one.data(), lock.data, one.size()), 0);
-  EXPECT_TRUE(AnyIn(0, 0, kWidth - 1, kHeight - 1, [&](Color c) { return TintOf(c, Token("SYTRK"), 0.3); }));
-}
-
-// Tracks broken by gaps in time into strokes of their own, each stroke in other rows of the
-// screen and of another length (some of two points, some with steps too long for the table of
-// short segments), drawn by the layer at 1:20,000 on the drawing thread alone and in three bands:
-// the same picture, pixel for pixel. Each stroke is recorded with what its own points tell.
-TEST_F(ShipTrackLayerTest, TracksBrokenInTimeAreDrawnStrokeByStrokeInBandsAsByOneThread) {
-  const Viewport view = ViewAt(20000);
-  for (int i = 0; i < 24; ++i) {
-    const int x0 = (i * 67) % 420, y0 = 20 + (i * 41) % 260;
-    ShipRecord& ship = AddShipAt(view, uint32_t(900 + i), x0, y0);
-    ship.sog = uint16_t(900 + i * 10);
-    ship.track = std::make_unique<TrackPoints>();
-    int64_t t = kNow - 500;
-    for (int stroke = 0; stroke < 3; ++stroke) {
-      const int points = 2 + (i + stroke) % 5;
-      const int reach = (i + stroke) % 4 == 3 ? 40 : 6;
-      for (int k = 0; k < points; ++k) {
-        double mx, my;
-        view.ScreenToMap(x0 - 30 * stroke - k * reach, y0 - 45 * stroke + (k % 2) * reach, &mx, &my);
-        ship.track->Append(t, mx, my);
-        t += 10;
-      }
-      t += kTrackGapSeconds + 1;
-    }
-  }
-  layer_.SetPaintBands(1);
-  Draw(view);
-  const std::vector<uint8_t> one = Pixels();
-  layer_.SetPaintBands(3);
-  Draw(view);
-  EXPECT_TRUE(Pixels() == one);
   EXPECT_TRUE(AnyIn(0, 0, kWidth - 1, kHeight - 1, [&](Color c) { return TintOf(c, Token("SYTRK"), 0.3); }));
 }
 
