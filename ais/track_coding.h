@@ -59,6 +59,13 @@ inline int64_t GetVarint(const uint8_t* data, size_t* at) {
   return int64_t((u >> 1) ^ (~(u & 1) + 1));  // zigzag
 }
 
+// Reads the seconds from the last point of the point whose flag byte is `flags`: held in the flags,
+// or in a varint at `data + *at` when they do not fit there.
+inline int64_t ReadStep(const uint8_t* data, size_t* at, uint8_t flags) {
+  const int64_t step = flags >> kStepShift;
+  return step == kStepInFlags ? GetVarint(data, at) : step;
+}
+
 }  // namespace Coded
 
 // The most bytes one point takes.
@@ -118,8 +125,7 @@ template <class PointState>
   const State& previous = *state;
   size_t at = 0;
   const uint8_t flags = data[at++];
-  int64_t step = flags >> kStepShift;
-  if (step == kStepInFlags) step = GetVarint(data, &at);
+  const int64_t step = ReadStep(data, &at, flags);
 
   State s;
   s.time = Plus(previous.time, step);
@@ -155,9 +161,7 @@ struct PositionState {
   using namespace Coded;
   size_t at = 0;
   const uint8_t flags = data[at++];
-  int64_t step = flags >> kStepShift;
-  if (step == kStepInFlags) step = GetVarint(data, &at);
-  state->time = Plus(state->time, step);
+  state->time = Plus(state->time, ReadStep(data, &at, flags));
   *time = state->time;
   for (uint8_t motion = flags & (kHdgChanged | kSogChanged | kCogChanged | kMsChanged); motion != 0;
        motion &= uint8_t(motion - 1)) {
