@@ -58,12 +58,20 @@ VANTIR_AVX2 inline __m256i Over4(__m256i src, __m256i dst) {
   return _mm256_add_epi16(src, Div255x16(_mm256_mullo_epi16(dst, _mm256_sub_epi16(_mm256_set1_epi16(255), alpha))));
 }
 
+// Pixels ahead of the step whose target pixels are fetched toward the cache: the target is read only
+// where the picture has ink, in gaps the processor's own fetching does not follow.
+constexpr int32_t kFetchAhead = 512;
+
 // Eight pixels a step; the byte unpacks and the pack work within each 128-bit half, so the pixels
 // come back in their order.
 VANTIR_AVX2 int32_t Composite256(const uint8_t* src, uint8_t* dst, int32_t width) {
   const __m256i zero = _mm256_setzero_si256();
   int32_t x = 0;
   for (; x + 8 <= width; x += 8) {
+    if (x + kFetchAhead < width) {
+      _mm_prefetch(reinterpret_cast<const char*>(dst + 4 * (x + kFetchAhead)), _MM_HINT_T0);
+      _mm_prefetch(reinterpret_cast<const char*>(src + 4 * (x + kFetchAhead)), _MM_HINT_T0);
+    }
     const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 4 * x));
     if (_mm256_testz_si256(s, s)) continue;
     __m256i* at = reinterpret_cast<__m256i*>(dst + 4 * x);

@@ -20,6 +20,21 @@ namespace Vantir {
 namespace {
 
 constexpr int32_t kMaxStampSide = 32767;
+constexpr int64_t kCacheLine = 64;
+// While a batch paints one stamp, the target's pixels of the stamp this many ahead are fetched
+// toward the cache, and the stamp itself of the one twice as far.
+constexpr size_t kPixelsAhead = 2;
+
+// Asks for the cache line that holds *p, as an asm statement: a loop of nothing but
+// __builtin_prefetch is dropped by the compiler as doing nothing.
+inline void FetchLine(const uint8_t* p) {
+#if defined(__x86_64__) || defined(__i386__)
+  asm volatile("prefetcht0 %0" ::"m"(*p));
+#else
+  __builtin_prefetch(p);
+#endif
+}
+
 constexpr size_t kReadPadding = 8;
 
 // One pixel with a colour laid over at coverage a, two bytes at a time in the halves of a word: no
@@ -422,7 +437,40 @@ inline bool PixelStamp::VisibleRows(const StampTarget& target, int32_t x, int32_
   window->clipLeft = int32_t(target.clip.left - left);
   window->clipRight = int32_t(target.clip.right - left);
   window->line = target.data + (top + window->r0) * target.stride + left * 4;
+  FetchRows(*window, target.stride);
   return true;
+}
+
+inline void PixelStamp::FetchRows(const RowWindow& window, int64_t stride) const {
+  const Row& first = rows_[size_t(window.r0)];
+  const Row& last = rows_[size_t(window.r1 - 1)];
+  const uint8_t* cover = data_.data();
+  const size_t end = last.offset + size_t(planes_) * size_t(last.x1 - last.x0);
+  const uintptr_t from = reinterpret_cast<uintptr_t>(cover + first.offset) & ~uintptr_t(kCacheLine - 1);
+  for (uintptr_t at = from; at < reinterpret_cast<uintptr_t>(cover + end); at += kCacheLine) {
+    FetchLine(reinterpret_cast<const uint8_t*>(at));
+  }
+  const uint8_t* line = window.line;
+  for (int32_t r = window.r0; r < window.r1; ++r, line += stride) {
+    const Row& row = rows_[size_t(r)];
+    const int32_t c0 = std::max<int32_t>(row.x0, window.clipLeft), c1 = std::min<int32_t>(row.x1, window.clipRight);
+    if (c0 >= c1) continue;
+    for (int64_t byte = int64_t(c0) * 4; byte < int64_t(c1) * 4; byte += kCacheLine) FetchLine(line + byte);
+    FetchLine(line + int64_t(c1) * 4 - 1);
+  }
+}
+
+inline void PixelStamp::FetchTarget(const StampTarget& target, int32_t x, int32_t y) const {
+  const int64_t left = std::max<int64_t>(int64_t{x} + box_.left, target.clip.left);
+  const int64_t right = std::min<int64_t>(int64_t{x} + box_.right, target.clip.right);
+  const int64_t top = std::max<int64_t>(int64_t{y} + box_.top, target.clip.top);
+  const int64_t bottom = std::min<int64_t>(int64_t{y} + box_.bottom, target.clip.bottom);
+  if (target.data == nullptr || left >= right) return;
+  for (int64_t row = top; row < bottom; ++row) {
+    const uint8_t* line = target.data + row * target.stride;
+    for (int64_t byte = left * 4; byte < right * 4; byte += kCacheLine) FetchLine(line + byte);
+    FetchLine(line + right * 4 - 1);
+  }
 }
 
 inline bool PixelStamp::RowOf(const RowWindow& window, int32_t r, uint8_t* line, VisibleRow* visible) const {
@@ -519,6 +567,12 @@ class WideShortForms {
                                                 6, Z, 6, Z, 6, Z, 6, Z, 7, Z, 7, Z, 7, Z, 7, Z);
     const __m256i zero = _mm256_setzero_si256();
     const uint8_t* lefts = cover + rows * kWidth;
+    // Each row's pixels lie a screen row from the last: asked for together, their misses overlap.
+    for (int32_t k = 0; k < rows; ++k) {
+      const uint8_t* at = line + k * stride + lefts[k] * 4;
+      FetchLine(at);
+      FetchLine(at + 4 * kWidth - 1);
+    }
     int32_t r = 0;
     for (; r + 2 <= rows; r += 2, line += 2 * stride) {
       int64_t eight;
@@ -643,6 +697,11 @@ struct WideStampPainting {
   VANTIR_AVX2 static void Each(const StampTarget& target, const PixelStamp::Placed* placed, size_t n, Color colour) {
     const WideShortForms<kOpaque> shortForms(colour, colour.a);
     for (size_t i = 0; i < n; ++i) {
+      if (i + 2 * kPixelsAhead < n) FetchLine(reinterpret_cast<const uint8_t*>(placed[i + 2 * kPixelsAhead].stamp));
+      if (i + kPixelsAhead < n) {
+        const PixelStamp::Placed& ahead = placed[i + kPixelsAhead];
+        ahead.stamp->FetchTarget(target, ahead.x, ahead.y);
+      }
       const PixelStamp& stamp = *placed[i].stamp;
       if (uint8_t* line = stamp.ShortFormAt(target, placed[i].x, placed[i].y)) {
         shortForms.Paint(stamp.data_.data() + stamp.short_.offset, stamp.short_.rows, line, target.stride);
