@@ -31,6 +31,11 @@ BandPainter::~BandPainter() {
 
 namespace {
 
+// How far ahead of the record it paints a band asks for the expansions and the points it will
+// read, and for at most how many of a line's points.
+constexpr size_t kExpansionsAhead = 8, kPointsAhead = 4;
+constexpr int32_t kPrefetchedPoints = 256;
+
 int32_t ClampedRow(int64_t row) { return int32_t(std::clamp<int64_t>(row, INT32_MIN, INT32_MAX)); }
 
 // The least work the bands must have painted, summed over them, before their costs move the
@@ -332,10 +337,29 @@ int64_t BandPainter::PaintBand(const Buffer& buffer, int32_t band) {
   if (target.clip.top >= target.clip.bottom) return 0;
   const Command* commands = buffer.commands.items.get();
   const Color* layerColours = buffer.layerColours.data();
+  const size_t size = buffer.commands.size;
   int64_t work = 0;
-  for (size_t i = 0; i < buffer.commands.size; ++i) {
+  const auto inBand = [&](const Command& c) { return c.bottom > target.clip.top && c.top < target.clip.bottom; };
+  for (size_t i = 0; i < size; ++i) {
+    // The drawing thread wrote the lines' and discs' expansions and points past the cache: each
+    // would be a wait for memory when the band reaches it. They are asked for a few records
+    // ahead, the expansion first and its points once it is there.
+    if (i + kExpansionsAhead < size) {
+      const Command& next = commands[i + kExpansionsAhead];
+      if ((next.kind == Kind::kSegments || next.kind == Kind::kDiscs || next.kind == Kind::kDashes) && inBand(next))
+        __builtin_prefetch(&buffer.expansions.items[size_t(next.x)]);
+    }
+    if (i + kPointsAhead < size) {
+      const Command& next = commands[i + kPointsAhead];
+      if ((next.kind == Kind::kSegments || next.kind == Kind::kDashes) && inBand(next)) {
+        const Expansion& e = buffer.expansions.items[size_t(next.x)];
+        const char* from = reinterpret_cast<const char*>(buffer.points.items.get() + e.first);
+        const char* end = from + sizeof(PointI) * size_t(std::min(e.count, kPrefetchedPoints));
+        for (; from < end; from += 64) __builtin_prefetch(from);
+      }
+    }
     const Command& c = commands[i];
-    if (c.bottom <= target.clip.top || c.top >= target.clip.bottom) continue;
+    if (!inBand(c)) continue;
     switch (c.kind) {
       case Kind::kPlanes:
         c.stamp->PaintPlanes(target, c.x, c.y, c.colour, c.alphas);
