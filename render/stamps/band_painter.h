@@ -231,13 +231,8 @@ class BandPainter {
   };
   // Buffers: the one being recorded and those of runs in flight. Runs differ in what they cost the
   // bands and the drawing thread (a run of hulls is mostly painting, one of long tracks mostly
-  // recording): with only a few in flight, each side waits for the other in turn. And the ships
-  // that follow one another in the store follow one route: for a stretch of runs their marks
-  // crowd the rows of one band, which paints them alone while the others have painted their part
-  // and wait for the next runs. With enough runs in flight the others go on to the runs where the
-  // marks crowd their own rows, and every band paints at once (a frame over 20,000 ships is some
-  // 110 runs).
-  static constexpr int32_t kRuns = 48;
+  // recording): with only a few in flight, each side waits for the other in turn.
+  static constexpr int32_t kRuns = 16;
   // A band that has painted every run submitted sleeps until this many more wait for it, or until
   // the drawing thread waits for the bands: waking a thread costs the drawing thread and the band
   // about as much as painting a small run, and a band woken for each run would sleep again after
