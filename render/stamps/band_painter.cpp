@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "render/geometry/dash_walk.h"
+#include "render/stamps/cache_fetch.h"
 #include "render/stamps/pixel_blend.h"
 
 #if defined(__SSE2__)
@@ -347,15 +348,13 @@ int64_t BandPainter::PaintBand(const Buffer& buffer, int32_t band) {
     if (i + kExpansionsAhead < size) {
       const Command& next = commands[i + kExpansionsAhead];
       if ((next.kind == Kind::kSegments || next.kind == Kind::kDiscs || next.kind == Kind::kDashes) && inBand(next))
-        __builtin_prefetch(&buffer.expansions.items[size_t(next.x)]);
+        FetchLine(&buffer.expansions.items[size_t(next.x)]);
     }
     if (i + kPointsAhead < size) {
       const Command& next = commands[i + kPointsAhead];
       if ((next.kind == Kind::kSegments || next.kind == Kind::kDashes) && inBand(next)) {
         const Expansion& e = buffer.expansions.items[size_t(next.x)];
-        const char* from = reinterpret_cast<const char*>(buffer.points.items.get() + e.first);
-        const char* end = from + sizeof(PointI) * size_t(std::min(e.count, kPrefetchedPoints));
-        for (; from < end; from += 64) __builtin_prefetch(from);
+        FetchBytes(buffer.points.items.get() + e.first, sizeof(PointI) * size_t(std::clamp(e.count, 0, kPrefetchedPoints)));
       }
     }
     const Command& c = commands[i];

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "render/stamps/cache_fetch.h"
 #include "render/stamps/pixel_paths.h"
 
 namespace Vantir {
@@ -69,8 +70,8 @@ VANTIR_AVX2 int32_t Composite256(const uint8_t* src, uint8_t* dst, int32_t width
   int32_t x = 0;
   for (; x + 8 <= width; x += 8) {
     if (x + kFetchAhead < width) {
-      _mm_prefetch(reinterpret_cast<const char*>(dst + 4 * (x + kFetchAhead)), _MM_HINT_T0);
-      _mm_prefetch(reinterpret_cast<const char*>(src + 4 * (x + kFetchAhead)), _MM_HINT_T0);
+      FetchLine(dst + 4 * (x + kFetchAhead));
+      FetchLine(src + 4 * (x + kFetchAhead));
     }
     const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 4 * x));
     if (_mm256_testz_si256(s, s)) continue;

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstring>
 
+#include "render/stamps/cache_fetch.h"
 #include "render/stamps/pixel_blend.h"
 #include "render/stamps/pixel_paths.h"
 
@@ -20,20 +21,9 @@ namespace Vantir {
 namespace {
 
 constexpr int32_t kMaxStampSide = 32767;
-constexpr int64_t kCacheLine = 64;
 // While a batch paints one stamp, the target's pixels of the stamp this many ahead are fetched
 // toward the cache, and the stamp itself of the one twice as far.
 constexpr size_t kPixelsAhead = 2;
-
-// Asks for the cache line that holds *p, as an asm statement: a loop of nothing but
-// __builtin_prefetch is dropped by the compiler as doing nothing.
-inline void FetchLine(const uint8_t* p) {
-#if defined(__x86_64__) || defined(__i386__)
-  asm volatile("prefetcht0 %0" ::"m"(*p));
-#else
-  __builtin_prefetch(p);
-#endif
-}
 
 constexpr size_t kReadPadding = 8;
 
@@ -444,19 +434,13 @@ inline bool PixelStamp::VisibleRows(const StampTarget& target, int32_t x, int32_
 inline void PixelStamp::FetchRows(const RowWindow& window, int64_t stride) const {
   const Row& first = rows_[size_t(window.r0)];
   const Row& last = rows_[size_t(window.r1 - 1)];
-  const uint8_t* cover = data_.data();
   const size_t end = last.offset + size_t(planes_) * size_t(last.x1 - last.x0);
-  const uintptr_t from = reinterpret_cast<uintptr_t>(cover + first.offset) & ~uintptr_t(kCacheLine - 1);
-  for (uintptr_t at = from; at < reinterpret_cast<uintptr_t>(cover + end); at += kCacheLine) {
-    FetchLine(reinterpret_cast<const uint8_t*>(at));
-  }
+  if (end > first.offset) FetchBytes(data_.data() + first.offset, end - first.offset);
   const uint8_t* line = window.line;
   for (int32_t r = window.r0; r < window.r1; ++r, line += stride) {
     const Row& row = rows_[size_t(r)];
     const int32_t c0 = std::max<int32_t>(row.x0, window.clipLeft), c1 = std::min<int32_t>(row.x1, window.clipRight);
-    if (c0 >= c1) continue;
-    for (int64_t byte = int64_t(c0) * 4; byte < int64_t(c1) * 4; byte += kCacheLine) FetchLine(line + byte);
-    FetchLine(line + int64_t(c1) * 4 - 1);
+    if (c0 < c1) FetchBytes(line + int64_t(c0) * 4, size_t(c1 - c0) * 4);
   }
 }
 
@@ -467,9 +451,7 @@ inline void PixelStamp::FetchTarget(const StampTarget& target, int32_t x, int32_
   const int64_t bottom = std::min<int64_t>(int64_t{y} + box_.bottom, target.clip.bottom);
   if (target.data == nullptr || left >= right) return;
   for (int64_t row = top; row < bottom; ++row) {
-    const uint8_t* line = target.data + row * target.stride;
-    for (int64_t byte = left * 4; byte < right * 4; byte += kCacheLine) FetchLine(line + byte);
-    FetchLine(line + right * 4 - 1);
+    FetchBytes(target.data + row * target.stride + left * 4, size_t(right - left) * 4);
   }
 }
 
@@ -697,7 +679,7 @@ struct WideStampPainting {
   VANTIR_AVX2 static void Each(const StampTarget& target, const PixelStamp::Placed* placed, size_t n, Color colour) {
     const WideShortForms<kOpaque> shortForms(colour, colour.a);
     for (size_t i = 0; i < n; ++i) {
-      if (i + 2 * kPixelsAhead < n) FetchLine(reinterpret_cast<const uint8_t*>(placed[i + 2 * kPixelsAhead].stamp));
+      if (i + 2 * kPixelsAhead < n) FetchLine(placed[i + 2 * kPixelsAhead].stamp);
       if (i + kPixelsAhead < n) {
         const PixelStamp::Placed& ahead = placed[i + kPixelsAhead];
         ahead.stamp->FetchTarget(target, ahead.x, ahead.y);
