@@ -2,12 +2,70 @@
 #include "render/canvas/image.h"
 
 #include <cairo.h>
+#include <sys/mman.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "render/canvas/image_decode.h"
 
 namespace Vantir {
+
+namespace {
+
+// A picture as large as a screen is painted a few pixels of a row at a time, all over it, and each
+// of its rows lies on a 4 KiB page of its own: on such pages its marks wait on address translations
+// that the processor cannot keep for the whole picture. Its pixels go on 2 MiB pages where the
+// system gives them (transparent huge pages), a picture of 1920 x 1080 on four.
+constexpr size_t kLargePage = size_t{2} << 20;
+
+struct MappedPixels {
+  void* base;
+  size_t length;
+};
+
+void UnmapPixels(void* data) {
+  auto* mapped = static_cast<MappedPixels*>(data);
+  munmap(mapped->base, mapped->length);
+  delete mapped;
+}
+
+const cairo_user_data_key_t kMappedPixelsKey{};
+
+// A surface over pixels of a mapping of their own (all bytes 0) that starts on a large page, its
+// large pages asked for: those the pixels fill, and the last one when they fill seven eighths of it
+// (a large page is backed whole once touched, so that a picture never takes more than an eighth
+// of a large page beyond its bytes). Null for a picture under two large pages, or when the mapping
+// fails: the caller makes an ordinary surface.
+cairo_surface_t* LargePageSurface(int32_t width, int32_t height) {
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+  if (stride <= 0) return nullptr;
+  const size_t bytes = size_t(stride) * size_t(height);
+  if (bytes < 2 * kLargePage) return nullptr;
+  const size_t length = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+  void* raw = mmap(nullptr, length + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  // Of the mapping, the part that starts on a large page is kept.
+  const uintptr_t start = reinterpret_cast<uintptr_t>(raw), end = start + length + kLargePage;
+  const uintptr_t aligned = (start + kLargePage - 1) & ~uintptr_t{kLargePage - 1};
+  if (aligned > start) munmap(raw, aligned - start);
+  if (end > aligned + length) munmap(reinterpret_cast<void*>(aligned + length), end - (aligned + length));
+  void* pixels = reinterpret_cast<void*>(aligned);
+  const size_t filled = bytes / kLargePage * kLargePage;
+  madvise(pixels, bytes - filled >= kLargePage - kLargePage / 8 ? length : filled, MADV_HUGEPAGE);
+  auto* mapped = new MappedPixels{pixels, length};
+  cairo_surface_t* s = cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32,
+                                                           width, height, stride);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(s, &kMappedPixelsKey, mapped, UnmapPixels) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    UnmapPixels(mapped);
+    return nullptr;
+  }
+  return s;
+}
+
+}  // namespace
 
 void ImageBase::Release() {
   kind_ = kEmpty;
@@ -44,7 +102,8 @@ bool Image::Create(int32_t width, int32_t height, int32_t kind) {
   if (width <= 0 || height <= 0 || kind != kBgraPremultiplied) return false;
   if (width > kMaxDecodedSide || height > kMaxDecodedSide) return false;
   if (pixels_ && kind_ == kind && width_ == width && height_ == height) return true;
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_surface_t* s = LargePageSurface(width, height);
+  if (s == nullptr) s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
   if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(s);
     return false;

@@ -2,9 +2,9 @@
 // bytes) that a Canvas draws into and from. Chart tiles, render planes, symbol sprites and every
 // picture of the user interface are images. ImageLock gives direct access to the pixels.
 //
-// The pixels live in a Cairo image surface (CAIRO_FORMAT_ARGB32 has exactly this layout). Images
-// have no lock: one thread uses an image at a time (the engine mutex covers images that two
-// threads touch).
+// The pixels live in a Cairo image surface (CAIRO_FORMAT_ARGB32 has exactly this layout), those of a
+// picture of 4 MiB or more on 2 MiB pages where the system gives them. Images have no lock: one
+// thread uses an image at a time (the engine mutex covers images that two threads touch).
 #pragma once
 
 #include <cstddef>

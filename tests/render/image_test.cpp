@@ -3,9 +3,12 @@
 // cache's misses.
 #include "render/canvas/image.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <utility>
 
 #include "render/canvas/image_decode.h"
 #include "render/canvas/resource_image_cache.h"
@@ -51,6 +54,41 @@ TEST(Image, CreateRulesAndKeptPixels) {
   img.Release();
   EXPECT_EQ(img.Kind(), 0);
   EXPECT_EQ(img.Width(), 0);
+  EXPECT_EQ(img.Pixels(), nullptr);
+}
+
+// Pictures from two large pages up have pixels of a mapping of their own: whole, zeroed, starting on
+// a large page, and given back and made anew on a change of size.
+TEST(Image, ScreenSizedPicturesAreWholeAndZeroed) {
+  constexpr uintptr_t kLargePage = uintptr_t{2} << 20;
+  Image img;
+  for (const auto& [width, height] : {std::pair{1920, 1080}, std::pair{1024, 1025}, std::pair{2560, 1600}}) {
+    SCOPED_TRACE(testing::Message() << width << " x " << height);
+    ASSERT_TRUE(img.Create(width, height, 1));
+    EXPECT_EQ(img.Stride(), width * 4);
+    ImageLock lock;
+    ASSERT_TRUE(lock.Lock(&img));
+    ASSERT_EQ(lock.size, width * height * 4);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(lock.data) % kLargePage, 0u);
+    const uint8_t* begin = lock.data;
+    const uint8_t* end = begin + lock.size;
+    EXPECT_EQ(std::find_if(begin, end, [](uint8_t b) { return b != 0; }), end) << "a new picture is transparent";
+    // The first and the last pixel are the picture's own.
+    lock.data[0] = 7;
+    lock.data[lock.size - 1] = 255;
+    EXPECT_EQ(lock.PixelAt(width - 1, height - 1), (Color{0, 0, 0, 255}));
+    lock.Unlock();
+    // Cairo draws into it as into any image.
+    cairo_t* cr = cairo_create(img.Pixels());
+    cairo_set_source_rgba(cr, 1, 0, 0, 1);
+    cairo_rectangle(cr, width - 2, height - 2, 2, 2);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    ASSERT_TRUE(lock.Lock(&img));
+    EXPECT_EQ(lock.PixelAt(width - 2, height - 1), (Color{255, 0, 0, 255}));
+    EXPECT_EQ(lock.data[0], 7);
+  }
+  img.Release();
   EXPECT_EQ(img.Pixels(), nullptr);
 }
 
