@@ -58,6 +58,10 @@ class TrackPoints final {
   void AppendFull(int64_t time, double x, double y, uint16_t hdg, uint16_t sog, uint16_t cog, int64_t ms);
   // Drops the head of the track older than `keep` seconds before `now` (or later than now).
   void TrimByAge(int64_t now, int32_t keep);
+  // Asks for the cache line of coded points TrimByAge(now, keep) would read first, when it would read
+  // any: a sweep over thousands of tracks calls it a few tracks ahead, so that the misses overlap.
+  // Reads only the object itself.
+  void FetchForTrim(int64_t now, int32_t keep) const;
   // How many changes all tracks have had so far: each append, cut or release of one counts once.
   static uint64_t ChangesSoFar();
 

@@ -3,6 +3,7 @@
 
 #include <chrono>
 
+#include "ais/ship_record.h"
 #include "ais/ship_settings.h"
 #include "ais/ship_store.h"
 #include "ais/target_clock.h"
@@ -105,6 +106,29 @@ bool ShipUpkeep::Settled(int64_t now, int32_t expiry, int32_t keep) {
   return store_.Changes() == settled_.storeChanges && TrackPoints::ChangesSoFar() == settled_.trackChanges;
 }
 
+// The records, the track objects and the coded points of 20,000 ships are far more than the cache
+// holds, and each is a wait for memory when the sweep reaches it: the sweep asks for them a few
+// ships ahead, each in the order it can find it (a ship's track object through its record, the
+// coded points through the track object), so that the waits overlap. A ship removed meanwhile only
+// shifts what was asked for; nothing is read past the list's end.
+void ShipUpkeep::FetchAhead(size_t i, int64_t now, int32_t keep) const {
+  const auto& ships = store_.Ships();
+  if (i + kRecordsAhead < ships.size()) {
+    const ShipRecord* ahead = ships[i + kRecordsAhead].get();
+    __builtin_prefetch(&ahead->pos_time);
+    __builtin_prefetch(&ahead->track);
+  }
+  if (i + kTracksAhead < ships.size()) {
+    if (const TrackPoints* track = ships[i + kTracksAhead]->track.get()) {
+      __builtin_prefetch(track);
+      __builtin_prefetch(reinterpret_cast<const char*>(track + 1) - 1);
+    }
+  }
+  if (i + kCodedAhead < ships.size()) {
+    if (const TrackPoints* track = ships[i + kCodedAhead]->track.get()) track->FetchForTrim(now, keep);
+  }
+}
+
 void ShipUpkeep::SweepShips(int64_t passNow, int32_t expiry, int32_t keep) {
   // The sweep settles the store when every ship was met at passNow and the counts moved by the
   // sweep's own changes only: each removal counts one change of the store, each cut or release of a
@@ -114,8 +138,9 @@ void ShipUpkeep::SweepShips(int64_t passNow, int32_t expiry, int32_t keep) {
   bool counted = false;
   uint64_t storeBefore = 0, trackBefore = 0, ownStoreChanges = 0, ownTrackChanges = 0;
 
-  // Ships one at a time, so that the feeds and the renderer get the mutex in between. The list may
-  // change between steps; the index is re-checked against its size each time.
+  // A few ships for each hold of the mutex (a lock and an unlock cost a good part of what
+  // sweeping a ship does), so that the feeds and the renderer get it in between after a few microseconds at most.
+  // The list may change between holds; the index is re-checked against its size each time.
   for (size_t i = 0;;) {
     if (stop_) {
       swept.settled = false;
@@ -127,32 +152,38 @@ void ShipUpkeep::SweepShips(int64_t passNow, int32_t expiry, int32_t keep) {
       trackBefore = TrackPoints::ChangesSoFar();
       counted = true;
     }
-    if (i >= store_.Ships().size()) {
-      swept.storeChanges = store_.Changes();
-      swept.trackChanges = TrackPoints::ChangesSoFar();
-      if (swept.storeChanges - storeBefore != ownStoreChanges || swept.trackChanges - trackBefore != ownTrackChanges)
-        swept.settled = false;
-      break;
-    }
-    const int64_t now = target_();
-    if (now != passNow) swept.settled = false;
-    ShipRecord& ship = *store_.Ships()[i];
-    if (ship.pos_time == 0) {
-      ship.pos_time = now;  // a ship known only from static data starts ageing now
-      swept.settled = false;
-      ++i;
-    } else if (now - ship.pos_time > expiry && int32_t(ship.mmsi) != store_.Focused()) {
-      store_.RemoveShip(ship.mmsi);
-      ++ownStoreChanges;
-    } else {
-      if (ship.track) {
-        const size_t points = ship.track->Size();
-        ship.track->TrimByAge(now, keep);
-        if (ship.track->Size() != points) ++ownTrackChanges;
-        if (ship.track->Empty()) ship.track.reset();
+    bool ended = false;
+    for (size_t held = 0; held < kShipsPerHold; ++held) {
+      if (i >= store_.Ships().size()) {
+        swept.storeChanges = store_.Changes();
+        swept.trackChanges = TrackPoints::ChangesSoFar();
+        if (swept.storeChanges - storeBefore != ownStoreChanges || swept.trackChanges - trackBefore != ownTrackChanges)
+          swept.settled = false;
+        ended = true;
+        break;
       }
-      ++i;
+      const int64_t now = target_();
+      if (now != passNow) swept.settled = false;
+      FetchAhead(i, now, keep);
+      ShipRecord& ship = *store_.Ships()[i];
+      if (ship.pos_time == 0) {
+        ship.pos_time = now;  // a ship known only from static data starts ageing now
+        swept.settled = false;
+        ++i;
+      } else if (now - ship.pos_time > expiry && int32_t(ship.mmsi) != store_.Focused()) {
+        store_.RemoveShip(ship.mmsi);
+        ++ownStoreChanges;
+      } else {
+        if (ship.track) {
+          const size_t points = ship.track->Size();
+          ship.track->TrimByAge(now, keep);
+          if (ship.track->Size() != points) ++ownTrackChanges;
+          if (ship.track->Empty()) ship.track.reset();
+        }
+        ++i;
+      }
     }
+    if (ended) break;
   }
   settled_ = swept;
 }

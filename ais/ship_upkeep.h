@@ -1,8 +1,8 @@
 // The target upkeep thread: every 200 ms it removes ships not heard of for ShipSettings::shipExpiry
 // seconds (unless focused) and cuts past tracks to trackRecordTime; every 10 s it drops stale compact
 // positions and every 30 s aids to navigation silent for atonExpiry seconds. It takes the store mutex
-// once per ship, and once per compact-position or aid sweep. Every kReturnPagesPeriod seconds it
-// gives the heap pages left free back to the operating system.
+// once per kShipsPerHold ships, and once per compact-position or aid sweep. Every kReturnPagesPeriod
+// seconds it gives the heap pages left free back to the operating system.
 //
 // A ship sweep that met every ship at one second of the target clock, while no one else changed the
 // store, leaves every ship as a sweep at that second wants it. Until that second passes, the
@@ -51,6 +51,11 @@ class ShipUpkeep {
   // Whether a ship sweep at `now` with these settings would find nothing to do; takes the mutex.
   bool Settled(int64_t now, int32_t expiry, int32_t keep);
   void SweepShips(int64_t now, int32_t expiry, int32_t keep);
+  // With the mutex held, before ship i is swept: asks for what the ships after it will read.
+  void FetchAhead(size_t i, int64_t now, int32_t keep) const;
+  static constexpr size_t kRecordsAhead = 12, kTracksAhead = 8, kCodedAhead = 4;
+  // Ships swept for each hold of the store mutex.
+  static constexpr size_t kShipsPerHold = 16;
 
   // What the last ship sweep left when it settled the store (see the head of this file).
   struct SettledSweep {

@@ -315,6 +315,10 @@ void TrackPoints::TrimByAge(int64_t now, int32_t keep) {
   Touch();
 }
 
+void TrackPoints::FetchForTrim(int64_t now, int32_t keep) const {
+  if (count_ != 0 && keep > 0 && !WithinAge(firstTime_, now, keep)) __builtin_prefetch(Coded());
+}
+
 TrackPoint TrackPoints::ReadAfterDecoding(size_t i) const {
   thread_local std::vector<TrackPoint> decoded;  // the points readView_ shows
   decoded.resize(count_);

@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "tests/ais/target_fixture.h"
 
@@ -100,6 +102,64 @@ TEST_F(UpkeepTest, OnePassExpiresEveryStaleTargetAmongManyAndKeepsTheRest) {
   for (const auto& ship : store.Ships()) EXPECT_EQ(store.FindShip(ship->mmsi), ship.get());
   for (const auto& p : store.Positions()) EXPECT_EQ(store.FindPosition(p->mmsi), p.get());
   for (const auto& a : store.AtoNs()) EXPECT_EQ(store.FindAtoN(a->mmsi), a.get());
+}
+
+// The sweep takes ships in groups under one hold of the mutex and reads ahead of the ship it is at:
+// among removals that move records into freed places, every track is left as cutting it alone
+// leaves it, and every emptied one is freed.
+TEST_F(UpkeepTest, OnePassOverManyTrackedShipsCutsEachTrackAsAloneWould) {
+  constexpr int64_t kNow = 1000000;
+  constexpr int kTargets = 300;
+  auto stale = [](uint32_t m) { return m % 7 == 3 || m > kTargets - 4; };  // the last few too
+  std::vector<std::unique_ptr<TrackPoints>> alone(kTargets + 1);
+  std::vector<size_t> before(kTargets + 1, 0);
+  {
+    std::lock_guard<std::mutex> lock(store.mutex);
+    for (uint32_t m = 1; m <= kTargets; ++m) {
+      ShipRecord* ship = store.FindOrAddShip(m);
+      ship->pos_time = stale(m) ? kNow - 2000 : kNow;
+      if (m % 11 == 0) continue;  // no track
+      ship->track = std::make_unique<TrackPoints>();
+      // Tracks of 1..40 points, a point every 5..17 s, the newest 0..250 s old: some whole, some
+      // cut, some emptied.
+      const int points = 1 + int(m * 13 % 40), step = 5 + int(m % 13);
+      const int64_t newest = kNow - int64_t(m * 37 % 251);
+      for (int i = 0; i < points; ++i) {
+        const int64_t time = newest - int64_t(step) * (points - 1 - i);
+        ship->track->AppendFull(time, 1000.0 * m + 3.25 * i, -500.0 * m + 1.5 * i * i, uint16_t(i * 100),
+                                uint16_t(500 + i), uint16_t(i * 90), time * 1000 + i);
+      }
+      before[m] = ship->track->Size();
+      alone[m] = std::make_unique<TrackPoints>(*ship->track);
+      alone[m]->TrimByAge(kNow, 180);
+    }
+  }
+  upkeep.RunPass();
+  std::lock_guard<std::mutex> lock(store.mutex);
+  int cut = 0, freed = 0;
+  for (uint32_t m = 1; m <= kTargets; ++m) {
+    const ShipRecord* ship = store.FindShip(m);
+    ASSERT_EQ(ship != nullptr, !stale(m)) << m;
+    if (stale(m)) continue;
+    if (!alone[m] || alone[m]->Empty()) {
+      EXPECT_EQ(ship->track, nullptr) << m;
+      freed += alone[m] ? 1 : 0;
+      continue;
+    }
+    ASSERT_NE(ship->track, nullptr) << m;
+    ASSERT_EQ(ship->track->Size(), alone[m]->Size()) << m;
+    if (alone[m]->Size() < before[m]) cut += 1;
+    for (size_t i = 0; i < alone[m]->Size(); ++i) {
+      const TrackPoint got = (*ship->track)[i], want = (*alone[m])[i];
+      EXPECT_EQ(got.time, want.time) << m << " " << i;
+      EXPECT_EQ(got.x, want.x) << m << " " << i;
+      EXPECT_EQ(got.y, want.y) << m << " " << i;
+      EXPECT_EQ(got.ms, want.ms) << m << " " << i;
+    }
+  }
+  // The fixture holds all three kinds of track.
+  EXPECT_GT(cut, 20);
+  EXPECT_GT(freed, 5);
 }
 
 // Passes within one second of the target clock over a store nothing has changed skip the ship sweep:
