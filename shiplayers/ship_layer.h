@@ -77,7 +77,7 @@ class ShipLayer : public TrackingLayer {
   ShipStamps& Stamps() { return marks_.Stamps(); }
   // The room the lists of the kept picture's ships take (the picture's and the next draw's).
   size_t KeptShipsBytes() const { return (keptShips_.capacity() + kept_.ShipsCapacity()) * sizeof(KeptShip); }
-  // How many threads paint the marks of a frame, each a horizontal band of the screen
+  // How many threads paint the marks of a frame, each a horizontal band of the screen at a time
   // (ShipMarkPainter::DefaultBands unless set). 1 paints everything on the drawing thread.
   void SetPaintBands(int32_t bands) { marks_.SetBands(bands); }
   int32_t PaintBands() const { return marks_.Bands(); }

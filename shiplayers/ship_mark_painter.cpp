@@ -69,7 +69,11 @@ LineSteps MeasureSteps(const PointI* points, int32_t n, int32_t reach) {
 }  // namespace
 
 ShipMarkPainter::ShipMarkPainter(SymbolRenderer& painter, PolygonClipper& clipper)
-    : painter_(painter), clipper_(clipper), bands_(std::make_unique<BandPainter>(DefaultBands())) {}
+    : painter_(painter), clipper_(clipper), bands_(MadeBands(DefaultBands())) {}
+
+std::unique_ptr<BandPainter> ShipMarkPainter::MadeBands(int32_t threads) {
+  return std::make_unique<BandPainter>(threads * kBandsPerThread, threads);
+}
 
 int32_t ShipMarkPainter::DefaultBands() {
   // Threads paint while the drawing thread records the next runs: two, and three with eight
@@ -77,13 +81,14 @@ int32_t ShipMarkPainter::DefaultBands() {
   // drawing thread and the bands waited for each other in turn, run by run); with the course
   // vectors' dashes, the clearing and the compositing of the kept picture now theirs, the bands
   // paint in a frame over 20,000 moving ships about twice what the drawing thread records, and
-  // three of them keep up with it.
+  // three of them keep up with it. A fourth or fifth thread gave no shorter frame (the drawing
+  // thread, three fill workers and the painting threads then outnumber the processors).
   const int32_t processors = int32_t(std::thread::hardware_concurrency());
   return processors >= 8 ? 3 : std::clamp(processors / 2, 1, 2);
 }
 
 void ShipMarkPainter::SetBands(int32_t bands) {
-  if (bands != bands_->Bands()) bands_ = std::make_unique<BandPainter>(bands);
+  if (bands != bands_->Threads()) bands_ = MadeBands(bands);
 }
 
 void ShipMarkPainter::Put(const PixelStamp& stamp, PointI at, Color colour, const uint8_t* alphas) {

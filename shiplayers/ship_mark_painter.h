@@ -100,12 +100,12 @@ class ShipMarkPainter {
   }
 
   ShipStamps& Stamps() { return stamps_; }
-  // Paints stamps in `bands` horizontal bands at once (1: on the drawing thread alone). Not during
-  // a draw.
+  // Paints stamps on `bands` threads at once, each painting one horizontal band of the screen at
+  // a time, of kBandsPerThread bands a thread (1: on the drawing thread alone). Not during a draw.
   void SetBands(int32_t bands);
-  int32_t Bands() const { return bands_->Bands(); }
-  // The bands a layer paints in by default: three with eight processors or more, else two (one
-  // where there are fewer than four).
+  int32_t Bands() const { return bands_->Threads(); }
+  // The threads a layer paints with by default: three with eight processors or more, else two
+  // (one where there are fewer than four).
   static int32_t DefaultBands();
   // The part of the screen drawn on (Begin).
   const RectI& Clip() const { return clip_; }
@@ -158,6 +158,10 @@ class ShipMarkPainter {
   PolygonClipper& clipper_;
   ShipStamps stamps_;
   std::unique_ptr<BandPainter> bands_;
+  // Bands of rows per painting thread: the threads take whichever band waits, so that they share
+  // the work also while the stamps of the runs in flight crowd a few rows.
+  static constexpr int32_t kBandsPerThread = 3;
+  static std::unique_ptr<BandPainter> MadeBands(int32_t threads);
   ChartTextDrawer textDrawer_;  // labels drawn on the canvas
   Canvas* canvas_ = nullptr;
   RectI screen_;

@@ -15,9 +15,11 @@
 
 namespace Vantir {
 
-BandPainter::BandPainter(int32_t bands) : bands_(std::clamp(bands, 1, kMaxBands)) {
+BandPainter::BandPainter(int32_t bands, int32_t threads) : bands_(std::clamp(bands, 1, kMaxBands)) {
+  threads_ = std::clamp(threads > 0 ? threads : bands_, 1, bands_);
+  if (threads_ == 1) bands_ = 1;
   if (bands_ == 1) return;
-  for (int32_t band = 0; band < bands_; ++band) workers_.emplace_back([this, band] { Work(band); });
+  for (int32_t thread = 0; thread < threads_; ++thread) workers_.emplace_back([this] { Work(); });
 }
 
 BandPainter::~BandPainter() {
@@ -460,17 +462,30 @@ void BandPainter::SplitClip(const RectI& clip) {
   std::fill(std::begin(steps_), std::end(steps_), BoundaryStep{});
 }
 
-bool BandPainter::SleeperBefore(uint64_t runs) const {
+int32_t BandPainter::NextBand(int32_t last) const {
+  int32_t next = -1;
   for (int32_t band = 0; band < bands_; ++band) {
-    if (asleep_[band] && painted_[band] < runs) return true;
+    if (taken_[band] || painted_[band] >= submitted_) continue;
+    if (next < 0 || painted_[band] < painted_[next] || (painted_[band] == painted_[next] && band == last)) next = band;
+  }
+  return next;
+}
+
+bool BandPainter::SleeperBefore(uint64_t runs) const {
+  if (asleep_ == 0) return false;
+  for (int32_t band = 0; band < bands_; ++band) {
+    if (!taken_[band] && painted_[band] < runs) return true;
   }
   return false;
 }
 
 void BandPainter::WaitForBands(uint64_t runs) {
   std::unique_lock<std::mutex> lock(mutex_);
+  if (LeastPainted() >= runs) return;
   if (SleeperBefore(runs)) start_.notify_all();
-  done_.wait(lock, [&] { return *std::min_element(painted_, painted_ + bands_) >= runs; });
+  awaited_ = runs;
+  done_.wait(lock, [&] { return LeastPainted() >= runs; });
+  awaited_ = 0;
 }
 
 void BandPainter::Finish() {
@@ -492,24 +507,33 @@ void BandPainter::Balance() {
   BalanceRows({costs, size_t(bands_)}, {rows_, size_t(bands_) + 1}, {steps_, size_t(bands_) - 1});
 }
 
-void BandPainter::Work(int32_t band) {
-  for (uint64_t run = 0;; ++run) {
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      if (!stopping_ && submitted_ <= run) {
-        asleep_[band] = true;
-        start_.wait(lock, [&] { return stopping_ || submitted_ > run; });
-        asleep_[band] = false;
-      }
-      if (submitted_ <= run) return;  // stopping, with every run painted
+// A painting thread's loop: the band furthest behind that no other thread paints, one run of it at
+// a time. A band's runs are painted in order, by one thread at a time, so its rows see the stamps
+// in the order they were recorded; the bands of a run are painted by whichever threads come to
+// them, so that the threads share the work wherever in the picture the stamps of the runs in
+// flight crowd.
+void BandPainter::Work() {
+  int32_t band = -1;
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    const int32_t next = NextBand(band);
+    if (next < 0) {
+      if (stopping_) return;  // every run painted
+      ++asleep_;
+      start_.wait(lock, [&] { return stopping_ || NextBand(band) >= 0; });
+      --asleep_;
+      continue;
     }
+    band = next;
+    taken_[band] = true;
+    const uint64_t run = painted_[band];
+    lock.unlock();
     const int64_t work = PaintBand(buffers_[run % kRuns], band);
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      painted_[band] = run + 1;
-      costs_[band] += double(work);
-    }
-    done_.notify_one();
+    lock.lock();
+    painted_[band] = run + 1;
+    costs_[band] += double(work);
+    taken_[band] = false;
+    if (awaited_ != 0 && LeastPainted() >= awaited_) done_.notify_one();
   }
 }
 

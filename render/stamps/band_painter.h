@@ -1,31 +1,35 @@
-// Paints runs of pixel stamps into a picture split into horizontal bands, one band per thread: the
-// stamps are recorded in order, then every band paints those that reach into it, clipped to its
-// rows, at the same time as the others. Bands share no pixel, so the picture is the one painting
-// the stamps one after the other would give.
+// Paints runs of pixel stamps into a picture split into horizontal bands: the stamps are recorded
+// in order, then every band paints those that reach into it, clipped to its rows, at the same time
+// as the others. Bands share no pixel, so the picture is the one painting the stamps one after the
+// other would give.
 //
 // Owned by one drawing thread, which records and hands runs of records to the band painter's own
-// threads, one per band: Submit hands a run to the bands and returns, so that the drawing thread
-// records the next run meanwhile (into another buffer); Finish waits for every run submitted; Paint
-// does both. Bands that wait for runs are woken a few runs at a time (kWakeRuns), and all of them
-// whenever the drawing thread waits for the bands. Up to kRuns - 1 runs may be waiting or being
-// painted while the next is recorded, and each band goes on to the next run when it is done with
-// its part of one, without waiting for the others: a band's pixels are its own, so only its own
-// order matters. With one band everything is painted on the drawing thread at Submit. Recorded
-// stamps must stay alive and unchanged until Finish, and the target's pixels untouched by anyone
-// else meanwhile.
+// threads: Submit hands a run to the bands and returns, so that the drawing thread records the next
+// run meanwhile (into another buffer); Finish waits for every run submitted; Paint does both. There
+// may be more bands than threads: a thread paints one run of one band at a time, then takes the
+// band furthest behind that no other thread is painting. A band's runs are painted in order and by
+// one thread at a time (its pixels are its own, so only its own order matters), while the bands of
+// a run are painted by whichever threads come to them: the stamps of the runs in flight may crowd
+// a few rows for a stretch of runs (ships that follow one another in the store often follow one
+// route), and then the threads share the crowded bands instead of one thread painting them while
+// the others wait for runs. Threads that find no band to paint sleep, and are woken a few runs at
+// a time (kWakeRuns) and whenever the drawing thread waits for the bands. Up to kRuns - 1 runs may
+// be waiting or being painted while the next is recorded. With one thread everything is painted on
+// the drawing thread at Submit, as one band. Recorded stamps must stay alive and unchanged until
+// Finish, and the target's pixels untouched by anyone else meanwhile.
 //
 // The bands begin as equal slices of the clip's rows, but ships and their tracks crowd some rows
-// and leave others empty, and the slowest band sets when a frame is done. So each band thread adds
-// up what it paints of its runs, in the work its stamps make (a stamp's fixed cost and its rows
-// within the band, plane by plane, a wide row more than a short one), and Finish, when no run is in flight, moves the
-// boundaries toward equal cost (BalanceRows) for the runs submitted after it. The work is counted,
-// not timed: the processor time a band takes sways with what else the machine runs, and a split
-// that chased it would follow the load rather than the stamps. A run is painted in the bands it
-// was submitted with, held in its buffer, and the boundaries move only while no run is in flight
-// (a run over another clip waits for those before it): a band may be painting one run while
-// another paints the next, and no two may paint the same rows at once. The boundaries belong to
-// the drawing thread; the costs are written by each band under the mutex and taken by the drawing
-// thread under it.
+// and leave others empty, and the band painted last sets when a frame is done. So the threads add
+// up what they paint of each band's runs, in the work its stamps make (a stamp's fixed cost and its
+// rows within the band, plane by plane, a wide row more than a short one), and Finish, when no run
+// is in flight, moves the boundaries toward equal cost (BalanceRows) for the runs submitted after
+// it. The work is counted, not timed: the processor time a band takes sways with what else the
+// machine runs, and a split that chased it would follow the load rather than the stamps. A run is
+// painted in the bands it was submitted with, held in its buffer, and the boundaries move only
+// while no run is in flight (a run over another clip waits for those before it): a band may be
+// painting one run while another paints the next, and no two threads may paint the same rows at
+// once. The boundaries belong to the drawing thread; the costs are written by the threads under
+// the mutex and taken by the drawing thread under it.
 //
 // A drawing thread may go from one clip to another and back within a frame (the whole screen, a
 // part of it that changed, the whole screen again): the boundaries found for the last few clips
@@ -112,10 +116,11 @@ int32_t ForEachJoinedSegment(const PointI* points, int32_t n, int32_t margin, co
 class BandPainter {
  public:
   // Most bands a picture is split into.
-  static constexpr int32_t kMaxBands = 8;
+  static constexpr int32_t kMaxBands = 16;
 
-  // `bands` is clamped into 1..kMaxBands; with 1 everything is painted on the calling thread.
-  explicit BandPainter(int32_t bands = 1);
+  // `bands` is clamped into 1..kMaxBands, `threads` (as many as bands when not given) into
+  // 1..bands; with one thread everything is painted on the calling thread, as one band.
+  explicit BandPainter(int32_t bands = 1, int32_t threads = 0);
   ~BandPainter();
   BandPainter(const BandPainter&) = delete;
   BandPainter& operator=(const BandPainter&) = delete;
@@ -168,6 +173,7 @@ class BandPainter {
   }
 
   int32_t Bands() const { return bands_; }
+  int32_t Threads() const { return threads_; }
   // Where the bands of the next run split the clip last submitted: band k paints rows [Rows()[k],
   // Rows()[k + 1]). Even slices of a clip not among the last few submitted.
   std::span<const int32_t> Rows() const { return {rows_, size_t(bands_) + 1}; }
@@ -233,10 +239,10 @@ class BandPainter {
   // bands and the drawing thread (a run of hulls is mostly painting, one of long tracks mostly
   // recording): with only a few in flight, each side waits for the other in turn.
   static constexpr int32_t kRuns = 16;
-  // A band that has painted every run submitted sleeps until this many more wait for it, or until
-  // the drawing thread waits for the bands: waking a thread costs the drawing thread and the band
-  // about as much as painting a small run, and a band woken for each run would sleep again after
-  // each.
+  // A thread that finds every band painted up to the runs submitted sleeps until a band no thread
+  // paints has this many more waiting, or until the drawing thread waits for the bands: waking a
+  // thread costs the drawing thread and the woken one about as much as painting a small run, and a
+  // thread woken for each run would sleep again after each.
   static constexpr uint64_t kWakeRuns = 4;
   Buffer& Recording() { return buffers_[submitted_ % kRuns]; }
   const Buffer& Recording() const { return buffers_[submitted_ % kRuns]; }
@@ -256,16 +262,22 @@ class BandPainter {
   void AddPictureOp(const PictureOp& op, Kind kind);
   // Takes the boundaries for a clip other than the last: those kept for it, or even slices.
   void SplitClip(const RectI& clip);
-  // Waits until every band has painted the first `runs` runs, waking those asleep first.
+  // Waits until every band has painted the first `runs` runs, waking the threads asleep first.
   void WaitForBands(uint64_t runs);
-  // Under the mutex: whether a band asleep has painted fewer than `runs` runs.
+  // Under the mutex: the band a thread that last painted `last` paints next (-1: none waits): of
+  // those no thread paints with a run waiting, the one furthest behind, `last` among equals.
+  int32_t NextBand(int32_t last) const;
+  // Under the mutex: whether a thread is asleep while a band no thread paints has painted fewer
+  // than `runs` runs.
   bool SleeperBefore(uint64_t runs) const;
+  // Under the mutex: the fewest runs any band has painted.
+  uint64_t LeastPainted() const { return *std::min_element(painted_, painted_ + bands_); }
   // Moves the boundaries toward equal cost once the bands have painted enough to tell; with no run
   // in flight.
   void Balance();
-  void Work(int32_t band);
+  void Work();
 
-  int32_t bands_;
+  int32_t bands_, threads_;
   Buffer buffers_[kRuns];
   // Where the bands of the next run split the rows (bands_ + 1 of them), and how far each
   // boundary between them goes at the next step.
@@ -287,7 +299,9 @@ class BandPainter {
   std::condition_variable start_, done_;
   uint64_t submitted_ = 0;            // runs submitted; run r is painted from buffers_[r % kRuns]
   uint64_t painted_[kMaxBands] = {};  // runs each band has painted
-  bool asleep_[kMaxBands] = {};       // the band waits for a run
+  bool taken_[kMaxBands] = {};        // a thread paints the band's next run
+  int32_t asleep_ = 0;                // threads waiting for a band to paint
+  uint64_t awaited_ = 0;              // runs the drawing thread waits for every band to have painted
   double costs_[kMaxBands] = {};      // the work each band has painted
   bool stopping_ = false;
   std::vector<std::thread> workers_;

@@ -289,68 +289,79 @@ TEST(BandPainterTest, BoundariesFollowTheStamps) {
 
 // Bands split unevenly, as balancing leaves them, paint the picture one thread paints, pixel for
 // pixel: stamps across the boundaries, in one colour and in layers, rows of discs and lines along
-// the boundaries, in several runs.
+// the boundaries, in more runs than the painter keeps buffers for. With as many threads as bands,
+// and with fewer threads than bands, each thread taking whichever band waits.
 TEST(BandPainterTest, UnevenBandsPaintWhatOneThreadPaints) {
   constexpr int32_t kWidth = 160, kHeight = 240;
-  BandPicture warmUp(kWidth, kHeight);
-  BandPainter single(1), uneven(3);
-  ASSERT_GT(CrowdTheTop(uneven, warmUp, 30), 0);
-  const std::vector<int32_t> rows(uneven.Rows().begin(), uneven.Rows().end());
-  ASSERT_LT(rows[1], kHeight / 3);
+  struct Split {
+    int32_t bands, threads;
+  };
+  for (const Split split : {Split{3, 3}, Split{9, 3}, Split{5, 2}}) {
+    SCOPED_TRACE(testing::Message() << split.bands << " bands, " << split.threads << " threads");
+    BandPicture warmUp(kWidth, kHeight);
+    BandPainter single(1), uneven(split.bands, split.threads);
+    ASSERT_EQ(uneven.Bands(), split.bands);
+    ASSERT_EQ(uneven.Threads(), split.threads);
+    ASSERT_GT(CrowdTheTop(uneven, warmUp, 30), 0);
+    const std::vector<int32_t> rows(uneven.Rows().begin(), uneven.Rows().end());
+    ASSERT_LT(rows[1], kHeight / 3);
 
-  std::vector<PixelStamp> stamps;
-  for (int32_t i = 0; i < 5; ++i) stamps.push_back(MadeStamp(3 + i * 6, 2 + i * 9, 2, i));
-  const PixelStamp disc = MadeStamp(5, 5, 1, 9);
-  BandPicture one(kWidth, kHeight), split(kWidth, kHeight);
-  std::mt19937 random(21);
-  for (int32_t i = 0; i < 600; ++i) {
-    const PixelStamp& stamp = stamps[random() % stamps.size()];
-    // Half of them on a boundary, the rest anywhere.
-    const int32_t y = i % 2 ? rows[1 + random() % 2] + int32_t(random() % 9) - 4 : int32_t(random() % (kHeight + 20)) - 10;
-    const int32_t x = int32_t(random() % (kWidth + 20)) - 10;
-    const Color colours[2] = {Color{uint8_t(random()), uint8_t(random()), 90, 255},
-                              Color{30, uint8_t(random()), uint8_t(random()), uint8_t(random())}};
-    const uint8_t alphas[2] = {uint8_t(random()), 255};
-    for (BandPainter* painter : {&single, &uneven}) {
-      if (i % 3 == 0) {
-        painter->AddLayers(&stamp, x, y, colours);
-      } else {
-        painter->AddPlanes(&stamp, x, y, colours[0], alphas);
-      }
-    }
-    if (i % 50 == 0) {
-      std::vector<PointI> centres;
-      for (int32_t k = 0; k < 20; ++k) centres.push_back(PointI{x + k * 3, rows[2] - 10 + k});
-      single.AddDiscs(&disc, centres.data(), int32_t(centres.size()), colours[1]);
-      uneven.AddDiscs(&disc, centres.data(), int32_t(centres.size()), colours[1]);
-    }
-    if (i % 97 == 96) uneven.Submit(split.Target());
-  }
-  // Lines along each boundary, a row or a few above or below it: a band paints what ink of theirs
-  // reaches into its rows, and only that.
-  const BandSegmentTable table;
-  const RectI area{0, 0, kWidth, kHeight};
-  for (size_t k = 1; k + 1 < rows.size(); ++k) {
-    for (int32_t off = -4; off <= 4; ++off) {
-      std::vector<PointI> line;
-      for (int32_t x = 4; x < kWidth - 4; x += 2) line.push_back(PointI{x, rows[k] + off + (x % 6 == 0 ? 1 : 0)});
-      const Color colour{uint8_t(40 * k), uint8_t(100 + 10 * off), 60, 200};
+    std::vector<PixelStamp> stamps;
+    for (int32_t i = 0; i < 5; ++i) stamps.push_back(MadeStamp(3 + i * 6, 2 + i * 9, 2, i));
+    const PixelStamp disc = MadeStamp(5, 5, 1, 9);
+    BandPicture one(kWidth, kHeight), painted(kWidth, kHeight);
+    std::mt19937 random(21);
+    for (int32_t i = 0; i < 600; ++i) {
+      const PixelStamp& stamp = stamps[random() % stamps.size()];
+      // Half of them on a boundary, the rest anywhere.
+      const int32_t y = i % 2 ? rows[1 + random() % (rows.size() - 2)] + int32_t(random() % 9) - 4
+                              : int32_t(random() % (kHeight + 20)) - 10;
+      const int32_t x = int32_t(random() % (kWidth + 20)) - 10;
+      const Color colours[2] = {Color{uint8_t(random()), uint8_t(random()), 90, 255},
+                                Color{30, uint8_t(random()), uint8_t(random()), uint8_t(random())}};
+      const uint8_t alphas[2] = {uint8_t(random()), 255};
       for (BandPainter* painter : {&single, &uneven}) {
-        painter->AddSegments(line.data(), int32_t(line.size()), table.Table(), BandSegmentTable::kMargin, area, colour,
-                             rows[k] + off - 2, rows[k] + off + 4);
+        if (i % 3 == 0) {
+          painter->AddLayers(&stamp, x, y, colours);
+        } else {
+          painter->AddPlanes(&stamp, x, y, colours[0], alphas);
+        }
+      }
+      if (i % 50 == 0) {
+        std::vector<PointI> centres;
+        for (int32_t k = 0; k < 20; ++k) centres.push_back(PointI{x + k * 3, rows[2] - 10 + k});
+        single.AddDiscs(&disc, centres.data(), int32_t(centres.size()), colours[1]);
+        uneven.AddDiscs(&disc, centres.data(), int32_t(centres.size()), colours[1]);
+      }
+      if (i % 13 == 12) uneven.Submit(painted.Target());
+    }
+    // Lines along each boundary, a row or a few above or below it: a band paints what ink of theirs
+    // reaches into its rows, and only that.
+    const BandSegmentTable table;
+    const RectI area{0, 0, kWidth, kHeight};
+    for (size_t k = 1; k + 1 < rows.size(); ++k) {
+      for (int32_t off = -4; off <= 4; ++off) {
+        std::vector<PointI> line;
+        for (int32_t x = 4; x < kWidth - 4; x += 2) line.push_back(PointI{x, rows[k] + off + (x % 6 == 0 ? 1 : 0)});
+        const Color colour{uint8_t(40 * k), uint8_t(100 + 10 * off), 60, 200};
+        for (BandPainter* painter : {&single, &uneven}) {
+          painter->AddSegments(line.data(), int32_t(line.size()), table.Table(), BandSegmentTable::kMargin, area,
+                               colour, rows[k] + off - 2, rows[k] + off + 4);
+        }
       }
     }
+    single.Paint(one.Target());
+    uneven.Paint(painted.Target());
+    EXPECT_EQ(std::memcmp(one.pixels.data(), painted.pixels.data(), one.pixels.size()), 0);
+    EXPECT_NE(std::memcmp(one.pixels.data(), BandPicture(kWidth, kHeight).pixels.data(), one.pixels.size()), 0);
   }
-  single.Paint(one.Target());
-  uneven.Paint(split.Target());
-  EXPECT_EQ(std::memcmp(one.pixels.data(), split.pixels.data(), one.pixels.size()), 0);
-  EXPECT_NE(std::memcmp(one.pixels.data(), BandPicture(kWidth, kHeight).pixels.data(), one.pixels.size()), 0);
 }
 
 // A clear and a composite take their place among the stamps: what was painted before a clear is
 // gone where it clears, stamps after it paint over the cleared pixels, and a composite lays the
-// picture as the stamps before it left it over another, none after it. In one band, in two, and in
-// three split unevenly, over several runs, against the same steps done one after the other.
+// picture as the stamps before it left it over another, none after it. In one band, in two, in
+// three split unevenly and in eight painted by three threads, over several runs, against the same
+// steps done one after the other.
 TEST(BandPainterTest, ClearsAndCompositesKeepTheirPlaceAmongTheStamps) {
   constexpr int32_t kWidth = 150, kHeight = 210;
   const PixelStamp stamp = MadeStamp(13, 11, 1, 4);
@@ -375,10 +386,11 @@ TEST(BandPainterTest, ClearsAndCompositesKeepTheirPlaceAmongTheStamps) {
     for (int32_t i = 600; i < 700; ++i) stamp.Paint(target, stampAt(i).x, stampAt(i).y, colourOf(i));
   }
   BandPicture warmUp(kWidth, kHeight);
-  BandPainter one(1), two(2), uneven(3);
+  BandPainter one(1), two(2), uneven(3), shared(8, 3), alone(4, 1);
+  EXPECT_EQ(alone.Bands(), 1) << "one thread paints the whole clip, on the drawing thread";
   ASSERT_GT(CrowdTheTop(uneven, warmUp, 30), 0);
-  for (BandPainter* painter : {&one, &two, &uneven}) {
-    SCOPED_TRACE(painter->Bands());
+  for (BandPainter* painter : {&one, &two, &uneven, &shared, &alone}) {
+    SCOPED_TRACE(testing::Message() << painter->Bands() << " bands, " << painter->Threads() << " threads");
     BandPicture picture(kWidth, kHeight), under(kWidth, kHeight);
     under.pixels = tinted;
     for (int32_t i = 0; i < 700; ++i) {
