@@ -160,7 +160,7 @@ class ShipMarkPainter {
   std::unique_ptr<BandPainter> bands_;
   // Bands of rows per painting thread: the threads take whichever band waits, so that they share
   // the work also while the stamps of the runs in flight crowd a few rows.
-  static constexpr int32_t kBandsPerThread = 3;
+  static constexpr int32_t kBandsPerThread = 2;
   static std::unique_ptr<BandPainter> MadeBands(int32_t threads);
   ChartTextDrawer textDrawer_;  // labels drawn on the canvas
   Canvas* canvas_ = nullptr;
