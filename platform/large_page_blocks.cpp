@@ -3,6 +3,7 @@
 #include "platform/large_page_blocks.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -19,7 +20,7 @@ size_t MappedBytes(size_t bytes) { return (bytes + kLargePageBytes - 1) & ~(kLar
 
 }  // namespace
 
-void* TakeLargePageBlock(size_t bytes) {
+void* TakeLargePageBlock(size_t bytes, double lastPageShare) {
 #if defined(__linux__)
   const size_t mapped = MappedBytes(bytes);
   if (mapped < bytes) return nullptr;  // wrapped around
@@ -34,10 +35,13 @@ void* TakeLargePageBlock(size_t bytes) {
   if (end > aligned + mapped) munmap(reinterpret_cast<void*>(aligned + mapped), end - (aligned + mapped));
   void* block = reinterpret_cast<void*>(aligned);
   // Only advice: where large pages are off, the block is made of small ones.
-  madvise(block, mapped, MADV_HUGEPAGE);
+  const size_t filled = bytes & ~(kLargePageBytes - 1);
+  const bool lastPage = double(bytes - filled) >= lastPageShare * double(kLargePageBytes);
+  madvise(block, lastPage ? mapped : filled, MADV_HUGEPAGE);
   return block;
 #else
-  return ::operator new(bytes, std::nothrow);
+  (void)lastPageShare;
+  return std::calloc(1, bytes);
 #endif
 }
 
@@ -46,7 +50,7 @@ void GiveLargePageBlock(void* block, size_t bytes) {
 #if defined(__linux__)
   munmap(block, MappedBytes(bytes));
 #else
-  ::operator delete(block);
+  std::free(block);
 #endif
 }
 

@@ -15,10 +15,12 @@ namespace Vantir::Platform {
 inline constexpr size_t kLargePageBytes = size_t(2) << 20;
 inline constexpr size_t kLargePageBlockBytes = size_t(256) << 10;
 
-// A block of at least `bytes` (kLargePageBlockBytes or more), aligned to kLargePageBytes and advised
-// to be backed by large pages; null when it cannot be mapped. Where the system has no large pages
-// it is an ordinary block.
-void* TakeLargePageBlock(size_t bytes);
+// A block of at least `bytes` (kLargePageBlockBytes or more), all bytes 0, aligned to
+// kLargePageBytes and advised to be backed by large pages; null when it cannot be mapped. A large
+// page is backed whole once touched: where `bytes` fill the last one only partly, it is advised only
+// when they fill at least `lastPageShare` of it (0: always). Where the system has no large pages it
+// is an ordinary block.
+void* TakeLargePageBlock(size_t bytes, double lastPageShare = 0);
 // Gives back a block TakeLargePageBlock made for the same `bytes`.
 void GiveLargePageBlock(void* block, size_t bytes);
 

@@ -2,11 +2,10 @@
 #include "render/canvas/image.h"
 
 #include <cairo.h>
-#include <sys/mman.h>
 
-#include <cstdint>
 #include <cstring>
 
+#include "platform/large_page_blocks.h"
 #include "render/canvas/image_decode.h"
 
 namespace Vantir {
@@ -17,49 +16,37 @@ namespace {
 // of its rows lies on a 4 KiB page of its own: on such pages its marks wait on address translations
 // that the processor cannot keep for the whole picture. Its pixels go on 2 MiB pages where the
 // system gives them (transparent huge pages), a picture of 1920 x 1080 on four.
-constexpr size_t kLargePage = size_t{2} << 20;
-
-struct MappedPixels {
-  void* base;
-  size_t length;
+struct LargePagePixels {
+  void* block;
+  size_t bytes;
 };
 
-void UnmapPixels(void* data) {
-  auto* mapped = static_cast<MappedPixels*>(data);
-  munmap(mapped->base, mapped->length);
-  delete mapped;
+void GiveLargePagePixels(void* data) {
+  auto* pixels = static_cast<LargePagePixels*>(data);
+  Platform::GiveLargePageBlock(pixels->block, pixels->bytes);
+  delete pixels;
 }
 
-const cairo_user_data_key_t kMappedPixelsKey{};
+const cairo_user_data_key_t kLargePagePixelsKey{};
 
-// A surface over pixels of a mapping of their own (all bytes 0) that starts on a large page, its
-// large pages asked for: those the pixels fill, and the last one when they fill seven eighths of it
-// (a large page is backed whole once touched, so that a picture never takes more than an eighth
-// of a large page beyond its bytes). Null for a picture under two large pages, or when the mapping
-// fails: the caller makes an ordinary surface.
+// A surface over pixels (all bytes 0) of a large-page block of their own, the last large page asked
+// for only when they fill seven eighths of it, so that a picture never takes more than an eighth of
+// a large page beyond its bytes. Null for a picture under two large pages, or when there is no such
+// block: the caller makes an ordinary surface.
 cairo_surface_t* LargePageSurface(int32_t width, int32_t height) {
   const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
   if (stride <= 0) return nullptr;
   const size_t bytes = size_t(stride) * size_t(height);
-  if (bytes < 2 * kLargePage) return nullptr;
-  const size_t length = (bytes + kLargePage - 1) / kLargePage * kLargePage;
-  void* raw = mmap(nullptr, length + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (raw == MAP_FAILED) return nullptr;
-  // Of the mapping, the part that starts on a large page is kept.
-  const uintptr_t start = reinterpret_cast<uintptr_t>(raw), end = start + length + kLargePage;
-  const uintptr_t aligned = (start + kLargePage - 1) & ~uintptr_t{kLargePage - 1};
-  if (aligned > start) munmap(raw, aligned - start);
-  if (end > aligned + length) munmap(reinterpret_cast<void*>(aligned + length), end - (aligned + length));
-  void* pixels = reinterpret_cast<void*>(aligned);
-  const size_t filled = bytes / kLargePage * kLargePage;
-  madvise(pixels, bytes - filled >= kLargePage - kLargePage / 8 ? length : filled, MADV_HUGEPAGE);
-  auto* mapped = new MappedPixels{pixels, length};
-  cairo_surface_t* s = cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32,
-                                                           width, height, stride);
+  if (bytes < 2 * Platform::kLargePageBytes) return nullptr;
+  void* block = Platform::TakeLargePageBlock(bytes, 7.0 / 8);
+  if (block == nullptr) return nullptr;
+  auto* pixels = new LargePagePixels{block, bytes};
+  cairo_surface_t* s =
+      cairo_image_surface_create_for_data(static_cast<unsigned char*>(block), CAIRO_FORMAT_ARGB32, width, height, stride);
   if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
-      cairo_surface_set_user_data(s, &kMappedPixelsKey, mapped, UnmapPixels) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_set_user_data(s, &kLargePagePixelsKey, pixels, GiveLargePagePixels) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(s);
-    UnmapPixels(mapped);
+    GiveLargePagePixels(pixels);
     return nullptr;
   }
   return s;
