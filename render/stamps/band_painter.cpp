@@ -300,7 +300,22 @@ int64_t BandPainter::PaintDashes(const Buffer& buffer, const StampTarget& target
   const int32_t margin = e.margin;
   int64_t work = 0;
   PlacedStamps batch(target, c.colour);
-  WalkDashes(line, 2, e.on, e.off, e.area, [&](const PointI*, int32_t, PointI first, PointI last) {
+  // The stretch of the line whose dashes may reach the band's rows: a dash's ends lie within half
+  // a pixel of the line, so one whose box meets the rows covers some of the line within the margin
+  // and a pixel of them. A line that crosses several bands is walked by each, but only the dashes
+  // of its stretch have their ends worked out and their stamps looked up.
+  const double length = SegmentLength(line[0], line[1]);
+  double from = 0, to = length;
+  const double rise = double(line[1].y) - line[0].y;
+  const double low = double(clip.top) - margin - 2 - line[0].y, high = double(clip.bottom) + margin + 2 - line[0].y;
+  if (rise != 0 && length > 0) {
+    const double a = low * length / rise, b = high * length / rise;
+    from = std::min(a, b) - 2;
+    to = std::max(a, b) + 2;
+  } else if (low > 0 || high < 0) {
+    return 0;  // a level line outside the rows
+  }
+  WalkLineDashes(line, e.on, e.off, e.area, from, to, [&](const PointI*, int32_t, PointI first, PointI last) {
     // A dash whose box, the margin round it, misses the band has no ink in it: its slot is not
     // looked at (the recorder fills only the slots of dashes that may reach the screen).
     const int64_t left = int64_t{std::min(first.x, last.x)} - margin, right = int64_t{std::max(first.x, last.x)} + margin + 1;
@@ -492,6 +507,13 @@ void BandPainter::Finish() {
   if (bands_ == 1) return;
   WaitForBands(submitted_);
   Balance();
+  if (Recording().commands.size == 0) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ringStart_ = submitted_;
+    }
+    Clear(Recording());
+  }
 }
 
 void BandPainter::Balance() {
@@ -527,8 +549,9 @@ void BandPainter::Work() {
     band = next;
     taken_[band] = true;
     const uint64_t run = painted_[band];
+    const Buffer& buffer = buffers_[(run - ringStart_) % kRuns];
     lock.unlock();
-    const int64_t work = PaintBand(buffers_[run % kRuns], band);
+    const int64_t work = PaintBand(buffer, band);
     lock.lock();
     painted_[band] = run + 1;
     costs_[band] += double(work);

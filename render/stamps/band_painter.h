@@ -237,15 +237,22 @@ class BandPainter {
   };
   // Buffers: the one being recorded and those of runs in flight. Runs differ in what they cost the
   // bands and the drawing thread (a run of hulls is mostly painting, one of long tracks mostly
-  // recording): with only a few in flight, each side waits for the other in turn.
-  static constexpr int32_t kRuns = 16;
+  // recording): with only a few in flight, each side waits for the other in turn. And the stamps
+  // of a stretch of runs crowd a few bands, which only one thread at a time may paint: the more
+  // runs wait, the more of them lie in other bands for the other threads. A frame over 20,000
+  // ships with full tracks is about 120 runs; with 16 in flight the drawing thread waited for a
+  // buffer for 15 of its 37 ms while the threads painted two thirds of the time, with 64 it
+  // hardly waits. A buffer keeps the room of the largest run it held (about 100 KB for a run of
+  // tracks), and a frame records into the buffers from the first on (ringStart_): one of a few
+  // runs uses only a few of them.
+  static constexpr int32_t kRuns = 64;
   // A thread that finds every band painted up to the runs submitted sleeps until a band no thread
   // paints has this many more waiting, or until the drawing thread waits for the bands: waking a
   // thread costs the drawing thread and the woken one about as much as painting a small run, and a
   // thread woken for each run would sleep again after each.
   static constexpr uint64_t kWakeRuns = 4;
-  Buffer& Recording() { return buffers_[submitted_ % kRuns]; }
-  const Buffer& Recording() const { return buffers_[submitted_ % kRuns]; }
+  Buffer& Recording() { return buffers_[(submitted_ - ringStart_) % kRuns]; }
+  const Buffer& Recording() const { return buffers_[(submitted_ - ringStart_) % kRuns]; }
   static void Clear(Buffer& buffer);
   void Record(const Command& command);
   // Keeps a copy of n points in the recording buffer: `expansion` receives where they are.
@@ -297,7 +304,10 @@ class BandPainter {
   // thread, which alone writes submitted_.
   std::mutex mutex_;
   std::condition_variable start_, done_;
-  uint64_t submitted_ = 0;            // runs submitted; run r is painted from buffers_[r % kRuns]
+  uint64_t submitted_ = 0;            // runs submitted; run r is painted from buffers_[(r - ringStart_) % kRuns]
+  // The run recorded into buffers_[0]: moved on to the next run whenever Finish leaves none in
+  // flight, so that frames of a few runs use (and keep the room of) a few buffers.
+  uint64_t ringStart_ = 0;
   uint64_t painted_[kMaxBands] = {};  // runs each band has painted
   bool taken_[kMaxBands] = {};        // a thread paints the band's next run
   int32_t asleep_ = 0;                // threads waiting for a band to paint

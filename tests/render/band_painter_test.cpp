@@ -333,7 +333,7 @@ TEST(BandPainterTest, UnevenBandsPaintWhatOneThreadPaints) {
         single.AddDiscs(&disc, centres.data(), int32_t(centres.size()), colours[1]);
         uneven.AddDiscs(&disc, centres.data(), int32_t(centres.size()), colours[1]);
       }
-      if (i % 13 == 12) uneven.Submit(painted.Target());
+      if (i % 7 == 6) uneven.Submit(painted.Target());
     }
     // Lines along each boundary, a row or a few above or below it: a band paints what ink of theirs
     // reaches into its rows, and only that.

@@ -2,13 +2,16 @@
 // complex line styles following a bent line, direction lines and light sectors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "presentation/instruction.h"
 #include "presentation/prepared_line_style.h"
 #include "render/geometry/clipped_segment.h"
+#include "render/geometry/dash_walk.h"
 #include "render/painter/symbol_renderer.h"
 #include "tests/support/painter_fixture.h"
 
@@ -251,6 +254,57 @@ TEST_F(PainterLinesTest, DirectionLinesAndLightSectors) {
 }
 
 // Dash ends are rounded half away from zero and kept in the int32 range, a point of no number at 0.
+// A straight line's dashes held to a stretch along it are the whole walk's dashes that reach the
+// stretch, with the same ends and in the same order: over lines in every direction and of every
+// length, in and beyond the clip, and stretches before, across, within and past them.
+TEST(WalkLineDashesTest, AStretchGivesTheWholeWalksDashesThatReachIt) {
+  struct Dash {
+    PointI first, last;
+    bool operator==(const Dash& o) const { return SamePoint(first, o.first) && SamePoint(last, o.last); }
+  };
+  std::mt19937 random(17);
+  const RectI clip{-60, -60, 260, 260};
+  int32_t kept = 0, passed = 0;
+  for (int t = 0; t < 4000; ++t) {
+    const PointI from{int32_t(random() % 400) - 100, int32_t(random() % 400) - 100};
+    const int32_t length = t % 5 == 0 ? int32_t(random() % 12) : int32_t(random() % 600);
+    const double angle = double(random() % 3600) / 1800.0 * kPainterPi;
+    const PointI line[2] = {from, {from.x + RoundToPixel(length * std::cos(angle)),
+                                   from.y + RoundToPixel(length * std::sin(angle))}};
+    const int32_t on = 3 + int32_t(random() % 12), off = 2 + int32_t(random() % 8);
+    std::vector<Dash> whole;
+    WalkDashes(line, 2, on, off, clip, [&](const PointI*, int32_t, PointI a, PointI b) { whole.push_back({a, b}); });
+    const double full = SegmentLength(line[0], line[1]);
+    const double lo = double(int32_t(random() % 700)) - 100, hi = lo + double(random() % 120);
+    std::vector<Dash> held;
+    WalkLineDashes(line, on, off, clip, lo, hi, [&](const PointI*, int32_t, PointI a, PointI b) { held.push_back({a, b}); });
+    // Every dash held is one of the whole walk's, in its order.
+    size_t at = 0;
+    for (const Dash& d : held) {
+      while (at < whole.size() && !(whole[at] == d)) ++at;
+      ASSERT_LT(at, whole.size()) << "line " << t;
+      ++at;
+    }
+    // Every dash of the whole walk that lies a pixel or more within the stretch is held.
+    for (const Dash& d : whole) {
+      const auto along = [&](PointI p) {
+        return full > 0 ? ((double(p.x) - line[0].x) * (double(line[1].x) - line[0].x) +
+                           (double(p.y) - line[0].y) * (double(line[1].y) - line[0].y)) / full
+                        : 0.0;
+      };
+      const double a = std::min(along(d.first), along(d.last)), b = std::max(along(d.first), along(d.last));
+      if (b < lo + 1 || a > hi - 1) {
+        ++passed;
+        continue;
+      }
+      ++kept;
+      EXPECT_NE(std::find(held.begin(), held.end(), d), held.end()) << "line " << t << " dash at " << a;
+    }
+  }
+  EXPECT_GT(kept, 1000);
+  EXPECT_GT(passed, 1000);
+}
+
 TEST(RoundToPixelTest, HalfAwayFromZeroWithinTheRange) {
   const double inf = std::numeric_limits<double>::infinity();
   const struct {
