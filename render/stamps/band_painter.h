@@ -237,15 +237,14 @@ class BandPainter {
   };
   // Buffers: the one being recorded and those of runs in flight. Runs differ in what they cost the
   // bands and the drawing thread (a run of hulls is mostly painting, one of long tracks mostly
-  // recording): with only a few in flight, each side waits for the other in turn. And the stamps
-  // of a stretch of runs crowd a few bands, which only one thread at a time may paint: the more
-  // runs wait, the more of them lie in other bands for the other threads. A frame over 20,000
-  // ships with full tracks is about 120 runs; with 16 in flight the drawing thread waited for a
-  // buffer for 15 of its 37 ms while the threads painted two thirds of the time, with 64 it
-  // hardly waits. A buffer keeps the room of the largest run it held (about 100 KB for a run of
-  // tracks), and a frame records into the buffers from the first on (ringStart_): one of a few
-  // runs uses only a few of them.
-  static constexpr int32_t kRuns = 64;
+  // recording): with only a few in flight, each side waits for the other in turn. More in flight
+  // would let the threads share the bands better where the stamps of a stretch of runs crowd a
+  // few of them (64 took the drawing thread's waits for a buffer at 20,000 ships from 15 ms a
+  // frame to under 1), but a buffer keeps the room of the largest run it held, 200 to 400 KB for
+  // runs of tracks: 64 of them cost a layer over 20,000 ships 25 MB more, and one over 5,000 ships,
+  // whose frames are some 20 runs, 5 MB. A frame records into the buffers from the first on
+  // (ringStart_), so that one of a few runs uses and keeps only a few of them.
+  static constexpr int32_t kRuns = 16;
   // A thread that finds every band painted up to the runs submitted sleeps until a band no thread
   // paints has this many more waiting, or until the drawing thread waits for the bands: waking a
   // thread costs the drawing thread and the woken one about as much as painting a small run, and a
