@@ -7,6 +7,7 @@
 #include "ais/ship_settings.h"
 #include "ais/ship_store.h"
 #include "ais/target_clock.h"
+#include "foundation/cache_fetch.h"
 #include "foundation/clock.h"
 #include "platform/heap_pages.h"
 
@@ -115,14 +116,11 @@ void ShipUpkeep::FetchAhead(size_t i, int64_t now, int32_t keep) const {
   const auto& ships = store_.Ships();
   if (i + kRecordsAhead < ships.size()) {
     const ShipRecord* ahead = ships[i + kRecordsAhead].get();
-    __builtin_prefetch(&ahead->pos_time);
-    __builtin_prefetch(&ahead->track);
+    FetchLine(&ahead->pos_time);
+    FetchLine(&ahead->track);
   }
   if (i + kTracksAhead < ships.size()) {
-    if (const TrackPoints* track = ships[i + kTracksAhead]->track.get()) {
-      __builtin_prefetch(track);
-      __builtin_prefetch(reinterpret_cast<const char*>(track + 1) - 1);
-    }
+    if (const TrackPoints* track = ships[i + kTracksAhead]->track.get()) FetchBytes(track, sizeof *track);
   }
   if (i + kCodedAhead < ships.size()) {
     if (const TrackPoints* track = ships[i + kCodedAhead]->track.get()) track->FetchForTrim(now, keep);

@@ -14,6 +14,7 @@
 
 #include "ais/ship_record.h"
 #include "ais/track_coding.h"
+#include "foundation/cache_fetch.h"
 
 namespace Vantir {
 
@@ -316,7 +317,7 @@ void TrackPoints::TrimByAge(int64_t now, int32_t keep) {
 }
 
 void TrackPoints::FetchForTrim(int64_t now, int32_t keep) const {
-  if (count_ != 0 && keep > 0 && !WithinAge(firstTime_, now, keep)) __builtin_prefetch(Coded());
+  if (count_ != 0 && keep > 0 && !WithinAge(firstTime_, now, keep)) FetchLine(Coded());
 }
 
 TrackPoint TrackPoints::ReadAfterDecoding(size_t i) const {

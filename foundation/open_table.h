@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/cache_fetch.h"
+
 namespace Vantir {
 
 template <typename Key, typename Hash, int kMaxLoadPercent>
@@ -29,9 +31,7 @@ class OpenTable {
   // soon after does not wait for memory. Only a hint: nothing is read.
   void Prefetch(const Key& key) const {
     if (slots_.empty()) return;
-    const Slot* slot = &slots_[Home(key)];
-    __builtin_prefetch(slot);
-    __builtin_prefetch(reinterpret_cast<const char*>(slot + 1) - 1);
+    FetchBytes(&slots_[Home(key)], sizeof(Slot));
   }
 
   // Keeps `value` (not kNone) under `key`, replacing the value it had.

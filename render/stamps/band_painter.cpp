@@ -5,8 +5,8 @@
 #include <iterator>
 #include <cstring>
 
+#include "foundation/cache_fetch.h"
 #include "render/geometry/dash_walk.h"
-#include "render/stamps/cache_fetch.h"
 #include "render/stamps/pixel_blend.h"
 
 #if defined(__SSE2__)

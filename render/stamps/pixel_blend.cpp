@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "render/stamps/cache_fetch.h"
+#include "foundation/cache_fetch.h"
 #include "render/stamps/pixel_paths.h"
 
 namespace Vantir {

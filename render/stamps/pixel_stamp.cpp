@@ -12,7 +12,7 @@
 #include <climits>
 #include <cstring>
 
-#include "render/stamps/cache_fetch.h"
+#include "foundation/cache_fetch.h"
 #include "render/stamps/pixel_blend.h"
 #include "render/stamps/pixel_paths.h"
 

@@ -1,6 +1,7 @@
 // Asking for memory ahead of its use: the pixel painters and the band threads read pictures,
-// stamps and recorded points far larger than the cache, in orders the processor's own fetching
-// does not follow, and ask for the lines a little before they read them so that the misses overlap.
+// stamps and recorded points far larger than the cache, the upkeep sweeps thousands of ship records
+// and tracks, and hash tables are probed at random, each in orders the processor's own fetching
+// does not follow; they ask for the lines a little before they read them so that the misses overlap.
 #pragma once
 
 #include <cstddef>
