@@ -17,12 +17,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <thread>
 
 #include "ais/ship_colour_tables.h"
 #include "ais/ship_store.h"
+#include "foundation/spin_then_lock.h"
 #include "foundation/worker_pool.h"
 #include "shiplayers/ship_layer_walk.h"
 
@@ -31,6 +33,9 @@ namespace Vantir {
 namespace {
 
 constexpr size_t kPrefetchAhead = 8;
+// How long a worker asks for the store's mutex before it sleeps for it: about the longest copy of a
+// run (256 ships with their coded tracks).
+constexpr std::chrono::microseconds kStoreSpin{200};
 constexpr uint16_t kMaxSpeed = 52576;        // mm/s; above: not available
 constexpr int16_t kMaxRateOfTurn = 1200;
 
@@ -101,7 +106,12 @@ void ShipLayer::FillRun(Run& run, size_t n, const Walk& walk, const std::atomic<
   const HullFlags* hull = walk.hull;
   ShipStore& store = store_;
   {
-    std::lock_guard<std::mutex> lock(store.mutex);
+    // The other workers hold the mutex for a run's copy at a time. A worker put to sleep for it
+    // got it, at frames over 20,000 ships, often 1 to 3 ms later, after the others had taken it
+    // and let it go again several times, and the drawing thread waited for its run: it asks for
+    // a while first, and sleeps only for a longer hold (a feed applying a reply).
+    SpinThenLock(store.mutex, kStoreSpin);
+    std::lock_guard<std::mutex> lock(store.mutex, std::adopt_lock);
     const int32_t focused = store.Focused();
     const auto& ships = store.Ships();
     if (walk.part != nullptr) {
