@@ -116,7 +116,15 @@ bool ResolveCache::Lookup(const std::string& host, ResolvedAddress* out) {
     return true;
   }
   {
+    // Looked for again: a lookup of the host may have begun and ended since the first look, and
+    // a second one would be started for nothing.
     std::lock_guard<std::mutex> lock(mutex_);
+    auto it = resolved_.find(host);
+    if (it != resolved_.end()) {
+      it->second.lastUse = now;
+      if (out) *out = it->second.address;
+      return true;
+    }
     if (pending_.count(host)) return false;
     pending_[host] = Pending{false, now};
   }
