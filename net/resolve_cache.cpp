@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <netdb.h>
+#include <optional>
 
 #include "net/net_clock.h"
 
@@ -97,8 +98,9 @@ ResolveCache::~ResolveCache() {
 bool ResolveCache::Lookup(const std::string& host, ResolvedAddress* out) {
   if (out) *out = ResolvedAddress{};
   const int64_t now = NetNowSeconds();
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
+  // Under the mutex: true (with the address) when the host is resolved, false when a lookup of it
+  // is under way, nothing when neither.
+  const auto known = [&]() -> std::optional<bool> {
     auto it = resolved_.find(host);
     if (it != resolved_.end()) {
       it->second.lastUse = now;
@@ -106,6 +108,11 @@ bool ResolveCache::Lookup(const std::string& host, ResolvedAddress* out) {
       return true;
     }
     if (pending_.count(host)) return false;
+    return std::nullopt;
+  };
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (const std::optional<bool> found = known()) return *found;
   }
   if (host.empty()) return false;
   ResolvedAddress literal;
@@ -119,13 +126,7 @@ bool ResolveCache::Lookup(const std::string& host, ResolvedAddress* out) {
     // Looked for again: a lookup of the host may have begun and ended since the first look, and
     // a second one would be started for nothing.
     std::lock_guard<std::mutex> lock(mutex_);
-    auto it = resolved_.find(host);
-    if (it != resolved_.end()) {
-      it->second.lastUse = now;
-      if (out) *out = it->second.address;
-      return true;
-    }
-    if (pending_.count(host)) return false;
+    if (const std::optional<bool> found = known()) return *found;
     pending_[host] = Pending{false, now};
   }
   std::future<void> f = std::async(std::launch::async, [this, host] { BackgroundLookup(host); });
