@@ -1,6 +1,7 @@
 // The frame renderer: a frame drawn tile by tile, its refresh, and the render list's joins and leaves.
 #include "render/frame/frame_renderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -339,18 +340,23 @@ bool FrameRenderer::RebuildBase(const TilePlan& plan, RenderPlane& tilePlane, in
   EndDrawGuard end(canvas);
   canvas.Clear(background);
   const WebMapDrawing& web = GetWebMapDrawing();
-  if (view_->IsWebMapShown() && web.drawBase) web.drawBase(canvas, *view_, renderViewport_, false);
+  const bool webBase = view_->IsWebMapShown() && web.drawBase;
+  if (webBase) web.drawBase(canvas, *view_, renderViewport_, false);
   if (!plan.keys.empty()) {
-    TileCache& cache = TileCache::Instance();
-    TileStore* store = cache.GetStore(plan.LevelKey(), false);
+    TileStore* store = TileCache::Instance().GetStore(plan.LevelKey(), false);
     if (!store) return false;
-    for (uint64_t key : plan.keys) {
+    // Over the plain background, the tiles' runs go straight into the pixels in their colours laid
+    // over it; over a web map, and for tiles kept as pixels, each is decoded and drawn over.
+    for (size_t next = 0; next < plan.keys.size();) {
+      if (!webBase && !WriteBaseTiles(plan, store, ts, background, &next)) return false;
+      if (next == plan.keys.size()) break;
       if (RenderThread::IsInterrupted()) return false;
+      const uint64_t key = plan.keys[next++];
       TileCache::DecodeResult result;
       {
         ImageLock pixels;
         if (!pixels.Lock(&tilePlane.image)) return false;
-        result = cache.DecodeTile(store, key, pixels.data);
+        result = TileCache::Instance().DecodeTile(store, key, pixels.data);
       }
       if (result == TileCache::kNotCached) return false;
       if (result == TileCache::kBackground) continue;
@@ -360,6 +366,36 @@ bool FrameRenderer::RebuildBase(const TilePlan& plan, RenderPlane& tilePlane, in
   }
   view_->RenderFrameOverlay(renderViewport_, canvas);
   return !RenderThread::IsInterrupted();
+}
+
+bool FrameRenderer::WriteBaseTiles(const TilePlan& plan, TileStore* store, int32_t ts, Color background, size_t* next) {
+  Canvas& canvas = compositePlane_.canvas;
+  Canvas::PixelWrites pixels;
+  if (!canvas.BeginPixelWrites(&pixels)) return true;  // each is drawn over instead
+  TileCache& cache = TileCache::Instance();
+  const TileCache::ColourMap over = [&](uint32_t* colours, int n) { return tileColours_.Map(colours, n, background); };
+  bool whole = true;
+  for (; *next < plan.keys.size(); ++*next) {
+    if (RenderThread::IsInterrupted()) {
+      whole = false;
+      break;
+    }
+    const uint64_t key = plan.keys[*next];
+    const RectI r = TileRect(plan, key, ts);
+    const RectI shown{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, pixels.width),
+                      std::min(r.bottom, pixels.height)};
+    if (shown.left >= shown.right || shown.top >= shown.bottom) continue;
+    const RectI window{shown.left - r.left, shown.top - r.top, shown.right - r.left, shown.bottom - r.top};
+    uint8_t* out = pixels.data + int64_t{shown.top} * pixels.stride + int64_t{shown.left} * 4;
+    const TileCache::DecodeResult result = cache.DecodeTileWindow(store, key, window, over, out, pixels.stride);
+    if (result == TileCache::kPixelsOnly) break;  // drawn over by the caller
+    if (result == TileCache::kNotCached) {
+      whole = false;
+      break;
+    }
+  }
+  canvas.EndPixelWrites();
+  return whole;
 }
 
 void FrameRenderer::TrimCache(const TilePlan& plan) {

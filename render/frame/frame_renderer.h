@@ -23,11 +23,13 @@
 #include "render/canvas/canvas.h"
 #include "render/frame/frame_log.h"
 #include "render/canvas/image.h"
+#include "render/frame/tile_colours_over.h"
 
 namespace Vantir {
 
 class Chart;
 class TilePlan;
+class TileStore;
 
 // An off-screen drawing surface: an image and a canvas bound to it.
 struct RenderPlane {
@@ -161,12 +163,18 @@ class FrameRenderer {
   // Composes one tile onto the front plane: back plane, the tile (when given), composite plane.
   void ComposeTile(const RectI& tileRect, RenderPlane* tile);
   bool RebuildBase(const TilePlan& plan, RenderPlane& tilePlane, int32_t ts, Color background);
+  // Writes the plan's tiles from number *next on straight into the base picture's pixels, over the
+  // background they were cleared to, as far as it can: up to a tile kept as pixels, which it
+  // leaves at *next for drawing over, or to the end. False when a tile was not cached (or was
+  // damaged) or the render thread was interrupted.
+  bool WriteBaseTiles(const TilePlan& plan, TileStore* store, int32_t ts, Color background, size_t* next);
   void TrimCache(const TilePlan& plan);
   RectI TileRect(const TilePlan& plan, uint64_t key, int32_t ts) const;
 
   Chart* view_;
   Viewport renderViewport_;
   RenderPlane planeA_, planeB_, compositePlane_;
+  TileColoursOver tileColours_;  // the base picture's tile colours over its background
   RenderPlane* frontPlane_ = &planeA_;
   RenderPlane* backPlane_ = &planeB_;
   std::atomic<bool> baseValid_{false};

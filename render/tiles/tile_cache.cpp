@@ -275,14 +275,74 @@ TileCache::DecodeResult TileCache::DecodeTile(TileStore* store, uint64_t key, ui
       break;
     }
   }
-  // Undecodable: forget it so that the tile is drawn again.
+  Forget(store, key);
+  return kNotCached;
+}
+
+TileCache::DecodeResult TileCache::DecodeTileWindow(TileStore* store, uint64_t key, const RectI& window,
+                                                    const ColourMap& map, uint8_t* out, int32_t outStride) {
+  if (!store || !out || encodeBuffer_.empty()) return kNotCached;
+  if (window.left < 0 || window.top < 0 || window.right > format_.width || window.bottom > format_.height ||
+      window.right <= window.left || window.bottom <= window.top) {
+    return kNotCached;
+  }
+  const TileStore::Entry e = store->Find(key);
+  uint8_t solid[4];
+  const uint8_t* stream = nullptr;
+  int32_t length = 0;
+  switch (e.kind) {
+    case TileStore::kNone:
+      return kNotCached;
+    case TileStore::kBackground:
+      return kBackground;
+    case TileStore::kSolid:
+      solid[0] = e.color.b;
+      solid[1] = e.color.g;
+      solid[2] = e.color.r;
+      solid[3] = e.color.a;
+      stream = solid;
+      length = 4;
+      break;
+    case TileStore::kBlob: {
+      const TileBlob* blob = e.blob;
+      switch (blob->Encoding()) {
+        case TileBlob::kRaw:
+        case TileBlob::kLz4Raw:
+          return kPixelsOnly;
+        case TileBlob::kPalette:
+          stream = blob->data;
+          length = static_cast<int32_t>(blob->Length());
+          break;
+        case TileBlob::kLz4Palette:
+          length = LZ4_decompress_safe(reinterpret_cast<const char*>(blob->data),
+                                       reinterpret_cast<char*>(encodeBuffer_.data()),
+                                       static_cast<int>(blob->Length()), static_cast<int>(encodeBuffer_.size()));
+          stream = encodeBuffer_.data();
+          break;
+      }
+      break;
+    }
+  }
+  uint32_t colours[kMaxPaletteColors];
+  const int n = length > 0 ? PaletteRleColours(stream, length, colours) : 0;
+  if (n > 0) {
+    if (!map(colours, n)) return kPixelsOnly;
+    if (DecodePaletteRleWindow(format_, stream, length, colours, window, out, outStride)) {
+      return e.kind == TileStore::kSolid ? kSolid : kDecoded;
+    }
+  }
+  Forget(store, key);
+  return kNotCached;
+}
+
+void TileCache::Forget(TileStore* store, uint64_t key) {
+  // Undecodable: forgotten so that the tile is drawn again.
   switch (store->Erase(key)) {
     case TileStore::kBlob: --blobCount_; break;
     case TileStore::kSolid: --solidCount_; break;
     case TileStore::kBackground: --backgroundCount_; break;
     case TileStore::kNone: break;
   }
-  return kNotCached;
 }
 
 void TileCache::Clear() {

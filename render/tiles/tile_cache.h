@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -70,7 +71,10 @@ class TileStore {
 
 class TileCache {
  public:
-  enum DecodeResult { kNotCached = 0, kBackground = 1, kSolid = 2, kDecoded = 3 };
+  enum DecodeResult { kNotCached = 0, kBackground = 1, kSolid = 2, kDecoded = 3, kPixelsOnly = 4 };
+  // Replaces each of a tile's n colours (premultiplied BGRA pixel values) in place; false when it
+  // cannot.
+  using ColourMap = std::function<bool(uint32_t* colours, int n)>;
 
   TileCache() = default;
   ~TileCache();
@@ -97,6 +101,14 @@ class TileCache {
   // kDecoded: a blob decoded into the pixels; kSolid: the tile filled with its colour;
   // kBackground: nothing written; kNotCached: absent, or damaged and now erased.
   DecodeResult DecodeTile(TileStore* store, uint64_t key, uint8_t* pixels);
+  // The part `window` of a tile (tile pixels, right and bottom exclusive; not empty, within the
+  // tile) written at `out`, its top-left pixel, rows `outStride` bytes apart, in the tile's
+  // colours as `map` replaces them (given once for the tile); nothing else is written. Results as
+  // DecodeTile's, and kPixelsOnly (nothing written) for a tile kept as its pixels, with more
+  // colours than a palette holds, or one whose colours `map` refused: DecodeTile decodes it. A
+  // window not within the tile gives kNotCached and erases nothing.
+  DecodeResult DecodeTileWindow(TileStore* store, uint64_t key, const RectI& window, const ColourMap& map, uint8_t* out,
+                                int32_t outStride);
   // Trims the cache to its budgets, sparing the plan's tiles (the keys of the level `planLevel`).
   void Evict(uint64_t planLevel, const std::vector<uint64_t>& planKeys);
   // Destroys every store; the format, buffer and background stay.
@@ -121,6 +133,8 @@ class TileCache {
 
  private:
   enum EntryKind { kBlobs, kSolids, kBackgrounds };
+  // Erases a tile found undecodable, so that it is drawn again.
+  void Forget(TileStore* store, uint64_t key);
   bool Holds(const TileStore* s, EntryKind kind) const;
   // Removes entries of `kind` from the victim; returns how many.
   int32_t Trim(uint64_t levelKey, TileStore* s, EntryKind kind, bool isPlanLevel,

@@ -129,68 +129,129 @@ int32_t EncodePaletteRle(const TileFormat& format, const uint8_t* pixels, uint8_
   return pos;
 }
 
+namespace {
+
+// The palette of a stream of runs (not a single colour) into `colours`: its count, 0 when the count
+// or the size of the runs' part does not fit the stream. `runsEnd` receives where the runs and
+// their padding end.
+int ReadPalette(const uint8_t* stream, int32_t length, uint32_t* colours, int32_t* runsEnd) {
+  const int n = stream[length - 1];
+  if (n == 0 || n > kMaxPaletteColors) return 0;
+  *runsEnd = length - 4 * n - 1;
+  if (*runsEnd <= 0 || *runsEnd % 4 != 0) return 0;
+  for (int i = 0; i < n; ++i) colours[i] = LoadPixel(stream + *runsEnd + 4 * i);
+  return n;
+}
+
+// Walks the runs of a stream with a palette of n colours, calling span(row, x0, x1, index) for
+// each piece of a run within one row, in order; false when the stream is inconsistent with itself
+// or with the tile (the pieces before that point have been visited).
+template <class Span>
+bool WalkRuns(const TileFormat& format, const uint8_t* stream, int32_t runsEnd, int n, Span span) {
+  const int32_t width = format.width;
+  const int64_t total = int64_t{width} * format.height;
+  int64_t written = 0;
+  int32_t x = 0, y = 0;
+  int32_t pos = 0;
+  while (written < total && pos < runsEnd) {
+    const uint8_t head = stream[pos++];
+    const int index = head & 0x3F;
+    const int form = head >> 6;
+    if (runsEnd - pos < form) return false;  // length bytes would run into the palette
+    int32_t run = 1;
+    if (form >= 1) run = stream[pos];
+    if (form >= 2) run |= int32_t{stream[pos + 1]} << 8;
+    if (form == 3) run |= int32_t{stream[pos + 2]} << 16;
+    pos += form;
+    if (index >= n || run == 0 || written + run > total) return false;
+    written += run;
+    while (run > 0) {
+      const int32_t piece = run < width - x ? run : width - x;
+      span(y, x, x + piece, index);
+      x += piece;
+      run -= piece;
+      if (x == width) {
+        x = 0;
+        ++y;
+      }
+    }
+  }
+  // Every pixel must be written (a short stream would leave stale pixels in the tile) and only
+  // padding may be left before the palette.
+  if (written != total) return false;
+  if (runsEnd - pos >= 4) return false;
+  for (int32_t i = pos; i < runsEnd; ++i)
+    if (stream[i] != 0) return false;  // the encoder pads with zeros; anything else is a stray run
+  return true;
+}
+
+void Fill(uint8_t* p, int32_t count, uint32_t c) {
+  for (int32_t i = 0; i < count; ++i) StorePixel(p + int64_t{i} * 4, c);
+}
+
+}  // namespace
+
 int32_t DecodePaletteRle(const TileFormat& format, const uint8_t* stream, int32_t length, uint8_t* pixels) {
   if (!format.IsValid() || !stream || !pixels || length < 4) return 0;
   const int32_t width = format.width;
   const int32_t rowBytes = width * 4;
   const int32_t padBytes = format.stride - rowBytes;
-  const int64_t total = int64_t{width} * format.height;
   const int32_t result = format.stride * format.height;
 
   if (length == 4) {
     const uint32_t c = LoadPixel(stream);
     for (int32_t y = 0; y < format.height; ++y) {
       uint8_t* row = pixels + int64_t{y} * format.stride;
-      for (int32_t x = 0; x < width; ++x) StorePixel(row + x * 4, c);
+      Fill(row, width, c);
       if (padBytes > 0) std::memset(row + rowBytes, 0, static_cast<size_t>(padBytes));
     }
     return result;
   }
 
-  const int n = stream[length - 1];
-  if (n == 0 || n > kMaxPaletteColors) return 0;
-  const int32_t runsEnd = length - 4 * n - 1;  // runs plus padding
-  if (runsEnd <= 0 || runsEnd % 4 != 0) return 0;
   uint32_t palette[kMaxPaletteColors];
-  for (int i = 0; i < n; ++i) palette[i] = LoadPixel(stream + runsEnd + 4 * i);
+  int32_t runsEnd = 0;
+  const int n = ReadPalette(stream, length, palette, &runsEnd);
+  if (n == 0) return 0;
+  const bool whole = WalkRuns(format, stream, runsEnd, n, [&](int32_t y, int32_t x0, int32_t x1, int index) {
+    uint8_t* row = pixels + int64_t{y} * format.stride;
+    Fill(row + int64_t{x0} * 4, x1 - x0, palette[index]);
+    if (x1 == width && padBytes > 0) std::memset(row + rowBytes, 0, static_cast<size_t>(padBytes));
+  });
+  return whole ? result : 0;
+}
 
-  int64_t written = 0;
-  int32_t x = 0;
-  uint8_t* row = pixels;
-  int32_t pos = 0;
-  while (written < total && pos < runsEnd) {
-    const uint8_t head = stream[pos++];
-    const int index = head & 0x3F;
-    const int form = head >> 6;
-    if (runsEnd - pos < form) return 0;  // length bytes would run into the palette
-    int32_t run = 1;
-    if (form >= 1) run = stream[pos];
-    if (form >= 2) run |= int32_t{stream[pos + 1]} << 8;
-    if (form == 3) run |= int32_t{stream[pos + 2]} << 16;
-    pos += form;
-    if (index >= n || run == 0 || written + run > total) return 0;
-    written += run;
-    const uint32_t c = palette[index];
-    while (run > 0) {
-      const int32_t span = run < width - x ? run : width - x;
-      uint8_t* p = row + x * 4;
-      for (int32_t i = 0; i < span; ++i) StorePixel(p + i * 4, c);
-      x += span;
-      run -= span;
-      if (x == width) {
-        if (padBytes > 0) std::memset(row + rowBytes, 0, static_cast<size_t>(padBytes));
-        row += format.stride;
-        x = 0;
-      }
-    }
+int PaletteRleColours(const uint8_t* stream, int32_t length, uint32_t* colours) {
+  if (!stream || !colours || length < 4) return 0;
+  if (length == 4) {
+    colours[0] = LoadPixel(stream);
+    return 1;
   }
-  // Every pixel must be written (a short stream would leave stale pixels in the tile) and only
-  // padding may be left before the palette.
-  if (written != total) return 0;
-  if (runsEnd - pos >= 4) return 0;
-  for (int32_t i = pos; i < runsEnd; ++i)
-    if (stream[i] != 0) return 0;  // the encoder pads with zeros; anything else is a stray run
-  return result;
+  int32_t runsEnd = 0;
+  return ReadPalette(stream, length, colours, &runsEnd);
+}
+
+bool DecodePaletteRleWindow(const TileFormat& format, const uint8_t* stream, int32_t length, const uint32_t* colours,
+                            const RectI& window, uint8_t* out, int32_t outStride) {
+  if (!format.IsValid() || !stream || !colours || !out || length < 4) return false;
+  if (window.left < 0 || window.top < 0 || window.right > format.width || window.bottom > format.height ||
+      window.right < window.left || window.bottom < window.top) {
+    return false;
+  }
+  const int32_t width = window.right - window.left;
+  if (length == 4) {
+    for (int32_t y = window.top; y < window.bottom; ++y) Fill(out + int64_t{y - window.top} * outStride, width, colours[0]);
+    return true;
+  }
+  uint32_t palette[kMaxPaletteColors];
+  int32_t runsEnd = 0;
+  const int n = ReadPalette(stream, length, palette, &runsEnd);
+  if (n == 0) return false;
+  return WalkRuns(format, stream, runsEnd, n, [&](int32_t y, int32_t x0, int32_t x1, int index) {
+    if (y < window.top || y >= window.bottom) return;
+    x0 = x0 > window.left ? x0 : window.left;
+    x1 = x1 < window.right ? x1 : window.right;
+    if (x0 < x1) Fill(out + int64_t{y - window.top} * outStride + int64_t{x0 - window.left} * 4, x1 - x0, colours[index]);
+  });
 }
 
 }  // namespace Vantir

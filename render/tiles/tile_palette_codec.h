@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+#include "foundation/value_types.h"
+
 namespace Vantir {
 
 struct TileFormat {
@@ -44,5 +46,17 @@ int32_t EncodePaletteRle(const TileFormat& format, const uint8_t* pixels, uint8_
 // than the tile holds, fewer pixels than the tile holds, or anything but zero padding (under 4 bytes) left unread. The
 // buffer may be partly written when the result is 0.
 int32_t DecodePaletteRle(const TileFormat& format, const uint8_t* stream, int32_t length, uint8_t* pixels);
+
+// The colours of a stream's palette into `colours` (room for kMaxPaletteColors): how many, 1 for a
+// single-colour stream; 0 when its palette's count does not fit the stream.
+int PaletteRleColours(const uint8_t* stream, int32_t length, uint32_t* colours);
+// Decodes the part `window` of the tile (tile pixels, right and bottom exclusive, within the tile)
+// into `out`, the window's top-left pixel, rows `outStride` bytes apart: each pixel the entry of
+// `colours` (as many as PaletteRleColours gives) at its palette index, in place of the stream's
+// own colour. Nothing outside the window is written. The whole stream is checked as
+// DecodePaletteRle checks it, also for an empty window: false for a stream it refuses (the window
+// may be partly written then) or a window not within the tile.
+bool DecodePaletteRleWindow(const TileFormat& format, const uint8_t* stream, int32_t length, const uint32_t* colours,
+                            const RectI& window, uint8_t* out, int32_t outStride);
 
 }  // namespace Vantir

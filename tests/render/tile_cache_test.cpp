@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -163,6 +164,73 @@ TEST_F(TileCacheTest, DamagedBlobIsErasedAndReportedNotCached) {
     EXPECT_EQ(store->Find(key).kind, TileStore::kNone);
   }
   EXPECT_EQ(cache.BlobCount(), 0);
+}
+
+// A window of each kind of tile written in mapped colours: the tile decoded whole, cropped and
+// mapped; nothing for a background tile; a tile kept as pixels, or one whose colours the map
+// refuses, left to DecodeTile; a damaged one erased.
+TEST_F(TileCacheTest, AWindowOfATileIsWrittenInMappedColours) {
+  TileStore* store = cache.GetStore(7, true);
+  Tile sea(32);
+  sea.Fill(Bgra(kSea));
+  ASSERT_TRUE(cache.StoreTile(store, 1, sea.Bytes()));
+  Tile red(32);
+  red.Fill(0xFFFF0000);
+  ASSERT_TRUE(cache.StoreTile(store, 2, red.Bytes()));
+  Tile lz4 = ChartTile(32, 5);
+  ASSERT_TRUE(cache.StoreTile(store, 3, lz4.Bytes()));
+  Tile few(32);
+  std::mt19937 rng(5);
+  for (int i = 0; i < 32 * 32; ++i) few.px[i] = 0xFF000000u | (rng() % 60);
+  ASSERT_TRUE(cache.StoreTile(store, 4, few.Bytes()));
+  Tile noisy = NoisyTile(32, 3, true);
+  ASSERT_TRUE(cache.StoreTile(store, 5, noisy.Bytes()));
+  ASSERT_EQ(store->Find(3).blob->Encoding(), TileBlob::kLz4Palette);
+  ASSERT_EQ(store->Find(4).blob->Encoding(), TileBlob::kPalette);
+
+  int maps = 0;
+  const TileCache::ColourMap invert = [&](uint32_t* colours, int n) {
+    ++maps;
+    for (int i = 0; i < n; ++i) colours[i] = ~colours[i];
+    return true;
+  };
+  const RectI window{3, 5, 30, 17};
+  const int32_t stride = 40 * 4;
+  for (uint64_t key : {2, 3, 4}) {
+    Tile whole(32);
+    ASSERT_NE(cache.DecodeTile(store, key, whole.Bytes()), TileCache::kNotCached);
+    std::vector<uint32_t> out(40 * 20, 0x12345678u);
+    const int before = maps;
+    EXPECT_EQ(cache.DecodeTileWindow(store, key, window, invert, reinterpret_cast<uint8_t*>(out.data() + 40 + 1), stride),
+              key == 2 ? TileCache::kSolid : TileCache::kDecoded);
+    EXPECT_EQ(maps, before + 1) << "the colours are mapped once for the tile";
+    for (int y = 0; y < 20; ++y) {
+      for (int x = 0; x < 40; ++x) {
+        const int tx = window.left + x - 1, ty = window.top + y - 1;
+        const bool inside = tx >= window.left && tx < window.right && ty >= window.top && ty < window.bottom;
+        ASSERT_EQ(out[y * 40 + x], inside ? ~whole.px[ty * 32 + tx] : 0x12345678u) << "tile " << key << " at " << x << ", " << y;
+      }
+    }
+  }
+  std::vector<uint32_t> out(40 * 20, 0x12345678u);
+  uint8_t* at = reinterpret_cast<uint8_t*>(out.data());
+  EXPECT_EQ(cache.DecodeTileWindow(store, 1, window, invert, at, stride), TileCache::kBackground);
+  EXPECT_EQ(cache.DecodeTileWindow(store, 5, window, invert, at, stride), TileCache::kPixelsOnly);
+  EXPECT_EQ(cache.DecodeTileWindow(store, 4, window, [](uint32_t*, int) { return false; }, at, stride),
+            TileCache::kPixelsOnly);
+  EXPECT_EQ(cache.DecodeTileWindow(store, 9, window, invert, at, stride), TileCache::kNotCached);
+  EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](uint32_t p) { return p == 0x12345678u; }));
+  // A window not within the tile erases nothing.
+  EXPECT_EQ(cache.DecodeTileWindow(store, 4, RectI{0, 0, 33, 1}, invert, at, stride), TileCache::kNotCached);
+  EXPECT_EQ(store->Find(4).kind, TileStore::kBlob);
+
+  // Damaged: erased, as DecodeTile erases it.
+  for (uint64_t key : {3, 4}) {
+    TileBlob* blob = store->Find(key).blob;
+    for (uint32_t i = 0; i < blob->Length(); ++i) blob->data[i] = 0xFF;
+    EXPECT_EQ(cache.DecodeTileWindow(store, key, window, invert, at, stride), TileCache::kNotCached);
+    EXPECT_EQ(store->Find(key).kind, TileStore::kNone);
+  }
 }
 
 TEST_F(TileCacheTest, ClearKeepsFormatAndBackground) {

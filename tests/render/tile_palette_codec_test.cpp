@@ -1,5 +1,5 @@
 // Palette run-length codec: the worked example, run forms, palette limits, round trips of random
-// tiles and the decoder's refusal of damaged streams.
+// tiles, windows decoded in other colours and the decoder's refusal of damaged streams.
 #include "render/tiles/tile_palette_codec.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +157,49 @@ TEST(TilePaletteCodec, RandomTilesRoundTrip) {
   }
 }
 
+// A window of a tile decoded in colours of the caller's is the tile decoded whole, cropped, each
+// pixel in the colour given for its palette index; nothing beyond the window is written.
+TEST(TilePaletteCodec, AWindowDecodesInTheGivenColours) {
+  std::mt19937 rng(4321);
+  for (int round = 0; round < 200; ++round) {
+    const int w = 1 + static_cast<int>(rng() % 60);
+    const int h = 1 + static_cast<int>(rng() % 40);
+    const TileFormat f = Fmt(w, h, 4 * w + static_cast<int>(rng() % 2) * 8);
+    const int colours = 1 + static_cast<int>(rng() % (round % 10 == 0 ? 1 : 64));
+    const int maxRun = 1 + static_cast<int>(rng() % 200);
+    std::vector<uint32_t> px;
+    while (px.size() < static_cast<size_t>(w * h)) {
+      const uint32_t c = 0x80000000u | (rng() % colours) * 0x010305u;
+      const int run = 1 + static_cast<int>(rng() % maxRun);
+      for (int i = 0; i < run && px.size() < static_cast<size_t>(w * h); ++i) px.push_back(c);
+    }
+    const auto stream = Encode(f, Pixels(f, px));
+    ASSERT_GT(stream.size(), 0u);
+    const int32_t length = static_cast<int32_t>(stream.size());
+    uint32_t palette[kMaxPaletteColors];
+    const int n = PaletteRleColours(stream.data(), length, palette);
+    ASSERT_GT(n, 0) << "round " << round;
+    uint32_t mapped[kMaxPaletteColors];
+    for (int i = 0; i < n; ++i) mapped[i] = ~palette[i];
+
+    const int x0 = static_cast<int>(rng() % w), y0 = static_cast<int>(rng() % h);
+    const RectI window{x0, y0, x0 + static_cast<int>(rng() % (w - x0 + 1)), y0 + static_cast<int>(rng() % (h - y0 + 1))};
+    // The window's pixels in a picture of its own with a margin of two pixels round it.
+    const int outW = window.right - window.left + 4, outH = window.bottom - window.top + 4;
+    std::vector<uint32_t> out(static_cast<size_t>(outW) * outH, 0x12345678u);
+    uint8_t* at = reinterpret_cast<uint8_t*>(out.data() + 2 * outW + 2);
+    ASSERT_TRUE(DecodePaletteRleWindow(f, stream.data(), length, mapped, window, at, outW * 4)) << "round " << round;
+    for (int y = 0; y < outH; ++y) {
+      for (int x = 0; x < outW; ++x) {
+        const int tx = window.left + x - 2, ty = window.top + y - 2;
+        const bool inside = tx >= window.left && tx < window.right && ty >= window.top && ty < window.bottom;
+        const uint32_t expected = inside ? ~px[static_cast<size_t>(ty) * w + tx] : 0x12345678u;
+        ASSERT_EQ(out[static_cast<size_t>(y) * outW + x], expected) << "round " << round << " at " << tx << ", " << ty;
+      }
+    }
+  }
+}
+
 TEST(TilePaletteCodec, DecoderRejectsDamagedStreams) {
   const TileFormat f = Fmt(4, 1);
   const std::vector<uint8_t> good = {0x40, 0x03, 0x01, 0x00, 0x10, 0x20, 0x30, 0xFF, 0x01, 0x02, 0x03, 0xFF, 0x02};
@@ -189,8 +232,19 @@ TEST(TilePaletteCodec, DecoderRejectsDamagedStreams) {
   };
   for (const auto& c : cases) {
     std::vector<uint8_t> pixels(64, 0);
-    EXPECT_EQ(DecodePaletteRle(c.format, c.stream.data(), static_cast<int32_t>(c.stream.size()), pixels.data()), 0)
+    const int32_t length = static_cast<int32_t>(c.stream.size());
+    EXPECT_EQ(DecodePaletteRle(c.format, c.stream.data(), length, pixels.data()), 0) << c.what;
+    // A window of it is refused as well, however small, and even where its colours can be read.
+    const uint32_t colours[kMaxPaletteColors] = {};
+    EXPECT_FALSE(DecodePaletteRleWindow(c.format, c.stream.data(), length, colours, RectI{0, 0, 1, 1}, pixels.data(), 16))
         << c.what;
+  }
+  // A window not within the tile.
+  const uint32_t colours[2] = {kA, kB};
+  std::vector<uint8_t> pixels(64, 0);
+  for (const RectI& window : {RectI{0, 0, 5, 1}, RectI{-1, 0, 2, 1}, RectI{0, 0, 1, 2}, RectI{2, 0, 1, 1}}) {
+    EXPECT_FALSE(DecodePaletteRleWindow(f, good.data(), static_cast<int32_t>(good.size()), colours, window,
+                                        pixels.data(), 16));
   }
 }
 
