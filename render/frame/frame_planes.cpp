@@ -1,12 +1,15 @@
 // The frame renderer's planes and the reuse of the last picture: moved, scaled and rotated into a
 // new view at the start of a render (render thread) and at every paint (user-interface thread).
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "foundation/render_handoff.h"
 #include "presentation/display_settings.h"
 #include "render/frame/chart.h"
 #include "render/frame/frame_renderer.h"
 #include "render/s52/s57_draw.h"
+#include "render/stamps/pixel_blend.h"
 
 namespace Vantir {
 namespace {
@@ -14,6 +17,28 @@ namespace {
 constexpr double kMaxReuseFactor = 16.0;
 
 bool IsEmpty(const RectI& r) { return r.left >= r.right || r.top >= r.bottom; }
+
+// Copies the pixels of `from` moved by (dx, dy) into the canvas's, within `clip`, as drawing them
+// over would give them: row by row while every pixel of a row is opaque. False at the first row
+// that is not (the rows before it copied, as drawing over would have left them): the caller
+// draws the picture over instead.
+bool CopyOpaqueShifted(Canvas& canvas, Image& from, int64_t dx, int64_t dy, const RectI& clip) {
+  Canvas::PixelWrites to;
+  if (!canvas.BeginPixelWrites(&to)) return false;
+  ImageLock source;
+  bool whole = source.Lock(&from);
+  const int64_t left = std::max<int64_t>({clip.left, dx, 0}), right = std::min<int64_t>({clip.right, dx + from.Width(), to.width});
+  const int64_t top = std::max<int64_t>({clip.top, dy, 0}), bottom = std::min<int64_t>({clip.bottom, dy + from.Height(), to.height});
+  for (int64_t y = top; whole && y < bottom && left < right; ++y) {
+    const uint8_t* row = source.data + (y - dy) * source.stride + (left - dx) * 4;
+    uint32_t alphas = 0xFF000000u;
+    for (int64_t x = 0; x < right - left; ++x) alphas &= LoadPixel(row + x * 4);
+    whole = alphas == 0xFF000000u;
+    if (whole) std::memcpy(to.data + y * to.stride + left * 4, row, size_t(right - left) * 4);
+  }
+  canvas.EndPixelWrites();
+  return whole;
+}
 
 }  // namespace
 
@@ -118,10 +143,13 @@ void FrameRenderer::ReusePanned(const Viewport& previous, const Viewport& now) {
   {
     EndDrawGuard end(canvas);
     canvas.Clear(background);
-    canvas.Save();
-    canvas.PushClipRect(RectF::FromRectI(visible), Canvas::ClipEdges::kAliased);
-    DrawImageAt(canvas, frontPlane_->image, static_cast<float>(dx), static_cast<float>(dy));
-    canvas.Restore();
+    // An opaque picture (one over the chart's background, as a frame is) moves as a copy.
+    if (!CopyOpaqueShifted(canvas, frontPlane_->image, dx, dy, visible)) {
+      canvas.Save();
+      canvas.PushClipRect(RectF::FromRectI(visible), Canvas::ClipEdges::kAliased);
+      DrawImageAt(canvas, frontPlane_->image, static_cast<float>(dx), static_cast<float>(dy));
+      canvas.Restore();
+    }
   }
   SwapPlanes();
 }

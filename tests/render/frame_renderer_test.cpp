@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -113,6 +114,45 @@ TEST_F(FrameRendererTest, APanShiftsTheOldPictureByExactlyThePanBeforeTilesAreRe
   // Uncovered by the shift: the left columns and the bottom rows.
   EXPECT_EQ(PixelOf(Front(), 3, 100), background);
   EXPECT_EQ(PixelOf(Front(), 150, kRendererHeight - 2), background);
+}
+
+// The picture a pan shows at once is the old one drawn over the background at its new place, byte
+// for byte: for a picture of opaque pixels, as a frame is, and for one with translucent pixels.
+TEST_F(FrameRendererTest, APanMovesThePictureAsDrawingItOverTheBackgroundWould) {
+  for (const bool translucent : {false, true}) {
+    SCOPED_TRACE(translucent ? "translucent pixels" : "opaque pixels");
+    ASSERT_TRUE(work.Render(chart));
+    Image old;
+    ASSERT_TRUE(old.Create(kRendererWidth, kRendererHeight, ImageBase::kBgraPremultiplied));
+    {
+      ImageLock front, copy;
+      ASSERT_TRUE(front.Lock(&Front()) && copy.Lock(&old));
+      if (translucent) {
+        for (int32_t y = 60; y < 70; ++y)
+          for (int32_t x = 20; x < 200; ++x) std::memcpy(front.data + y * front.stride + x * 4, "\x10\x40\x30\x80", 4);
+      }
+      ASSERT_EQ(front.stride, copy.stride);
+      std::memcpy(copy.data, front.data, size_t(front.size));
+    }
+    const Viewport before = chart.Renderer()->RenderViewport();
+    chart.PanBy(7, -4);
+    {
+      std::lock_guard<std::mutex> lock(EngineMutex());
+      chart.Renderer()->ReusePanned(before, chart.ViewportRef());
+    }
+    Image expected;
+    Canvas canvas;
+    ASSERT_TRUE(expected.Create(kRendererWidth, kRendererHeight, ImageBase::kBgraPremultiplied) &&
+                canvas.BindImage(&expected));
+    canvas.BeginDraw();
+    canvas.Clear(background);
+    canvas.DrawImage(&old, RectF{7, -4, 7, -4}, RectI{}, 1.0f);
+    canvas.EndDraw();
+    ImageLock shown, drawn;
+    ASSERT_TRUE(shown.Lock(&Front()) && drawn.Lock(&expected));
+    EXPECT_EQ(std::memcmp(shown.data, drawn.data, size_t(drawn.size)), 0);
+    chart.PanBy(-7, 4);
+  }
 }
 
 TEST_F(FrameRendererTest, ReuseClearsThePictureWhenTheViewMovedTooFar) {
