@@ -352,15 +352,17 @@ bool FrameRenderer::RebuildBase(const TilePlan& plan, RenderPlane& tilePlane, in
       if (next == plan.keys.size()) break;
       if (RenderThread::IsInterrupted()) return false;
       const uint64_t key = plan.keys[next++];
+      const RectI r = TileRect(plan, key, ts);
       TileCache::DecodeResult result;
       {
         ImageLock pixels;
         if (!pixels.Lock(&tilePlane.image)) return false;
-        result = TileCache::Instance().DecodeTile(store, key, pixels.data);
+        // Rows below the picture's bottom are never drawn.
+        const int64_t rows = int64_t{compositePlane_.Height()} - r.top;
+        result = TileCache::Instance().DecodeTile(store, key, pixels.data, int32_t(std::clamp<int64_t>(rows, 0, ts)));
       }
       if (result == TileCache::kNotCached) return false;
       if (result == TileCache::kBackground) continue;
-      const RectI r = TileRect(plan, key, ts);
       DrawImageAt(canvas, tilePlane.image, static_cast<float>(r.left), static_cast<float>(r.top));
     }
   }

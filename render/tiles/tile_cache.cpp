@@ -232,8 +232,9 @@ bool TileCache::StoreTile(TileStore* store, uint64_t key, uint8_t* pixels) {
   return true;
 }
 
-TileCache::DecodeResult TileCache::DecodeTile(TileStore* store, uint64_t key, uint8_t* pixels) {
+TileCache::DecodeResult TileCache::DecodeTile(TileStore* store, uint64_t key, uint8_t* pixels, int32_t rows) {
   if (!store || !pixels || encodeBuffer_.empty()) return kNotCached;
+  rows = std::clamp(rows, 0, format_.height);
   const TileStore::Entry e = store->Find(key);
   switch (e.kind) {
     case TileStore::kNone:
@@ -262,7 +263,13 @@ TileCache::DecodeResult TileCache::DecodeTile(TileStore* store, uint64_t key, ui
           ok = DecodePaletteRle(format_, blob->data, length, pixels) > 0;
           break;
         case TileBlob::kLz4Raw:
-          ok = LZ4_decompress_safe(src, reinterpret_cast<char*>(pixels), length, raw) == raw;
+          if (rows < format_.height) {
+            // The rows wanted, and no more than the block they end in: the rest is left as it was.
+            const int32_t wanted = rows * format_.stride;
+            ok = LZ4_decompress_safe_partial(src, reinterpret_cast<char*>(pixels), length, wanted, raw) >= wanted;
+          } else {
+            ok = LZ4_decompress_safe(src, reinterpret_cast<char*>(pixels), length, raw) == raw;
+          }
           break;
         case TileBlob::kLz4Palette: {
           const int m = LZ4_decompress_safe(src, reinterpret_cast<char*>(encodeBuffer_.data()), length,

@@ -100,7 +100,10 @@ class TileCache {
   bool MarkBackground(TileStore* store, uint64_t key);
   // kDecoded: a blob decoded into the pixels; kSolid: the tile filled with its colour;
   // kBackground: nothing written; kNotCached: absent, or damaged and now erased.
-  DecodeResult DecodeTile(TileStore* store, uint64_t key, uint8_t* pixels);
+  // With `rows` less than the tile's height, only the tile's first `rows` rows need be written: a
+  // tile kept as LZ4-compressed pixels is decoded no further than it takes to write them, and the
+  // rows past them hold what they held or some of the tile's rows.
+  DecodeResult DecodeTile(TileStore* store, uint64_t key, uint8_t* pixels, int32_t rows = INT32_MAX);
   // The part `window` of a tile (tile pixels, right and bottom exclusive; not empty, within the
   // tile) written at `out`, its top-left pixel, rows `outStride` bytes apart, in the tile's
   // colours as `map` replaces them (given once for the tile); nothing else is written. Results as

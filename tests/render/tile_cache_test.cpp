@@ -136,6 +136,13 @@ TEST_F(TileCacheTest, ManyColourTilesUseLz4OrRawAndRoundTrip) {
     Tile out(32);
     ASSERT_EQ(cache.DecodeTile(store, key, out.Bytes()), TileCache::kDecoded);
     EXPECT_EQ(out.px, copy.px);
+    // The first rows alone: those are the tile's, whatever the rows after them hold.
+    for (int32_t rows : {0, 1, 9, 31}) {
+      Tile part(32);
+      part.Fill(0x12345678);
+      ASSERT_EQ(cache.DecodeTile(store, key, part.Bytes(), rows), TileCache::kDecoded) << rows << " rows";
+      EXPECT_TRUE(std::equal(part.px.begin(), part.px.begin() + rows * 32, copy.px.begin())) << rows << " rows";
+    }
   }
   // A small palette tile whose stream LZ4 does not shrink stays a plain palette stream.
   Tile few(32);
@@ -160,7 +167,8 @@ TEST_F(TileCacheTest, DamagedBlobIsErasedAndReportedNotCached) {
     TileBlob* blob = store->Find(key).blob;
     for (uint32_t i = 0; i < blob->Length(); ++i) blob->data[i] = 0xFF;  // garbage LZ4 stream
     Tile out(32);
-    EXPECT_EQ(cache.DecodeTile(store, key, out.Bytes()), TileCache::kNotCached);
+    // Damage in the rows asked for is found as well when only some rows are.
+    EXPECT_EQ(cache.DecodeTile(store, key, out.Bytes(), key == 2 ? 4 : 32), TileCache::kNotCached);
     EXPECT_EQ(store->Find(key).kind, TileStore::kNone);
   }
   EXPECT_EQ(cache.BlobCount(), 0);
