@@ -179,20 +179,16 @@ TEST_F(TileCacheTest, DamagedBlobIsErasedAndReportedNotCached) {
 // refuses, left to DecodeTile; a damaged one erased.
 TEST_F(TileCacheTest, AWindowOfATileIsWrittenInMappedColours) {
   TileStore* store = cache.GetStore(7, true);
-  Tile sea(32);
-  sea.Fill(Bgra(kSea));
-  ASSERT_TRUE(cache.StoreTile(store, 1, sea.Bytes()));
-  Tile red(32);
-  red.Fill(0xFFFF0000);
-  ASSERT_TRUE(cache.StoreTile(store, 2, red.Bytes()));
-  Tile lz4 = ChartTile(32, 5);
-  ASSERT_TRUE(cache.StoreTile(store, 3, lz4.Bytes()));
-  Tile few(32);
+  // Background, solid, LZ4 palette, plain palette, LZ4 pixels.
+  std::vector<Tile> tiles(2, Tile(32));
+  tiles[0].Fill(Bgra(kSea));
+  tiles[1].Fill(0xFFFF0000);
+  tiles.push_back(ChartTile(32, 5));
+  tiles.push_back(Tile(32));
   std::mt19937 rng(5);
-  for (int i = 0; i < 32 * 32; ++i) few.px[i] = 0xFF000000u | (rng() % 60);
-  ASSERT_TRUE(cache.StoreTile(store, 4, few.Bytes()));
-  Tile noisy = NoisyTile(32, 3, true);
-  ASSERT_TRUE(cache.StoreTile(store, 5, noisy.Bytes()));
+  for (uint32_t& p : tiles.back().px) p = 0xFF000000u | (rng() % 60);
+  tiles.push_back(NoisyTile(32, 3, true));
+  for (size_t k = 0; k < tiles.size(); ++k) ASSERT_TRUE(cache.StoreTile(store, k + 1, tiles[k].Bytes()));
   ASSERT_EQ(store->Find(3).blob->Encoding(), TileBlob::kLz4Palette);
   ASSERT_EQ(store->Find(4).blob->Encoding(), TileBlob::kPalette);
 

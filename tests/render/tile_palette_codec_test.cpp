@@ -131,6 +131,18 @@ TEST(TilePaletteCodec, EncoderRespectsCapacity) {
   EXPECT_EQ(EncodePaletteRle(f, pixels.data(), out.data(), 321), 321);
 }
 
+// `count` pixels in runs of up to a random length below `longest`, each of one of `colours` colours.
+std::vector<uint32_t> RandomRuns(std::mt19937& rng, int count, int colours, int longest) {
+  const int maxRun = 1 + static_cast<int>(rng() % static_cast<uint32_t>(longest));
+  std::vector<uint32_t> px;
+  while (px.size() < static_cast<size_t>(count)) {
+    const uint32_t c = 0x80000000u | (rng() % static_cast<uint32_t>(colours)) * 0x010305u;
+    const int run = 1 + static_cast<int>(rng() % static_cast<uint32_t>(maxRun));
+    for (int i = 0; i < run && px.size() < static_cast<size_t>(count); ++i) px.push_back(c);
+  }
+  return px;
+}
+
 TEST(TilePaletteCodec, RandomTilesRoundTrip) {
   std::mt19937 rng(1234);
   for (int round = 0; round < 200; ++round) {
@@ -138,14 +150,7 @@ TEST(TilePaletteCodec, RandomTilesRoundTrip) {
     const int h = 1 + static_cast<int>(rng() % 40);
     const int pad = static_cast<int>(rng() % 3) * 4;
     const TileFormat f = Fmt(w, h, 4 * w + pad);
-    const int colours = 1 + static_cast<int>(rng() % 64);
-    const int maxRun = 1 + static_cast<int>(rng() % 300);
-    std::vector<uint32_t> px;
-    while (px.size() < static_cast<size_t>(w * h)) {
-      const uint32_t c = 0x80000000u | (rng() % colours) * 0x010305u;
-      const int run = 1 + static_cast<int>(rng() % maxRun);
-      for (int i = 0; i < run && px.size() < static_cast<size_t>(w * h); ++i) px.push_back(c);
-    }
+    const std::vector<uint32_t> px = RandomRuns(rng, w * h, 1 + static_cast<int>(rng() % 64), 300);
     auto pixels = Pixels(f, px);
     for (int y = 0; y < h; ++y) std::memset(&pixels[y * f.stride + 4 * w], 0, static_cast<size_t>(pad));
     const auto stream = Encode(f, pixels);
@@ -165,14 +170,7 @@ TEST(TilePaletteCodec, AWindowDecodesInTheGivenColours) {
     const int w = 1 + static_cast<int>(rng() % 60);
     const int h = 1 + static_cast<int>(rng() % 40);
     const TileFormat f = Fmt(w, h, 4 * w + static_cast<int>(rng() % 2) * 8);
-    const int colours = 1 + static_cast<int>(rng() % (round % 10 == 0 ? 1 : 64));
-    const int maxRun = 1 + static_cast<int>(rng() % 200);
-    std::vector<uint32_t> px;
-    while (px.size() < static_cast<size_t>(w * h)) {
-      const uint32_t c = 0x80000000u | (rng() % colours) * 0x010305u;
-      const int run = 1 + static_cast<int>(rng() % maxRun);
-      for (int i = 0; i < run && px.size() < static_cast<size_t>(w * h); ++i) px.push_back(c);
-    }
+    const std::vector<uint32_t> px = RandomRuns(rng, w * h, 1 + static_cast<int>(rng() % (round % 10 == 0 ? 1 : 64)), 200);
     const auto stream = Encode(f, Pixels(f, px));
     ASSERT_GT(stream.size(), 0u);
     const int32_t length = static_cast<int32_t>(stream.size());
