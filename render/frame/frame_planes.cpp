@@ -27,8 +27,10 @@ bool CopyOpaqueShifted(Canvas& canvas, Image& from, int64_t dx, int64_t dy, cons
   if (!canvas.BeginPixelWrites(&to)) return false;
   ImageLock source;
   bool whole = source.Lock(&from);
-  const int64_t left = std::max<int64_t>({clip.left, dx, 0}), right = std::min<int64_t>({clip.right, dx + from.Width(), to.width});
-  const int64_t top = std::max<int64_t>({clip.top, dy, 0}), bottom = std::min<int64_t>({clip.bottom, dy + from.Height(), to.height});
+  const int64_t left = std::max<int64_t>({clip.left, dx, 0});
+  const int64_t right = std::min<int64_t>({clip.right, dx + from.Width(), to.width});
+  const int64_t top = std::max<int64_t>({clip.top, dy, 0});
+  const int64_t bottom = std::min<int64_t>({clip.bottom, dy + from.Height(), to.height});
   for (int64_t y = top; whole && y < bottom && left < right; ++y) {
     const uint8_t* row = source.data + (y - dy) * source.stride + (left - dx) * 4;
     uint32_t alphas = 0xFF000000u;

@@ -358,8 +358,8 @@ bool FrameRenderer::RebuildBase(const TilePlan& plan, RenderPlane& tilePlane, in
         ImageLock pixels;
         if (!pixels.Lock(&tilePlane.image)) return false;
         // Rows below the picture's bottom are never drawn.
-        const int64_t rows = int64_t{compositePlane_.Height()} - r.top;
-        result = TileCache::Instance().DecodeTile(store, key, pixels.data, int32_t(std::clamp<int64_t>(rows, 0, ts)));
+        const int64_t rows = std::clamp<int64_t>(int64_t{compositePlane_.Height()} - r.top, 0, ts);
+        result = TileCache::Instance().DecodeTile(store, key, pixels.data, int32_t(rows));
       }
       if (result == TileCache::kNotCached) return false;
       if (result == TileCache::kBackground) continue;
