@@ -238,8 +238,12 @@ bool DecodePaletteRleWindow(const TileFormat& format, const uint8_t* stream, int
     return false;
   }
   const int32_t width = window.right - window.left;
+  // Pixel (x, y) of the tile in the output.
+  const auto at = [&](int32_t y, int32_t x) {
+    return out + int64_t{y - window.top} * outStride + int64_t{x - window.left} * 4;
+  };
   if (length == 4) {
-    for (int32_t y = window.top; y < window.bottom; ++y) Fill(out + int64_t{y - window.top} * outStride, width, colours[0]);
+    for (int32_t y = window.top; y < window.bottom; ++y) Fill(at(y, window.left), width, colours[0]);
     return true;
   }
   uint32_t palette[kMaxPaletteColors];
@@ -250,7 +254,7 @@ bool DecodePaletteRleWindow(const TileFormat& format, const uint8_t* stream, int
     if (y < window.top || y >= window.bottom) return;
     x0 = x0 > window.left ? x0 : window.left;
     x1 = x1 < window.right ? x1 : window.right;
-    if (x0 < x1) Fill(out + int64_t{y - window.top} * outStride + int64_t{x0 - window.left} * 4, x1 - x0, colours[index]);
+    if (x0 < x1) Fill(at(y, x0), x1 - x0, colours[index]);
   });
 }
 
