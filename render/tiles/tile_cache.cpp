@@ -232,56 +232,68 @@ bool TileCache::StoreTile(TileStore* store, uint64_t key, uint8_t* pixels) {
   return true;
 }
 
+namespace {
+
+// A blob of the tile's pixels themselves (more colours than a palette holds), plain or LZ4.
+bool KeptAsPixels(const TileStore::Entry& e) {
+  return e.kind == TileStore::kBlob &&
+         (e.blob->Encoding() == TileBlob::kRaw || e.blob->Encoding() == TileBlob::kLz4Raw);
+}
+
+}  // namespace
+
+int32_t TileCache::PaletteStream(const TileStore::Entry& e, uint8_t* solid, const uint8_t** stream) {
+  if (e.kind == TileStore::kSolid) {
+    solid[0] = e.color.b;
+    solid[1] = e.color.g;
+    solid[2] = e.color.r;
+    solid[3] = e.color.a;
+    *stream = solid;
+    return 4;
+  }
+  if (e.kind != TileStore::kBlob) return 0;
+  const TileBlob* blob = e.blob;
+  if (blob->Encoding() == TileBlob::kPalette) {
+    *stream = blob->data;
+    return static_cast<int32_t>(blob->Length());
+  }
+  if (blob->Encoding() != TileBlob::kLz4Palette) return 0;
+  *stream = encodeBuffer_.data();
+  const int m = LZ4_decompress_safe(reinterpret_cast<const char*>(blob->data),
+                                    reinterpret_cast<char*>(encodeBuffer_.data()), static_cast<int>(blob->Length()),
+                                    static_cast<int>(encodeBuffer_.size()));
+  return m > 0 ? m : 0;
+}
+
 TileCache::DecodeResult TileCache::DecodeTile(TileStore* store, uint64_t key, uint8_t* pixels, int32_t rows) {
   if (!store || !pixels || encodeBuffer_.empty()) return kNotCached;
   rows = std::clamp(rows, 0, format_.height);
   const TileStore::Entry e = store->Find(key);
-  switch (e.kind) {
-    case TileStore::kNone:
-      return kNotCached;
-    case TileStore::kBackground:
-      return kBackground;
-    case TileStore::kSolid: {
-      const uint8_t pixel[4] = {e.color.b, e.color.g, e.color.r, e.color.a};
-      if (DecodePaletteRle(format_, pixel, 4, pixels) > 0) return kSolid;
-      break;
+  if (e.kind == TileStore::kNone) return kNotCached;
+  if (e.kind == TileStore::kBackground) return kBackground;
+  bool ok = false;
+  if (KeptAsPixels(e)) {
+    const int32_t raw = static_cast<int32_t>(format_.RawSize());
+    const TileBlob* blob = e.blob;
+    const int32_t length = static_cast<int32_t>(blob->Length());
+    const char* src = reinterpret_cast<const char*>(blob->data);
+    if (blob->Encoding() == TileBlob::kRaw) {
+      ok = length == raw;
+      if (ok) std::memcpy(pixels, blob->data, static_cast<size_t>(raw));
+    } else if (rows < format_.height) {
+      // The rows wanted, and no more than the block they end in: the rest is left as it was.
+      const int32_t wanted = rows * format_.stride;
+      ok = LZ4_decompress_safe_partial(src, reinterpret_cast<char*>(pixels), length, wanted, raw) >= wanted;
+    } else {
+      ok = LZ4_decompress_safe(src, reinterpret_cast<char*>(pixels), length, raw) == raw;
     }
-    case TileStore::kBlob: {
-      const int32_t raw = static_cast<int32_t>(format_.RawSize());
-      const TileBlob* blob = e.blob;
-      const int32_t length = static_cast<int32_t>(blob->Length());
-      const char* src = reinterpret_cast<const char*>(blob->data);
-      bool ok = false;
-      switch (blob->Encoding()) {
-        case TileBlob::kRaw:
-          if (length == raw) {
-            std::memcpy(pixels, blob->data, static_cast<size_t>(raw));
-            ok = true;
-          }
-          break;
-        case TileBlob::kPalette:
-          ok = DecodePaletteRle(format_, blob->data, length, pixels) > 0;
-          break;
-        case TileBlob::kLz4Raw:
-          if (rows < format_.height) {
-            // The rows wanted, and no more than the block they end in: the rest is left as it was.
-            const int32_t wanted = rows * format_.stride;
-            ok = LZ4_decompress_safe_partial(src, reinterpret_cast<char*>(pixels), length, wanted, raw) >= wanted;
-          } else {
-            ok = LZ4_decompress_safe(src, reinterpret_cast<char*>(pixels), length, raw) == raw;
-          }
-          break;
-        case TileBlob::kLz4Palette: {
-          const int m = LZ4_decompress_safe(src, reinterpret_cast<char*>(encodeBuffer_.data()), length,
-                                            static_cast<int>(encodeBuffer_.size()));
-          ok = m > 0 && DecodePaletteRle(format_, encodeBuffer_.data(), m, pixels) > 0;
-          break;
-        }
-      }
-      if (ok) return kDecoded;
-      break;
-    }
+  } else {
+    uint8_t solid[4];
+    const uint8_t* stream = nullptr;
+    const int32_t length = PaletteStream(e, solid, &stream);
+    ok = length > 0 && DecodePaletteRle(format_, stream, length, pixels) > 0;
   }
+  if (ok) return e.kind == TileStore::kSolid ? kSolid : kDecoded;
   Forget(store, key);
   return kNotCached;
 }
@@ -289,47 +301,14 @@ TileCache::DecodeResult TileCache::DecodeTile(TileStore* store, uint64_t key, ui
 TileCache::DecodeResult TileCache::DecodeTileWindow(TileStore* store, uint64_t key, const RectI& window,
                                                     const ColourMap& map, uint8_t* out, int32_t outStride) {
   if (!store || !out || encodeBuffer_.empty()) return kNotCached;
-  if (window.left < 0 || window.top < 0 || window.right > format_.width || window.bottom > format_.height ||
-      window.right <= window.left || window.bottom <= window.top) {
-    return kNotCached;
-  }
+  if (!window.HasArea() || !window.Inside(RectI{0, 0, format_.width, format_.height})) return kNotCached;
   const TileStore::Entry e = store->Find(key);
+  if (e.kind == TileStore::kNone) return kNotCached;
+  if (e.kind == TileStore::kBackground) return kBackground;
+  if (KeptAsPixels(e)) return kPixelsOnly;
   uint8_t solid[4];
   const uint8_t* stream = nullptr;
-  int32_t length = 0;
-  switch (e.kind) {
-    case TileStore::kNone:
-      return kNotCached;
-    case TileStore::kBackground:
-      return kBackground;
-    case TileStore::kSolid:
-      solid[0] = e.color.b;
-      solid[1] = e.color.g;
-      solid[2] = e.color.r;
-      solid[3] = e.color.a;
-      stream = solid;
-      length = 4;
-      break;
-    case TileStore::kBlob: {
-      const TileBlob* blob = e.blob;
-      switch (blob->Encoding()) {
-        case TileBlob::kRaw:
-        case TileBlob::kLz4Raw:
-          return kPixelsOnly;
-        case TileBlob::kPalette:
-          stream = blob->data;
-          length = static_cast<int32_t>(blob->Length());
-          break;
-        case TileBlob::kLz4Palette:
-          length = LZ4_decompress_safe(reinterpret_cast<const char*>(blob->data),
-                                       reinterpret_cast<char*>(encodeBuffer_.data()),
-                                       static_cast<int>(blob->Length()), static_cast<int>(encodeBuffer_.size()));
-          stream = encodeBuffer_.data();
-          break;
-      }
-      break;
-    }
-  }
+  const int32_t length = PaletteStream(e, solid, &stream);
   uint32_t colours[kMaxPaletteColors];
   const int n = length > 0 ? PaletteRleColours(stream, length, colours) : 0;
   if (n > 0) {

@@ -138,6 +138,10 @@ class TileCache {
   enum EntryKind { kBlobs, kSolids, kBackgrounds };
   // Erases a tile found undecodable, so that it is drawn again.
   void Forget(TileStore* store, uint64_t key);
+  // The palette stream of an entry kept as one: a solid colour's four bytes (written to `solid`),
+  // a palette blob's bytes, or an LZ4 palette blob decompressed into the encode buffer; its
+  // length, 0 for any other entry or LZ4 bytes that do not decompress.
+  int32_t PaletteStream(const TileStore::Entry& e, uint8_t* solid, const uint8_t** stream);
   bool Holds(const TileStore* s, EntryKind kind) const;
   // Removes entries of `kind` from the victim; returns how many.
   int32_t Trim(uint64_t levelKey, TileStore* s, EntryKind kind, bool isPlanLevel,
