@@ -386,8 +386,8 @@ bool FrameRenderer::WriteBaseTiles(const TilePlan& plan, TileStore* store, int32
     const RectI r = TileRect(plan, key, ts);
     const RectI shown{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, pixels.width),
                       std::min(r.bottom, pixels.height)};
-    if (shown.left >= shown.right || shown.top >= shown.bottom) continue;
-    const RectI window{shown.left - r.left, shown.top - r.top, shown.right - r.left, shown.bottom - r.top};
+    if (!shown.HasArea()) continue;
+    const RectI window = shown.Moved(PointI{-r.left, -r.top});
     uint8_t* out = pixels.data + int64_t{shown.top} * pixels.stride + int64_t{shown.left} * 4;
     const TileCache::DecodeResult result = cache.DecodeTileWindow(store, key, window, over, out, pixels.stride);
     if (result == TileCache::kPixelsOnly) break;  // drawn over by the caller

@@ -233,8 +233,8 @@ int PaletteRleColours(const uint8_t* stream, int32_t length, uint32_t* colours) 
 bool DecodePaletteRleWindow(const TileFormat& format, const uint8_t* stream, int32_t length, const uint32_t* colours,
                             const RectI& window, uint8_t* out, int32_t outStride) {
   if (!format.IsValid() || !stream || !colours || !out || length < 4) return false;
-  if (window.left < 0 || window.top < 0 || window.right > format.width || window.bottom > format.height ||
-      window.right < window.left || window.bottom < window.top) {
+  if (!window.Inside(RectI{0, 0, format.width, format.height}) || window.right < window.left ||
+      window.bottom < window.top) {
     return false;
   }
   const int32_t width = window.right - window.left;
