@@ -21,9 +21,12 @@ namespace Vantir {
 namespace {
 
 constexpr int32_t kMaxStampSide = 32767;
-// While a batch paints one stamp, the target's pixels of the stamp this many ahead are fetched
-// toward the cache, and the stamp itself of the one twice as far.
-constexpr size_t kPixelsAhead = 2;
+// While a batch paints one stamp, the stamp itself of the one this many ahead is fetched toward the
+// cache. Not the target's pixels under it, nor does a short form ask for its rows first: short
+// forms are mostly a track's segments and dots, each a pixel or two on from the one before, whose
+// rows the painting of those before has just brought in; asking for them again cost the band
+// threads more than the misses it saved.
+constexpr size_t kStampsAhead = 4;
 
 constexpr size_t kReadPadding = 8;
 
@@ -444,17 +447,6 @@ inline void PixelStamp::FetchRows(const RowWindow& window, int64_t stride) const
   }
 }
 
-inline void PixelStamp::FetchTarget(const StampTarget& target, int32_t x, int32_t y) const {
-  const int64_t left = std::max<int64_t>(int64_t{x} + box_.left, target.clip.left);
-  const int64_t right = std::min<int64_t>(int64_t{x} + box_.right, target.clip.right);
-  const int64_t top = std::max<int64_t>(int64_t{y} + box_.top, target.clip.top);
-  const int64_t bottom = std::min<int64_t>(int64_t{y} + box_.bottom, target.clip.bottom);
-  if (target.data == nullptr || left >= right) return;
-  for (int64_t row = top; row < bottom; ++row) {
-    FetchBytes(target.data + row * target.stride + left * 4, size_t(right - left) * 4);
-  }
-}
-
 inline bool PixelStamp::RowOf(const RowWindow& window, int32_t r, uint8_t* line, VisibleRow* visible) const {
   const Row& row = rows_[size_t(r)];
   const int32_t c0 = std::max<int32_t>(row.x0, window.clipLeft), c1 = std::min<int32_t>(row.x1, window.clipRight);
@@ -549,12 +541,6 @@ class WideShortForms {
                                                 6, Z, 6, Z, 6, Z, 6, Z, 7, Z, 7, Z, 7, Z, 7, Z);
     const __m256i zero = _mm256_setzero_si256();
     const uint8_t* lefts = cover + rows * kWidth;
-    // Each row's pixels lie a screen row from the last: asked for together, their misses overlap.
-    for (int32_t k = 0; k < rows; ++k) {
-      const uint8_t* at = line + k * stride + lefts[k] * 4;
-      FetchLine(at);
-      FetchLine(at + 4 * kWidth - 1);
-    }
     int32_t r = 0;
     for (; r + 2 <= rows; r += 2, line += 2 * stride) {
       int64_t eight;
@@ -679,11 +665,7 @@ struct WideStampPainting {
   VANTIR_AVX2 static void Each(const StampTarget& target, const PixelStamp::Placed* placed, size_t n, Color colour) {
     const WideShortForms<kOpaque> shortForms(colour, colour.a);
     for (size_t i = 0; i < n; ++i) {
-      if (i + 2 * kPixelsAhead < n) FetchLine(placed[i + 2 * kPixelsAhead].stamp);
-      if (i + kPixelsAhead < n) {
-        const PixelStamp::Placed& ahead = placed[i + kPixelsAhead];
-        ahead.stamp->FetchTarget(target, ahead.x, ahead.y);
-      }
+      if (i + kStampsAhead < n) FetchLine(placed[i + kStampsAhead].stamp);
       const PixelStamp& stamp = *placed[i].stamp;
       if (uint8_t* line = stamp.ShortFormAt(target, placed[i].x, placed[i].y)) {
         shortForms.Paint(stamp.data_.data() + stamp.short_.offset, stamp.short_.rows, line, target.stride);

@@ -128,9 +128,6 @@ class PixelStamp {
   // larger than the cache, so that the painting otherwise waits for them one or two rows at a time;
   // asked for together, the misses overlap.
   void FetchRows(const RowWindow& window, int64_t stride) const;
-  // Asks for the target's pixels under the stamp's box anchored at (x, y), within the clip: a
-  // painter of many stamps does so for one a few ahead of the one it paints.
-  void FetchTarget(const StampTarget& target, int32_t x, int32_t y) const;
   // What of row r of a window is painted, the target's pixel at the box's left edge on that row
   // being `line`: the planes of its first visible pixel, the bytes per plane, the first pixel in the
   // target, the visible pixels and the pixels that may be written. False when none is visible.
