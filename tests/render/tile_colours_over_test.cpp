@@ -98,7 +98,7 @@ TEST_F(TileColoursOverTest, WrittenTilesMatchTilesDrawnOver) {
         ASSERT_TRUE(writtenCanvas.BeginPixelWrites(&pixels));
         const RectI shown{std::max(at.x, 0), std::max(at.y, 0), std::min(at.x + kTile, kWidth),
                           std::min(at.y + kTile, kHeight)};
-        const RectI window{shown.left - at.x, shown.top - at.y, shown.right - at.x, shown.bottom - at.y};
+        const RectI window = shown.Moved(PointI{-at.x, -at.y});
         const TileCache::DecodeResult result = cache.DecodeTileWindow(
             store, t, window, [&](uint32_t* colours, int n) { return over.Map(colours, n, background); },
             pixels.data + int64_t{shown.top} * pixels.stride + shown.left * 4, pixels.stride);
