@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <iterator>
 #include <cstring>
+#include <type_traits>
 
 #include "foundation/cache_fetch.h"
+#include "platform/heap_pages.h"
 #include "render/geometry/dash_walk.h"
 #include "render/stamps/pixel_blend.h"
 
@@ -107,9 +109,11 @@ void StreamCopy(void* to, const void* from, size_t bytes) {
 
 template <class T>
 T* BandPainter::Streamed<T>::Grow(size_t n) {
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
   if (size + n > capacity) {
-    const size_t grown = std::max({size_t(4096), capacity * 2, size + n});
-    std::unique_ptr<T[]> moved(new T[grown]);
+    const size_t grown = std::max({size_t(Platform::kOwnMappingBytes) / sizeof(T), capacity * 2, size + n});
+    std::unique_ptr<T[], Release> moved(
+        static_cast<T*>(::operator new[](grown * sizeof(T), std::align_val_t(alignof(T)))));
     if (size != 0) std::memcpy(static_cast<void*>(moved.get()), items.get(), size * sizeof(T));
     items = std::move(moved);
     capacity = grown;
@@ -508,11 +512,21 @@ void BandPainter::Finish() {
   WaitForBands(submitted_);
   Balance();
   if (Recording().commands.size == 0) {
+    uint64_t runs = 0;
     {
       std::lock_guard<std::mutex> lock(mutex_);
+      runs = submitted_ - ringStart_;
       ringStart_ = submitted_;
     }
     Clear(Recording());
+    if (runs > uint64_t(kKeptRuns)) {
+      for (int32_t k = kKeptRuns; k < kRuns; ++k) {
+        Buffer& buffer = buffers_[k];
+        buffer.commands.Empty();
+        buffer.expansions.Empty();
+        buffer.points.Empty();
+      }
+    }
   }
 }
 

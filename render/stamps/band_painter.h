@@ -62,6 +62,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <span>
 #include <thread>
 #include <vector>
@@ -211,13 +212,25 @@ class BandPainter {
     uint8_t* onto = nullptr;  // composites only
     int32_t ontoStride = 0;
   };
-  // Items the band threads read, written past the drawing thread's cache; kept for a run.
+  // Items the band threads read, written past the drawing thread's cache; kept for a run. The room
+  // is taken raw, in blocks large enough for a mapping of their own (Platform::kOwnMappingBytes),
+  // and its items are made only as they are written: a buffer's pages are those its runs wrote,
+  // not all that its room could hold, and a block outgrown or let go goes back to the system whole.
+  // The items are plain data (copied byte for byte).
   template <class T>
   struct Streamed {
-    std::unique_ptr<T[]> items;
+    struct Release {
+      void operator()(T* items) const { ::operator delete[](items, std::align_val_t(alignof(T))); }
+    };
+    std::unique_ptr<T[], Release> items;
     size_t size = 0, capacity = 0;
-    // Room for n more at the end: where they go.
+    // Room for n more at the end: where they go, not yet written.
     T* Grow(size_t n);
+    // Lets the room go.
+    void Empty() {
+      items.reset();
+      size = capacity = 0;
+    }
   };
   // Records, the colours of the layered ones and the points of the expanded ones, one run's worth,
   // and where the run is painted.
@@ -237,14 +250,17 @@ class BandPainter {
   };
   // Buffers: the one being recorded and those of runs in flight. Runs differ in what they cost the
   // bands and the drawing thread (a run of hulls is mostly painting, one of long tracks mostly
-  // recording): with only a few in flight, each side waits for the other in turn. More in flight
-  // would let the threads share the bands better where the stamps of a stretch of runs crowd a
-  // few of them (64 took the drawing thread's waits for a buffer at 20,000 ships from 15 ms a
-  // frame to under 1), but a buffer keeps the room of the largest run it held, 200 to 400 KB for
-  // runs of tracks: 64 of them cost a layer over 20,000 ships 25 MB more, and one over 5,000 ships,
-  // whose frames are some 20 runs, 5 MB. A frame records into the buffers from the first on
-  // (ringStart_), so that one of a few runs uses and keeps only a few of them.
-  static constexpr int32_t kRuns = 16;
+  // recording): with only a few in flight, each side waits for the other in turn, and where the
+  // stamps of a stretch of runs crowd a few bands (ships that follow one another in the store
+  // often follow one route), the band painted last holds back the oldest buffer while the other
+  // threads have nothing left to paint. At 20,000 ships, 32 buffers took the drawing thread's
+  // waits for one from 12 ms a frame to 7, and 64 to 2. A frame records into the buffers from the
+  // first on (ringStart_), so that one of a few runs uses only a few of them. The first kKeptRuns
+  // keep the pages their largest run wrote from frame to frame (some 100 to 160 KB for a run of
+  // tracks at 20,000 ships); the others serve only the frames of more runs, and give their pages
+  // back once such a frame's runs are all painted: taking them again costs the next such frame
+  // some 600 page faults, under a millisecond.
+  static constexpr int32_t kRuns = 32, kKeptRuns = 12;
   // A thread that finds every band painted up to the runs submitted sleeps until a band no thread
   // paints has this many more waiting, or until the drawing thread waits for the bands: waking a
   // thread costs the drawing thread and the woken one about as much as painting a small run, and a

@@ -357,6 +357,44 @@ TEST(BandPainterTest, UnevenBandsPaintWhatOneThreadPaints) {
   }
 }
 
+// Frames of more runs than the painter keeps buffers for, one after another: the buffers beyond
+// those kept give their room back when a frame is done and take it again in the next, and runs of
+// more records and points than a buffer's first room holds grow it while they are recorded. Each
+// frame paints what one thread paints, pixel for pixel.
+TEST(BandPainterTest, FramesOfManyRunsOneAfterAnotherPaintWhatOneThreadPaints) {
+  constexpr int32_t kWidth = 120, kHeight = 180;
+  const PixelStamp stamp = MadeStamp(7, 5, 1, 3);
+  const PixelStamp disc = MadeStamp(3, 3, 1, 5);
+  BandPainter single(1), shared(6, 3);
+  BandPicture one(kWidth, kHeight), painted(kWidth, kHeight);
+  std::mt19937 random(7);
+  for (int32_t frame = 0; frame < 3; ++frame) {
+    SCOPED_TRACE(testing::Message() << "frame " << frame);
+    for (int32_t run = 0; run < 45; ++run) {
+      // Every ninth run holds more records (4,096 to a first room) and points (16,384) than that.
+      const bool large = run % 9 == 8;
+      for (int32_t i = 0; i < (large ? 5000 : 30); ++i) {
+        const int32_t x = int32_t(random() % (kWidth + 10)) - 5, y = int32_t(random() % (kHeight + 10)) - 5;
+        const Color colour{uint8_t(random()), uint8_t(random()), uint8_t(random()), uint8_t(40 + random() % 200)};
+        single.AddPlanes(&stamp, x, y, colour, &colour.a);
+        shared.AddPlanes(&stamp, x, y, colour, &colour.a);
+      }
+      if (large) {
+        std::vector<PointI> centres(20000);
+        for (PointI& centre : centres) centre = PointI{int32_t(random() % kWidth), int32_t(random() % kHeight)};
+        const Color colour{90, uint8_t(random()), 30, uint8_t(random())};
+        single.AddDiscs(&disc, centres.data(), int32_t(centres.size()), colour);
+        shared.AddDiscs(&disc, centres.data(), int32_t(centres.size()), colour);
+      }
+      single.Submit(one.Target());
+      shared.Submit(painted.Target());
+    }
+    single.Finish();
+    shared.Finish();
+    EXPECT_EQ(std::memcmp(one.pixels.data(), painted.pixels.data(), one.pixels.size()), 0);
+  }
+}
+
 // A clear and a composite take their place among the stamps: what was painted before a clear is
 // gone where it clears, stamps after it paint over the cleared pixels, and a composite lays the
 // picture as the stamps before it left it over another, none after it. In one band, in two, in
