@@ -130,14 +130,24 @@ void ShipLayer::PlaceHullShip(const Walk& walk, Run& run, ShipCopy& ship) const 
   ship.bodyShown = ship.box.Meets(reach);
   ship.alpha = ShipFadeAlpha(ship.posTime, frame.now, frame.fadePeriod);
 
+  // The dots of a track wholly on the screen are its own points (DrawHullShip): only those of a
+  // track partly off it are listed apart.
   ship.dotFirst = uint32_t(run.trackDots.size());
+  ship.dotCount = 0;
   if (flags.labelsAndDots) {
     const PointI* track = run.trackPoints.data() + ship.trackFirst;
-    for (uint32_t i = 0; i < ship.trackCount; ++i) {
-      if (reach.Contains(track[i])) run.trackDots.push_back(track[i]);
+    uint32_t in = 0;
+    while (in < ship.trackCount && reach.Contains(track[in])) ++in;
+    if (in == ship.trackCount) {
+      ship.dotCount = ship.trackCount;
+    } else {
+      run.trackDots.insert(run.trackDots.end(), track, track + in);
+      for (uint32_t i = in + 1; i < ship.trackCount; ++i) {
+        if (reach.Contains(track[i])) run.trackDots.push_back(track[i]);
+      }
+      ship.dotCount = uint32_t(run.trackDots.size()) - ship.dotFirst;
     }
   }
-  ship.dotCount = uint32_t(run.trackDots.size()) - ship.dotFirst;
 
   ship.headLine = ship.turnLine = ship.vector = ship.headKeyed = false;
   if (ship.speed == 0) {

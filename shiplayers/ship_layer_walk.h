@@ -54,7 +54,8 @@ struct ShipLayer::ShipCopy {
   RectI box;
   bool bodyShown = false;  // not wholly outside the screen
   uint8_t alpha = 0;
-  // Hull band only: the track's points inside the screen (in the run's trackDots), the heading line
+  // Hull band only: the track's points inside the screen (in the run's trackDots from dotFirst, but
+  // for a track wholly inside, whose dotCount is its trackCount: its own points), the heading line
   // to `headEnd` with its turn indicator to `turnEnd`, and the course vector to `vectorEnd`
   // (exactly at (ex, ey)) along `course` degrees.
   uint32_t dotFirst = 0, dotCount = 0;
@@ -97,7 +98,7 @@ struct alignas(64) ShipLayer::Run {
   std::vector<uint8_t> trackBytes;      // their coded tracks, as copied from the store
   std::vector<PointI> trackPoints;      // their tracks on the screen
   std::vector<uint32_t> trackBreaks;    // where their tracks break (ShipCopy::breakFirst)
-  std::vector<PointI> trackDots;        // the track points inside the screen
+  std::vector<PointI> trackDots;        // the track points inside the screen, of tracks not wholly so
   size_t next = 0;                      // where the walk goes on after the run
   bool changed = false;                 // a walk over a part found a ship changed since it was drawn
 };

@@ -15,6 +15,7 @@
 
 #include "shiplayers/ship_layer.h"
 #include "shiplayers/ship_mark_painter.h"
+#include "ais/ship_colour_tables.h"
 #include "ais/ship_settings.h"
 #include "shiplayers/ship_stamp_index.h"
 #include "ais/ship_store.h"
@@ -445,6 +446,45 @@ TEST_F(ShipTrackLayerTest, ATrackCrossingTheEdgeIsDrawnToTheEdge) {
   Draw(view);
   Save("track_off_screen");
   for (int x : {0, 1, 2, 30, 45, 100, 200}) EXPECT_TRUE(TrackAt(x, 200)) << x;
+  ShipSettings::Instance().vecLine = true;
+}
+
+// Closer than 1:100,000 each point of a track on the screen carries a dot in the ship's colour,
+// wherever the track's points off the screen lie: none, before those on it, between them or after
+// them. Halfway between two points there is the line and no dot.
+TEST_F(ShipTrackLayerTest, ATrackHasADotAtEachOfItsPointsOnTheScreen) {
+  ShipSettings::Instance().vecLine = false;
+  const Viewport view = ViewAt(20000);
+  constexpr Color kDotRed{200, 0, 0, 255};
+  ShipColourTable rules;
+  rules[70] = kDotRed;
+  SetRuleColourTable(&rules);
+  struct Case {
+    const char* name;
+    std::vector<int> xs;
+  };
+  const Case cases[] = {
+      {"all on the screen", {40, 100, 160, 220}},
+      {"the first off it", {-700, -300, 40, 100, 160}},
+      {"one between off it", {40, 100, 900, 160, 220}},
+      {"the last off it", {40, 100, 160, 1200}},
+  };
+  // A dot inks its point's pixels mostly red, over the track's line.
+  const auto dot = [](Color c) { return c.r > 150 && c.g < 100 && c.b < 100; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShipWithTrack(view, c.xs);
+    Draw(view);
+    for (int x : c.xs) {
+      if (x < 0 || x >= kWidth) continue;
+      EXPECT_TRUE(AnyIn(x - 1, 199, x + 1, 201, dot)) << x;
+    }
+    for (int x : {70, 130}) {
+      EXPECT_TRUE(TrackAt(x, 200)) << x;
+      EXPECT_FALSE(AnyIn(x - 2, 198, x + 2, 202, dot)) << x;
+    }
+  }
+  SetRuleColourTable(nullptr);
   ShipSettings::Instance().vecLine = true;
 }
 
