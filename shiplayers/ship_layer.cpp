@@ -111,16 +111,63 @@ void ShipLayer::BeginFrame(const Viewport& viewport) {
   if (values_->frame.denominator > kShipDotsScale) return;
   StartFilling(values_->MakeWalk());
   begun_ = true;
+  if (values_->hulls) StartEarlyWalk(viewport);
 }
 
 void ShipLayer::EndBegunWalk() {
+  DropEarlyWalk();
   if (!begun_) return;
   begun_ = false;
   StopFilling();
 }
 
-void ShipLayer::Draw(Canvas& canvas, Chart&, const Viewport& viewport) {
+void ShipLayer::StartEarlyWalk(const Viewport& viewport) {
+  // A frame's canvas is as large as its view: the draw finds out (DrawFrame), and walks again when
+  // it is not.
+  const int32_t width = viewport.screenWidth, height = viewport.screenHeight;
+  if (width <= 0 || height <= 0 || !kept_.Prepare(width, height)) return;
+  if (!earlyThread_) earlyThread_ = std::make_unique<WorkerPool>(1);
+  marks_.Stamps().BeginFrame();
   shipsInFrame_ = 0;
+  early_.width = width;
+  early_.height = height;
+  {
+    std::lock_guard<std::mutex> lock(early_.mutex);
+    early_.running = true;
+  }
+  early_.started = earlyThread_->Submit([this] {
+    // The walk's values are values_, not written until the walk is waited for.
+    const KeptHullsWalk walked = WalkIntoPicture(values_->MakeWalk());
+    std::lock_guard<std::mutex> lock(early_.mutex);
+    early_.walked = walked;
+    early_.running = false;
+    early_.done.notify_all();
+  });
+  if (early_.started) return;
+  std::lock_guard<std::mutex> lock(early_.mutex);
+  early_.running = false;
+}
+
+void ShipLayer::WaitEarlyWalk() {
+  std::unique_lock<std::mutex> lock(early_.mutex);
+  early_.done.wait(lock, [this] { return !early_.running; });
+}
+
+void ShipLayer::DropEarlyWalk() {
+  if (!early_.started) return;
+  early_.started = false;
+  WaitEarlyWalk();
+  // The picture drawn into is not the kept one: what the walk drew there is simply not kept.
+  marks_.End();
+  painter_.UnbindCanvas();
+  labels_.clear();
+  keptShips_.clear();
+  shipsInFrame_ = 0;
+}
+
+void ShipLayer::Draw(Canvas& canvas, Chart&, const Viewport& viewport) {
+  // A walk begun with the frame has counted its ships already.
+  if (!early_.started) shipsInFrame_ = 0;
   shown_.valid = false;
   DrawFrame(canvas, viewport);
   if (Interrupted()) return;  // the frame is dropped
@@ -140,6 +187,8 @@ bool ShipLayer::ChangedSinceLastFrame() {
   // The cell under the own ship is looked for at every refresh time, as at every draw, also while
   // the ships are not drawn again.
   ShorelineCache::Instance().Refresh();
+  // A walk begun with a frame that was not drawn may still be going: the painter is its thread's.
+  if (early_.started) WaitEarlyWalk();
   if (!shown_.valid) return true;
   if (store_.Changes() != shown_.storeChanges || ShipColourTablesVersion() != shown_.colourTables) return true;
   ShipLayerFrame& frame = probe_.frame;
@@ -157,11 +206,26 @@ bool ShipLayer::ChangedSinceLastFrame() {
 void ShipLayer::DrawFrame(Canvas& canvas, const Viewport& viewport) {
   // The own-ship layer's docking distances need the shoreline of the cell under the own ship.
   ShorelineCache::Instance().Refresh();
+  // The walk begun with the frame goes on when this is the frame's draw; otherwise the values are
+  // taken now. One that went into the kept picture is finished on the canvas when it is as large.
+  bool early = false;
+  if (early_.started) {
+    WaitEarlyWalk();
+    Canvas::PixelWrites pixels;
+    early = begun_ && SameMapping(values_->viewport, viewport) && canvas.BeginPixelWrites(&pixels);
+    if (early) {
+      canvas.EndPixelWrites();
+      early = pixels.width == early_.width && pixels.height == early_.height;
+    }
+    if (!early) {
+      // Its runs are walked: the draw walks again from the start.
+      DropEarlyWalk();
+      begun_ = false;
+    }
+  }
   painter_.SyncSettings();
   painter_.UpdateDashLengths();
-  marks_.Stamps().BeginFrame();
-  // The walk begun with the frame goes on when this is the frame's draw; otherwise the values are
-  // taken now.
+  if (!early) marks_.Stamps().BeginFrame();
   const bool begun = begun_ && SameMapping(values_->viewport, viewport);
   if (!begun) {
     EndBegunWalk();
@@ -176,6 +240,11 @@ void ShipLayer::DrawFrame(Canvas& canvas, const Viewport& viewport) {
     return;
   }
   const Walk walk = values.MakeWalk();
+  if (early) {
+    early_.started = false;
+    FinishKeptHulls(canvas, walk, early_.walked);
+    return;
+  }
   if (!begun) StartFilling(walk);
   // The hull band is drawn into the kept picture when the frame's pixels can take it.
   Canvas::PixelWrites pixels;

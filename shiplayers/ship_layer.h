@@ -7,7 +7,10 @@
 // brings the shoreline cache of the own ship's chart cell up to date.
 //
 // A frame layer: the chart view's render thread calls BeginFrame and Draw, and owns the layer's
-// painter, clipper, text drawer, marks and kept picture. Its code, by concern:
+// painter, clipper, text drawer, marks and kept picture, but for the hull band's walk into the kept
+// picture, which BeginFrame hands to a thread of the layer's own while the layers below are drawn:
+// that thread has them until the frame's draw (or the next BeginFrame) waits for it. Its code, by
+// concern:
 //   ship_layer.cpp            the bands and their walks, what they record of each ship, labels, the
 //                             selection mark, and the dots band
 //   ship_layer_runs.cpp       the ring of runs: the ships of a walk copied from the store a run at a
@@ -170,6 +173,24 @@ class ShipLayer : public TrackingLayer {
   // The hull band drawn into the kept picture (from it after a pan, when it may) and laid over
   // `canvas`, then the labels and the selection mark on `canvas`.
   void DrawKeptHulls(Canvas& canvas, const Walk& walk);
+  // What the walk of DrawKeptHulls leaves to the rest of it.
+  struct KeptHullsWalk {
+    KeptWalk end = KeptWalk::kInterrupted;
+    RectI selected;  // the focused ship's body
+    bool partial = false;
+  };
+  // DrawKeptHulls in two: the walk into the picture drawn into (the bands may still be painting its
+  // last runs when it returns), which reads no canvas of the frame; then the rest, on `canvas`.
+  KeptHullsWalk WalkIntoPicture(const Walk& walk);
+  void FinishKeptHulls(Canvas& canvas, const Walk& walk, const KeptHullsWalk& walked);
+  // The walk of a frame's hull band into the kept picture, begun with the frame on a thread of the
+  // layer's own (WalkIntoPicture for a picture as large as the view), so that it goes on while the
+  // layers below are drawn; the frame's draw finishes it on the canvas when that is as large.
+  // WaitEarlyWalk waits until the thread is done with it; DropEarlyWalk also lets go of what it
+  // drew (the kept picture stays as it was) and of the bands' runs in flight.
+  void StartEarlyWalk(const Viewport& viewport);
+  void WaitEarlyWalk();
+  void DropEarlyWalk();
   // The walk of DrawKeptHulls, which clears the picture first with `clear`; partial is left true
   // when the picture was drawn from the kept one.
   KeptWalk WalkKeptHulls(const Walk& walk, bool clear, const ShipPicturePan* pan, RectI* selectedBox, bool* partial);
@@ -263,6 +284,18 @@ class ShipLayer : public TrackingLayer {
     bool drawerWaits = false;
     std::atomic<bool> stop{false};            // asks the workers to stop filling
   } ahead_;
+  // The walk begun with the frame (StartEarlyWalk). `started` is the render thread's: a walk was
+  // handed to the thread and its draw has not taken it; `running` and `walked` are under the
+  // mutex, written by the thread once it is done.
+  struct {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool started = false;
+    bool running = false;
+    KeptHullsWalk walked;
+    int32_t width = 0, height = 0;  // of the picture walked into
+  } early_;
+  std::unique_ptr<WorkerPool> earlyThread_;
   std::unique_ptr<WorkerPool> worker_;      // last: stopped before the buffers go
 };
 

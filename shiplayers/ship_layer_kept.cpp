@@ -8,6 +8,8 @@
 // each as the walk drew it; a ship changed meanwhile makes the layer draw everything in one walk.
 // Nothing of a ship's copy outlives the run it was drawn from: between draws the layer holds, per
 // ship, only what the kept picture compares (KeptShip).
+// The walk reads no canvas of the frame: a frame may begin it on the layer's own thread while the
+// layers below are drawn, and its draw lay the picture over the canvas once the walk is done.
 #include "shiplayers/ship_layer.h"
 
 #include <algorithm>
@@ -100,9 +102,11 @@ uint64_t ShipLayer::HashOfShip(const ShipCopy& ship, const uint8_t* trackBytes, 
 }
 
 void ShipLayer::DrawKeptHulls(Canvas& canvas, const Walk& walk) {
+  FinishKeptHulls(canvas, walk, WalkIntoPicture(walk));
+}
+
+ShipLayer::KeptHullsWalk ShipLayer::WalkIntoPicture(const Walk& walk) {
   const ShipLayerFrame& frame = walk.frame;
-  const HullFlags& flags = *walk.hull;
-  const ShipPictureLook& look = values_->look;
   // A picture made anew (the frame's size changed) has nothing to start from.
   const ShipPicturePan* pan = kept_.Valid() ? walk.pan : nullptr;
   // Over the whole picture the bands clear it, each its own rows, before they paint their first
@@ -119,9 +123,16 @@ void ShipLayer::DrawKeptHulls(Canvas& canvas, const Walk& walk) {
   painter_.BindCanvas(&kept_.PictureCanvas());
   painter_.SetClipRect(geometry);
   clipper_.SetClipWindow(geometry);
-  RectI selected;
-  bool partial = false;
-  const KeptWalk end = WalkKeptHulls(walk, pan == nullptr && whole, pan, &selected, &partial);
+  KeptHullsWalk walked;
+  walked.end = WalkKeptHulls(walk, pan == nullptr && whole, pan, &walked.selected, &walked.partial);
+  return walked;
+}
+
+void ShipLayer::FinishKeptHulls(Canvas& canvas, const Walk& walk, const KeptHullsWalk& walked) {
+  const ShipLayerFrame& frame = walk.frame;
+  const HullFlags& flags = *walk.hull;
+  const ShipPictureLook& look = values_->look;
+  const bool whole = kept_.Covers(frame.screen);
   Canvas::PixelWrites pixels;
   const bool onto = canvas.BeginPixelWrites(&pixels);
   bool composited = false;
@@ -139,10 +150,10 @@ void ShipLayer::DrawKeptHulls(Canvas& canvas, const Walk& walk) {
     canvas.EndPixelWrites();
   }
   // A draw stopped half way leaves the picture kept before it.
-  if (end == KeptWalk::kWhole) {
+  if (walked.end == KeptWalk::kWhole) {
     SortKeptShips();
-    kept_.Keep(walk.viewport, look, frame.now, !partial, keptShips_, values_->trackChanges, walkStoreShips_);
-    ++(partial ? hullDraws_.partial : hullDraws_.full);
+    kept_.Keep(walk.viewport, look, frame.now, !walked.partial, keptShips_, values_->trackChanges, walkStoreShips_);
+    ++(walked.partial ? hullDraws_.partial : hullDraws_.full);
   }
   EmptyKeptShips();
   painter_.BindCanvas(&canvas);
@@ -153,7 +164,7 @@ void ShipLayer::DrawKeptHulls(Canvas& canvas, const Walk& walk) {
     marks_.End();
   }
   labels_.clear();
-  DrawSelectionMark(selected, frame);
+  DrawSelectionMark(walked.selected, frame);
   painter_.UnbindCanvas();
 }
 

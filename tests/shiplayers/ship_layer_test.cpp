@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -911,8 +915,9 @@ TEST_F(ShipLayerTest, AWalkBegunWithTheFrameGoesOnInItsDrawOrIsDropped) {
     fresh.Draw(canvas_, chart_, at);
     const std::vector<uint8_t> alone = Pixels();
 
-    int checks = 0;
-    bool stopEarly = false;
+    // Asked on the thread that walks into the kept picture, while this one goes on.
+    std::atomic<int> checks{0};
+    std::atomic<bool> stopEarly{false};
     ShipLayer layer(ShipStore::Instance(), [&] { return stopEarly && ++checks > 20; });
     layer.BeginFrame(at);
     Clear();
@@ -939,8 +944,69 @@ TEST_F(ShipLayerTest, AWalkBegunWithTheFrameGoesOnInItsDrawOrIsDropped) {
     layer.Draw(canvas_, chart_, at);
     EXPECT_TRUE(Pixels() == alone) << "after a begun draw was stopped";
 
+    // A canvas smaller than the view: what was walked into a picture as large as the view goes.
+    Image smaller;
+    Canvas smallerCanvas;
+    ASSERT_TRUE(smaller.Create(kWidth - 40, kHeight - 30, 1));
+    ASSERT_TRUE(smallerCanvas.BindImage(&smaller));
+    const auto drawSmaller = [&](ShipLayer& drawing) {
+      smallerCanvas.BeginDraw();
+      smallerCanvas.Clear(Color{255, 255, 255, 255});
+      drawing.Draw(smallerCanvas, chart_, at);
+      smallerCanvas.EndDraw();
+      ImageLock lock;
+      EXPECT_TRUE(lock.Lock(&smaller));
+      return lock.data == nullptr ? std::vector<uint8_t>() : std::vector<uint8_t>(lock.data, lock.data + lock.size);
+    };
+    ShipLayer freshSmaller(ShipStore::Instance(), [] { return false; });
+    const std::vector<uint8_t> smallerAlone = drawSmaller(freshSmaller);
+    layer.BeginFrame(at);
+    EXPECT_TRUE(drawSmaller(layer) == smallerAlone) << "begun, then drawn on a smaller canvas";
+    layer.BeginFrame(at);
+    Clear();
+    layer.Draw(canvas_, chart_, at);
+    EXPECT_TRUE(Pixels() == alone) << "begun, then drawn after a smaller canvas";
+
     layer.BeginFrame(elsewhere);  // and the layer goes
   }
+}
+
+// The hull band's walk into the kept picture goes on from the frame's beginning, on a thread of the
+// layer's own, before the frame's draw asks for it: the layers below are drawn meanwhile.
+TEST_F(ShipLayerTest, TheHullWalkOfABegunFrameGoesOnBeforeItsDraw) {
+  const Viewport view = ViewAt(20000);
+  for (int i = 0; i < 300; ++i) {
+    ShipRecord& ship = AddShipAt(view, uint32_t(700 + i), (i * 37) % 400, (i * 53) % 300);
+    ship.hdg = ship.cog = uint16_t((i * 4700) % 36000);
+    ship.sog = uint16_t(300 + i);
+  }
+  ShipLayer fresh(ShipStore::Instance(), [] { return false; });
+  Clear();
+  fresh.Draw(canvas_, chart_, view);
+  const std::vector<uint8_t> alone = Pixels();
+
+  const std::thread::id caller = std::this_thread::get_id();
+  std::mutex mutex;
+  std::condition_variable asked;
+  bool elsewhere = false;
+  ShipLayer layer(ShipStore::Instance(), [&] {
+    if (std::this_thread::get_id() != caller) {
+      std::lock_guard<std::mutex> lock(mutex);
+      elsewhere = true;
+      asked.notify_all();
+    }
+    return false;
+  });
+  layer.BeginFrame(view);
+  {
+    // Only a bound on a failure: the walk is met long before.
+    std::unique_lock<std::mutex> lock(mutex);
+    EXPECT_TRUE(asked.wait_for(lock, std::chrono::seconds(60), [&] { return elsewhere; }));
+  }
+  Clear();
+  layer.Draw(canvas_, chart_, view);
+  EXPECT_TRUE(Pixels() == alone);
+  EXPECT_EQ(layer.ShipsInLastFrame(), fresh.ShipsInLastFrame());
 }
 
 }  // namespace
