@@ -407,6 +407,13 @@ bool ShipMarkPainter::RecordDashes(PointI from, PointI to, Color colour, float w
                  bottom)) {
     return true;  // no dash reaches the clip
   }
+  // A dash's offset lies within a pixel of its length along the line in x and in y, and no dash is
+  // longer than `on` (but for a hair): with every first segment's slot within on + 1 filled, so is
+  // every slot of the line's dashes.
+  if (stamps_.FirstSlotsFilled(width, Canvas::kCapFlat, on + 1)) {
+    bands_->AddDashes(from, to, on, off, area, table, margin, colour, top, bottom, int32_t(length / (double(on) + off)) + 1);
+    return true;
+  }
   const double ux = (double(to.x) - from.x) / length, uy = (double(to.y) - from.y) / length;
   constexpr double kSlack = 1e-3;
   const auto filled = [&](double along) {

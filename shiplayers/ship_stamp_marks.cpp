@@ -184,8 +184,9 @@ ShipStamps::NearSegments* ShipStamps::Near(float width, int32_t cap) {
       near = NearSegments{};
       near.width = width;
       near.cap = cap;
-    } else if (near.filledReach == 0) {
-      near.filledReach = -1;
+    } else {
+      if (near.filledReach == 0) near.filledReach = -1;
+      if (near.firstFilledReach == 0) near.firstFilledReach = -1;
     }
     near.frame = frame_;
   }
@@ -234,6 +235,25 @@ int32_t ShipStamps::FilledReach(float width, int32_t cap, int32_t* top, int32_t*
   *top = near->filledTop;
   *bottom = near->filledBottom;
   return near->filledReach;
+}
+
+bool ShipStamps::FirstSlotsFilled(float width, int32_t cap, int32_t reach) {
+  if (reach < 0 || reach > kNearReach) return false;
+  NearSegments* near = Near(width, cap);
+  if (near == nullptr) return false;
+  if (near->firstFilledReach >= reach) return true;
+  // Tried and failed in this frame: not again until the next.
+  if (near->firstFilledReach == 0) return false;
+  near->firstFilledReach = 0;
+  for (int32_t dy = -reach; dy <= reach; ++dy) {
+    for (int32_t dx = -reach; dx <= reach; ++dx) {
+      if (dx == 0 && dy == 0) continue;  // no segment
+      const PixelStamp* stamp = Segment(PointI{dx, dy}, width, cap, false);
+      if (stamp == nullptr || stamp->Empty()) return false;
+    }
+  }
+  near->firstFilledReach = reach;
+  return true;
 }
 
 const PixelStamp* ShipStamps::Segment(PointI to, float width, int32_t cap, bool roundStart) {

@@ -94,6 +94,11 @@ class ShipStamps {
   // 0 when the table serves another width or cap, or this frame cannot keep every such stamp.
   int32_t FilledReach(float width, int32_t cap, int32_t* top, int32_t* bottom);
   static constexpr int32_t kFilledReach = 8;
+  // Whether every slot of that table for a line's first segment within `reach` (at most the
+  // table's) holds a stamp that is not empty, making those it lacks at the first call for a reach
+  // in a table (a straight line's dashes go by such slots). False when the table serves another
+  // width or cap, or this frame cannot keep every such stamp.
+  bool FirstSlotsFilled(float width, int32_t cap, int32_t reach);
   // A ship body: the closed ring `outline` (its last point repeats its first; points relative to
   // the anchor) filled with a 2-pixel edge of the fill, then outlined `lineWidth` wide with round
   // caps and joins. Three planes: fill, fill edge, outline. Null when too large or under 3 points.
@@ -240,6 +245,8 @@ class ShipStamps {
     // them, until the next frame); 0 when it could not fill them in this frame.
     int32_t filledReach = -1;
     int32_t filledTop = 0, filledBottom = 0;
+    // The same for the first segments' slots alone (FirstSlotsFilled).
+    int32_t firstFilledReach = -1;
     const PixelStamp* stamps[2][kNearSide * kNearSide] = {};
   };
   // The table for this frame: the last frames' when it serves `width` and `cap` or this frame has
