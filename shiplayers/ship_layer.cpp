@@ -375,12 +375,14 @@ void ShipLayer::DrawHullShip(const Viewport& viewport, const ShipLayerFrame& fra
   const PointI* track = run.trackPoints.data() + ship.trackFirst;
   // Every point of the track on the screen: the dots stand on the track's own points.
   const bool dotsOnTrack = flags.labelsAndDots && ship.dotCount == ship.trackCount;
+  // A track of one stroke is recorded with the shape its placing found.
+  const PolylineShape* shape = ship.breakCount == 0 ? &ship.trackShape : nullptr;
   for (uint32_t stroke = 0, first = 0; stroke <= ship.breakCount && first < ship.trackCount; ++stroke) {
     const uint32_t end = stroke < ship.breakCount ? run.trackBreaks[ship.breakFirst + stroke] : ship.trackCount;
     if (dotsOnTrack)
-      marks_.Track(track + first, int32_t(end - first), frame.track, w, w, colour);
+      marks_.Track(track + first, int32_t(end - first), frame.track, w, w, colour, shape);
     else
-      marks_.Line(track + first, int32_t(end - first), frame.track, w, Canvas::kCapFlat, Canvas::kJoinRound);
+      marks_.Line(track + first, int32_t(end - first), frame.track, w, Canvas::kCapFlat, Canvas::kJoinRound, shape);
     first = end;
   }
   if (!dotsOnTrack && flags.labelsAndDots && ship.trackCount != 0)

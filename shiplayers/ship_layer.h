@@ -146,7 +146,9 @@ class ShipLayer : public TrackingLayer {
   // What the kept picture compares of a ship (KeptShip): the hash of its copy, its colour and
   // whether it is shown, and the boxes its marks may ink (once it is placed).
   static uint64_t HashOfShip(const ShipCopy& ship, const uint8_t* trackBytes, const ShipColourItem& colour);
-  static void MarkBoxesOf(const ShipCopy& ship, const PointI* track, const ShipLayerFrame& frame, ShipMarkBoxes* boxes);
+  // Also finds the track's shape (PolylineShape) on the way.
+  static void MarkBoxesOf(const ShipCopy& ship, const PointI* track, const ShipLayerFrame& frame, ShipMarkBoxes* boxes,
+                          PolylineShape* trackShape);
   // For a walk that may start from the kept picture: when the ship is as the kept picture drew it
   // and not drawn in the strip uncovered, takes its extent and label point from there and leaves
   // it to be placed only if it is drawn after all. False when it is to be placed now. `from` is

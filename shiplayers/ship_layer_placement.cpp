@@ -38,7 +38,7 @@ int32_t Saturated(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, 
 // what a stroke, a dot or an edge inks beyond its points, and by the chevrons of a focused ship's
 // vector.
 void ShipLayer::MarkBoxesOf(const ShipCopy& ship, const PointI* track, const ShipLayerFrame& frame,
-                            ShipMarkBoxes* boxes) {
+                            ShipMarkBoxes* boxes, PolylineShape* trackShape) {
   const int64_t grow = int64_t(std::ceil(2 * frame.lineWidth)) + 3;
   const auto grown = [](int64_t left, int64_t top, int64_t right, int64_t bottom, int64_t by) {
     return RectI{Saturated(left - by), Saturated(top - by), Saturated(right + by + 1), Saturated(bottom + by + 1)};
@@ -55,10 +55,20 @@ void ShipLayer::MarkBoxesOf(const ShipCopy& ship, const PointI* track, const Shi
   int64_t allLeft = left - bodyGrow, allTop = top - bodyGrow, allRight = right + bodyGrow, allBottom = bottom + bodyGrow;
   const uint32_t n = ship.trackCount;
   const uint32_t stretches = std::min<uint32_t>(ShipMarkBoxes::kParts - 1, n);
+  // The stretches share their ends: every step of the track lies in one of them.
+  int64_t trackLeft = INT64_MAX, trackTop = INT64_MAX, trackRight = INT64_MIN, trackBottom = INT64_MIN, step = 0;
   for (uint32_t c = 0; c < stretches; ++c) {
     const uint32_t first = c * n / stretches, last = std::min(n - 1, (c + 1) * n / stretches);
     int64_t l = track[first].x, t = track[first].y, r = l, b = t;
-    for (uint32_t i = first + 1; i <= last; ++i) TakeIn(track[i], &l, &t, &r, &b);
+    for (uint32_t i = first + 1; i <= last; ++i) {
+      TakeIn(track[i], &l, &t, &r, &b);
+      const int64_t dx = int64_t{track[i].x} - track[i - 1].x, dy = int64_t{track[i].y} - track[i - 1].y;
+      step = std::max(step, std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy));
+    }
+    trackLeft = std::min(trackLeft, l);
+    trackTop = std::min(trackTop, t);
+    trackRight = std::max(trackRight, r);
+    trackBottom = std::max(trackBottom, b);
     boxes->parts[boxes->count++] = grown(l, t, r, b, grow);
     allLeft = std::min(allLeft, l - grow);
     allTop = std::min(allTop, t - grow);
@@ -66,6 +76,9 @@ void ShipLayer::MarkBoxesOf(const ShipCopy& ship, const PointI* track, const Shi
     allBottom = std::max(allBottom, b + grow);
   }
   boxes->all = grown(allLeft, allTop, allRight, allBottom, 0);
+  if (stretches != 0) {
+    *trackShape = PolylineShape{int32_t(trackLeft), int32_t(trackTop), int32_t(trackRight), int32_t(trackBottom), step};
+  }
 }
 
 void ShipLayer::PlaceSymbol(const Walk& walk, ShipCopy& ship) const {
@@ -151,7 +164,7 @@ void ShipLayer::PlaceHullShip(const Walk& walk, Run& run, ShipCopy& ship) const 
 
   ship.headLine = ship.turnLine = ship.vector = ship.headKeyed = false;
   if (ship.speed == 0) {
-    MarkBoxesOf(ship, run.trackPoints.data() + ship.trackFirst, frame, &ship.boxes);
+    MarkBoxesOf(ship, run.trackPoints.data() + ship.trackFirst, frame, &ship.boxes, &ship.trackShape);
     return;
   }
   const double p = frame.pixelSizeMm;
@@ -180,7 +193,7 @@ void ShipLayer::PlaceHullShip(const Walk& walk, Run& run, ShipCopy& ship) const 
                                   &ship.ex, &ship.ey);
     if (ship.vector) ship.vectorEnd = RoundedScreenPoint(ship.ex, ship.ey);
   }
-  MarkBoxesOf(ship, run.trackPoints.data() + ship.trackFirst, frame, &ship.boxes);
+  MarkBoxesOf(ship, run.trackPoints.data() + ship.trackFirst, frame, &ship.boxes, &ship.trackShape);
 }
 
 }  // namespace Vantir

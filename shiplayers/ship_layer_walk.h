@@ -45,6 +45,8 @@ struct ShipLayer::ShipCopy {
   // Where the track breaks into strokes (points too far apart in time to be joined): the run's
   // trackBreaks from breakFirst hold, for each stroke after the first, the index of its first point.
   uint32_t breakFirst = 0, breakCount = 0;
+  // Hull band only: the track's screen points' box and largest step, found with its marks' boxes.
+  PolylineShape trackShape;
   char label[sizeof(ShipRecord::name)] = {};
 
   // The body: its outline round (0, 0), moved to `at`, and the moved box.

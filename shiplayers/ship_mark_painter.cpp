@@ -66,6 +66,15 @@ LineSteps MeasureSteps(const PointI* points, int32_t n, int32_t reach) {
   return LineSteps{left, top, right, bottom, far == 0 && narrow, last};
 }
 
+// The same from what the caller found of the points: each step within the reach when the largest
+// is (a box that narrow holds no step that wraps).
+LineSteps StepsOf(const PolylineShape& shape, const PointI* points, int32_t n, int32_t reach) {
+  const bool narrow = int64_t{shape.right} - shape.left <= INT32_MAX && int64_t{shape.bottom} - shape.top <= INT32_MAX;
+  int32_t last = n - 1;
+  while (last > 0 && SamePoint(points[last], points[last - 1])) --last;
+  return LineSteps{shape.left, shape.top, shape.right, shape.bottom, narrow && shape.step <= reach, last};
+}
+
 }  // namespace
 
 ShipMarkPainter::ShipMarkPainter(SymbolRenderer& painter, PolygonClipper& clipper)
@@ -219,14 +228,15 @@ void ShipMarkPainter::Line(PointI from, PointI to, Color colour, float width, in
   Straight(from, to, colour, width, cap, join);
 }
 
-void ShipMarkPainter::Line(const PointI* points, int32_t n, Color colour, float width, int32_t cap, int32_t join) {
+void ShipMarkPainter::Line(const PointI* points, int32_t n, Color colour, float width, int32_t cap, int32_t join,
+                           const PolylineShape* shape) {
   if (points == nullptr || n < 2) return;
   if (n == 2) {
     Straight(points[0], points[1], colour, width, cap, join);
     return;
   }
   if (writing_ && colour.a == 255 && join == Canvas::kJoinRound) {
-    Segments(points, n, colour, width, cap);
+    Segments(points, n, colour, width, cap, shape);
     return;
   }
   if (!writing_ || ShipStamps::WithinReach(points, n)) {
@@ -246,11 +256,12 @@ void ShipMarkPainter::Line(const PointI* points, int32_t n, Color colour, float 
 // where two of them meet. An opaque colour laid twice where they overlap is the colour once, so the
 // segments go one by one, each from a stamp its offset keys (shared by every line with a segment of
 // that offset): a line that grows at one end and loses the other costs no new stamp.
-void ShipMarkPainter::Segments(const PointI* points, int32_t n, Color colour, float width, int32_t cap) {
+void ShipMarkPainter::Segments(const PointI* points, int32_t n, Color colour, float width, int32_t cap,
+                               const PolylineShape* shape) {
   const int32_t margin = SegmentMargin(width);
   int32_t last = -1;
   if (bands_->Bands() > 1) {
-    last = RecordSegments(points, n, colour, width, cap);
+    last = RecordSegments(points, n, colour, width, cap, nullptr, shape);
     SubmitWhenFull();
   }
   if (last < 0) {
@@ -274,7 +285,7 @@ void ShipMarkPainter::Segments(const PointI* points, int32_t n, Color colour, fl
 // filled. The index of the line's last distinct point, or -1 when some segment reaches beyond the
 // table or has no stamp (the line then goes segment by segment).
 int32_t ShipMarkPainter::RecordSegments(const PointI* points, int32_t n, Color colour, float width, int32_t cap,
-                                        KeptPoints* kept) {
+                                        KeptPoints* kept, const PolylineShape* shape) {
   const SegmentStamps table = stamps_.SegmentTable(width, cap);
   if (!table.Valid()) return -1;
   // A track's steps are short: when each lies within the reach the table holds whole, every slot
@@ -283,7 +294,7 @@ int32_t ShipMarkPainter::RecordSegments(const PointI* points, int32_t n, Color c
   int32_t filledTop = 0, filledBottom = 0;
   const int32_t filled = stamps_.FilledReach(width, cap, &filledTop, &filledBottom);
   if (filled > 0) {
-    const LineSteps steps = MeasureSteps(points, n, filled);
+    const LineSteps steps = shape != nullptr ? StepsOf(*shape, points, n, filled) : MeasureSteps(points, n, filled);
     if (steps.withinReach) {
       const int32_t margin = SegmentMargin(width);
       const bool inClip = MeetsClip(int64_t{steps.left} - margin, int64_t{steps.top} - margin,
@@ -314,14 +325,14 @@ int32_t ShipMarkPainter::RecordSegments(const PointI* points, int32_t n, Color c
 }
 
 void ShipMarkPainter::Track(const PointI* points, int32_t n, Color colour, float width, float radius,
-                            Color dotColour) {
+                            Color dotColour, const PolylineShape* shape) {
   if (points == nullptr || n < 1) return;
   // What Line and then Dots record, but for the dots' copy of the points: with more than two points
   // an opaque line goes by Segments, which records it whole when it can, and opaque dots go as one
   // record at the same points.
   if (n > 2 && writing_ && bands_->Bands() > 1 && colour.a == 255) {
     KeptPoints kept;
-    const int32_t last = RecordSegments(points, n, colour, width, Canvas::kCapFlat, &kept);
+    const int32_t last = RecordSegments(points, n, colour, width, Canvas::kCapFlat, &kept, shape);
     if (last >= 0) {
       // A closed line's join at its start goes between (and may hand the run to the bands).
       const bool closed = last != 0 && SamePoint(points[0], points[n - 1]);
@@ -337,7 +348,7 @@ void ShipMarkPainter::Track(const PointI* points, int32_t n, Color colour, float
       return;
     }
   }
-  Line(points, n, colour, width, Canvas::kCapFlat, Canvas::kJoinRound);
+  Line(points, n, colour, width, Canvas::kCapFlat, Canvas::kJoinRound, shape);
   Dots(points, n, radius, dotColour);
 }
 

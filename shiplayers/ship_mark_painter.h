@@ -34,6 +34,14 @@ namespace Vantir {
 class PolygonClipper;
 class SymbolRenderer;
 
+// What one pass over a polyline's points found, when its caller made that pass anyway: the box of
+// the points (inclusive) and the largest step from a point to the next, in x or in y. Recording the
+// line then reads its points only to copy them.
+struct PolylineShape {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+  int64_t step = 0;
+};
+
 class ShipMarkPainter {
  public:
   // Draws with `painter` (bound to the frame's canvas during a draw); `clipper` clips bodies that
@@ -60,15 +68,18 @@ class ShipMarkPainter {
             float lineWidth, const StampKey* key = nullptr, const PixelStamp* found = nullptr);
   // A solid polyline (screen points), `width` wide, with cap and join (Canvas constants). An opaque
   // one with round joins goes segment by segment, the joins with them; another long one as
-  // stretches that each fit a stamp, a round join drawn as a dot where two stretches meet.
-  void Line(const PointI* points, int32_t n, Color colour, float width, int32_t cap, int32_t join);
+  // stretches that each fit a stamp, a round join drawn as a dot where two stretches meet. `shape`,
+  // when given, is the points' (PolylineShape).
+  void Line(const PointI* points, int32_t n, Color colour, float width, int32_t cap, int32_t join,
+            const PolylineShape* shape = nullptr);
   // A two-point Line whose stamp ShipStamps::Found gave (for ShipStamps::FarSegmentKey of the
   // line's offset, width and cap); null: as Line.
   void Line(PointI from, PointI to, Color colour, float width, int32_t cap, int32_t join, const PixelStamp* found);
   // A track: its line as Line draws it with flat caps and round joins, then a dot of `radius` in
   // `dotColour` at each of its points as Dots draws them. An opaque line recorded whole for the
-  // bands lends its points to the dots.
-  void Track(const PointI* points, int32_t n, Color colour, float width, float radius, Color dotColour);
+  // bands lends its points to the dots. `shape`, when given, is the points' (PolylineShape).
+  void Track(const PointI* points, int32_t n, Color colour, float width, float radius, Color dotColour,
+             const PolylineShape* shape = nullptr);
   // A dashed segment from `from` to `to` with the painter's dash and gap, its phase from `from`.
   void DashedLine(PointI from, PointI to, Color colour, float width);
   // A filled disc of `radius` round `at`.
@@ -127,7 +138,7 @@ class ShipMarkPainter {
   // One stretch of a line, from a stamp or through the painter.
   void Stretch(const PointI* points, int32_t n, Color colour, float width, int32_t cap, int32_t join);
   // An opaque polyline with round joins (Line), segment by segment.
-  void Segments(const PointI* points, int32_t n, Color colour, float width, int32_t cap);
+  void Segments(const PointI* points, int32_t n, Color colour, float width, int32_t cap, const PolylineShape* shape);
   // Where a line recorded whole keeps its points in the bands' run (BandPainter::AddSegments), and
   // their least and greatest y; index -1 when it is not known.
   struct KeptPoints {
@@ -137,8 +148,8 @@ class ShipMarkPainter {
   // The same line as one record the bands expand; the index of its last distinct point, or -1 when
   // it has to go segment by segment. `kept`, when given, receives where its points are kept. Hands
   // nothing to the bands (the caller does, once what follows the record is recorded too).
-  int32_t RecordSegments(const PointI* points, int32_t n, Color colour, float width, int32_t cap,
-                         KeptPoints* kept = nullptr);
+  int32_t RecordSegments(const PointI* points, int32_t n, Color colour, float width, int32_t cap, KeptPoints* kept,
+                         const PolylineShape* shape);
   // A dashed line within `area` as one record the bands expand, when every dash that may reach the
   // screen has its stamp in this frame's table (those missing are made first); false when it has to
   // go dash by dash. Hands nothing to the bands.

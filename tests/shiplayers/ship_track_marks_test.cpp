@@ -379,7 +379,9 @@ class ShipTrackLayerTest : public ShipPictureTest {
 
 // Forty moving ships with zig-zag tracks crossing each other, the screen's edges and the bands,
 // drawn by the layer at 1:20,000 (track lines with their dots) on the drawing thread alone and in
-// two bands: the same picture, pixel for pixel.
+// two bands: the same picture, pixel for pixel. Every fourth track steps further than the table of
+// segments is kept filled, now and then or all along, and every seventh breaks where two of its
+// points lie too far apart in time.
 TEST_F(ShipTrackLayerTest, TracksInBandsAreTheTracksOfOneThread) {
   const Viewport view = ViewAt(20000);
   for (int i = 0; i < 40; ++i) {
@@ -388,26 +390,30 @@ TEST_F(ShipTrackLayerTest, TracksInBandsAreTheTracksOfOneThread) {
     ship.sog = uint16_t(800 + i * 10);
     ship.cog = ship.hdg = uint16_t((i * 4100) % 36000);
     ship.track = std::make_unique<TrackPoints>();
+    const double far = i % 8 == 3 ? 2.2 : 1;  // each step beyond the filled reach
     for (int k = 0; k < 30; ++k) {
       double mx, my;
-      view.ScreenToMap(x0 - 6 * k + (k % 2) * 5, y0 + 4 * k - (k % 3) * 7, &mx, &my);
-      ship.track->Append(kNow - 10 * (30 - k), mx, my);
+      const double stretch = i % 8 == 7 && k == 12 ? 2.5 : far;  // one step beyond it
+      view.ScreenToMap(x0 - stretch * (6 * k - (k % 2) * 5), y0 + stretch * (4 * k - (k % 3) * 7), &mx, &my);
+      const int64_t time = i % 7 == 5 ? kNow - 5 * (30 - k) - (k < 15 ? kTrackGapSeconds + 10 : 0) : kNow - 10 * (30 - k);
+      ship.track->Append(time, mx, my);
     }
   }
-  layer_.SetPaintBands(1);
-  Draw(view);
-  std::vector<uint8_t> one;
-  {
-    ImageLock lock;
-    ASSERT_TRUE(lock.Lock(&image_));
-    one.assign(lock.data, lock.data + lock.size);
-  }
+  // In bands first: the table of segments holds only what the bands' own recording asks for.
   layer_.SetPaintBands(2);
   Draw(view);
   Save("tracks_in_bands");
+  std::vector<uint8_t> banded;
+  {
+    ImageLock lock;
+    ASSERT_TRUE(lock.Lock(&image_));
+    banded.assign(lock.data, lock.data + lock.size);
+  }
+  layer_.SetPaintBands(1);
+  Draw(view);
   ImageLock lock;
   ASSERT_TRUE(lock.Lock(&image_));
-  EXPECT_EQ(std::memcmp(one.data(), lock.data, one.size()), 0);
+  EXPECT_EQ(std::memcmp(banded.data(), lock.data, banded.size()), 0);
   EXPECT_TRUE(AnyIn(0, 0, kWidth - 1, kHeight - 1, [&](Color c) { return TintOf(c, Token("SYTRK"), 0.3); }));
 }
 
