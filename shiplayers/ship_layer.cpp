@@ -129,8 +129,6 @@ void ShipLayer::StartEarlyWalk(const Viewport& viewport) {
   if (!earlyThread_) earlyThread_ = std::make_unique<WorkerPool>(1);
   marks_.Stamps().BeginFrame();
   shipsInFrame_ = 0;
-  early_.width = width;
-  early_.height = height;
   {
     std::lock_guard<std::mutex> lock(early_.mutex);
     early_.running = true;
@@ -215,7 +213,7 @@ void ShipLayer::DrawFrame(Canvas& canvas, const Viewport& viewport) {
     early = begun_ && SameMapping(values_->viewport, viewport) && canvas.BeginPixelWrites(&pixels);
     if (early) {
       canvas.EndPixelWrites();
-      early = pixels.width == early_.width && pixels.height == early_.height;
+      early = kept_.Covers(RectI{0, 0, pixels.width, pixels.height});
     }
     if (!early) {
       // Its runs are walked: the draw walks again from the start.

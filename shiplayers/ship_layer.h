@@ -295,7 +295,6 @@ class ShipLayer : public TrackingLayer {
     bool started = false;
     bool running = false;
     KeptHullsWalk walked;
-    int32_t width = 0, height = 0;  // of the picture walked into
   } early_;
   std::unique_ptr<WorkerPool> earlyThread_;
   std::unique_ptr<WorkerPool> worker_;      // last: stopped before the buffers go

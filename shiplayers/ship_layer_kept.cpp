@@ -9,7 +9,7 @@
 // Nothing of a ship's copy outlives the run it was drawn from: between draws the layer holds, per
 // ship, only what the kept picture compares (KeptShip).
 // The walk reads no canvas of the frame: a frame may begin it on the layer's own thread while the
-// layers below are drawn, and its draw lay the picture over the canvas once the walk is done.
+// layers below are drawn, and its draw lays the picture over the canvas once the walk is done.
 #include "shiplayers/ship_layer.h"
 
 #include <algorithm>

@@ -44,6 +44,13 @@ struct LineSteps {
   int32_t last;
 };
 
+// The index of the last point that is not the one before it again (0 when every point is the same).
+int32_t LastDistinct(const PointI* points, int32_t n) {
+  int32_t last = n - 1;
+  while (last > 0 && SamePoint(points[last], points[last - 1])) --last;
+  return last;
+}
+
 LineSteps MeasureSteps(const PointI* points, int32_t n, int32_t reach) {
   int32_t left = points[0].x, right = points[0].x, top = points[0].y, bottom = points[0].y;
   uint32_t far = 0;
@@ -61,18 +68,15 @@ LineSteps MeasureSteps(const PointI* points, int32_t n, int32_t reach) {
     bottom = std::max(bottom, points[i].y);
   }
   const bool narrow = int64_t{right} - left <= INT32_MAX && int64_t{bottom} - top <= INT32_MAX;
-  int32_t last = n - 1;
-  while (last > 0 && SamePoint(points[last], points[last - 1])) --last;
-  return LineSteps{left, top, right, bottom, far == 0 && narrow, last};
+  return LineSteps{left, top, right, bottom, far == 0 && narrow, LastDistinct(points, n)};
 }
 
 // The same from what the caller found of the points: each step within the reach when the largest
 // is (a box that narrow holds no step that wraps).
 LineSteps StepsOf(const PolylineShape& shape, const PointI* points, int32_t n, int32_t reach) {
   const bool narrow = int64_t{shape.right} - shape.left <= INT32_MAX && int64_t{shape.bottom} - shape.top <= INT32_MAX;
-  int32_t last = n - 1;
-  while (last > 0 && SamePoint(points[last], points[last - 1])) --last;
-  return LineSteps{shape.left, shape.top, shape.right, shape.bottom, narrow && shape.step <= reach, last};
+  return LineSteps{shape.left, shape.top, shape.right, shape.bottom, narrow && shape.step <= reach,
+                   LastDistinct(points, n)};
 }
 
 }  // namespace
@@ -418,32 +422,30 @@ bool ShipMarkPainter::RecordDashes(PointI from, PointI to, Color colour, float w
                  bottom)) {
     return true;  // no dash reaches the clip
   }
+  const double period = double(on) + off;
   // A dash's offset lies within a pixel of its length along the line in x and in y, and no dash is
   // longer than `on` (but for a hair): with every first segment's slot within on + 1 filled, so is
-  // every slot of the line's dashes.
-  if (stamps_.FirstSlotsFilled(width, Canvas::kCapFlat, on + 1)) {
-    bands_->AddDashes(from, to, on, off, area, table, margin, colour, top, bottom, int32_t(length / (double(on) + off)) + 1);
-    return true;
-  }
-  const double ux = (double(to.x) - from.x) / length, uy = (double(to.y) - from.y) / length;
-  constexpr double kSlack = 1e-3;
-  const auto filled = [&](double along) {
-    const double bx = along * ux, by = along * uy;
-    for (int32_t dy = int32_t(std::ceil(by - 1 - kSlack)); dy <= int32_t(std::floor(by + 1 + kSlack)); ++dy) {
-      for (int32_t dx = int32_t(std::ceil(bx - 1 - kSlack)); dx <= int32_t(std::floor(bx + 1 + kSlack)); ++dx) {
-        const PixelStamp* const* slot = table.Slot(PointI{0, 0}, PointI{dx, dy}, false);
-        if (slot == nullptr) return false;
-        if (*slot == nullptr) stamps_.Segment(PointI{dx, dy}, width, Canvas::kCapFlat, false);
-        if (*slot == nullptr) return false;
+  // every slot of the line's dashes. Else the slots its dashes take are worked out and looked at.
+  if (!stamps_.FirstSlotsFilled(width, Canvas::kCapFlat, on + 1)) {
+    const double ux = (double(to.x) - from.x) / length, uy = (double(to.y) - from.y) / length;
+    constexpr double kSlack = 1e-3;
+    const auto filled = [&](double along) {
+      const double bx = along * ux, by = along * uy;
+      for (int32_t dy = int32_t(std::ceil(by - 1 - kSlack)); dy <= int32_t(std::floor(by + 1 + kSlack)); ++dy) {
+        for (int32_t dx = int32_t(std::ceil(bx - 1 - kSlack)); dx <= int32_t(std::floor(bx + 1 + kSlack)); ++dx) {
+          const PixelStamp* const* slot = table.Slot(PointI{0, 0}, PointI{dx, dy}, false);
+          if (slot == nullptr) return false;
+          if (*slot == nullptr) stamps_.Segment(PointI{dx, dy}, width, Canvas::kCapFlat, false);
+          if (*slot == nullptr) return false;
+        }
       }
-    }
-    return true;
-  };
-  const double period = double(on) + off;
-  const double rest = std::fmod(length, period);
-  if (!filled(on)) return false;
-  if (rest < on + kSlack && !filled(rest)) return false;
-  if ((rest < kSlack || rest > period - kSlack) && !filled(0)) return false;
+      return true;
+    };
+    const double rest = std::fmod(length, period);
+    if (!filled(on)) return false;
+    if (rest < on + kSlack && !filled(rest)) return false;
+    if ((rest < kSlack || rest > period - kSlack) && !filled(0)) return false;
+  }
   bands_->AddDashes(from, to, on, off, area, table, margin, colour, top, bottom, int32_t(length / period) + 1);
   return true;
 }

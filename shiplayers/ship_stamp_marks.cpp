@@ -217,16 +217,9 @@ int32_t ShipStamps::FilledReach(float width, int32_t cap, int32_t* top, int32_t*
   if (near->filledReach < 0) {
     near->filledReach = 0;
     int32_t least = INT32_MAX, greatest = INT32_MIN;
-    for (int32_t joined = 0; joined < 2; ++joined) {
-      for (int32_t dy = -kFilledReach; dy <= kFilledReach; ++dy) {
-        for (int32_t dx = -kFilledReach; dx <= kFilledReach; ++dx) {
-          if (dx == 0 && dy == 0) continue;  // no segment: a repeated point
-          const PixelStamp* stamp = Segment(PointI{dx, dy}, width, cap, joined != 0);
-          if (stamp == nullptr || stamp->Empty()) return 0;
-          least = std::min(least, stamp->Box().top);
-          greatest = std::max(greatest, stamp->Box().bottom);
-        }
-      }
+    if (!FillSlots(width, cap, kFilledReach, false, &least, &greatest) ||
+        !FillSlots(width, cap, kFilledReach, true, &least, &greatest)) {
+      return 0;
     }
     near->filledReach = kFilledReach;
     near->filledTop = least;
@@ -245,14 +238,22 @@ bool ShipStamps::FirstSlotsFilled(float width, int32_t cap, int32_t reach) {
   // Tried and failed in this frame: not again until the next.
   if (near->firstFilledReach == 0) return false;
   near->firstFilledReach = 0;
+  int32_t least = INT32_MAX, greatest = INT32_MIN;
+  if (!FillSlots(width, cap, reach, false, &least, &greatest)) return false;
+  near->firstFilledReach = reach;
+  return true;
+}
+
+bool ShipStamps::FillSlots(float width, int32_t cap, int32_t reach, bool joined, int32_t* top, int32_t* bottom) {
   for (int32_t dy = -reach; dy <= reach; ++dy) {
     for (int32_t dx = -reach; dx <= reach; ++dx) {
-      if (dx == 0 && dy == 0) continue;  // no segment
-      const PixelStamp* stamp = Segment(PointI{dx, dy}, width, cap, false);
+      if (dx == 0 && dy == 0) continue;  // no segment: a repeated point
+      const PixelStamp* stamp = Segment(PointI{dx, dy}, width, cap, joined);
       if (stamp == nullptr || stamp->Empty()) return false;
+      *top = std::min(*top, stamp->Box().top);
+      *bottom = std::max(*bottom, stamp->Box().bottom);
     }
   }
-  near->firstFilledReach = reach;
   return true;
 }
 

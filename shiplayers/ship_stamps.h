@@ -252,6 +252,10 @@ class ShipStamps {
   // The table for this frame: the last frames' when it serves `width` and `cap` or this frame has
   // asked for another already, else a new one for them; null when it serves another width or cap.
   NearSegments* Near(float width, int32_t cap);
+  // Makes the stamps of every slot within `reach` of this frame's table, of first segments or of
+  // joined ones, that it lacks; false when one cannot be kept or is empty. `top` and `bottom` take
+  // in the stamps' boxes.
+  bool FillSlots(float width, int32_t cap, int32_t reach, bool joined, int32_t* top, int32_t* bottom);
   const PixelStamp** NearSegment(PointI to, float width, int32_t cap, bool roundStart);
   Entry* MakeSegment(PointI to, float width, int32_t cap, bool roundStart);
   // Keeps an entry of the table from being dropped; Unpin lets every one go again.
