@@ -64,6 +64,9 @@ class TrackPoints final {
   void FetchForTrim(int64_t now, int32_t keep) const;
   // How many changes all tracks have had so far: each append, cut or release of one counts once.
   static uint64_t ChangesSoFar();
+  // Of them, those that were not a cut of a track's oldest points by age (which leaves its newest
+  // point as it was): appends, releases (a cut of every point too) and copies.
+  static uint64_t ChangesBesideCutsSoFar();
 
   size_t Size() const { return count_; }
   bool Empty() const { return count_ == 0; }
@@ -73,6 +76,9 @@ class TrackPoints final {
     return ReadAfterDecoding(i);
   }
   TrackPoint Back() const;
+  // The newest point's position as it was appended; meaningless for an empty track.
+  double NewestX() const { return lastX_; }
+  double NewestY() const { return lastY_; }
   // The bytes the coded points take, and those held for them.
   size_t CodedBytes() const { return size_; }
   size_t HeldBytes() const { return byteCapacity_; }

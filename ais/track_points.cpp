@@ -23,6 +23,8 @@ namespace {
 // Every change of any track takes a new stamp; stamps are never reused, so a cursor can never
 // take a changed track, or a new one at the same address, for the one it read.
 std::atomic<uint64_t> lastStamp{0};
+// Changes of any track but cuts of its oldest points.
+std::atomic<uint64_t> changesBesideCuts{0};
 
 // Room guessed for each point before a track holds any: the first point is coded whole.
 constexpr size_t kFirstPointBytes = 16;
@@ -131,12 +133,15 @@ TrackPoints& TrackPoints::operator=(const TrackPoints& other) {
   tailCog_ = other.tailCog_;
   tailFlags_ = other.tailFlags_;
   Touch();
+  changesBesideCuts.fetch_add(1, std::memory_order_relaxed);
   return *this;
 }
 
 void TrackPoints::Touch() { stamp_ = lastStamp.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 uint64_t TrackPoints::ChangesSoFar() { return lastStamp.load(std::memory_order_relaxed); }
+
+uint64_t TrackPoints::ChangesBesideCutsSoFar() { return changesBesideCuts.load(std::memory_order_relaxed); }
 
 void TrackPoints::Append(int64_t time, double x, double y) { Add(TrackPoint{time, x, y, 0, 0, 0, 0}, false); }
 
@@ -225,6 +230,7 @@ void TrackPoints::Write(const TrackPoint& point, uint32_t count, uint32_t offset
   lastY_ = point.y;
   KeepTail(next);
   Touch();
+  changesBesideCuts.fetch_add(1, std::memory_order_relaxed);
 }
 
 void TrackPoints::EnsureBytes(size_t bytes) {
@@ -248,6 +254,7 @@ void TrackPoints::Release() {
   size_ = byteCapacity_ = count_ = head_ = 0;
   tailFlags_ = 0;
   Touch();
+  changesBesideCuts.fetch_add(1, std::memory_order_relaxed);
 }
 
 void TrackPoints::TrimByAge(int64_t now, int32_t keep) {

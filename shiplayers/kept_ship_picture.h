@@ -13,16 +13,18 @@
 // A draw may start from the picture (PanFrom) only when the last draw was whole, the new view is
 // the old one moved by whole pixels, every draw-wide value is the same, the last full draw is at
 // most kMaxAge seconds of the target clock old, and the tracks have not changed so much since that
-// the merge would give up anyway. Within that age a ship's fill may lag one step
-// of its fade (1/160 of full) behind what a full draw would give: the fade changes some ship in
-// view nearly every second, so a rule that waited for none would never reuse the picture; the lag
-// cannot be seen and lasts at most kMaxAge. Which ships changed is told by ShipPictureMerge.
+// the merge would give up anyway. Within that age a ship's fill may lag one step of its fade
+// (1/160 of full) behind what a full draw would give, and its track may still show the oldest
+// points the upkeep has cut since: the fade changes some ship in view nearly every second,
+// and the upkeep cuts the oldest point of every track under way every few seconds, so a rule that
+// waited for neither would never reuse the picture a second after it was drawn. Without a pan, a
+// frame is drawn again for either only once a step of the fade has passed; after one, the lags
+// last at most kMaxAge, and the strip the pan uncovered shows the ships as they are. Which ships
+// changed otherwise is told by ShipPictureMerge.
 //
-// The upkeep cuts the old head of every track under way about once a second, and replies move the
-// ships, without a frame being drawn for it: after a pause of a second or more, thousands of the
-// picture's ships have changed. The merge would find that only part way through the draw's walk,
-// which would then walk all the ships again; the count of track changes since the picture's draw
-// tells it beforehand.
+// A reply moves thousands of the picture's ships at once. A draw after a pan that comes before the
+// frame drawn for the reply would find that only part way through its walk, and then walk all the
+// ships again; the count of track changes beside cuts since the picture's draw tells it beforehand.
 //
 // Owned by the ship layer and used on its drawing thread only; the layer's band threads paint into
 // the pixels during a draw, as they paint into a frame's picture.
@@ -111,7 +113,7 @@ class KeptShipPicture {
   Canvas& PictureCanvas() { return canvases_[Drawn()]; }
 
   // Whether a draw at `viewport` with `look` at time `now`, with the tracks' change count at
-  // `trackChanges` (TrackPoints::ChangesSoFar), may start from the picture, and how.
+  // `trackChanges` (TrackPoints::ChangesBesideCutsSoFar), may start from the picture, and how.
   std::optional<ShipPicturePan> PanFrom(const Viewport& viewport, const ShipPictureLook& look, int64_t now,
                                         uint64_t trackChanges) const;
   // Starts a draw from the kept picture: the picture drawn into takes its pixels moved as `pan`
@@ -159,12 +161,13 @@ class KeptShipPicture {
 
 // Compares the ships of a draw, as its walk hands them over in the store's order, with those kept
 // from the last draw, for a draw that starts from the kept picture after `pan`: where a ship was
-// added, removed or changed (in anything but its fade), the kept part is wrong both where it was
-// (moved by the pan) and where it is, and those boxes (Dirty, merged where they meet) are to be
-// cleared and drawn again. Ships entering or leaving the ships' query rectangle with long tracks
-// are the common case. Both lists go in the store's order, so one pass compares them; a ship the
-// store moved to another place counts as removed from the old place and added at the new. When
-// the boxes grow too many or too large, drawing everything costs less: the merge gives up.
+// added, removed or changed (in anything but its fade and the cuts of its track's oldest points),
+// the kept part is wrong both where it was (moved by the pan) and where it is, and those boxes
+// (Dirty, merged where they meet) are to be cleared and drawn again. Ships entering or leaving the
+// ships' query rectangle with long tracks are the common case. Both lists go in the store's order,
+// so one pass compares them; a ship the store moved to another place counts as removed from the
+// old place and added at the new. When the boxes grow too many or too large, drawing everything
+// costs less: the merge gives up.
 class ShipPictureMerge {
  public:
   static constexpr size_t kMaxDirty = 24;

@@ -89,7 +89,7 @@ void ShipLayer::TakeDrawValues(const Viewport& viewport) {
   DrawValues& values = *values_;
   // Read before any ship is: a change made from here on is drawn by this draw or by the next.
   values.storeChanges = store_.Changes();
-  values.trackChanges = TrackPoints::ChangesSoFar();
+  values.trackChanges = TrackPoints::ChangesBesideCutsSoFar();
   values.colourTables = ShipColourTablesVersion();
   values.viewport = viewport;
   TakeShipLayerFrame(viewport, painter_.CurrentPalette(), &values.frame);

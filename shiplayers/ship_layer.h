@@ -144,8 +144,10 @@ class ShipLayer : public TrackingLayer {
   bool CopyPartShips(Run& run, size_t first, size_t end, const Walk& walk, int32_t focused);
   void PlaceSymbol(const Walk& walk, ShipCopy& ship) const;
   // What the kept picture compares of a ship (KeptShip): the hash of its copy, its colour and
-  // whether it is shown, and the boxes its marks may ink (once it is placed).
-  static uint64_t HashOfShip(const ShipCopy& ship, const uint8_t* trackBytes, const ShipColourItem& colour);
+  // whether it is shown, and the boxes its marks may ink (once it is placed). Of the track only its
+  // newest point counts: a cut of its oldest points is a change the kept picture may lag behind
+  // (KeptShipPicture).
+  static uint64_t HashOfShip(const ShipCopy& ship, const ShipColourItem& colour);
   // Also finds the track's shape (PolylineShape) on the way.
   static void MarkBoxesOf(const ShipCopy& ship, const PointI* track, const ShipLayerFrame& frame, ShipMarkBoxes* boxes,
                           PolylineShape* trackShape);

@@ -39,17 +39,6 @@ class ShipHasher {
     std::memcpy(&bits, &v, sizeof bits);
     Add(bits);
   }
-  void AddBytes(const uint8_t* p, size_t n) {
-    Add(n);
-    for (; n >= 8; p += 8, n -= 8) {
-      uint64_t word;
-      std::memcpy(&word, p, 8);
-      Add(word);
-    }
-    uint64_t tail = 0;
-    if (n != 0) std::memcpy(&tail, p, n);
-    Add(tail);
-  }
   uint64_t Value() const { return h_; }
 
  private:
@@ -84,8 +73,10 @@ bool ShipLayer::TakeKept(const Walk& walk, ShipCopy& ship, size_t* from) const {
   return !ship.boxes.all.Meets(walk.pan->redraw[0]);
 }
 
-// The label is left out: labels are drawn apart from the kept picture.
-uint64_t ShipLayer::HashOfShip(const ShipCopy& ship, const uint8_t* trackBytes, const ShipColourItem& colour) {
+// The label is left out: labels are drawn apart from the kept picture. A track changes by a new
+// newest point (with the ship's own position and time) or by losing its points, never to other
+// points with the same newest one, but for cuts of its oldest points by age.
+uint64_t ShipLayer::HashOfShip(const ShipCopy& ship, const ShipColourItem& colour) {
   ShipHasher h;
   h.Add(uint64_t(uint32_t(ship.mmsi)) | uint64_t(ship.selected) << 32 | uint64_t(ship.type) << 40 |
         uint64_t(colour.shown) << 48);
@@ -96,8 +87,11 @@ uint64_t ShipLayer::HashOfShip(const ShipCopy& ship, const uint8_t* trackBytes, 
   h.Add(uint64_t(ship.length) | uint64_t(ship.width) << 16 | uint64_t(ship.left) << 32 | uint64_t(ship.trail) << 48);
   h.AddDouble(ship.latitude);
   h.Add(uint64_t(colour.colour.r) | uint64_t(colour.colour.g) << 8 | uint64_t(colour.colour.b) << 16 |
-        uint64_t(colour.colour.a) << 24 | uint64_t(ship.codedPoints) << 32);
-  if (ship.codedBytes != 0) h.AddBytes(trackBytes + ship.codedFirst, ship.codedBytes);
+        uint64_t(colour.colour.a) << 24 | uint64_t(ship.codedPoints != 0) << 32);
+  if (ship.codedPoints != 0) {
+    h.AddDouble(ship.newestX);
+    h.AddDouble(ship.newestY);
+  }
   return h.Value();
 }
 

@@ -77,6 +77,8 @@ void ShipLayer::CopyShip(Run& run, uint32_t index, const ShipRecord& ship, int32
     ship.track->CopyCoded(&run.trackBytes);
     out.codedBytes = uint32_t(run.trackBytes.size()) - out.codedFirst;
     out.codedPoints = uint32_t(ship.track->Size());
+    out.newestX = ship.track->NewestX();
+    out.newestY = ship.track->NewestY();
   }
   if (hull->labelsAndDots && hull->labelType == 1) std::memcpy(out.label, ship.name, sizeof out.label);
   if (hull->labelsAndDots && hull->labelType == 2) std::memcpy(out.label, ship.call_sign, sizeof ship.call_sign);
@@ -151,7 +153,7 @@ void ShipLayer::FillRun(Run& run, size_t n, const Walk& walk, const std::atomic<
   for (size_t k = 0; k < run.copies.size(); ++k) {
     if (stop != nullptr && stop->load(std::memory_order_relaxed)) return;
     ShipCopy& ship = run.copies[k];
-    if (hull != nullptr) ship.hash = HashOfShip(ship, run.trackBytes.data(), run.colours[k]);
+    if (hull != nullptr) ship.hash = HashOfShip(ship, run.colours[k]);
     if (walk.part != nullptr && ship.hash != ship.drawnHash) run.changed = true;
     if (!run.colours[k].shown || run.changed) continue;
     if (hull == nullptr) {

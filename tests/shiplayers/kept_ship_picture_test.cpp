@@ -256,21 +256,36 @@ TEST_F(KeptShipPictureTest, ChangesBetweenDrawsAreDrawnAgainWhereTheyShow) {
   ShipTypeStyles().clear();
 }
 
-// The upkeep cuts the old heads of the tracks between draws, and no frame is drawn for that. A few
-// tracks cut are drawn again where they show, after a pan as after any change; when most of the
-// picture's tracks were cut (as a second of the upkeep does to every ship under way), the draw
-// after the pan is a full draw from the start, not a walk that finds the changes too many half
-// way and then walks every ship again. Either way the picture is a full draw's.
-TEST_F(KeptShipPictureTest, TracksCutSinceTheLastDrawAreDrawnAgainInOneWalk) {
+// The upkeep cuts the oldest points of the tracks between draws, and no frame is drawn for that
+// until a step of the fade has passed. A draw after a pan within KeptShipPicture::kMaxAge of the
+// last full draw takes the part it keeps over as it was drawn, tracks cut since and all (the
+// picture a new layer drew before the cuts), and draws the strip the pan uncovered as the ships
+// are now, in one walk; a picture older than that is drawn whole again.
+TEST_F(KeptShipPictureTest, TracksCutSinceTheLastFullDrawAreTakenOverWithinItsAge) {
   struct Case {
     const char* name;
     std::vector<uint32_t> cut;  // the ships whose first track point goes; none listed: all
+    int64_t later;              // seconds of the clock between the two draws
     bool partial;
   };
   // Ships 1010 to 1012 lie in the part a pan of 100 px to the right takes over.
   const Case cases[] = {
-      {"three tracks cut", {1010, 1011, 1012}, true},
-      {"every track cut", {}, false},
+      {"three tracks cut", {1010, 1011, 1012}, 0, true},
+      {"every track cut", {}, 0, true},
+      {"every track cut, the picture at its age", {}, KeptShipPicture::kMaxAge, true},
+      {"every track cut, the picture too old", {}, KeptShipPicture::kMaxAge + 1, false},
+  };
+  // Columns left of kStrip are drawn again after the pan, those from kKept on taken over (the
+  // strip reaches a few pixels beyond what the pan uncovered).
+  constexpr int32_t kStrip = 100, kKept = 120;
+  const auto differenceIn = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int32_t x0,
+                               int32_t x1) {
+    int most = a.size() == b.size() ? 0 : 256;
+    for (size_t i = 0; most < 256 && i < a.size(); ++i) {
+      const int32_t x = int32_t(i / 4 % kWidth);
+      if (x >= x0 && x < x1) most = std::max(most, std::abs(int(a[i]) - int(b[i])));
+    }
+    return most;
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -280,6 +295,9 @@ TEST_F(KeptShipPictureTest, TracksCutSinceTheLastDrawAreDrawnAgainInOneWalk) {
     AddHarbour();
     ShipLayer layer(ShipStore::Instance(), [] { return false; });
     Draw(layer, view_);
+    TargetReplayClock().second += c.later;
+    const Viewport next = Panned(view_, 100, 0);
+    const std::vector<uint8_t> uncut = DrawFresh(next);
     {
       std::lock_guard<std::mutex> lock(store.mutex);
       for (const auto& ship : store.Ships()) {
@@ -291,13 +309,19 @@ TEST_F(KeptShipPictureTest, TracksCutSinceTheLastDrawAreDrawnAgainInOneWalk) {
         ASSERT_EQ(ship->track->Size(), points - 1);
       }
     }
-    const Viewport next = Panned(view_, 100, 0);
+    const std::vector<uint8_t> cut = DrawFresh(next);
+    // The cuts show in the part taken over, and with every track cut in the strip too.
+    ASSERT_GT(differenceIn(uncut, cut, kKept, kWidth), 1);
+    if (c.cut.empty()) {
+      ASSERT_GT(differenceIn(uncut, cut, 0, kStrip), 1);
+    }
     const ShipLayer::KeptDraws before = layer.HullDraws();
     const std::vector<uint8_t> got = Draw(layer, next);
     EXPECT_EQ(layer.HullDraws().partial - before.partial, c.partial ? 1u : 0u);
     EXPECT_EQ(layer.HullDraws().full - before.full, c.partial ? 0u : 1u);
     EXPECT_EQ(layer.HullDraws().walkedAgain, before.walkedAgain) << "the ships were walked twice";
-    ExpectSamePicture(got, DrawFresh(next), c.name);
+    EXPECT_LE(differenceIn(got, cut, 0, kStrip), 1) << "the strip shows the ships as they are";
+    EXPECT_LE(differenceIn(got, c.partial ? uncut : cut, kKept, kWidth), 1);
   }
 }
 
