@@ -32,6 +32,21 @@ bool WorkerPool::Submit(std::function<void()> job) {
   return true;
 }
 
+unsigned WorkerPool::SubmitCopies(const std::function<void()>& job, unsigned copies) {
+  if (!job || copies == 0) return 0;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (stopping_) return 0;
+    for (unsigned i = 0; i < copies; ++i) jobs_.push_back(job);
+  }
+  if (copies == 1) {
+    wake_.notify_one();
+  } else {
+    wake_.notify_all();
+  }
+  return copies;
+}
+
 void WorkerPool::WorkerLoop() {
   for (;;) {
     std::function<void()> job;

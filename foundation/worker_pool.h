@@ -22,6 +22,11 @@ class WorkerPool {
 
   // False (and the job is dropped) once the pool is shutting down.
   bool Submit(std::function<void()> job);
+  // Submits `copies` copies of `job` at once, waking the workers with one call rather than one
+  // each: a thread that wakes several workers one by one may find itself waiting for a processor
+  // after each wake, behind the worker it just woke. The copies submitted: all, or none once the
+  // pool is shutting down.
+  unsigned SubmitCopies(const std::function<void()>& job, unsigned copies);
   unsigned ThreadCount() const { return static_cast<unsigned>(threads_.size()); }
 
  private:

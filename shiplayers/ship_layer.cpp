@@ -109,9 +109,14 @@ void ShipLayer::BeginFrame(const Viewport& viewport) {
   painter_.UpdateDashLengths();
   TakeDrawValues(viewport);
   if (values_->frame.denominator > kShipDotsScale) return;
-  StartFilling(values_->MakeWalk());
+  const Walk walk = values_->MakeWalk();
+  PrepareFilling(walk);
   begun_ = true;
+  // The walk's own thread gets its work before the workers are woken: a thread that wakes them
+  // often waits for a processor behind one of them for a few milliseconds, which the render thread
+  // has to spare (it copies the frame's base meanwhile), and the walk's thread has not.
   if (values_->hulls) StartEarlyWalk(viewport);
+  WakeFillers(walk);
 }
 
 void ShipLayer::EndBegunWalk() {

@@ -130,7 +130,12 @@ class ShipLayer : public TrackingLayer {
   // Stops and waits for the workers of a walk begun with a frame that was not drawn.
   void EndBegunWalk();
   // Sets the workers on a walk; StopFilling stops them and waits until they let go of it.
+  // StartFilling is PrepareFilling, which readies the ring for the walk, then WakeFillers, which
+  // hands the workers their part and returns how many took it (all of them, but while the pool
+  // goes); between the two the walk may already be handed to the thread that draws it.
   void StartFilling(const Walk& walk);
+  void PrepareFilling(const Walk& walk);
+  int32_t WakeFillers(const Walk& walk);
   void StopFilling();
   // Copies the ships of run `n` of the walk that lie in its query rectangle into `run`, under the
   // store's mutex: those of indices [n, n + 1) * kShipsPerHold, or for a walk over a part, those

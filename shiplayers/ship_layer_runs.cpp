@@ -199,6 +199,11 @@ void ShipLayer::FillAhead(const Walk& walk) {
 }
 
 void ShipLayer::StartFilling(const Walk& walk) {
+  PrepareFilling(walk);
+  if (WakeFillers(walk) == 0) workersFill_ = false;
+}
+
+void ShipLayer::PrepareFilling(const Walk& walk) {
   if (!worker_ || worker_->ThreadCount() < unsigned(fillWorkers_)) {
     worker_.reset();  // idle between walks
     worker_ = std::make_unique<WorkerPool>(unsigned(fillWorkers_));
@@ -216,12 +221,19 @@ void ShipLayer::StartFilling(const Walk& walk) {
     ahead_.bufferRun.assign(kRuns, kNoRun);  // nothing of the last walk counts as filled
     ahead_.fillers = fillWorkers_;
   }
+  workersFill_ = true;
+}
+
+int32_t ShipLayer::WakeFillers(const Walk& walk) {
   // The walk's values are the layer's (values_), so the workers may read them after this returns.
-  int32_t started = 0;
-  for (int32_t i = 0; i < fillWorkers_; ++i) started += worker_->Submit([this, walk] { FillAhead(walk); }) ? 1 : 0;
-  workersFill_ = started != 0;
-  std::lock_guard<std::mutex> lock(ahead_.mutex);
-  ahead_.fillers -= fillWorkers_ - started;
+  const int32_t started = int32_t(worker_->SubmitCopies([this, walk] { FillAhead(walk); }, unsigned(fillWorkers_)));
+  if (started != fillWorkers_) {
+    // Only while the pool goes: a drawing thread waiting for runs finds that none are coming.
+    std::lock_guard<std::mutex> lock(ahead_.mutex);
+    ahead_.fillers -= fillWorkers_ - started;
+    if (ahead_.fillers == 0) ahead_.filled.notify_all();
+  }
+  return started;
 }
 
 void ShipLayer::StopFilling() {

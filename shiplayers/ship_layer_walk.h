@@ -170,8 +170,14 @@ bool ShipLayer::WalkRuns(const Walk& walk, Record record) {
       std::unique_lock<std::mutex> lock(ahead_.mutex);
       if (ahead_.bufferRun[n % kRuns] != n) {
         ahead_.drawerWaits = true;
-        ahead_.filled.wait(lock, [&] { return ahead_.bufferRun[n % kRuns] == n; });
+        // Every run taken is filled before its worker lets go of the walk: with none left on it, a
+        // run not filled is not coming (no worker took the walk).
+        ahead_.filled.wait(lock, [&] { return ahead_.bufferRun[n % kRuns] == n || ahead_.fillers == 0; });
         ahead_.drawerWaits = false;
+        if (ahead_.bufferRun[n % kRuns] != n) {
+          whole = false;
+          break;
+        }
       }
     }
     Run& run = *runs_[n % kRuns];
