@@ -1,13 +1,20 @@
 // The main window's chart as the operator sees and moves it: the north arrow and the scale bar in
 // sight between the toolbar and the status bar, the wheel zooming about the pointer, and a drag
-// with the left button moving the chart with the pointer.
+// with the left button moving the chart with the pointer, and the ships' picture kept from the last
+// frame moved with it.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
 #include <cmath>
+#include <memory>
+#include <mutex>
 
+#include "ais/ship_record.h"
+#include "ais/ship_store.h"
+#include "ais/target_clock.h"
 #include "render/canvas/display_units.h"
+#include "shiplayers/ship_layer.h"
 #include "tests/dialogs/program_window_fixture.h"
 #include "tests/support/host_mouse.h"
 
@@ -135,6 +142,78 @@ TEST_F(ProgramChartTest, ADragMovesTheChartWithThePointerAndItsReleaseAsksForNoF
   MainChart().SyncViewport().ScreenToMap(1000, 530, &x2, &y2);
   EXPECT_EQ(x2, x1);
   EXPECT_EQ(y2, y1);
+}
+
+// Ships under way with their past tracks at approach scale. The upkeep cuts the oldest point of
+// every track every few seconds, and no frame is drawn for that; a drag right after still moves
+// the ships' picture kept from the last frame and draws only the strip it uncovered.
+TEST_F(ProgramChartTest, ADragAfterTheTracksLostTheirOldestPointsDrawsOnlyTheUncoveredStrip) {
+  // The target clock held still, so that nothing ages while the test goes, however slowly.
+  constexpr int64_t kNow = 1800000000;
+  TargetReplayClock().second = kNow;
+  TargetReplayClock().running = true;
+  struct ClockBack {
+    ~ClockBack() { TargetReplayClock().running = false; }
+  } clockBack;
+  MainChart().SetScaleDenominator(30000);
+  ASSERT_TRUE(TickUntil([] { return MainChart().FrameComplete(); }));
+  const Viewport view = MainChart().SyncViewport();
+  // Ships written as the feed leaves them, but at times of the held clock (PutShip stamps the wall
+  // clock's): each with a track of eight points 6 px and 20 s apart, the last at the ship.
+  constexpr uint32_t kShips = 150;
+  {
+    ShipStore& store = ShipStore::Instance();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    for (uint32_t i = 0; i < kShips; ++i) {
+      ShipRecord* ship = store.FindOrAddShip(412100000 + i);
+      ASSERT_NE(ship, nullptr);
+      const double sx = 200 + (i * 97) % 1400, sy = 150 + (i * 61) % 700;
+      double lon, lat;
+      view.ScreenToMap(sx, sy, &ship->x, &ship->y);
+      GetMercator().Inverse(ship->x, ship->y, &lon, &lat);
+      ship->lon = int32_t(std::lround(lon * 1e6));
+      ship->lat = int32_t(std::lround(lat * 1e6));
+      ship->pos_time = kNow;
+      ship->hdg = ship->cog = 9000;
+      ship->sog = 3000;
+      ship->length = 1200;
+      ship->width = 200;
+      ship->track = std::make_unique<TrackPoints>();
+      for (int k = 7; k >= 0; --k) {
+        double mx, my;
+        view.ScreenToMap(sx - 6 * k, sy, &mx, &my);
+        ship->track->Append(kNow - 20 * k, mx, my);
+      }
+    }
+    store.NoteChanged();
+  }
+  MainChart().RequestLayerLook();
+  ShipLayer* layer = nullptr;
+  for (int32_t i = 0; i < MainChart().LayerList().Count() && layer == nullptr; ++i)
+    layer = dynamic_cast<ShipLayer*>(MainChart().LayerList().At(i).get());
+  ASSERT_NE(layer, nullptr);
+  ASSERT_TRUE(TickUntil([&] { return MainChart().FrameComplete() && layer->ShipsInLastFrame() >= kShips; }));
+  {
+    // What a pass of the upkeep does to every track under way: its oldest point goes.
+    ShipStore& store = ShipStore::Instance();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    for (const auto& ship : store.Ships()) {
+      ASSERT_TRUE(ship->track && ship->track->Size() == 8);
+      ship->track->TrimByAge(kNow, 20 * 7 - 1);
+      ASSERT_EQ(ship->track->Size(), 7u);
+    }
+  }
+  const ShipLayer::KeptDraws before = layer->HullDraws();
+  Mouse(SDL_MOUSEMOTION, 900, 500);
+  Mouse(SDL_MOUSEBUTTONDOWN, 900, 500);
+  Mouse(SDL_MOUSEMOTION, 960, 500);
+  ASSERT_TRUE(TickUntil([] { return MainChart().FrameComplete(); }));
+  Mouse(SDL_MOUSEBUTTONUP, 960, 500);
+  const ShipLayer::KeptDraws after = layer->HullDraws();
+  EXPECT_EQ(after.partial - before.partial, 1u) << "the drag's frame did not start from the kept picture";
+  EXPECT_EQ(after.full, before.full) << "the drag's frame drew every ship again";
+  EXPECT_EQ(after.walkedAgain, before.walkedAgain);
+  EXPECT_GE(layer->ShipsInLastFrame(), kShips);
 }
 
 }  // namespace
