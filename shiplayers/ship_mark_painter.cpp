@@ -44,6 +44,12 @@ struct LineSteps {
   int32_t last;
 };
 
+// Whether no two points of the box lie further apart than any int32_t offset: then no step between
+// them wraps.
+bool Narrow(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  return int64_t{right} - left <= INT32_MAX && int64_t{bottom} - top <= INT32_MAX;
+}
+
 // The index of the last point that is not the one before it again (0 when every point is the same).
 int32_t LastDistinct(const PointI* points, int32_t n) {
   int32_t last = n - 1;
@@ -67,15 +73,14 @@ LineSteps MeasureSteps(const PointI* points, int32_t n, int32_t reach) {
     top = std::min(top, points[i].y);
     bottom = std::max(bottom, points[i].y);
   }
-  const bool narrow = int64_t{right} - left <= INT32_MAX && int64_t{bottom} - top <= INT32_MAX;
-  return LineSteps{left, top, right, bottom, far == 0 && narrow, LastDistinct(points, n)};
+  return LineSteps{left, top, right, bottom, far == 0 && Narrow(left, top, right, bottom), LastDistinct(points, n)};
 }
 
 // The same from what the caller found of the points: each step within the reach when the largest
 // is (a box that narrow holds no step that wraps).
 LineSteps StepsOf(const PolylineShape& shape, const PointI* points, int32_t n, int32_t reach) {
-  const bool narrow = int64_t{shape.right} - shape.left <= INT32_MAX && int64_t{shape.bottom} - shape.top <= INT32_MAX;
-  return LineSteps{shape.left, shape.top, shape.right, shape.bottom, narrow && shape.step <= reach,
+  return LineSteps{shape.left, shape.top, shape.right, shape.bottom,
+                   Narrow(shape.left, shape.top, shape.right, shape.bottom) && shape.step <= reach,
                    LastDistinct(points, n)};
 }
 
