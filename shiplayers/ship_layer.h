@@ -238,8 +238,12 @@ class ShipLayer : public TrackingLayer {
   PolygonClipper clipper_;
   ShipMarkPainter marks_{painter_, clipper_};
   // A ring of runs of ships with their colours, tracks and geometry: a worker fills run n into
-  // runs_[n % kRuns] once run n - kRuns has been drawn.
-  static constexpr size_t kRuns = 8;
+  // runs_[n % kRuns] once run n - kRuns has been drawn. A run's fill takes from a few microseconds
+  // (no ship in view) to a millisecond or two (a hundred ships with full tracks), so that a slow
+  // one holds the drawing back only once the drawing has caught up with it: sixteen runs ahead,
+  // the workers keep it from waiting at 20,000 ships. The ring's room does not grow with the
+  // store (a frame over 5,000 demo ships already fills sixteen runs).
+  static constexpr size_t kRuns = 16;
   std::vector<std::unique_ptr<Run>> runs_;
   KeptShipPicture kept_;                    // the hull band's picture
   std::vector<KeptShip> keptShips_;         // the ships of the draw under way
@@ -283,13 +287,12 @@ class ShipLayer : public TrackingLayer {
   struct alignas(64) {
     std::mutex mutex;
     std::condition_variable filled;           // to the drawing thread
-    std::condition_variable freed;            // to the workers
+    std::condition_variable freed;            // to the workers, when the walk stops
     size_t nextRun = 0;                       // the first run of the walk no worker has taken
     size_t runsDrawn = 0;                     // of the walk
     size_t lastRun = kNoRun;                  // the first run found to reach the store's end
     std::vector<size_t> bufferRun;            // the run each buffer holds filled, or kNoRun
     int32_t fillers = 0;                      // workers still on the walk
-    int32_t fillersWaiting = 0;               // of them, those sleeping on a full ring
     bool drawerWaits = false;
     std::atomic<bool> stop{false};            // asks the workers to stop filling
   } ahead_;

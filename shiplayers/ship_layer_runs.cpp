@@ -33,6 +33,8 @@ namespace Vantir {
 namespace {
 
 constexpr size_t kPrefetchAhead = 8;
+// How often a worker finding the ring full looks again whether the drawing has freed a buffer.
+constexpr std::chrono::microseconds kFullRingLook{250};
 // How long a worker asks for the store's mutex before it sleeps for it: about the longest copy of a
 // run (256 ships with their coded tracks).
 constexpr std::chrono::microseconds kStoreSpin{200};
@@ -176,22 +178,25 @@ void ShipLayer::FillAhead(const Walk& walk) {
     {
       std::unique_lock<std::mutex> lock(ahead_.mutex);
       const auto over = [&] { return ahead_.stop.load(std::memory_order_relaxed) || ahead_.nextRun > ahead_.lastRun; };
-      // With the ring full, a worker sleeps until half of it is free again, so that it is not
-      // woken for every run drawn.
-      if (!over() && ahead_.nextRun - ahead_.runsDrawn >= kRuns) {
-        ++ahead_.fillersWaiting;
-        ahead_.freed.wait(lock, [&] { return over() || ahead_.nextRun - ahead_.runsDrawn <= kRuns / 2; });
-        --ahead_.fillersWaiting;
-      }
+      // With the ring full, a worker looks again every kFullRingLook rather than being woken by
+      // the drawing thread: a thread that wakes another often loses its processor to it for a few
+      // milliseconds, and at 20,000 ships such waits of the drawing thread added 3 to 8 ms to a
+      // frame. The ring holds enough runs that the look's delay never reaches the drawing.
+      while (!over() && ahead_.nextRun - ahead_.runsDrawn >= kRuns) ahead_.freed.wait_for(lock, kFullRingLook);
       if (over()) break;
       n = ahead_.nextRun++;
     }
     Run& run = *runs_[n % kRuns];
     FillRun(run, n, walk, &ahead_.stop);
-    std::lock_guard<std::mutex> lock(ahead_.mutex);
+    std::unique_lock<std::mutex> lock(ahead_.mutex);
     ahead_.bufferRun[n % kRuns] = n;
     if (run.next == kWalkDone) ahead_.lastRun = std::min(ahead_.lastRun, n);
-    if (ahead_.drawerWaits) ahead_.filled.notify_one();
+    if (ahead_.drawerWaits) {
+      // Woken with the mutex let go: the drawing thread, if it takes this processor, does not stop
+      // at the mutex. The worker still counts among the walk's, so the layer stays.
+      lock.unlock();
+      ahead_.filled.notify_one();
+    }
   }
   // Notified under the lock: once the drawing thread sees every worker done, the layer may go.
   std::lock_guard<std::mutex> lock(ahead_.mutex);

@@ -183,11 +183,11 @@ bool ShipLayer::WalkRuns(const Walk& walk, Record record) {
     Run& run = *runs_[n % kRuns];
     whole = record(run);
     if (!whole) break;
+    // The workers find the buffer freed when they next look (FillAhead): none is woken from here.
     std::lock_guard<std::mutex> lock(ahead_.mutex);
     // Once a run reached the end, no worker takes another: the runs taken are all there are.
     if (run.next == kWalkDone && end == kNoRun) end = ahead_.nextRun;
     ahead_.runsDrawn = n + 1;
-    if (ahead_.fillersWaiting != 0 && ahead_.nextRun - ahead_.runsDrawn <= kRuns / 2) ahead_.freed.notify_all();
   }
   StopFilling();
   return whole;
