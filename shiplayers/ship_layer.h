@@ -55,6 +55,13 @@ class ShipLayer : public TrackingLayer {
  public:
   // Ships copied under one hold of the store's mutex.
   static constexpr size_t kShipsPerHold = 256;
+  // Runs of kShipsPerHold in the ring the workers fill ahead of the drawing: a worker fills run n
+  // into buffer n % kRuns once run n - kRuns has been drawn. A run's fill takes from a few
+  // microseconds (no ship in view) to a millisecond or two (a hundred ships with full tracks), and
+  // a slow one holds the drawing back only once the drawing has caught up with it: sixteen runs
+  // ahead, the workers keep it from waiting at 20,000 ships. The ring's room does not grow with the
+  // store (a frame over 5,000 demo ships already fills sixteen runs).
+  static constexpr size_t kRuns = 16;
 
   // Draws the ships of `store`, which must outlive the layer. `interrupted` tells the walks to stop
   // early; it is the render thread's interrupt test unless a test passes its own.
@@ -237,13 +244,6 @@ class ShipLayer : public TrackingLayer {
   SymbolRenderer painter_;
   PolygonClipper clipper_;
   ShipMarkPainter marks_{painter_, clipper_};
-  // A ring of runs of ships with their colours, tracks and geometry: a worker fills run n into
-  // runs_[n % kRuns] once run n - kRuns has been drawn. A run's fill takes from a few microseconds
-  // (no ship in view) to a millisecond or two (a hundred ships with full tracks), so that a slow
-  // one holds the drawing back only once the drawing has caught up with it: sixteen runs ahead,
-  // the workers keep it from waiting at 20,000 ships. The ring's room does not grow with the
-  // store (a frame over 5,000 demo ships already fills sixteen runs).
-  static constexpr size_t kRuns = 16;
   std::vector<std::unique_ptr<Run>> runs_;
   KeptShipPicture kept_;                    // the hull band's picture
   std::vector<KeptShip> keptShips_;         // the ships of the draw under way

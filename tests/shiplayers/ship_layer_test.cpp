@@ -708,11 +708,11 @@ TEST_F(ShipLayerTest, ShipsAcrossRunsKeepTheStoreOrder) {
 TEST_F(ShipLayerTest, RunsFilledByTwoWorkersAreDrawnInTheStoreOrder) {
   constexpr Color kEarlierRed{200, 0, 0, 255}, kLaterGreen{0, 160, 0, 255};
   constexpr size_t kRun = ShipLayer::kShipsPerHold;
-  constexpr int kRuns = 12, kPairY = 60;
+  constexpr int kRuns = int(ShipLayer::kRuns) + 4, kPairY = 60;
   const Viewport view = ViewAt(20000);
   ShipColourTable rules;
   uint32_t mmsi = 3000;
-  auto pairX = [](int boundary) { return 24 + 34 * boundary; };
+  auto pairX = [](int boundary) { return 24 + (kWidth - 48) * boundary / (kRuns - 2); };
   for (int run = 0; run < kRuns; ++run) {
     // The run's last ship (but the last run's) is the earlier one of a pair; the next run's first
     // ship is the later one.
