@@ -56,12 +56,10 @@ class ShipLayer : public TrackingLayer {
   // Ships copied under one hold of the store's mutex.
   static constexpr size_t kShipsPerHold = 256;
   // Runs of kShipsPerHold in the ring the workers fill ahead of the drawing: a worker fills run n
-  // into buffer n % kRuns once run n - kRuns has been drawn. A run's fill takes from a few
-  // microseconds (no ship in view) to a millisecond or two (a hundred ships with full tracks), and
-  // a slow one holds the drawing back only once the drawing has caught up with it: sixteen runs
-  // ahead, the workers keep it from waiting at 20,000 ships. The ring's room does not grow with the
-  // store (a frame over 5,000 demo ships already fills sixteen runs).
-  static constexpr size_t kRuns = 16;
+  // into buffer n % kRuns once run n - kRuns has been drawn. Each buffer keeps the room of the
+  // largest run it held, some 200 KB at 20,000 ships with full tracks: sixteen runs took the
+  // program's memory per ship from 1.45 KiB to 1.70.
+  static constexpr size_t kRuns = 8;
 
   // Draws the ships of `store`, which must outlive the layer. `interrupted` tells the walks to stop
   // early; it is the render thread's interrupt test unless a test passes its own.

@@ -181,7 +181,7 @@ void ShipLayer::FillAhead(const Walk& walk) {
       // With the ring full, a worker looks again every kFullRingLook rather than being woken by
       // the drawing thread: a thread that wakes another often loses its processor to it for a few
       // milliseconds, and at 20,000 ships such waits of the drawing thread added 3 to 8 ms to a
-      // frame. The ring holds enough runs that the look's delay never reaches the drawing.
+      // frame. A worker takes a buffer as soon as it is free, so the ring stays full.
       while (!over() && ahead_.nextRun - ahead_.runsDrawn >= kRuns) ahead_.freed.wait_for(lock, kFullRingLook);
       if (over()) break;
       n = ahead_.nextRun++;
