@@ -1,7 +1,7 @@
 // Pixel stamps: building from a rasterised buffer and compositing, by the current vector path
 // (PixelPath): eight (or four) pixels at a time with 128-bit vectors, and the short forms of thin
-// lines and small discs two rows at a time with 256-bit ones; one pixel at a time on the scalar
-// path, and where the build has no vectors.
+// lines and small discs two rows of four (or one of eight) at a time with 256-bit ones; one pixel at
+// a time on the scalar path, and where the build has no vectors.
 //
 // Every composite is the same arithmetic on every path (pixel_blend.h): a byte becomes
 // (c a + d (255 - a)) / 255, rounded. The colour's alpha byte counts as 255 (a premultiplied colour
@@ -180,9 +180,23 @@ VANTIR_AVX2 inline __m256i Lanes4(Color c) {
   return _mm256_set1_epi64x(int64_t(c.b) | int64_t(c.g) << 16 | int64_t(c.r) << 32 | int64_t(255) << 48);
 }
 
+// The byte shuffles that spread eight coverage bytes, one a pixel, to the lanes of their pixels as
+// Pixels8 holds them once widened.
+constexpr char kShuffleZero = char(0x80);
+VANTIR_AVX2 inline __m256i SpreadLow() {
+  constexpr char Z = kShuffleZero;
+  return _mm256_setr_epi8(0, Z, 0, Z, 0, Z, 0, Z, 1, Z, 1, Z, 1, Z, 1, Z,  //
+                          4, Z, 4, Z, 4, Z, 4, Z, 5, Z, 5, Z, 5, Z, 5, Z);
+}
+VANTIR_AVX2 inline __m256i SpreadHigh() {
+  constexpr char Z = kShuffleZero;
+  return _mm256_setr_epi8(2, Z, 2, Z, 2, Z, 2, Z, 3, Z, 3, Z, 3, Z, 3, Z,  //
+                          6, Z, 6, Z, 6, Z, 6, Z, 7, Z, 7, Z, 7, Z, 7, Z);
+}
+
 // Eight pixels widened to 16-bit lanes, two registers: a 256-bit register's byte unpacks work in its
 // halves, so `low` holds pixels 0, 1 and 4, 5 and `high` pixels 2, 3 and 6, 7. A coverage byte
-// reaches the lanes of its pixel by a shuffle in the same order.
+// reaches the lanes of its pixel by a shuffle in the same order (SpreadLow, SpreadHigh).
 struct Pixels8 {
   __m256i low, high;
 
@@ -198,14 +212,9 @@ struct Pixels8 {
   }
   // The colour of `lanes` laid over at the coverages of `a` (one 16-bit lane a pixel, at most 255).
   VANTIR_AVX2 void Over(__m256i lanes, __m128i a) {
-    constexpr char Z = char(0x80);  // a shuffle's zero byte
-    const __m256i spreadLow = _mm256_setr_epi8(0, Z, 0, Z, 0, Z, 0, Z, 1, Z, 1, Z, 1, Z, 1, Z,  //
-                                               4, Z, 4, Z, 4, Z, 4, Z, 5, Z, 5, Z, 5, Z, 5, Z);
-    const __m256i spreadHigh = _mm256_setr_epi8(2, Z, 2, Z, 2, Z, 2, Z, 3, Z, 3, Z, 3, Z, 3, Z,  //
-                                                6, Z, 6, Z, 6, Z, 6, Z, 7, Z, 7, Z, 7, Z, 7, Z);
     const __m256i bytes = _mm256_broadcastq_epi64(_mm_packus_epi16(a, a));
-    low = Over4(low, lanes, _mm256_shuffle_epi8(bytes, spreadLow));
-    high = Over4(high, lanes, _mm256_shuffle_epi8(bytes, spreadHigh));
+    low = Over4(low, lanes, _mm256_shuffle_epi8(bytes, SpreadLow()));
+    high = Over4(high, lanes, _mm256_shuffle_epi8(bytes, SpreadHigh()));
   }
   VANTIR_AVX2 void Store(uint8_t* at) const {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_packus_epi16(low, high));
@@ -387,24 +396,26 @@ PixelStamp PixelStamp::FromPlanes(const RectI& box, int32_t planes, const uint8_
 
 void PixelStamp::KeepShortForm() {
   if (planes_ != 1 || rows_.size() > size_t(kShortRows)) return;
-  int32_t lowest = INT32_MAX, highest = INT32_MIN;
+  int32_t lowest = INT32_MAX, highest = INT32_MIN, widest = 0;
   for (const Row& row : rows_) {
     if (row.x0 >= row.x1) continue;
-    if (row.x1 - row.x0 > kShortWidth || row.x0 > INT8_MAX) return;
+    if (row.x1 - row.x0 > kWideShortWidth || row.x0 > INT8_MAX) return;
     lowest = std::min<int32_t>(lowest, row.x0);
     highest = std::max<int32_t>(highest, row.x0);
+    widest = std::max<int32_t>(widest, row.x1 - row.x0);
   }
+  const int32_t width = widest <= kShortWidth ? kShortWidth : kWideShortWidth;
   const size_t rows = rows_.size(), offset = data_.size();
-  data_.resize(offset + rows * (kShortWidth + 1), 0);
+  data_.resize(offset + rows * size_t(width + 1), 0);
   for (size_t r = 0; r < rows; ++r) {
     const Row& row = rows_[r];
     std::copy(data_.begin() + row.offset, data_.begin() + row.offset + (row.x1 - row.x0),
-              data_.begin() + ptrdiff_t(offset + r * kShortWidth));
-    // A row with nothing covered inside the stamp paints four zeros where the others lie.
-    data_[offset + rows * kShortWidth + r] = uint8_t(row.x0 < row.x1 ? row.x0 : lowest);
+              data_.begin() + ptrdiff_t(offset + r * size_t(width)));
+    // A row with nothing covered inside the stamp paints zeros where the others lie.
+    data_[offset + rows * size_t(width) + r] = uint8_t(row.x0 < row.x1 ? row.x0 : lowest);
   }
   data_.shrink_to_fit();
-  short_ = ShortForm{uint32_t(offset), int8_t(rows), int8_t(lowest), int8_t(highest)};
+  short_ = ShortForm{uint32_t(offset), int8_t(rows), int8_t(lowest), int8_t(highest), int8_t(width)};
 }
 
 bool PixelStamp::CoverageAt(int32_t x, int32_t y, uint8_t out[kMaxPlanes]) const {
@@ -479,7 +490,7 @@ uint8_t* PixelStamp::ShortFormAt(const ShortForm& form, const RectI& box, const 
                                  int32_t y) {
   const int64_t left = int64_t{x} + box.left, top = int64_t{y} + box.top;
   if (form.rows == 0 || target.data == nullptr || left + form.lowest < target.clip.left ||
-      left + form.highest + kShortWidth > target.clip.right || top < target.clip.top ||
+      left + form.highest + form.width > target.clip.right || top < target.clip.top ||
       top + form.rows > target.clip.bottom) {
     return nullptr;
   }
@@ -491,11 +502,20 @@ uint8_t* PixelStamp::ShortFormAt(const ShortForm& form, const RectI& box, const 
 namespace {
 
 // Paints a short form (its coverage, then its rows' left columns) whose box's top-left pixel is
-// `line`, in the colour of `lanes` at `alpha`: two rows a step, the last one alone.
-inline void PaintShortForm(const uint8_t* cover, int32_t rows, uint8_t* line, int64_t stride, __m128i lanes,
-                           uint8_t alpha) {
-  constexpr int32_t kWidth = 4;
+// `line`, in the colour of `lanes` at `alpha`: rows of four two a step, the last one alone; rows of
+// eight one a step.
+inline void PaintShortForm(const uint8_t* cover, int32_t rows, int32_t width, uint8_t* line, int64_t stride,
+                           __m128i lanes, uint8_t alpha) {
   const __m128i zero = _mm_setzero_si128();
+  if (width == 8) {
+    const uint8_t* lefts = cover + rows * 8;
+    for (int32_t r = 0; r < rows; ++r, line += stride) {
+      const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cover + r * 8));
+      OverPixels<8>(line + lefts[r] * 4, lanes, AtAlpha8(_mm_unpacklo_epi8(eight, zero), alpha));
+    }
+    return;
+  }
+  constexpr int32_t kWidth = 4;
   const uint8_t* lefts = cover + rows * kWidth;
   int32_t r = 0;
   for (; r + 2 <= rows; r += 2, line += 2 * stride) {
@@ -531,14 +551,40 @@ class WideShortForms {
   VANTIR_AVX2 explicit WideShortForms(Color colour, uint8_t alpha)
       : lanes_(Lanes4(colour)), alphas_(_mm256_set1_epi16(int16_t(alpha))) {}
 
-  VANTIR_AVX2 inline __attribute__((always_inline)) void Paint(const uint8_t* cover, int32_t rows, uint8_t* line,
-                                                               int64_t stride) const {
+  // A short form of `width` bytes a row.
+  VANTIR_AVX2 inline __attribute__((always_inline)) void Paint(const uint8_t* cover, int32_t rows, int32_t width,
+                                                               uint8_t* line, int64_t stride) const {
+    if (width == 8) {
+      PaintEight(cover, rows, line, stride);
+    } else {
+      PaintFour(cover, rows, line, stride);
+    }
+  }
+
+ private:
+  // Rows of eight: a row's eight pixels a register, its eight coverage bytes spread to their lanes.
+  VANTIR_AVX2 inline __attribute__((always_inline)) void PaintEight(const uint8_t* cover, int32_t rows, uint8_t* line,
+                                                                    int64_t stride) const {
+    const __m256i spreadLow = SpreadLow(), spreadHigh = SpreadHigh();
+    const __m256i zero = _mm256_setzero_si256();
+    const uint8_t* lefts = cover + rows * 8;
+    for (int32_t r = 0; r < rows; ++r, line += stride) {
+      int64_t eight;
+      std::memcpy(&eight, cover + r * 8, sizeof eight);
+      const __m256i bytes = _mm256_set1_epi64x(eight);
+      uint8_t* at = line + lefts[r] * 4;
+      const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+      const __m256i low = Over4(_mm256_unpacklo_epi8(d, zero), lanes_, AtAlpha(_mm256_shuffle_epi8(bytes, spreadLow)));
+      const __m256i high = Over4(_mm256_unpackhi_epi8(d, zero), lanes_, AtAlpha(_mm256_shuffle_epi8(bytes, spreadHigh)));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_packus_epi16(low, high));
+    }
+  }
+
+  // Rows of four: two rows a register, the last one alone.
+  VANTIR_AVX2 inline __attribute__((always_inline)) void PaintFour(const uint8_t* cover, int32_t rows, uint8_t* line,
+                                                                   int64_t stride) const {
     constexpr int32_t kWidth = 4;
-    constexpr char Z = char(0x80);  // a shuffle's zero byte
-    const __m256i spreadLow = _mm256_setr_epi8(0, Z, 0, Z, 0, Z, 0, Z, 1, Z, 1, Z, 1, Z, 1, Z,  //
-                                               4, Z, 4, Z, 4, Z, 4, Z, 5, Z, 5, Z, 5, Z, 5, Z);
-    const __m256i spreadHigh = _mm256_setr_epi8(2, Z, 2, Z, 2, Z, 2, Z, 3, Z, 3, Z, 3, Z, 3, Z,  //
-                                                6, Z, 6, Z, 6, Z, 6, Z, 7, Z, 7, Z, 7, Z, 7, Z);
+    const __m256i spreadLow = SpreadLow(), spreadHigh = SpreadHigh();
     const __m256i zero = _mm256_setzero_si256();
     const uint8_t* lefts = cover + rows * kWidth;
     int32_t r = 0;
@@ -566,7 +612,6 @@ class WideShortForms {
     }
   }
 
- private:
   VANTIR_AVX2 inline __attribute__((always_inline)) __m256i AtAlpha(__m256i c) const {
     return kOpaque ? c : Div255x16(_mm256_mullo_epi16(c, alphas_));
   }
@@ -657,8 +702,8 @@ struct WideStampPainting {
   template <bool kOpaque>
   VANTIR_AVX2 static void ShortForm(const PixelStamp& stamp, uint8_t* line, int64_t stride, Color colour,
                                     uint8_t alpha) {
-    WideShortForms<kOpaque>(colour, alpha).Paint(stamp.data_.data() + stamp.short_.offset, stamp.short_.rows, line,
-                                                 stride);
+    WideShortForms<kOpaque>(colour, alpha).Paint(stamp.data_.data() + stamp.short_.offset, stamp.short_.rows,
+                                                 stamp.short_.width, line, stride);
   }
 
   template <bool kOpaque>
@@ -668,7 +713,8 @@ struct WideStampPainting {
       if (i + kStampsAhead < n) FetchLine(placed[i + kStampsAhead].stamp);
       const PixelStamp& stamp = *placed[i].stamp;
       if (uint8_t* line = stamp.ShortFormAt(target, placed[i].x, placed[i].y)) {
-        shortForms.Paint(stamp.data_.data() + stamp.short_.offset, stamp.short_.rows, line, target.stride);
+        shortForms.Paint(stamp.data_.data() + stamp.short_.offset, stamp.short_.rows, stamp.short_.width, line,
+                         target.stride);
       } else {
         stamp.PaintPlanesBy(PixelPath::kVector256, target, placed[i].x, placed[i].y, colour, &colour.a);
       }
@@ -689,7 +735,7 @@ struct WideStampPainting {
       const int32_t x = points[i].x, y = points[i].y;
       if (PixelStamp::Repeated(points, i) || !PixelStamp::MeetsRows(box, target, y)) continue;
       if (uint8_t* line = PixelStamp::ShortFormAt(form, box, target, x, y)) {
-        shortForms.Paint(cover, form.rows, line, target.stride);
+        shortForms.Paint(cover, form.rows, form.width, line, target.stride);
       } else {
         stamp.PaintPlanesBy(PixelPath::kVector256, painted, x, y, colour, &colour.a);
       }
@@ -713,7 +759,7 @@ void PixelStamp::PaintOnePlane(PixelPath path, const StampTarget& target, int32_
   }
 #endif
   if (uint8_t* line = ShortFormAt(target, x, y)) {
-    PaintShortForm(data_.data() + short_.offset, short_.rows, line, target.stride, Lanes(colour), alpha);
+    PaintShortForm(data_.data() + short_.offset, short_.rows, short_.width, line, target.stride, Lanes(colour), alpha);
     return;
   }
   // A thin line's rows of a few pixels go two at a time: a short row waits for the next one.
@@ -759,8 +805,8 @@ void PixelStamp::PaintEach(const StampTarget& target, const Placed* placed, size
 #if defined(__SSE2__)
     if (path != PixelPath::kScalar) {
       if (uint8_t* line = stamp.ShortFormAt(target, placed[i].x, placed[i].y)) {
-        PaintShortForm(stamp.data_.data() + stamp.short_.offset, stamp.short_.rows, line, target.stride, lanes,
-                       colour.a);
+        PaintShortForm(stamp.data_.data() + stamp.short_.offset, stamp.short_.rows, stamp.short_.width, line,
+                       target.stride, lanes, colour.a);
         continue;
       }
     }

@@ -81,13 +81,16 @@ class PixelStamp {
   };
   // A one-plane stamp of short rows (a thin line's segment, a small disc, a thin line seen end
   // on) also keeps each row's coverage as four bytes from a left column of its own, zero past the
-  // row's end: in data_ from `offset` on, then each row's left column relative to the box's left
-  // edge. Where it lies wholly inside the clip, two rows paint in one step with no clipping per row.
-  static constexpr int32_t kShortRows = 32, kShortWidth = 4;
+  // row's end, or as eight where a row is five to eight pixels wide (the segment of a faster ship's
+  // track, a thin line across the rows): in data_ from `offset` on, then each row's left column
+  // relative to the box's left edge. Where it lies wholly inside the clip, it paints with no
+  // clipping per row: rows of four two in one step, rows of eight one a step.
+  static constexpr int32_t kShortRows = 32, kShortWidth = 4, kWideShortWidth = 8;
   struct ShortForm {
     uint32_t offset = 0;
     int8_t rows = 0;                 // 0: the stamp has no short form
     int8_t lowest = 0, highest = 0;  // least and greatest left column
+    int8_t width = 0;                // bytes a row: kShortWidth or kWideShortWidth
   };
   void KeepShortForm();
   // Whether points[i] is the point before it again, and whether a stamp over `box` anchored at
@@ -99,7 +102,7 @@ class PixelStamp {
     return int64_t{y} + box.bottom > target.clip.top && int64_t{y} + box.top < target.clip.bottom;
   }
   // The target's pixel at the box's top-left corner with the anchor at (x, y), when the stamp has a
-  // short form and the clip holds all four columns of every row of it; null otherwise. The static
+  // short form and the clip holds all the columns of every row of it; null otherwise. The static
   // form works from copies of a stamp's short form and box, which a painter keeps at hand while it
   // paints one stamp many times.
   uint8_t* ShortFormAt(const StampTarget& target, int32_t x, int32_t y) const {
