@@ -213,8 +213,13 @@ struct Pixels8 {
   // The colour of `lanes` laid over at the coverages of `a` (one 16-bit lane a pixel, at most 255).
   VANTIR_AVX2 void Over(__m256i lanes, __m128i a) {
     const __m256i bytes = _mm256_broadcastq_epi64(_mm_packus_epi16(a, a));
-    low = Over4(low, lanes, _mm256_shuffle_epi8(bytes, SpreadLow()));
-    high = Over4(high, lanes, _mm256_shuffle_epi8(bytes, SpreadHigh()));
+    OverSpread(lanes, _mm256_shuffle_epi8(bytes, SpreadLow()), _mm256_shuffle_epi8(bytes, SpreadHigh()));
+  }
+  // The same with the coverages already spread to the pixels' lanes: `atLow` those of `low`,
+  // `atHigh` those of `high`.
+  VANTIR_AVX2 void OverSpread(__m256i lanes, __m256i atLow, __m256i atHigh) {
+    low = Over4(low, lanes, atLow);
+    high = Over4(high, lanes, atHigh);
   }
   VANTIR_AVX2 void Store(uint8_t* at) const {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_packus_epi16(low, high));
@@ -566,17 +571,16 @@ class WideShortForms {
   VANTIR_AVX2 inline __attribute__((always_inline)) void PaintEight(const uint8_t* cover, int32_t rows, uint8_t* line,
                                                                     int64_t stride) const {
     const __m256i spreadLow = SpreadLow(), spreadHigh = SpreadHigh();
-    const __m256i zero = _mm256_setzero_si256();
     const uint8_t* lefts = cover + rows * 8;
     for (int32_t r = 0; r < rows; ++r, line += stride) {
       int64_t eight;
       std::memcpy(&eight, cover + r * 8, sizeof eight);
       const __m256i bytes = _mm256_set1_epi64x(eight);
       uint8_t* at = line + lefts[r] * 4;
-      const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-      const __m256i low = Over4(_mm256_unpacklo_epi8(d, zero), lanes_, AtAlpha(_mm256_shuffle_epi8(bytes, spreadLow)));
-      const __m256i high = Over4(_mm256_unpackhi_epi8(d, zero), lanes_, AtAlpha(_mm256_shuffle_epi8(bytes, spreadHigh)));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_packus_epi16(low, high));
+      Pixels8 pixels(at);
+      pixels.OverSpread(lanes_, AtAlpha(_mm256_shuffle_epi8(bytes, spreadLow)),
+                        AtAlpha(_mm256_shuffle_epi8(bytes, spreadHigh)));
+      pixels.Store(at);
     }
   }
 
@@ -585,7 +589,6 @@ class WideShortForms {
                                                                    int64_t stride) const {
     constexpr int32_t kWidth = 4;
     const __m256i spreadLow = SpreadLow(), spreadHigh = SpreadHigh();
-    const __m256i zero = _mm256_setzero_si256();
     const uint8_t* lefts = cover + rows * kWidth;
     int32_t r = 0;
     for (; r + 2 <= rows; r += 2, line += 2 * stride) {
@@ -594,14 +597,10 @@ class WideShortForms {
       const __m256i both = _mm256_set1_epi64x(eight);
       uint8_t* first = line + lefts[r] * 4;
       uint8_t* second = line + stride + lefts[r + 1] * 4;
-      const __m256i d = _mm256_inserti128_si256(
-          _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first))),
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(second)), 1);
-      const __m256i low = Over4(_mm256_unpacklo_epi8(d, zero), lanes_, AtAlpha(_mm256_shuffle_epi8(both, spreadLow)));
-      const __m256i high = Over4(_mm256_unpackhi_epi8(d, zero), lanes_, AtAlpha(_mm256_shuffle_epi8(both, spreadHigh)));
-      const __m256i out = _mm256_packus_epi16(low, high);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(first), _mm256_castsi256_si128(out));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(second), _mm256_extracti128_si256(out, 1));
+      Pixels8 pixels(first, second);
+      pixels.OverSpread(lanes_, AtAlpha(_mm256_shuffle_epi8(both, spreadLow)),
+                        AtAlpha(_mm256_shuffle_epi8(both, spreadHigh)));
+      pixels.Store(first, second);
     }
     if (r < rows) {
       int32_t four;
