@@ -32,6 +32,7 @@
 #include "tests/support/base_folder_test.h"
 #include "tools/fixtures/demo_chart.h"
 #include "tests/support/demo_services_process.h"
+#include "tests/support/hang_report.h"
 #include "tests/support/host_mouse.h"
 #include "tests/support/xvfb_display.h"
 #include "ui/core/measure_canvas.h"
@@ -64,6 +65,9 @@ class SmokeTest : public BaseFolderTest {
     xvfb_.Stop();
   }
 
+  // Its steps take seconds; one that ran into the runner's timeout would leave no trace of where
+  // the program stood without this.
+  Vantir::Test::HangGuard guard_{std::chrono::seconds(200)};
   UiTest::XvfbDisplay xvfb_;
   Vantir::Test::DemoServicesProcess services_;
 };

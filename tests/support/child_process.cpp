@@ -6,7 +6,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "tests/support/hang_report.h"
+
 namespace Vantir::Test {
+namespace {
+constexpr std::chrono::seconds kStopGrace{30};
+}  // namespace
 
 bool ReadReportLine(int fd, int timeoutMs, std::string* line) {
   std::string text;
@@ -24,11 +33,24 @@ bool ReadReportLine(int fd, int timeoutMs, std::string* line) {
   return true;
 }
 
-void StopChild(int* pid) {
+void StopChild(int* pid, const char* name) {
   if (*pid <= 0) return;
   kill(*pid, SIGTERM);
   int status = 0;
-  waitpid(*pid, &status, 0);
+  // A child ends within a second of SIGTERM; one that does not is hanging, and waiting for it
+  // would hang the test until its runner ends it, with nothing said of where.
+  const auto until = std::chrono::steady_clock::now() + kStopGrace;
+  while (waitpid(*pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() >= until) {
+      ReportProcess(*pid, name);
+      kill(*pid, SIGKILL);
+      waitpid(*pid, &status, 0);
+      ADD_FAILURE() << name << " (process " << *pid << ") did not end within " << kStopGrace.count()
+                    << " s of SIGTERM and was killed; its threads are on stderr";
+      break;
+    }
+    usleep(10'000);
+  }
   *pid = -1;
 }
 

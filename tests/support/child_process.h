@@ -11,6 +11,8 @@ namespace Vantir::Test {
 bool ReadReportLine(int fd, int timeoutMs, std::string* line);
 
 // Asks the child to end (SIGTERM), waits for it and forgets it; nothing when `*pid` is not positive.
-void StopChild(int* pid);
+// A child still there half a minute later is reported (as `name`), killed and counted as a failure
+// of the test.
+void StopChild(int* pid, const char* name);
 
 }  // namespace Vantir::Test

@@ -60,6 +60,6 @@ bool DemoServicesProcess::Start(const std::string& program, const std::string& b
   return true;
 }
 
-void DemoServicesProcess::Stop() { StopChild(&pid_); }
+void DemoServicesProcess::Stop() { StopChild(&pid_, "the demo services"); }
 
 }  // namespace Vantir::Test

@@ -67,7 +67,7 @@ bool XvfbDisplay::Start(std::string* error, int width, int height) {
 
 void XvfbDisplay::Stop() {
   if (pid_ <= 0) return;
-  Test::StopChild(&pid_);
+  Test::StopChild(&pid_, "the virtual X server");
   if (hadDisplay_) {
     setenv("DISPLAY", previousDisplay_.c_str(), 1);
   } else {
