@@ -76,9 +76,10 @@ class TrackPoints final {
     return ReadAfterDecoding(i);
   }
   TrackPoint Back() const;
-  // The newest point's position as it was appended; meaningless for an empty track.
-  double NewestX() const { return lastX_; }
-  double NewestY() const { return lastY_; }
+  // Changes with every change of the points but a cut of the oldest ones (the low bits of
+  // ChangesBesideCutsSoFar at the last such change): a track whose newest point stayed may still
+  // have been written over.
+  uint32_t Version() const { return version_; }
   // The bytes the coded points take, and those held for them.
   size_t CodedBytes() const { return size_; }
   size_t HeldBytes() const { return byteCapacity_; }
@@ -131,6 +132,8 @@ class TrackPoints final {
   void EnsureBytes(size_t bytes);
   void Release();
   void Touch();
+  // Touch for a change that is not a cut of the oldest points.
+  void TouchBesideCut();
 
   std::unique_ptr<uint8_t[]> bytes_;
   uint32_t size_ = 0;          // coded bytes in use
@@ -154,6 +157,7 @@ class TrackPoints final {
   int32_t tailDx_ = 0, tailDy_ = 0;
   uint16_t tailHdg_ = 0, tailSog_ = 0, tailCog_ = 0;
   uint8_t tailFlags_ = 0;  // kTailKept, kTailAnchored
+  uint32_t version_ = 0;   // Version(); in what would be padding
   static constexpr uint8_t kTailKept = 1, kTailAnchored = 2;
 
   // The track this thread read last and its points, decoded whole on the first read of it: the ship

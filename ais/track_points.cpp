@@ -132,12 +132,16 @@ TrackPoints& TrackPoints::operator=(const TrackPoints& other) {
   tailSog_ = other.tailSog_;
   tailCog_ = other.tailCog_;
   tailFlags_ = other.tailFlags_;
-  Touch();
-  changesBesideCuts.fetch_add(1, std::memory_order_relaxed);
+  TouchBesideCut();
   return *this;
 }
 
 void TrackPoints::Touch() { stamp_ = lastStamp.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+void TrackPoints::TouchBesideCut() {
+  Touch();
+  version_ = uint32_t(changesBesideCuts.fetch_add(1, std::memory_order_relaxed) + 1);
+}
 
 uint64_t TrackPoints::ChangesSoFar() { return lastStamp.load(std::memory_order_relaxed); }
 
@@ -229,8 +233,7 @@ void TrackPoints::Write(const TrackPoint& point, uint32_t count, uint32_t offset
   lastX_ = point.x;
   lastY_ = point.y;
   KeepTail(next);
-  Touch();
-  changesBesideCuts.fetch_add(1, std::memory_order_relaxed);
+  TouchBesideCut();
 }
 
 void TrackPoints::EnsureBytes(size_t bytes) {
@@ -253,8 +256,7 @@ void TrackPoints::Release() {
   bytes_.reset();
   size_ = byteCapacity_ = count_ = head_ = 0;
   tailFlags_ = 0;
-  Touch();
-  changesBesideCuts.fetch_add(1, std::memory_order_relaxed);
+  TouchBesideCut();
 }
 
 void TrackPoints::TrimByAge(int64_t now, int32_t keep) {

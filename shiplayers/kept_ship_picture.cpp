@@ -144,7 +144,9 @@ std::optional<ShipPicturePan> KeptShipPicture::PanFrom(const Viewport& viewport,
     if (std::fabs(sx - xs[k] - dx) > kPanTolerance || std::fabs(sy - ys[k] - dy) > kPanTolerance) return std::nullopt;
   }
   const RectI& screen = look.frame.screen;
-  if ((dx == 0 && dy == 0) || std::fabs(dx) >= old.screenWidth || std::fabs(dy) >= old.screenHeight) {
+  // The same view again (a refresh for a change of a few ships, a rule's colours) keeps the whole
+  // picture and draws only where ships changed.
+  if (std::fabs(dx) >= old.screenWidth || std::fabs(dy) >= old.screenHeight) {
     return std::nullopt;
   }
   ShipPicturePan pan;

@@ -73,9 +73,8 @@ bool ShipLayer::TakeKept(const Walk& walk, ShipCopy& ship, size_t* from) const {
   return !ship.boxes.all.Meets(walk.pan->redraw[0]);
 }
 
-// The label is left out: labels are drawn apart from the kept picture. A track changes by a new
-// newest point (with the ship's own position and time) or by losing its points, never to other
-// points with the same newest one, but for cuts of its oldest points by age.
+// The label is left out: labels are drawn apart from the kept picture. A track counts as changed
+// by any change of its points (its version) but cuts of its oldest points by age.
 uint64_t ShipLayer::HashOfShip(const ShipCopy& ship, const ShipColourItem& colour) {
   ShipHasher h;
   h.Add(uint64_t(uint32_t(ship.mmsi)) | uint64_t(ship.selected) << 32 | uint64_t(ship.type) << 40 |
@@ -89,8 +88,7 @@ uint64_t ShipLayer::HashOfShip(const ShipCopy& ship, const ShipColourItem& colou
   h.Add(uint64_t(colour.colour.r) | uint64_t(colour.colour.g) << 8 | uint64_t(colour.colour.b) << 16 |
         uint64_t(colour.colour.a) << 24 | uint64_t(ship.codedPoints != 0) << 32);
   if (ship.codedPoints != 0) {
-    h.AddDouble(ship.newestX);
-    h.AddDouble(ship.newestY);
+    h.Add(ship.trackVersion);
   }
   return h.Value();
 }

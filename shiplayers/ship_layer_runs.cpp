@@ -79,8 +79,7 @@ void ShipLayer::CopyShip(Run& run, uint32_t index, const ShipRecord& ship, int32
     ship.track->CopyCoded(&run.trackBytes);
     out.codedBytes = uint32_t(run.trackBytes.size()) - out.codedFirst;
     out.codedPoints = uint32_t(ship.track->Size());
-    out.newestX = ship.track->NewestX();
-    out.newestY = ship.track->NewestY();
+    out.trackVersion = ship.track->Version();
   }
   if (hull->labelsAndDots && hull->labelType == 1) std::memcpy(out.label, ship.name, sizeof out.label);
   if (hull->labelsAndDots && hull->labelType == 2) std::memcpy(out.label, ship.call_sign, sizeof ship.call_sign);

@@ -41,7 +41,7 @@ struct ShipLayer::ShipCopy {
   uint16_t length = 0, width = 0, left = 0, trail = 0;
   double latitude = 0;
   uint32_t codedFirst = 0, codedBytes = 0, codedPoints = 0;  // the coded track in the run's trackBytes
-  double newestX = 0, newestY = 0;  // the track's newest point (TrackPoints::NewestX), when it has points
+  uint32_t trackVersion = 0;  // TrackPoints::Version: changes when the track changed beside a cut
   uint32_t trackFirst = 0, trackCount = 0;  // screen points in the run's trackPoints
   // Where the track breaks into strokes (points too far apart in time to be joined): the run's
   // trackBreaks from breakFirst hold, for each stroke after the first, the index of its first point.

@@ -205,7 +205,8 @@ TEST(TrackPointsCodingTest, TrimmingKeepsTheYoungPointsAsAppended) {
 // The track of a ship under way in steady state: each new point is followed by a trim of the oldest,
 // so the head is cut again and again, with raw positions and long steps passing through the head.
 // Every change of a track counts among ChangesSoFar; a cut of its oldest points that leaves some is
-// the one change ChangesBesideCutsSoFar leaves out, and it leaves the newest point as it was.
+// the one change ChangesBesideCutsSoFar leaves out, and the one that leaves the changed track's
+// Version and its newest point as they were.
 TEST(TrackPointsCodingTest, CutsAreTheChangesThatLeaveTheNewestPoint) {
   TrackPoints track;
   for (int i = 0; i < 5; ++i) track.Append(1000 + 10 * i, 100.5 + i, -20.25 - i);
@@ -214,24 +215,24 @@ TEST(TrackPointsCodingTest, CutsAreTheChangesThatLeaveTheNewestPoint) {
     const char* name;
     std::function<void()> change;
     bool beside;  // counts beside the cuts
-    double newestX, newestY;
+    double newestX;
   };
   const Step steps[] = {
-      {"an append", [&] { track.Append(1050, 106.5, -26.25); }, true, 106.5, -26.25},
-      {"the last point met again", [&] { track.Append(1060, 106.5, -26.25); }, true, 106.5, -26.25},
-      {"the oldest two cut", [&] { track.TrimByAge(1060, 45); }, false, 106.5, -26.25},
-      {"a copy", [&] { copy = track; }, true, 106.5, -26.25},
-      {"every point cut", [&] { track.TrimByAge(5000, 45); }, true, 106.5, -26.25},
+      {"an append", [&] { track.Append(1050, 106.5, -26.25); }, true, 106.5},
+      {"the last point met again", [&] { track.Append(1060, 106.5, -26.25); }, true, 106.5},
+      {"the oldest two cut", [&] { track.TrimByAge(1060, 45); }, false, 106.5},
+      {"a copy", [&] { copy = track; }, true, 106.5},
+      {"every point cut", [&] { track.TrimByAge(5000, 45); }, true, 106.5},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
     const uint64_t all = TrackPoints::ChangesSoFar(), beside = TrackPoints::ChangesBesideCutsSoFar();
+    const uint32_t shapes[2] = {track.Version(), copy.Version()};
     step.change();
     EXPECT_EQ(TrackPoints::ChangesSoFar() - all, 1u);
     EXPECT_EQ(TrackPoints::ChangesBesideCutsSoFar() - beside, step.beside ? 1u : 0u);
+    EXPECT_EQ(track.Version() != shapes[0] || copy.Version() != shapes[1], step.beside);
     if (track.Empty()) continue;
-    EXPECT_EQ(track.NewestX(), step.newestX);
-    EXPECT_EQ(track.NewestY(), step.newestY);
     EXPECT_EQ(track.Back().x, step.newestX);
   }
   EXPECT_EQ(copy.Size(), 4u);

@@ -132,8 +132,8 @@ class KeptShipPictureTest : public ShipPictureTest {
 };
 
 // A layer that drew at one view and then at another gives what a new layer gives at the second,
-// drawing only the uncovered strip after a pure pan of less than the screen and everything else
-// otherwise.
+// drawing only the uncovered strip after a pure pan of less than the screen (nothing at the same
+// view) and everything else otherwise.
 TEST_F(KeptShipPictureTest, PansGiveThePictureOfAFullDraw) {
   struct Case {
     const char* name;
@@ -148,7 +148,7 @@ TEST_F(KeptShipPictureTest, PansGiveThePictureOfAFullDraw) {
       {"diagonal", [](const Viewport& v) { return Panned(v, 70, -50); }, true},
       {"one pixel", [](const Viewport& v) { return Panned(v, -1, 0); }, true},
       {"beyond the screen", [](const Viewport& v) { return Panned(v, 450, 0); }, false},
-      {"none", [](const Viewport& v) { return v; }, false},
+      {"none", [](const Viewport& v) { return v; }, true},
       {"half a pixel", [](const Viewport& v) { return Panned(v, 0, 0.5); }, false},
       {"zoom", [](const Viewport&) { return ViewAt(kScale * 0.8); }, false},
   };
@@ -173,9 +173,9 @@ TEST_F(KeptShipPictureTest, PansGiveThePictureOfAFullDraw) {
 }
 
 // Ships that changed between two draws are drawn again where they were and where they are, within
-// the part of the picture taken over after a pan; a change of a draw-wide value (a ship type
-// hidden), or too many changes, make the layer draw everything. Either way the picture is a full
-// draw's.
+// the part of the picture taken over after a pan, or within all of it at the same view (a refresh
+// for the change); a change of a draw-wide value (a ship type hidden), or too many changes, make
+// the layer draw everything. Either way the picture is a full draw's.
 TEST_F(KeptShipPictureTest, ChangesBetweenDrawsAreDrawnAgainWhereTheyShow) {
   struct Case {
     const char* name;
@@ -231,25 +231,27 @@ TEST_F(KeptShipPictureTest, ChangesBetweenDrawsAreDrawnAgainWhereTheyShow) {
        },
        true},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TargetTest::Reset();
-    TargetReplayClock().second = kNow;
-    TargetReplayClock().running = true;
-    AddHarbour();
-    SetRuleColourTable(nullptr);
-    {
-      std::lock_guard<std::mutex> lock(ShipTypeStylesMutex());
-      ShipTypeStyles().clear();
+  for (const double shift : {100.0, 0.0}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (shift == 0 ? ", same view" : ", after a pan"));
+      TargetTest::Reset();
+      TargetReplayClock().second = kNow;
+      TargetReplayClock().running = true;
+      AddHarbour();
+      SetRuleColourTable(nullptr);
+      {
+        std::lock_guard<std::mutex> lock(ShipTypeStylesMutex());
+        ShipTypeStyles().clear();
+      }
+      ShipLayer layer(ShipStore::Instance(), [] { return false; });
+      Draw(layer, view_);
+      c.change();
+      const Viewport next = Panned(view_, shift, 0);
+      const ShipLayer::KeptDraws before = layer.HullDraws();
+      const std::vector<uint8_t> got = Draw(layer, next);
+      EXPECT_EQ(layer.HullDraws().partial - before.partial, c.partial ? 1u : 0u);
+      ExpectSamePicture(got, DrawFresh(next), c.name);
     }
-    ShipLayer layer(ShipStore::Instance(), [] { return false; });
-    Draw(layer, view_);
-    c.change();
-    const Viewport next = Panned(view_, 100, 0);
-    const ShipLayer::KeptDraws before = layer.HullDraws();
-    const std::vector<uint8_t> got = Draw(layer, next);
-    EXPECT_EQ(layer.HullDraws().partial - before.partial, c.partial ? 1u : 0u);
-    ExpectSamePicture(got, DrawFresh(next), c.name);
   }
   SetRuleColourTable(nullptr);
   std::lock_guard<std::mutex> lock(ShipTypeStylesMutex());
