@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ais/ais_store_sink.h"
+#include "ais/ship_colour_tables.h"
 #include "shiplayers/ship_layer.h"
 #include "ais/ship_settings.h"
 #include "ais/ship_store.h"
@@ -248,6 +249,8 @@ enum class MovingFrame {
   kPan,             // the ships moved, then the view pans
   kPanAfterStill,   // the ships moved and were drawn (untimed), then the view pans
   kRefresh,         // the ships moved, the view stays: the frame a reply brings
+  kRuleColours,     // the ships moved and were drawn (untimed), then a rule recoloured a few of
+                    // them: the frame a rule-match reply brings
 };
 
 // Frames while 20,000 ships move: before each frame the world moves on by the program's request
@@ -293,13 +296,36 @@ void FramesWithMovingShips(benchmark::State& state, MovingFrame kind, bool asDem
   }
   const uint64_t made = frame.shipLayer->Stamps().Renders();
   const uint64_t partial = frame.shipLayer->HullDraws().partial;
+  // For kRuleColours, a rule's colour for every range(1)-th ship of the store, on and off by turns.
+  ShipColourTable ruleColours;
+  std::vector<int32_t> ruled;
+  if (kind == MovingFrame::kRuleColours) {
+    std::lock_guard<std::mutex> lock(ShipStore::Instance().mutex);
+    const auto& ships = ShipStore::Instance().Ships();
+    for (size_t i = 0; i < ships.size(); i += size_t(std::max<int64_t>(1, state.range(1)))) {
+      ruled.push_back(int32_t(ships[i]->mmsi));
+    }
+    state.counters["ruled_ships"] = double(ruled.size());
+  }
+  struct KeptRules {
+    ~KeptRules() { SetRuleColourTable(nullptr); }
+  } keptRules;
   int64_t processCpu = 0;
   for (auto _ : state) {
     state.PauseTiming();
     traffic.Step(period);
-    if (kind == MovingFrame::kPanAfterStill) frame.Render();
+    if (kind == MovingFrame::kPanAfterStill || kind == MovingFrame::kRuleColours) frame.Render();
+    if (kind == MovingFrame::kRuleColours) {
+      SetRuleColourTable(nullptr);
+      if (ruleColours.empty()) {
+        for (int32_t mmsi : ruled) ruleColours[mmsi] = Color{0, 160, 0, 255};
+      } else {
+        ruleColours.clear();
+      }
+      SetRuleColourTable(&ruleColours);
+    }
     state.ResumeTiming();
-    if (kind != MovingFrame::kRefresh) {
+    if (kind == MovingFrame::kPan || kind == MovingFrame::kPanAfterStill) {
       frame.chart.PanBy(step, 0);
       step = -step;
     }
@@ -334,6 +360,13 @@ void BM_RefreshFrameWithMovingShips(benchmark::State& state) {
   FramesWithMovingShips(state, MovingFrame::kRefresh, true);
 }
 
+// At the same view: a rule recoloured every N-th ship of the store (the second argument) since
+// the last frame. The layer draws again only where they are; a few in the harbour's traffic meet
+// the marks of hundreds of others, each drawn again.
+void BM_RefreshFrameAfterRuleColours(benchmark::State& state) {
+  FramesWithMovingShips(state, MovingFrame::kRuleColours, true);
+}
+
 void BM_RepaintFromFrontPlane(benchmark::State& state) {
   DemoFrame frame(static_cast<double>(state.range(0)));
   if (!frame.ok) return state.SkipWithError("demo harbour not available");
@@ -352,6 +385,11 @@ BENCHMARK(BM_FrameAfterPan100WithShips)->Arg(50000)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_FrameAfterPan100WithMovingShips)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FrameAfterPan100AfterShipsMoved)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RefreshFrameWithMovingShips)->Arg(42339)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RefreshFrameAfterRuleColours)
+    ->Args({42339, 5000})
+    ->Args({42339, 1000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_RepaintFromFrontPlane)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
