@@ -13,6 +13,7 @@
 #include "dialogs/settings_registration.h"
 #include "foundation/render_handoff.h"
 #include "platform/heap_pages.h"
+#include "platform/session_bus.h"
 #include "render/frame/frame_log.h"
 
 namespace {
@@ -23,7 +24,9 @@ constexpr int64_t kScreenshotDeadlineMs = 60000;
 }  // namespace
 
 int main() {
+  // Before any other thread starts: both set up the process for them.
   Vantir::Platform::KeepLargeBlocksInOwnMappings();
+  Vantir::Platform::KeepSessionBusFromLaunching();
   const int64_t startNs = Vantir::SteadyClockNs();
   Vantir::InstallQuitSignals();
   Vantir::RegisterProgramParts();

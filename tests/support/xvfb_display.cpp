@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/session_bus.h"
 #include "tests/support/child_process.h"
 
 extern char** environ;
@@ -62,6 +63,10 @@ bool XvfbDisplay::Start(std::string* error, int width, int height) {
     previousDisplay_ = old;
   }
   setenv("DISPLAY", display_.c_str(), 1);
+  // The virtual display comes with no session bus: without this, the first video start of a test
+  // would have libdbus fork a bus launcher from the test's threads, and under the sanitizers that
+  // fork could hang before its exec.
+  Platform::KeepSessionBusFromLaunching();
   return true;
 }
 

@@ -1,6 +1,7 @@
 // A virtual X server for the tests that open real windows: started on a display number it picks
 // itself (Xvfb -displayfd), waited for until it reports that it is ready, and stopped at the end.
-// DISPLAY points at it meanwhile. XvfbSuite: a test suite whose tests share one such server.
+// DISPLAY points at it meanwhile; the session bus, unless one is configured, at none
+// (Platform::KeepSessionBusFromLaunching). XvfbSuite: a test suite whose tests share one such server.
 #pragma once
 
 #include <gtest/gtest.h>
