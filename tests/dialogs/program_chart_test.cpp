@@ -14,6 +14,11 @@
 #include "ais/ship_store.h"
 #include "ais/target_clock.h"
 #include "render/canvas/display_units.h"
+#include "services/alert_rule.h"
+#include "services/polled_tables.h"
+#include "services/rule_tables.h"
+#include "services/server_poll.h"
+#include "services/service_task.h"
 #include "shiplayers/ship_layer.h"
 #include "tests/dialogs/program_window_fixture.h"
 #include "tests/support/host_mouse.h"
@@ -51,6 +56,43 @@ class ProgramChartTest : public ProgramWindowTest {
     dialog->HostWindow().HandleEvent(e);
   }
   void Mouse(Uint32 type, int x, int y) { SendLeftButton(dialog->HostWindow(), type, x, y); }
+  // Ships written as the feed leaves them, but at times of the held target clock `now` (PutShip
+  // stamps the wall clock's), MMSIs 412100000 on, spread over `view`: each with a track of eight
+  // points 6 px and 20 s apart, the last at the ship.
+  static void PutTrackedShips(const Viewport& view, uint32_t count, int64_t now) {
+    ShipStore& store = ShipStore::Instance();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    for (uint32_t i = 0; i < count; ++i) {
+      ShipRecord* ship = store.FindOrAddShip(412100000 + i);
+      ASSERT_NE(ship, nullptr);
+      const PointF at = TrackedShipAt(i);
+      double lon, lat;
+      view.ScreenToMap(at.x, at.y, &ship->x, &ship->y);
+      GetMercator().Inverse(ship->x, ship->y, &lon, &lat);
+      ship->lon = int32_t(std::lround(lon * 1e6));
+      ship->lat = int32_t(std::lround(lat * 1e6));
+      ship->pos_time = now;
+      ship->hdg = ship->cog = 9000;
+      ship->sog = 3000;
+      ship->length = 1200;
+      ship->width = 200;
+      ship->track = std::make_unique<TrackPoints>();
+      for (int k = 7; k >= 0; --k) {
+        double mx, my;
+        view.ScreenToMap(at.x - 6 * k, at.y, &mx, &my);
+        ship->track->Append(now - 20 * k, mx, my);
+      }
+    }
+    store.NoteChanged();
+  }
+  // Where PutTrackedShips puts ship i on the screen.
+  static PointF TrackedShipAt(uint32_t i) { return PointF{float(200 + (i * 97) % 1400), float(150 + (i * 61) % 700)}; }
+  ShipLayer* MainShipLayer() {
+    for (int32_t i = 0; i < MainChart().LayerList().Count(); ++i) {
+      if (auto* layer = dynamic_cast<ShipLayer*>(MainChart().LayerList().At(i).get())) return layer;
+    }
+    return nullptr;
+  }
   double Scale() { return MainChart().SyncViewport().scale; }
   RectF FrameOf(int32_t id) {
     const uiView* v = Root().FindView(id);
@@ -158,39 +200,10 @@ TEST_F(ProgramChartTest, ADragAfterTheTracksLostTheirOldestPointsDrawsOnlyTheUnc
   MainChart().SetScaleDenominator(30000);
   ASSERT_TRUE(TickUntil([] { return MainChart().FrameComplete(); }));
   const Viewport view = MainChart().SyncViewport();
-  // Ships written as the feed leaves them, but at times of the held clock (PutShip stamps the wall
-  // clock's): each with a track of eight points 6 px and 20 s apart, the last at the ship.
   constexpr uint32_t kShips = 150;
-  {
-    ShipStore& store = ShipStore::Instance();
-    std::lock_guard<std::mutex> lock(store.mutex);
-    for (uint32_t i = 0; i < kShips; ++i) {
-      ShipRecord* ship = store.FindOrAddShip(412100000 + i);
-      ASSERT_NE(ship, nullptr);
-      const double sx = 200 + (i * 97) % 1400, sy = 150 + (i * 61) % 700;
-      double lon, lat;
-      view.ScreenToMap(sx, sy, &ship->x, &ship->y);
-      GetMercator().Inverse(ship->x, ship->y, &lon, &lat);
-      ship->lon = int32_t(std::lround(lon * 1e6));
-      ship->lat = int32_t(std::lround(lat * 1e6));
-      ship->pos_time = kNow;
-      ship->hdg = ship->cog = 9000;
-      ship->sog = 3000;
-      ship->length = 1200;
-      ship->width = 200;
-      ship->track = std::make_unique<TrackPoints>();
-      for (int k = 7; k >= 0; --k) {
-        double mx, my;
-        view.ScreenToMap(sx - 6 * k, sy, &mx, &my);
-        ship->track->Append(kNow - 20 * k, mx, my);
-      }
-    }
-    store.NoteChanged();
-  }
+  PutTrackedShips(view, kShips, kNow);
   MainChart().RequestLayerLook();
-  ShipLayer* layer = nullptr;
-  for (int32_t i = 0; i < MainChart().LayerList().Count() && layer == nullptr; ++i)
-    layer = dynamic_cast<ShipLayer*>(MainChart().LayerList().At(i).get());
+  ShipLayer* layer = MainShipLayer();
   ASSERT_NE(layer, nullptr);
   ASSERT_TRUE(TickUntil([&] { return MainChart().FrameComplete() && layer->ShipsInLastFrame() >= kShips; }));
   {
@@ -214,6 +227,76 @@ TEST_F(ProgramChartTest, ADragAfterTheTracksLostTheirOldestPointsDrawsOnlyTheUnc
   EXPECT_EQ(after.full, before.full) << "the drag's frame drew every ship again";
   EXPECT_EQ(after.walkedAgain, before.walkedAgain);
   EXPECT_GE(layer->ShipsInLastFrame(), kShips);
+}
+
+// A rule-match reply that recolours one ship at the view as it was: the chart's next frame draws
+// that ship in its new colour, starts from the ships' picture kept from the frame before and
+// leaves every other ship's pixels as they were.
+TEST_F(ProgramChartTest, ARuleRecolouringOneShipRedrawsOnlyWhereItIs) {
+  constexpr int64_t kNow = 1800000000;
+  TargetReplayClock().second = kNow;
+  TargetReplayClock().running = true;
+  // No read of the rule matches replaces the one written here.
+  ASSERT_TRUE(HoldServerPoll({kRulesRequest, kRuleMatchesRequest, kShipGroupsRequest}));
+  static constexpr int32_t kRule = 7;
+  struct Back {
+    ~Back() {
+      TargetReplayClock().running = false;
+      RulesById().erase(kRule);
+      RuleMatches().erase(kRule);
+      UpdateRuleTables(kRulesRequest);
+      ServerDataPoll::Instance().SetClock({});
+    }
+  } back;
+  MainChart().SetScaleDenominator(30000);
+  ASSERT_TRUE(TickUntil([] { return MainChart().FrameComplete(); }));
+  constexpr uint32_t kShips = 40;
+  PutTrackedShips(MainChart().SyncViewport(), kShips, kNow);
+  MainChart().RequestLayerLook();
+  ShipLayer* layer = MainShipLayer();
+  ASSERT_NE(layer, nullptr);
+  ASSERT_TRUE(TickUntil([&] { return MainChart().FrameComplete() && layer->ShipsInLastFrame() >= kShips; }));
+  Paint();
+  // The pixels around ship i (its hull and the end of its track).
+  const auto around = [this](uint32_t i) {
+    const PointF at = TrackedShipAt(i);
+    std::vector<Color> pixels;
+    for (int dy = -8; dy <= 8; ++dy)
+      for (int dx = -12; dx <= 8; ++dx) pixels.push_back(PixelAt(int(at.x) + dx, int(at.y) + dy));
+    return pixels;
+  };
+  const auto changed = [](const std::vector<Color>& a, const std::vector<Color>& b) {
+    int n = 0;
+    for (size_t k = 0; k < a.size(); ++k) n += a[k] != b[k];
+    return n;
+  };
+  std::vector<std::vector<Color>> before;
+  for (uint32_t i = 0; i < kShips; ++i) before.push_back(around(i));
+
+  // What the rule-match reply's handling does: the rule and its match in the polled tables, then
+  // the tables rebuilt, which asks for the frame.
+  auto rule = std::make_shared<Rule>();
+  rule->id = kRule;
+  rule->color = Color{0, 160, 0, 255};
+  rule->priority = 1;
+  RulesById()[kRule] = rule;
+  RuleMatches()[kRule] = {int32_t(412100000)};
+  const ShipLayer::KeptDraws drawsBefore = layer->HullDraws();
+  ASSERT_TRUE(UpdateRuleTables(kRuleMatchesRequest)) << "the match changed no ship's colour";
+  ASSERT_TRUE(TickUntil([] { return MainChart().FrameComplete(); }));
+  Paint();
+  const ShipLayer::KeptDraws drawsAfter = layer->HullDraws();
+  EXPECT_EQ(drawsAfter.partial - drawsBefore.partial, 1u) << "the frame did not start from the kept picture";
+  EXPECT_EQ(drawsAfter.full, drawsBefore.full) << "the frame drew every ship again";
+  EXPECT_EQ(drawsAfter.walkedAgain, drawsBefore.walkedAgain);
+  EXPECT_GT(changed(before[0], around(0)), 10) << "the recoloured ship looks as before";
+  // The others, away from the recoloured ship's marks, are as they were.
+  const PointF first = TrackedShipAt(0);
+  for (uint32_t i = 1; i < kShips; ++i) {
+    const PointF at = TrackedShipAt(i);
+    if (std::fabs(at.x - first.x) < 80 && std::fabs(at.y - first.y) < 40) continue;
+    EXPECT_EQ(changed(before[i], around(i)), 0) << "ship " << i << " was drawn otherwise";
+  }
 }
 
 }  // namespace

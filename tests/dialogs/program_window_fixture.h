@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -35,6 +36,7 @@
 #include "dialogs/toolbar_shelf.h"
 #include "foundation/app_folder.h"
 #include "marks/user_mark_store.h"
+#include "foundation/clock.h"
 #include "foundation/sqlite_base.h"
 #include "foundation/task_manager.h"
 #include "net/remote_settings.h"
@@ -43,6 +45,7 @@
 #include "panels/ship_info_form.h"
 #include "render/frame/chart.h"
 #include "services/json_features.h"
+#include "services/server_poll.h"
 #include "tests/support/base_folder_test.h"
 #include "tools/fixtures/cell_writer.h"
 #include "tools/fixtures/le_bytes.h"
@@ -147,6 +150,20 @@ class ProgramWindowTest : public AppTest::BaseFolderTest {
   // Ticks (each running the finished tasks' last steps) until `done` holds; false after a minute
   // without it (a guard against a hang, not a timing assumption).
   bool TickUntil(const std::function<bool()>& done) { return TickUntilWith(nullptr, done); }
+  // Waits until none of the server reads of `kinds` (ServiceTask request codes) the start-up sent
+  // is still out, then stops the server poll's clock, so that no periodic read replaces what the
+  // test writes or answers; false when they never come back. The test gives the poll its clock
+  // back (ServerDataPoll::SetClock({})).
+  bool HoldServerPoll(std::initializer_list<int32_t> kinds) {
+    const bool back = TickUntil([kinds] {
+      for (int32_t kind : kinds)
+        if (TaskManager::Instance().HasPending(kind, false, 0)) return false;
+      return true;
+    });
+    const int64_t pollNow = NowSeconds();
+    ServerDataPoll::Instance().SetClock([pollNow] { return pollNow; });
+    return back;
+  }
   // The same with `step` run before each tick (the host window's own events, for instance).
   bool TickUntilWith(const std::function<void()>& step, const std::function<bool()>& done) {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);

@@ -114,13 +114,7 @@ TEST_F(ProgramWindowTest, RuleColourFollowsTheSaveAndGoesWithTheDeletedArea) {
   ASSERT_NE(areaList, nullptr);
   ASSERT_TRUE(TickUntil([&] { return areaList->List()->Model().Count() >= 2; }));
   // The reads the start-up sent are back; from here on the poll's clock stands still.
-  ASSERT_TRUE(TickUntil([] {
-    for (int32_t kind : {kFeaturesRequest, kRulesRequest, kRuleMatchesRequest})
-      if (TaskManager::Instance().HasPending(kind, false, 0)) return false;
-    return true;
-  }));
-  const int64_t pollNow = NowSeconds();
-  ServerDataPoll::Instance().SetClock([pollNow] { return pollNow; });
+  ASSERT_TRUE(HoldServerPoll({kFeaturesRequest, kRulesRequest, kRuleMatchesRequest}));
   PutShip(kMmsi, 122.55, 31.25);
   // Pixels around the ship drawn in `colour`: its fill (`colour` laid over the water at the fill's
   // alpha) or its outline, in the chart's next frame.
