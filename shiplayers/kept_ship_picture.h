@@ -1,9 +1,9 @@
 // The hull band's ship picture kept from one draw to the next, so that after a pure pan only the
-// strip the pan uncovered is drawn again, and at the same view only where ships changed: the picture (premultiplied BGRA, transparent where no
-// ship is) with the view and draw-wide values it was drawn with, and for every ship of that draw,
-// in the store's order, what it looked like (KeptShip). The layer draws the ships into this
-// picture and composites it over the frame; labels and the focus brackets go on the frame after
-// that, never in here.
+// strip the pan uncovered is drawn again, and at the same view only where ships changed: the
+// picture (premultiplied BGRA, transparent where no ship is) with the view and draw-wide values it
+// was drawn with, and for every ship of that draw, in the store's order, what it looked like
+// (KeptShip). The layer draws the ships into this picture and composites it over the frame; labels
+// and the focus brackets go on the frame after that, never in here.
 //
 // A draw goes into a second picture of the same size, which becomes the kept one only when the
 // draw ends whole (Keep). A draw stopped half way (the view moved on while a pan was being drawn,
@@ -88,11 +88,11 @@ struct ShipPictureLook {
 };
 
 // How a draw starts from the kept picture after a pan, or at the same view (no shift, nothing to
-// draw again but the ships that changed): the pixels move by `shift`; `kept` is the
-// part of the screen taken over as it is; the rest, the (one or two) rectangles of `redraw`, is
-// drawn again. `redraw` reaches a few pixels into what the pan uncovered no more than the screen's
-// edge did: marks decided by whether a point lies on the screen (track dots, bodies) ink a little
-// beyond that point, and the old screen's edge now runs along the strip.
+// draw again but the ships that changed): the pixels move by `shift`; `kept` is the part of the
+// screen taken over as it is; the rest, the (one or two) rectangles of `redraw`, is drawn again.
+// `redraw` reaches a few pixels into what the pan uncovered no more than the screen's edge did:
+// marks decided by whether a point lies on the screen (track dots, bodies) ink a little beyond that
+// point, and the old screen's edge now runs along the strip.
 struct ShipPicturePan {
   PointI shift;
   RectI kept;

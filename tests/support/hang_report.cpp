@@ -68,18 +68,6 @@ std::string FirstLine(const std::string& path) {
   return line;
 }
 
-bool HasGdb() {
-  const char* path = std::getenv("PATH");
-  std::string folders = path != nullptr ? path : "/usr/bin";
-  size_t from = 0;
-  while (from <= folders.size()) {
-    const size_t end = std::min(folders.find(':', from), folders.size());
-    if (access((folders.substr(from, end - from) + "/gdb").c_str(), X_OK) == 0) return true;
-    from = end + 1;
-  }
-  return false;
-}
-
 }  // namespace
 
 void ReportThreadStacks() {
@@ -113,7 +101,7 @@ void ReportProcess(pid_t pid, const char* name) {
     const std::string at = process + "/task/" + task;
     WriteText("  " + task + " " + FirstLine(at + "/stat") + " wchan " + FirstLine(at + "/wchan") + "\n");
   }
-  if (!HasGdb()) return;
+  // Where gdb is not installed, posix_spawnp finds none and nothing more is said.
   const std::string target = std::to_string(pid);
   std::vector<std::string> args{"gdb", "-p", target, "-batch", "-ex", "thread apply all bt"};
   std::vector<char*> argv;
