@@ -335,12 +335,21 @@ bool ShipLayer::RecordHullRun(const Walk& walk, Run& run) {
     if (k + 3 * kMarksAhead < n) PrefetchMarks(run.copies[k + 3 * kMarksAhead], run.colours[k + 3 * kMarksAhead].shown);
     if (!run.colours[k].shown) continue;
     if (!ship.placed) {
+      if (ship.trackLater) CopyUnplacedTracks(run);
       PlaceHullShip(walk, run, ship);
       ship.placed = true;
     }
     DrawHullShip(walk.viewport, walk.frame, *walk.hull, run, ship, run.colours[k].colour);
   }
   return true;
+}
+
+void ShipLayer::CopyUnplacedTracks(Run& run) {
+  run.laterTracks.clear();
+  for (size_t k = 0; k < run.copies.size(); ++k) {
+    if (run.copies[k].trackLater && !run.copies[k].placed && run.colours[k].shown) run.laterTracks.push_back(uint32_t(k));
+  }
+  CopyLaterTracks(run);
 }
 
 void ShipLayer::PrefetchMarks(const ShipCopy& ship, bool shown) {

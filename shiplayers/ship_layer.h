@@ -147,8 +147,15 @@ class ShipLayer : public TrackingLayer {
   // of its ships in turn. Colours them and works out the screen geometry of each shown one. Stops
   // early (leaving the run unfinished) when `stop` is set.
   void FillRun(Run& run, size_t n, const Walk& walk, const std::atomic<bool>* stop);
-  // Copies record `index` into the run; the hull band's values only with `hull`.
-  static void CopyShip(Run& run, uint32_t index, const ShipRecord& ship, int32_t focused, const HullFlags* hull);
+  // Copies record `index` into the run; the hull band's values only with `hull`, and of its coded
+  // track only the length and version without `trackBytes`.
+  static void CopyShip(Run& run, uint32_t index, const ShipRecord& ship, int32_t focused, const HullFlags* hull,
+                       bool trackBytes = true);
+  // Under the store's mutex again: the coded tracks of the run's ships listed in laterTracks, each
+  // as the track is now. CopyUnplacedTracks does so for the ships the workers left unplaced, which
+  // the drawing thread places after all when it draws the whole screen.
+  void CopyLaterTracks(Run& run);
+  void CopyUnplacedTracks(Run& run);
   // For a walk over a part: copies the ships of the draw with numbers [first, end) of its list,
   // each found at its index; false when one is not there any more.
   bool CopyPartShips(Run& run, size_t first, size_t end, const Walk& walk, int32_t focused);

@@ -11,8 +11,9 @@
 // go of it. The workers read the draw's values (values_), the kept picture's list of ships and the
 // draw's own list only during a walk, and the render thread writes them only between walks. A
 // worker takes the store's mutex for each run's copy (coded tracks are copied as bytes and decoded
-// after it is let go; the walk's record of removals, shipWalk_, is read and written only under it)
-// and the colour tables' mutexes for the colours, never waiting for anything while it holds one.
+// after it is let go; the walk's record of removals, shipWalk_, is read and written only under it),
+// once more for the coded tracks of a walk that takes ships over from the kept picture, and the
+// colour tables' mutexes for the colours, never waiting for anything while it holds one.
 #include "shiplayers/ship_layer.h"
 
 #include <algorithm>
@@ -54,7 +55,8 @@ int32_t ShipLayer::DefaultFillWorkers() {
   return std::thread::hardware_concurrency() >= 8 ? 3 : 2;
 }
 
-void ShipLayer::CopyShip(Run& run, uint32_t index, const ShipRecord& ship, int32_t focused, const HullFlags* hull) {
+void ShipLayer::CopyShip(Run& run, uint32_t index, const ShipRecord& ship, int32_t focused, const HullFlags* hull,
+                         bool trackBytes) {
   ShipCopy& out = run.copies.emplace_back();
   out.index = index;
   out.mmsi = int32_t(ship.mmsi);
@@ -73,13 +75,14 @@ void ShipLayer::CopyShip(Run& run, uint32_t index, const ShipRecord& ship, int32
   out.left = ship.left;
   out.trail = ship.trail;
   out.latitude = ship.lat / 1e6;
+  out.codedFirst = uint32_t(run.trackBytes.size());
   if (hull->pastTrack && ship.track) {
     // Only the coded bytes here: the track is decoded once the mutex is let go.
-    out.codedFirst = uint32_t(run.trackBytes.size());
-    ship.track->CopyCoded(&run.trackBytes);
+    if (trackBytes) ship.track->CopyCoded(&run.trackBytes);
     out.codedBytes = uint32_t(run.trackBytes.size()) - out.codedFirst;
     out.codedPoints = uint32_t(ship.track->Size());
     out.trackVersion = ship.track->Version();
+    out.trackLater = !trackBytes && out.codedPoints != 0;
   }
   if (hull->labelsAndDots && hull->labelType == 1) std::memcpy(out.label, ship.name, sizeof out.label);
   if (hull->labelsAndDots && hull->labelType == 2) std::memcpy(out.label, ship.call_sign, sizeof ship.call_sign);
@@ -105,8 +108,13 @@ void ShipLayer::FillRun(Run& run, size_t n, const Walk& walk, const std::atomic<
   run.trackPoints.clear();
   run.trackBreaks.clear();
   run.trackDots.clear();
+  run.laterTracks.clear();
   run.changed = false;
   const HullFlags* hull = walk.hull;
+  // A walk that may take ships over from the kept picture copies the coded tracks of only the
+  // ships it places, in a second hold of the mutex: after a pan most ships are taken over, and
+  // their tracks (hundreds of bytes each, all over the heap) would never be read.
+  const bool tracksLater = hull != nullptr && walk.kept != nullptr && walk.part == nullptr;
   ShipStore& store = store_;
   {
     // The other workers hold the mutex for a run's copy at a time. A worker put to sleep for it
@@ -127,7 +135,7 @@ void ShipLayer::FillRun(Run& run, size_t n, const Walk& walk, const std::atomic<
       // of the store's order.
       shipWalk_.BeginStep([&](size_t i) {
         const ShipRecord& ship = *ships[i];
-        if (InsideQuery(ship.x, ship.y, walk.query)) CopyShip(run, uint32_t(i), ship, focused, hull);
+        if (InsideQuery(ship.x, ship.y, walk.query)) CopyShip(run, uint32_t(i), ship, focused, hull, !tracksLater);
       });
       const size_t first = n * kShipsPerHold;
       run.next = std::min(ships.size(), first + kShipsPerHold);
@@ -137,7 +145,7 @@ void ShipLayer::FillRun(Run& run, size_t n, const Walk& walk, const std::atomic<
         if (i + kPrefetchAhead < run.next) __builtin_prefetch(&ships[i + kPrefetchAhead]->x);
         const ShipRecord& ship = *ships[i];
         if (!InsideQuery(ship.x, ship.y, walk.query) || shipWalk_.Met(ship.mmsi)) continue;
-        CopyShip(run, uint32_t(i), ship, focused, hull);
+        CopyShip(run, uint32_t(i), ship, focused, hull, !tracksLater);
       }
       shipWalk_.EndStep(n);
       if (run.next >= ships.size()) run.next = kWalkDone;
@@ -160,10 +168,47 @@ void ShipLayer::FillRun(Run& run, size_t n, const Walk& walk, const std::atomic<
     if (hull == nullptr) {
       PlaceSymbol(walk, ship);
     } else if (walk.kept == nullptr || !TakeKept(walk, ship, &keptFrom)) {
+      if (ship.trackLater) {
+        run.laterTracks.push_back(uint32_t(k));
+        continue;
+      }
       PlaceHullShip(walk, run, ship);
       ship.placed = true;
       ship.keptBoxes = KeptMarkBoxes::Of(ship.boxes);
     }
+  }
+  if (run.laterTracks.empty()) return;
+  CopyLaterTracks(run);
+  for (const uint32_t k : run.laterTracks) {
+    if (stop != nullptr && stop->load(std::memory_order_relaxed)) return;
+    ShipCopy& ship = run.copies[k];
+    // The track may have changed since the first copy: the hash is of the track drawn.
+    ship.hash = HashOfShip(ship, run.colours[k]);
+    PlaceHullShip(walk, run, ship);
+    ship.placed = true;
+    ship.keptBoxes = KeptMarkBoxes::Of(ship.boxes);
+  }
+}
+
+void ShipLayer::CopyLaterTracks(Run& run) {
+  SpinThenLock(store_.mutex, kStoreSpin);
+  std::lock_guard<std::mutex> lock(store_.mutex, std::adopt_lock);
+  const auto& ships = store_.Ships();
+  for (const uint32_t k : run.laterTracks) {
+    ShipCopy& copy = run.copies[k];
+    // A removal since the first copy may have moved the ship to another index, or taken it away
+    // (it is drawn without a track then, and the next draw finds it gone).
+    const ShipRecord* ship = copy.index < ships.size() && ships[copy.index]->mmsi == uint32_t(copy.mmsi)
+                                 ? ships[copy.index].get()
+                                 : store_.FindShip(uint32_t(copy.mmsi));
+    copy.trackLater = false;
+    copy.codedFirst = uint32_t(run.trackBytes.size());
+    copy.codedBytes = copy.codedPoints = copy.trackVersion = 0;
+    if (ship == nullptr || !ship->track) continue;
+    ship->track->CopyCoded(&run.trackBytes);
+    copy.codedBytes = uint32_t(run.trackBytes.size()) - copy.codedFirst;
+    copy.codedPoints = uint32_t(ship->track->Size());
+    copy.trackVersion = ship->track->Version();
   }
 }
 

@@ -72,6 +72,9 @@ struct ShipLayer::ShipCopy {
   ShipMarkBoxes boxes;
   KeptMarkBoxes keptBoxes;  // the boxes as the kept list holds them, packed by the worker
   bool placed = false;
+  // The coded track is not copied yet (only its length and version): CopyLaterTracks copies it
+  // before the ship is placed.
+  bool trackLater = false;
   // Hull band only: the keys the stamps of the body and of the heading line are found by, where
   // they go by one (built with the geometry, mostly by a worker), and the stamps the drawing thread
   // found by them a few ships before it draws this one (null: not found, or not looked for).
@@ -102,6 +105,7 @@ struct alignas(64) ShipLayer::Run {
   std::vector<PointI> trackPoints;      // their tracks on the screen
   std::vector<uint32_t> trackBreaks;    // where their tracks break (ShipCopy::breakFirst)
   std::vector<PointI> trackDots;        // the track points inside the screen, of tracks not wholly so
+  std::vector<uint32_t> laterTracks;    // copies to be placed whose coded tracks are copied later
   size_t next = 0;                      // where the walk goes on after the run
   bool changed = false;                 // a walk over a part found a ship changed since it was drawn
 };
