@@ -18,8 +18,8 @@ ShipUpkeep& ShipUpkeep::Instance() {
   return *upkeep;
 }
 
-// The sweep reads the target clock once per ship, five times a second: the coarse clock costs a
-// fraction of the precise one and is as good to the second.
+// The sweep reads the target clock once per hold of the store's mutex, up to five times a second:
+// the coarse clock costs a fraction of the precise one and is as good to the second.
 ShipUpkeep::ShipUpkeep(ShipStore& store) : store_(store), wall_(NowSecondsCoarse), target_(CurrentTimeCoarse) {}
 
 ShipUpkeep::~ShipUpkeep() {
@@ -151,6 +151,9 @@ void ShipUpkeep::SweepShips(int64_t passNow, int32_t expiry, int32_t keep) {
       counted = true;
     }
     bool ended = false;
+    // The clock once per hold: a clock read costs a good part of what sweeping a ship does.
+    const int64_t now = target_();
+    if (now != passNow) swept.settled = false;
     for (size_t held = 0; held < kShipsPerHold; ++held) {
       if (i >= store_.Ships().size()) {
         swept.storeChanges = store_.Changes();
@@ -160,8 +163,6 @@ void ShipUpkeep::SweepShips(int64_t passNow, int32_t expiry, int32_t keep) {
         ended = true;
         break;
       }
-      const int64_t now = target_();
-      if (now != passNow) swept.settled = false;
       FetchAhead(i, now, keep);
       ShipRecord& ship = *store_.Ships()[i];
       if (ship.pos_time == 0) {

@@ -53,7 +53,10 @@ class ShipUpkeep {
   void SweepShips(int64_t now, int32_t expiry, int32_t keep);
   // With the mutex held, before ship i is swept: asks for what the ships after it will read.
   void FetchAhead(size_t i, int64_t now, int32_t keep) const;
-  static constexpr size_t kRecordsAhead = 12, kTracksAhead = 8, kCodedAhead = 4;
+  // Far enough ahead for the running program, whose records and tracks lie all over the heap and
+  // are out of the cache by the next sweep (BM_UpkeepSecondWithScatteredTracks): a few ships ahead
+  // they arrived only as the sweep reached them.
+  static constexpr size_t kRecordsAhead = 48, kTracksAhead = 32, kCodedAhead = 16;
   // Ships swept for each hold of the store mutex.
   static constexpr size_t kShipsPerHold = 16;
 

@@ -6,6 +6,9 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "ais/ais_store_sink.h"
@@ -141,7 +144,12 @@ BENCHMARK(BM_ExpireAllShips)->Unit(benchmark::kMillisecond);
 // every four seconds each, as the feed leaves them: every four seconds a reply adds a point to every
 // ship between two passes, and the tracks' oldest points pass the limit a quarter of the ships a
 // second. Only the passes are timed; the time per iteration is the upkeep's CPU time per second.
-void BM_UpkeepSecondWithFullTracks(benchmark::State& state) {
+// With `scattered`, the records, track objects and coded points lie all over the heap and out of
+// the cache, as in the running program after a while (its feed meets the ships in no set order,
+// between allocations of its own, and frames are drawn between the sweeps): made in the store's
+// order, every record and track lies beside the next, and the processor fetches the next ones
+// before the sweep asks for them.
+void UpkeepSecond(benchmark::State& state, bool scattered) {
   ShipStore& store = ShipStore::Instance();
   store.Clear();
   constexpr int32_t kKeep = 360;
@@ -149,9 +157,27 @@ void BM_UpkeepSecondWithFullTracks(benchmark::State& state) {
   int64_t now = 2000000000;
   ShipUpkeep upkeep(store);
   upkeep.SetClocks([&] { return now; }, [&] { return now; });
+  // The order the replies meet the ships in, and blocks made between theirs.
+  std::vector<uint32_t> order(kShips);
+  for (uint32_t i = 0; i < kShips; ++i) order[i] = i;
+  uint64_t seed = 0x9E3779B97F4A7C15ull;
+  const auto random = [&seed] {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return seed;
+  };
+  std::vector<std::unique_ptr<uint8_t[]>> between;
   const auto reply = [&] {
+    if (scattered) {
+      for (uint32_t i = kShips - 1; i > 0; --i) std::swap(order[i], order[random() % (i + 1)]);
+    }
     std::lock_guard<std::mutex> lock(store.mutex);
-    for (uint32_t i = 0; i < kShips; ++i) {
+    for (const uint32_t i : order) {
+      if (scattered) {
+        between.emplace_back(new uint8_t[64 + random() % 512]);
+        if (between.size() > 4 * size_t(kShips)) between.erase(between.begin(), between.begin() + kShips);
+      }
       ShipRecord* ship = store.FindOrAddShip(412000000 + i);
       const int64_t time = now - int64_t(i % 4);  // the reports' ages differ from ship to ship
       ship->pos_time = time;
@@ -160,8 +186,16 @@ void BM_UpkeepSecondWithFullTracks(benchmark::State& state) {
       ship->track->AppendFull(time, 1000.0 * (i % 200) + step, 1000.0 * (i / 200) + step, 900, 1200, 900, time * 1000);
     }
   };
+  // Between two sweeps the program draws frames and reads replies: what the last sweep read is no
+  // longer in the cache.
+  std::vector<uint8_t> other(scattered ? size_t(64) << 20 : 0);
   const auto second = [&](bool timed) {
     ++now;
+    if (scattered) {
+      if (timed) state.PauseTiming();
+      for (size_t k = 0; k < other.size(); k += 64) other[k] = uint8_t(other[k] + 1);
+      if (timed) state.ResumeTiming();
+    }
     for (int pass = 0; pass < 5; ++pass) {
       if (pass == 2 && now % 4 == 0) {
         if (timed) state.PauseTiming();
@@ -177,6 +211,9 @@ void BM_UpkeepSecondWithFullTracks(benchmark::State& state) {
   ShipSettings::Instance().trackRecordTime = keptKeep;
   store.Clear();
 }
+void BM_UpkeepSecondWithFullTracks(benchmark::State& state) { UpkeepSecond(state, false); }
+void BM_UpkeepSecondWithScatteredTracks(benchmark::State& state) { UpkeepSecond(state, true); }
 BENCHMARK(BM_UpkeepSecondWithFullTracks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpkeepSecondWithScatteredTracks)->Unit(benchmark::kMillisecond);
 
 }  // namespace

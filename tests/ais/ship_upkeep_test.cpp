@@ -240,20 +240,23 @@ TEST_F(UpkeepTest, AChangeBehindARunningSweepIsMetByTheNextPass) {
   constexpr int64_t kNow = 1000000;
   int reads = 0;
   bool armed = false;
-  // The target clock is read with the store mutex held, once for each ship the sweep meets.
+  // The target clock is read once as the pass begins, then with the store mutex held, once for
+  // each hold of it, which takes a few ships at a time (fewer than 20): the third read comes after
+  // ship 1 was met.
+  constexpr uint32_t kShips = 60;
   upkeep.SetClocks([&] { return wall.load(); },
                    [&] {
-                     if (armed && ++reads == 3) store.FindOrAddShip(1)->pos_time = kNow - 5000;  // ship 1 was met
+                     if (armed && ++reads == 3) store.FindOrAddShip(1)->pos_time = kNow - 5000;
                      return kNow;
                    });
   {
     std::lock_guard<std::mutex> lock(store.mutex);
-    for (uint32_t m = 1; m <= 3; ++m) store.FindOrAddShip(m)->pos_time = kNow;
+    for (uint32_t m = 1; m <= kShips; ++m) store.FindOrAddShip(m)->pos_time = kNow;
   }
   upkeep.RunPass();
   {
     std::lock_guard<std::mutex> lock(store.mutex);
-    store.FindOrAddShip(4)->pos_time = kNow;  // a change: the next pass sweeps
+    store.FindOrAddShip(kShips + 1)->pos_time = kNow;  // a change: the next pass sweeps
   }
   armed = true;
   upkeep.RunPass();
@@ -266,7 +269,7 @@ TEST_F(UpkeepTest, AChangeBehindARunningSweepIsMetByTheNextPass) {
   upkeep.RunPass();
   std::lock_guard<std::mutex> lock(store.mutex);
   EXPECT_EQ(store.FindShip(1), nullptr);
-  EXPECT_EQ(store.Ships().size(), 3u);
+  EXPECT_EQ(store.Ships().size(), size_t(kShips));
 }
 
 TEST_F(UpkeepTest, CompactPositionsAndAidsHaveTheirOwnSweeps) {
