@@ -344,6 +344,8 @@ bool ShipLayer::RecordHullRun(const Walk& walk, Run& run) {
   return true;
 }
 
+// Their hashes are in the draw's list already and stay as they are: a track changed since the
+// first copy only makes the next draw find the ship changed and draw it again.
 void ShipLayer::CopyUnplacedTracks(Run& run) {
   run.laterTracks.clear();
   for (size_t k = 0; k < run.copies.size(); ++k) {
