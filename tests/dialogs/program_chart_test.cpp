@@ -60,28 +60,29 @@ class ProgramChartTest : public ProgramWindowTest {
   // stamps the wall clock's), MMSIs 412100000 on, spread over `view`: each with a track of eight
   // points 6 px and 20 s apart, the last at the ship.
   static void PutTrackedShips(const Viewport& view, uint32_t count, int64_t now) {
+    for (uint32_t i = 0; i < count; ++i) PutTrackedShip(view, 412100000 + i, TrackedShipAt(i), now);
+  }
+  // One of them, at screen point `at` of `view`.
+  static void PutTrackedShip(const Viewport& view, uint32_t mmsi, PointF at, int64_t now) {
     ShipStore& store = ShipStore::Instance();
     std::lock_guard<std::mutex> lock(store.mutex);
-    for (uint32_t i = 0; i < count; ++i) {
-      ShipRecord* ship = store.FindOrAddShip(412100000 + i);
-      ASSERT_NE(ship, nullptr);
-      const PointF at = TrackedShipAt(i);
-      double lon, lat;
-      view.ScreenToMap(at.x, at.y, &ship->x, &ship->y);
-      GetMercator().Inverse(ship->x, ship->y, &lon, &lat);
-      ship->lon = int32_t(std::lround(lon * 1e6));
-      ship->lat = int32_t(std::lround(lat * 1e6));
-      ship->pos_time = now;
-      ship->hdg = ship->cog = 9000;
-      ship->sog = 3000;
-      ship->length = 1200;
-      ship->width = 200;
-      ship->track = std::make_unique<TrackPoints>();
-      for (int k = 7; k >= 0; --k) {
-        double mx, my;
-        view.ScreenToMap(at.x - 6 * k, at.y, &mx, &my);
-        ship->track->Append(now - 20 * k, mx, my);
-      }
+    ShipRecord* ship = store.FindOrAddShip(mmsi);
+    ASSERT_NE(ship, nullptr);
+    double lon, lat;
+    view.ScreenToMap(at.x, at.y, &ship->x, &ship->y);
+    GetMercator().Inverse(ship->x, ship->y, &lon, &lat);
+    ship->lon = int32_t(std::lround(lon * 1e6));
+    ship->lat = int32_t(std::lround(lat * 1e6));
+    ship->pos_time = now;
+    ship->hdg = ship->cog = 9000;
+    ship->sog = 3000;
+    ship->length = 1200;
+    ship->width = 200;
+    ship->track = std::make_unique<TrackPoints>();
+    for (int k = 7; k >= 0; --k) {
+      double mx, my;
+      view.ScreenToMap(at.x - 6 * k, at.y, &mx, &my);
+      ship->track->Append(now - 20 * k, mx, my);
     }
     store.NoteChanged();
   }
@@ -229,6 +230,45 @@ TEST_F(ProgramChartTest, ADragAfterTheTracksLostTheirOldestPointsDrawsOnlyTheUnc
   EXPECT_GE(layer->ShipsInLastFrame(), kShips);
 }
 
+// A drag that brings a ship into view from beyond the chart's edge: the frame starts from the kept
+// picture and draws the ship in the uncovered strip with its whole track.
+TEST_F(ProgramChartTest, ADragDrawsTheTrackOfAShipItBringsIntoView) {
+  constexpr int64_t kNow = 1800000000;
+  TargetReplayClock().second = kNow;
+  TargetReplayClock().running = true;
+  struct ClockBack {
+    ~ClockBack() { TargetReplayClock().running = false; }
+  } clockBack;
+  MainChart().SetScaleDenominator(30000);
+  ASSERT_TRUE(TickUntil([] { return MainChart().FrameComplete(); }));
+  const Viewport view = MainChart().SyncViewport();
+  constexpr uint32_t kShips = 60;
+  PutTrackedShips(view, kShips, kNow);
+  // 20 px beyond the left edge, its track (running left from it) further out.
+  const PointF entering{float(view.screenX) - 20, 620};
+  PutTrackedShip(view, 412199999, entering, kNow);
+  MainChart().RequestLayerLook();
+  ShipLayer* layer = MainShipLayer();
+  ASSERT_NE(layer, nullptr);
+  ASSERT_TRUE(TickUntil([&] { return MainChart().FrameComplete() && layer->ShipsInLastFrame() >= kShips; }));
+  const ShipLayer::KeptDraws before = layer->HullDraws();
+  Mouse(SDL_MOUSEMOTION, 900, 500);
+  Mouse(SDL_MOUSEBUTTONDOWN, 900, 500);
+  Mouse(SDL_MOUSEMOTION, 960, 500);
+  ASSERT_TRUE(TickUntil([] { return MainChart().FrameComplete(); }));
+  Mouse(SDL_MOUSEBUTTONUP, 960, 500);
+  EXPECT_EQ(layer->HullDraws().partial - before.partial, 1u) << "the drag's frame did not start from the kept picture";
+  EXPECT_EQ(layer->HullDraws().full, before.full);
+  Paint();
+  // The track's points, now 60 px further right: each a dot unlike the chart 6 px above and below.
+  int dots = 0;
+  for (int k = 1; k <= 6; ++k) {
+    const int x = int(entering.x) + 60 - 6 * k, y = int(entering.y);
+    dots += PixelAt(x, y) != PixelAt(x, y - 6) && PixelAt(x, y) != PixelAt(x, y + 6);
+  }
+  EXPECT_GE(dots, 5) << "the entering ship's track is missing";
+}
+
 // A rule-match reply that recolours one ship at the view as it was: the chart's next frame draws
 // that ship in its new colour, starts from the ships' picture kept from the frame before and
 // leaves every other ship's pixels as they were.
@@ -290,6 +330,12 @@ TEST_F(ProgramChartTest, ARuleRecolouringOneShipRedrawsOnlyWhereItIs) {
   EXPECT_EQ(drawsAfter.full, drawsBefore.full) << "the frame drew every ship again";
   EXPECT_EQ(drawsAfter.walkedAgain, drawsBefore.walkedAgain);
   EXPECT_GT(changed(before[0], around(0)), 10) << "the recoloured ship looks as before";
+  // Its track is drawn again with it: a dot of the rule's green at each of its points.
+  for (int k = 1; k <= 6; ++k) {
+    const Color dot = PixelAt(int(TrackedShipAt(0).x) - 6 * k, int(TrackedShipAt(0).y));
+    EXPECT_TRUE(dot.g > dot.r + 60 && dot.g > dot.b + 60)
+        << "track point " << k << ": " << int(dot.r) << "," << int(dot.g) << "," << int(dot.b);
+  }
   // The others, away from the recoloured ship's marks, are as they were.
   const PointF first = TrackedShipAt(0);
   for (uint32_t i = 1; i < kShips; ++i) {
