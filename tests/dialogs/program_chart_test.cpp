@@ -86,6 +86,35 @@ class ProgramChartTest : public ProgramWindowTest {
     }
     store.NoteChanged();
   }
+  // The target clock held at `now` until the guard goes, so that nothing ages while a test goes,
+  // however slowly.
+  struct HeldTargetClock {
+    ~HeldTargetClock() { TargetReplayClock().running = false; }
+  };
+  [[nodiscard]] static HeldTargetClock HoldTargetClock(int64_t now) {
+    TargetReplayClock().second = now;
+    TargetReplayClock().running = true;
+    return {};
+  }
+  // The main ship layer, once a frame with at least `ships` ships has been drawn since the store
+  // was written; null when none comes.
+  ShipLayer* FrameWithShips(uint32_t ships) {
+    MainChart().RequestLayerLook();
+    ShipLayer* layer = MainShipLayer();
+    if (layer == nullptr ||
+        !TickUntil([&] { return MainChart().FrameComplete() && layer->ShipsInLastFrame() >= ships; }))
+      return nullptr;
+    return layer;
+  }
+  // A drag of 60 px to the right from the chart's middle, as the platform sends it: the release
+  // comes once the drag's frame is drawn.
+  void DragRight60() {
+    Mouse(SDL_MOUSEMOTION, 900, 500);
+    Mouse(SDL_MOUSEBUTTONDOWN, 900, 500);
+    Mouse(SDL_MOUSEMOTION, 960, 500);
+    ASSERT_TRUE(TickUntil([] { return MainChart().FrameComplete(); }));
+    Mouse(SDL_MOUSEBUTTONUP, 960, 500);
+  }
   // Where PutTrackedShips puts ship i on the screen.
   static PointF TrackedShipAt(uint32_t i) { return PointF{float(200 + (i * 97) % 1400), float(150 + (i * 61) % 700)}; }
   ShipLayer* MainShipLayer() {
@@ -191,22 +220,14 @@ TEST_F(ProgramChartTest, ADragMovesTheChartWithThePointerAndItsReleaseAsksForNoF
 // every track every few seconds, and no frame is drawn for that; a drag right after still moves
 // the ships' picture kept from the last frame and draws only the strip it uncovered.
 TEST_F(ProgramChartTest, ADragAfterTheTracksLostTheirOldestPointsDrawsOnlyTheUncoveredStrip) {
-  // The target clock held still, so that nothing ages while the test goes, however slowly.
   constexpr int64_t kNow = 1800000000;
-  TargetReplayClock().second = kNow;
-  TargetReplayClock().running = true;
-  struct ClockBack {
-    ~ClockBack() { TargetReplayClock().running = false; }
-  } clockBack;
+  const HeldTargetClock held = HoldTargetClock(kNow);
   MainChart().SetScaleDenominator(30000);
   ASSERT_TRUE(TickUntil([] { return MainChart().FrameComplete(); }));
-  const Viewport view = MainChart().SyncViewport();
   constexpr uint32_t kShips = 150;
-  PutTrackedShips(view, kShips, kNow);
-  MainChart().RequestLayerLook();
-  ShipLayer* layer = MainShipLayer();
+  PutTrackedShips(MainChart().SyncViewport(), kShips, kNow);
+  ShipLayer* layer = FrameWithShips(kShips);
   ASSERT_NE(layer, nullptr);
-  ASSERT_TRUE(TickUntil([&] { return MainChart().FrameComplete() && layer->ShipsInLastFrame() >= kShips; }));
   {
     // What a pass of the upkeep does to every track under way: its oldest point goes.
     ShipStore& store = ShipStore::Instance();
@@ -218,11 +239,7 @@ TEST_F(ProgramChartTest, ADragAfterTheTracksLostTheirOldestPointsDrawsOnlyTheUnc
     }
   }
   const ShipLayer::KeptDraws before = layer->HullDraws();
-  Mouse(SDL_MOUSEMOTION, 900, 500);
-  Mouse(SDL_MOUSEBUTTONDOWN, 900, 500);
-  Mouse(SDL_MOUSEMOTION, 960, 500);
-  ASSERT_TRUE(TickUntil([] { return MainChart().FrameComplete(); }));
-  Mouse(SDL_MOUSEBUTTONUP, 960, 500);
+  DragRight60();
   const ShipLayer::KeptDraws after = layer->HullDraws();
   EXPECT_EQ(after.partial - before.partial, 1u) << "the drag's frame did not start from the kept picture";
   EXPECT_EQ(after.full, before.full) << "the drag's frame drew every ship again";
@@ -234,11 +251,7 @@ TEST_F(ProgramChartTest, ADragAfterTheTracksLostTheirOldestPointsDrawsOnlyTheUnc
 // picture and draws the ship in the uncovered strip with its whole track.
 TEST_F(ProgramChartTest, ADragDrawsTheTrackOfAShipItBringsIntoView) {
   constexpr int64_t kNow = 1800000000;
-  TargetReplayClock().second = kNow;
-  TargetReplayClock().running = true;
-  struct ClockBack {
-    ~ClockBack() { TargetReplayClock().running = false; }
-  } clockBack;
+  const HeldTargetClock held = HoldTargetClock(kNow);
   MainChart().SetScaleDenominator(30000);
   ASSERT_TRUE(TickUntil([] { return MainChart().FrameComplete(); }));
   const Viewport view = MainChart().SyncViewport();
@@ -247,16 +260,10 @@ TEST_F(ProgramChartTest, ADragDrawsTheTrackOfAShipItBringsIntoView) {
   // 20 px beyond the left edge, its track (running left from it) further out.
   const PointF entering{float(view.screenX) - 20, 620};
   PutTrackedShip(view, 412199999, entering, kNow);
-  MainChart().RequestLayerLook();
-  ShipLayer* layer = MainShipLayer();
+  ShipLayer* layer = FrameWithShips(kShips);
   ASSERT_NE(layer, nullptr);
-  ASSERT_TRUE(TickUntil([&] { return MainChart().FrameComplete() && layer->ShipsInLastFrame() >= kShips; }));
   const ShipLayer::KeptDraws before = layer->HullDraws();
-  Mouse(SDL_MOUSEMOTION, 900, 500);
-  Mouse(SDL_MOUSEBUTTONDOWN, 900, 500);
-  Mouse(SDL_MOUSEMOTION, 960, 500);
-  ASSERT_TRUE(TickUntil([] { return MainChart().FrameComplete(); }));
-  Mouse(SDL_MOUSEBUTTONUP, 960, 500);
+  DragRight60();
   EXPECT_EQ(layer->HullDraws().partial - before.partial, 1u) << "the drag's frame did not start from the kept picture";
   EXPECT_EQ(layer->HullDraws().full, before.full);
   Paint();
@@ -292,10 +299,8 @@ TEST_F(ProgramChartTest, ARuleRecolouringOneShipRedrawsOnlyWhereItIs) {
   ASSERT_TRUE(TickUntil([] { return MainChart().FrameComplete(); }));
   constexpr uint32_t kShips = 40;
   PutTrackedShips(MainChart().SyncViewport(), kShips, kNow);
-  MainChart().RequestLayerLook();
-  ShipLayer* layer = MainShipLayer();
+  ShipLayer* layer = FrameWithShips(kShips);
   ASSERT_NE(layer, nullptr);
-  ASSERT_TRUE(TickUntil([&] { return MainChart().FrameComplete() && layer->ShipsInLastFrame() >= kShips; }));
   Paint();
   // The pixels around ship i (its hull and the end of its track).
   const auto around = [this](uint32_t i) {
