@@ -33,6 +33,8 @@
 #include "render/frame/chart.h"
 #include "render/overlays/ruler.h"
 #include "services/region_replay.h"
+#include "services/server_poll.h"
+#include "services/service_task.h"
 #include "tools/fixtures/history_writer.h"
 #include "render/canvas/display_units.h"
 #include "tests/dialogs/program_window_fixture.h"
@@ -445,7 +447,13 @@ TEST_F(ProgramWindowTest, PanelThatReplacesAPlayingRegionReplayTakesOverAndTheRe
 }
 
 TEST_F(ProgramWindowTest, ChartToolsOfTheToolbarActOnTheMainChart) {
-  // "刷新" asks for the server data at once.
+  // "刷新" asks for the server data at once, but for a kind whose read is still out: the reads the
+  // start-up sent are let come back first (on a loaded machine they may not have), and no periodic
+  // read is counted as the click's.
+  ASSERT_TRUE(HoldServerPoll({kFeaturesRequest, kShipGroupsRequest}));
+  struct PollBack {
+    ~PollBack() { ServerDataPoll::Instance().SetClock({}); }
+  } pollBack;
   const size_t areasAsked = services.Requests("/features/get").size();
   const size_t groupsAsked = services.Requests(Vantir::Test::ServicesFixture::kGroupsPath).size();
   ClickEntry("刷新");
