@@ -151,6 +151,9 @@ class ShipLayer : public TrackingLayer {
   // track only the length and version without `trackBytes`.
   static void CopyShip(Run& run, uint32_t index, const ShipRecord& ship, int32_t focused, const HullFlags* hull,
                        bool trackBytes = true);
+  // Under the store's mutex: the coded track of `track` (none when null) for `out`, its bytes
+  // appended to the run's with `bytes`, else only its length and version (trackLater).
+  static void CopyTrack(Run& run, const TrackPoints* track, bool bytes, ShipCopy* out);
   // Under the store's mutex again: the coded tracks of the run's ships listed in laterTracks, each
   // as the track is now. CopyUnplacedTracks does so for the ships the workers left unplaced, which
   // the drawing thread places after all when it draws the whole screen.

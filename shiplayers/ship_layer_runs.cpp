@@ -75,15 +75,8 @@ void ShipLayer::CopyShip(Run& run, uint32_t index, const ShipRecord& ship, int32
   out.left = ship.left;
   out.trail = ship.trail;
   out.latitude = ship.lat / 1e6;
-  out.codedFirst = uint32_t(run.trackBytes.size());
-  if (hull->pastTrack && ship.track) {
-    // Only the coded bytes here: the track is decoded once the mutex is let go.
-    if (trackBytes) ship.track->CopyCoded(&run.trackBytes);
-    out.codedBytes = uint32_t(run.trackBytes.size()) - out.codedFirst;
-    out.codedPoints = uint32_t(ship.track->Size());
-    out.trackVersion = ship.track->Version();
-    out.trackLater = !trackBytes && out.codedPoints != 0;
-  }
+  // Only the coded bytes here: the track is decoded once the mutex is let go.
+  CopyTrack(run, hull->pastTrack ? ship.track.get() : nullptr, trackBytes, &out);
   if (hull->labelsAndDots && hull->labelType == 1) std::memcpy(out.label, ship.name, sizeof out.label);
   if (hull->labelsAndDots && hull->labelType == 2) std::memcpy(out.label, ship.call_sign, sizeof ship.call_sign);
   out.label[sizeof out.label - 1] = 0;
@@ -190,6 +183,18 @@ void ShipLayer::FillRun(Run& run, size_t n, const Walk& walk, const std::atomic<
   }
 }
 
+void ShipLayer::CopyTrack(Run& run, const TrackPoints* track, bool bytes, ShipCopy* out) {
+  out->codedFirst = uint32_t(run.trackBytes.size());
+  out->codedBytes = out->codedPoints = out->trackVersion = 0;
+  out->trackLater = false;
+  if (track == nullptr) return;
+  if (bytes) track->CopyCoded(&run.trackBytes);
+  out->codedBytes = uint32_t(run.trackBytes.size()) - out->codedFirst;
+  out->codedPoints = uint32_t(track->Size());
+  out->trackVersion = track->Version();
+  out->trackLater = !bytes && out->codedPoints != 0;
+}
+
 void ShipLayer::CopyLaterTracks(Run& run) {
   SpinThenLock(store_.mutex, kStoreSpin);
   std::lock_guard<std::mutex> lock(store_.mutex, std::adopt_lock);
@@ -201,14 +206,7 @@ void ShipLayer::CopyLaterTracks(Run& run) {
     const ShipRecord* ship = copy.index < ships.size() && ships[copy.index]->mmsi == uint32_t(copy.mmsi)
                                  ? ships[copy.index].get()
                                  : store_.FindShip(uint32_t(copy.mmsi));
-    copy.trackLater = false;
-    copy.codedFirst = uint32_t(run.trackBytes.size());
-    copy.codedBytes = copy.codedPoints = copy.trackVersion = 0;
-    if (ship == nullptr || !ship->track) continue;
-    ship->track->CopyCoded(&run.trackBytes);
-    copy.codedBytes = uint32_t(run.trackBytes.size()) - copy.codedFirst;
-    copy.codedPoints = uint32_t(ship->track->Size());
-    copy.trackVersion = ship->track->Version();
+    CopyTrack(run, ship != nullptr ? ship->track.get() : nullptr, true, &copy);
   }
 }
 

@@ -96,6 +96,11 @@ class ProgramChartTest : public ProgramWindowTest {
     TargetReplayClock().running = true;
     return {};
   }
+  // The chart at 1:30,000 (hulls, tracks and their dots), once its frame is drawn.
+  bool AtApproachScale() {
+    MainChart().SetScaleDenominator(30000);
+    return TickUntil([] { return MainChart().FrameComplete(); });
+  }
   // The main ship layer, once a frame with at least `ships` ships has been drawn since the store
   // was written; null when none comes.
   ShipLayer* FrameWithShips(uint32_t ships) {
@@ -222,8 +227,7 @@ TEST_F(ProgramChartTest, ADragMovesTheChartWithThePointerAndItsReleaseAsksForNoF
 TEST_F(ProgramChartTest, ADragAfterTheTracksLostTheirOldestPointsDrawsOnlyTheUncoveredStrip) {
   constexpr int64_t kNow = 1800000000;
   const HeldTargetClock held = HoldTargetClock(kNow);
-  MainChart().SetScaleDenominator(30000);
-  ASSERT_TRUE(TickUntil([] { return MainChart().FrameComplete(); }));
+  ASSERT_TRUE(AtApproachScale());
   constexpr uint32_t kShips = 150;
   PutTrackedShips(MainChart().SyncViewport(), kShips, kNow);
   ShipLayer* layer = FrameWithShips(kShips);
@@ -252,8 +256,7 @@ TEST_F(ProgramChartTest, ADragAfterTheTracksLostTheirOldestPointsDrawsOnlyTheUnc
 TEST_F(ProgramChartTest, ADragDrawsTheTrackOfAShipItBringsIntoView) {
   constexpr int64_t kNow = 1800000000;
   const HeldTargetClock held = HoldTargetClock(kNow);
-  MainChart().SetScaleDenominator(30000);
-  ASSERT_TRUE(TickUntil([] { return MainChart().FrameComplete(); }));
+  ASSERT_TRUE(AtApproachScale());
   const Viewport view = MainChart().SyncViewport();
   constexpr uint32_t kShips = 60;
   PutTrackedShips(view, kShips, kNow);
@@ -281,22 +284,19 @@ TEST_F(ProgramChartTest, ADragDrawsTheTrackOfAShipItBringsIntoView) {
 // leaves every other ship's pixels as they were.
 TEST_F(ProgramChartTest, ARuleRecolouringOneShipRedrawsOnlyWhereItIs) {
   constexpr int64_t kNow = 1800000000;
-  TargetReplayClock().second = kNow;
-  TargetReplayClock().running = true;
+  const HeldTargetClock held = HoldTargetClock(kNow);
   // No read of the rule matches replaces the one written here.
   ASSERT_TRUE(HoldServerPoll({kRulesRequest, kRuleMatchesRequest, kShipGroupsRequest}));
   static constexpr int32_t kRule = 7;
   struct Back {
     ~Back() {
-      TargetReplayClock().running = false;
       RulesById().erase(kRule);
       RuleMatches().erase(kRule);
       UpdateRuleTables(kRulesRequest);
       ServerDataPoll::Instance().SetClock({});
     }
   } back;
-  MainChart().SetScaleDenominator(30000);
-  ASSERT_TRUE(TickUntil([] { return MainChart().FrameComplete(); }));
+  ASSERT_TRUE(AtApproachScale());
   constexpr uint32_t kShips = 40;
   PutTrackedShips(MainChart().SyncViewport(), kShips, kNow);
   ShipLayer* layer = FrameWithShips(kShips);
