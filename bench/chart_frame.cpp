@@ -7,14 +7,18 @@
 // Frames are drawn on the benchmark's thread, the work the render thread does for one frame.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "ais/ais_store_sink.h"
+#include "platform/heap_pages.h"
 #include "ais/ship_colour_tables.h"
 #include "shiplayers/ship_layer.h"
 #include "ais/ship_settings.h"
@@ -175,6 +179,13 @@ int64_t ProcessCpuNs() {
   return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
+// Page faults the whole process has taken so far: a frame's are pages its buffers took anew.
+int64_t PageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return int64_t(usage.ru_minflt) + usage.ru_majflt;
+}
+
 // One timed frame, apart from the first so that an instruction count can be taken of it alone
 // (valgrind --tool=callgrind --toggle-collect='*TimedFrame*').
 [[gnu::noinline]] bool TimedFrame(DemoFrame& frame) { return frame.Render(); }
@@ -249,6 +260,8 @@ enum class MovingFrame {
   kPan,             // the ships moved, then the view pans
   kPanAfterStill,   // the ships moved and were drawn (untimed), then the view pans
   kRefresh,         // the ships moved, the view stays: the frame a reply brings
+  kRefreshAfterIdle,  // as kRefresh, after a request period of nothing (untimed): as the program
+                      // draws a reply's frame, its threads asleep and their processors idle before
   kRuleColours,     // the ships moved and were drawn (untimed), then a rule recoloured a few of
                     // them: the frame a rule-match reply brings
 };
@@ -262,6 +275,9 @@ enum class MovingFrame {
 // With `asDemoOpens` the view is the one the demo world's program opens with (kDemoViewLon,
 // kDemoPixelSizeMm), else the harbour's at the benchmarks' pixel size.
 void FramesWithMovingShips(benchmark::State& state, MovingFrame kind, bool asDemoOpens = false) {
+  // The allocator as the program's start-up sets it: large blocks in mappings of their own, given
+  // back when freed.
+  Platform::KeepLargeBlocksInOwnMappings();
   const double scale = static_cast<double>(state.range(0));
   const int64_t period = AisSession::RegionPeriod(scale);
   MovingDemoTraffic traffic(20000);
@@ -310,7 +326,7 @@ void FramesWithMovingShips(benchmark::State& state, MovingFrame kind, bool asDem
   struct KeptRules {
     ~KeptRules() { SetRuleColourTable(nullptr); }
   } keptRules;
-  int64_t processCpu = 0;
+  int64_t processCpu = 0, pageFaults = 0;
   for (auto _ : state) {
     state.PauseTiming();
     traffic.Step(period);
@@ -324,16 +340,20 @@ void FramesWithMovingShips(benchmark::State& state, MovingFrame kind, bool asDem
       }
       SetRuleColourTable(&ruleColours);
     }
+    if (kind == MovingFrame::kRefreshAfterIdle) std::this_thread::sleep_for(std::chrono::seconds(period));
     state.ResumeTiming();
     if (kind == MovingFrame::kPan || kind == MovingFrame::kPanAfterStill) {
       frame.chart.PanBy(step, 0);
       step = -step;
     }
     const int64_t cpu0 = ProcessCpuNs();
+    const int64_t faults0 = PageFaults();
     TimedFrame(frame);
     processCpu += ProcessCpuNs() - cpu0;
+    pageFaults += PageFaults() - faults0;
   }
   // What the frame costs on a machine whose processors are all busy: every thread's time.
+  state.counters["page_faults"] = double(pageFaults) / double(std::max<int64_t>(1, state.iterations()));
   state.counters["process_cpu_ms"] = double(processCpu) / 1e6 / double(std::max<int64_t>(1, state.iterations()));
   ShipFrameCounters(state, frame, made);
   state.counters["partial_draws"] = double(frame.shipLayer->HullDraws().partial - partial) /
@@ -358,6 +378,11 @@ void BM_FrameAfterPan100AfterShipsMoved(benchmark::State& state) {
 // As the demo world's program opens at 1:48,370 (the argument is the scale at the equator).
 void BM_RefreshFrameWithMovingShips(benchmark::State& state) {
   FramesWithMovingShips(state, MovingFrame::kRefresh, true);
+}
+
+// The same frame as the running program meets it: after the request period with nothing to do.
+void BM_RefreshFrameAfterIdleWithMovingShips(benchmark::State& state) {
+  FramesWithMovingShips(state, MovingFrame::kRefreshAfterIdle, true);
 }
 
 // At the same view: a rule recoloured every N-th ship of the store (the second argument) since
@@ -385,6 +410,7 @@ BENCHMARK(BM_FrameAfterPan100WithShips)->Arg(50000)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_FrameAfterPan100WithMovingShips)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FrameAfterPan100AfterShipsMoved)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RefreshFrameWithMovingShips)->Arg(42339)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RefreshFrameAfterIdleWithMovingShips)->Arg(42339)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RefreshFrameAfterRuleColours)
     ->Args({42339, 5000})
     ->Args({42339, 1000})

@@ -2,6 +2,7 @@
 #include "render/stamps/band_painter.h"
 
 #include <algorithm>
+#include <chrono>
 #include <iterator>
 #include <cstring>
 #include <type_traits>
@@ -17,7 +18,8 @@
 
 namespace Vantir {
 
-BandPainter::BandPainter(int32_t bands, int32_t threads) : bands_(std::clamp(bands, 1, kMaxBands)) {
+BandPainter::BandPainter(int32_t bands, int32_t threads, int64_t sparesKeptNs)
+    : bands_(std::clamp(bands, 1, kMaxBands)), sparesKeptNs_(std::max<int64_t>(0, sparesKeptNs)) {
   threads_ = std::clamp(threads > 0 ? threads : bands_, 1, bands_);
   if (threads_ == 1) bands_ = 1;
   if (bands_ == 1) return;
@@ -519,15 +521,31 @@ void BandPainter::Finish() {
       ringStart_ = submitted_;
     }
     Clear(Recording());
+    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch()).count();
     if (runs > uint64_t(kKeptRuns)) {
+      sparesNeededNs_ = now;
+      sparesHeld_ = true;
+    }
+    if (sparesHeld_ && now - sparesNeededNs_ >= sparesKeptNs_) {
       for (int32_t k = kKeptRuns; k < kRuns; ++k) {
         Buffer& buffer = buffers_[k];
         buffer.commands.Empty();
         buffer.expansions.Empty();
         buffer.points.Empty();
       }
+      sparesHeld_ = false;
     }
   }
+}
+
+size_t BandPainter::BufferBytes() const {
+  size_t bytes = 0;
+  for (const Buffer& buffer : buffers_) {
+    bytes += buffer.commands.capacity * sizeof(Command) + buffer.expansions.capacity * sizeof(Expansion) +
+             buffer.points.capacity * sizeof(PointI);
+  }
+  return bytes;
 }
 
 void BandPainter::Balance() {

@@ -119,9 +119,14 @@ class BandPainter {
   // Most bands a picture is split into.
   static constexpr int32_t kMaxBands = 16;
 
+  // How long the spare buffers keep their pages after the last frame that needed them.
+  static constexpr int64_t kSparesKeptNs = 10'000'000'000;
+
   // `bands` is clamped into 1..kMaxBands, `threads` (as many as bands when not given) into
-  // 1..bands; with one thread everything is painted on the calling thread, as one band.
-  explicit BandPainter(int32_t bands = 1, int32_t threads = 0);
+  // 1..bands; with one thread everything is painted on the calling thread, as one band. The spare
+  // buffers keep their pages for `sparesKeptNs` after the last frame that needed them (0: they
+  // give them back at the end of every such frame).
+  explicit BandPainter(int32_t bands = 1, int32_t threads = 0, int64_t sparesKeptNs = kSparesKeptNs);
   ~BandPainter();
   BandPainter(const BandPainter&) = delete;
   BandPainter& operator=(const BandPainter&) = delete;
@@ -167,6 +172,9 @@ class BandPainter {
   void Submit(const StampTarget& target);
   // Waits until every run submitted is painted.
   void Finish();
+  // The room of every buffer's records and points, in bytes (not all of it in memory: pages
+  // never written take none).
+  size_t BufferBytes() const;
   // Submit and Finish.
   void Paint(const StampTarget& target) {
     Submit(target);
@@ -257,9 +265,14 @@ class BandPainter {
   // waits for one from 12 ms a frame to 7, and 64 to 2. A frame records into the buffers from the
   // first on (ringStart_), so that one of a few runs uses only a few of them. The first kKeptRuns
   // keep the pages their largest run wrote from frame to frame (some 100 to 160 KB for a run of
-  // tracks at 20,000 ships); the others serve only the frames of more runs, and give their pages
-  // back once such a frame's runs are all painted: taking them again costs the next such frame
-  // some 600 page faults, under a millisecond.
+  // tracks at 20,000 ships); the others, the spares, serve only the frames of more runs. They keep
+  // their pages too while such frames keep coming, and give them back at the end of a frame once
+  // none has needed them for sparesKeptNs: at 20,000 moving ships every reply's frame records
+  // about a hundred runs, and giving the spares' 2 to 3 MB back after each frame cost the next
+  // some 600 page faults on the recording thread, and the giving back itself a shootdown of the
+  // other processors' address caches for each mapping: together a fifth of the frame's time on a
+  // virtual machine, where a page fault or a shootdown costs many times what it does on bare
+  // hardware.
   static constexpr int32_t kRuns = 32, kKeptRuns = 12;
   // A thread that finds every band painted up to the runs submitted sleeps until a band no thread
   // paints has this many more waiting, or until the drawing thread waits for the bands: waking a
@@ -315,6 +328,11 @@ class BandPainter {
   static constexpr int32_t kKeptSplits = 4;
   KeptSplit kept_[kKeptSplits];
   uint64_t clipChanges_ = 0;
+  // The drawing thread's: when a frame last recorded into the spare buffers, and whether they may
+  // hold room.
+  const int64_t sparesKeptNs_;
+  int64_t sparesNeededNs_ = 0;
+  bool sparesHeld_ = false;
   // Shared with the band threads: written under the mutex, and read under it but by the drawing
   // thread, which alone writes submitted_.
   std::mutex mutex_;

@@ -357,42 +357,79 @@ TEST(BandPainterTest, UnevenBandsPaintWhatOneThreadPaints) {
   }
 }
 
-// Frames of more runs than the painter keeps buffers for, one after another: the buffers beyond
-// those kept give their room back when a frame is done and take it again in the next, and runs of
-// more records and points than a buffer's first room holds grow it while they are recorded. Each
-// frame paints what one thread paints, pixel for pixel.
+// Frames of more runs than the painter keeps buffers for, one after another: the spare buffers
+// keep their room from frame to frame, or (kept for no time) give it back when a frame is done and
+// take it again in the next; runs of more records and points than a buffer's first room holds grow
+// it while they are recorded. Each frame paints what one thread paints, pixel for pixel.
 TEST(BandPainterTest, FramesOfManyRunsOneAfterAnotherPaintWhatOneThreadPaints) {
-  constexpr int32_t kWidth = 120, kHeight = 180;
-  const PixelStamp stamp = MadeStamp(7, 5, 1, 3);
-  const PixelStamp disc = MadeStamp(3, 3, 1, 5);
-  BandPainter single(1), shared(6, 3);
-  BandPicture one(kWidth, kHeight), painted(kWidth, kHeight);
-  std::mt19937 random(7);
-  for (int32_t frame = 0; frame < 3; ++frame) {
-    SCOPED_TRACE(testing::Message() << "frame " << frame);
-    for (int32_t run = 0; run < 45; ++run) {
-      // Every ninth run holds more records (4,096 to a first room) and points (16,384) than that.
-      const bool large = run % 9 == 8;
-      for (int32_t i = 0; i < (large ? 5000 : 30); ++i) {
-        const int32_t x = int32_t(random() % (kWidth + 10)) - 5, y = int32_t(random() % (kHeight + 10)) - 5;
-        const Color colour{uint8_t(random()), uint8_t(random()), uint8_t(random()), uint8_t(40 + random() % 200)};
-        single.AddPlanes(&stamp, x, y, colour, &colour.a);
-        shared.AddPlanes(&stamp, x, y, colour, &colour.a);
+  for (const int64_t sparesKept : {int64_t{0}, BandPainter::kSparesKeptNs}) {
+    SCOPED_TRACE(testing::Message() << "spares kept " << sparesKept << " ns");
+    constexpr int32_t kWidth = 120, kHeight = 180;
+    const PixelStamp stamp = MadeStamp(7, 5, 1, 3);
+    const PixelStamp disc = MadeStamp(3, 3, 1, 5);
+    BandPainter single(1), shared(6, 3, sparesKept);
+    BandPicture one(kWidth, kHeight), painted(kWidth, kHeight);
+    std::mt19937 random(7);
+    for (int32_t frame = 0; frame < 3; ++frame) {
+      SCOPED_TRACE(testing::Message() << "frame " << frame);
+      for (int32_t run = 0; run < 45; ++run) {
+        // Every ninth run holds more records (4,096 to a first room) and points (16,384) than that.
+        const bool large = run % 9 == 8;
+        for (int32_t i = 0; i < (large ? 5000 : 30); ++i) {
+          const int32_t x = int32_t(random() % (kWidth + 10)) - 5, y = int32_t(random() % (kHeight + 10)) - 5;
+          const Color colour{uint8_t(random()), uint8_t(random()), uint8_t(random()), uint8_t(40 + random() % 200)};
+          single.AddPlanes(&stamp, x, y, colour, &colour.a);
+          shared.AddPlanes(&stamp, x, y, colour, &colour.a);
+        }
+        if (large) {
+          std::vector<PointI> centres(20000);
+          for (PointI& centre : centres) centre = PointI{int32_t(random() % kWidth), int32_t(random() % kHeight)};
+          const Color colour{90, uint8_t(random()), 30, uint8_t(random())};
+          single.AddDiscs(&disc, centres.data(), int32_t(centres.size()), colour);
+          shared.AddDiscs(&disc, centres.data(), int32_t(centres.size()), colour);
+        }
+        single.Submit(one.Target());
+        shared.Submit(painted.Target());
       }
-      if (large) {
-        std::vector<PointI> centres(20000);
-        for (PointI& centre : centres) centre = PointI{int32_t(random() % kWidth), int32_t(random() % kHeight)};
-        const Color colour{90, uint8_t(random()), 30, uint8_t(random())};
-        single.AddDiscs(&disc, centres.data(), int32_t(centres.size()), colour);
-        shared.AddDiscs(&disc, centres.data(), int32_t(centres.size()), colour);
-      }
-      single.Submit(one.Target());
-      shared.Submit(painted.Target());
+      single.Finish();
+      shared.Finish();
+      EXPECT_EQ(std::memcmp(one.pixels.data(), painted.pixels.data(), one.pixels.size()), 0);
     }
-    single.Finish();
-    shared.Finish();
-    EXPECT_EQ(std::memcmp(one.pixels.data(), painted.pixels.data(), one.pixels.size()), 0);
   }
+}
+
+// The spare buffers' room outlives the frame that took it while frames keep needing it, and goes
+// with the end of a frame once none has for the time they are kept: a frame of one run after a
+// frame of many keeps it, a painter that keeps spares for no time is left with only the room of
+// the buffers it always keeps, and a frame of many runs takes the spares' room again.
+TEST(BandPainterTest, SpareBuffersKeepTheirRoomWhileFramesNeedThem) {
+  constexpr int32_t kWidth = 64, kHeight = 64, kManyRuns = 24;
+  const PixelStamp stamp = MadeStamp(5, 5, 1, 4);
+  BandPicture picture(kWidth, kHeight);
+  const auto frame = [&](BandPainter& painter, int32_t runs) {
+    for (int32_t run = 0; run < runs; ++run) {
+      const Color colour{uint8_t(10 * run), 90, 200, 255};
+      painter.AddPlanes(&stamp, 3 * run % kWidth, 2 * run % kHeight, colour, &colour.a);
+      painter.Submit(picture.Target());
+    }
+    painter.Finish();
+    return painter.BufferBytes();
+  };
+  BandPainter keeping(4, 2), giving(4, 2, 0);
+  EXPECT_EQ(frame(keeping, 1), frame(giving, 1));
+  const size_t oneRun = keeping.BufferBytes();
+  ASSERT_GT(oneRun, 0u);
+
+  const size_t kept = frame(keeping, kManyRuns);
+  EXPECT_EQ(kept, size_t(kManyRuns) * oneRun);
+  EXPECT_EQ(frame(keeping, 1), kept);
+  EXPECT_EQ(frame(keeping, kManyRuns), kept);
+
+  const size_t given = frame(giving, kManyRuns);
+  EXPECT_LT(given, kept);
+  EXPECT_GE(given, oneRun);
+  EXPECT_EQ(frame(giving, 1), given);
+  EXPECT_EQ(frame(giving, kManyRuns), given);
 }
 
 // A clear and a composite take their place among the stamps: what was painted before a clear is
