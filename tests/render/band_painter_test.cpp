@@ -415,7 +415,9 @@ TEST(BandPainterTest, SpareBuffersKeepTheirRoomWhileFramesNeedThem) {
     painter.Finish();
     return painter.BufferBytes();
   };
-  BandPainter keeping(4, 2), giving(4, 2, 0);
+  // Kept for an hour, not the default: a loaded machine may take seconds between two frames here.
+  constexpr int64_t kHourNs = int64_t{3600} * 1'000'000'000;
+  BandPainter keeping(4, 2, kHourNs), giving(4, 2, 0);
   EXPECT_EQ(frame(keeping, 1), frame(giving, 1));
   const size_t oneRun = keeping.BufferBytes();
   ASSERT_GT(oneRun, 0u);
