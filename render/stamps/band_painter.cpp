@@ -2,12 +2,12 @@
 #include "render/stamps/band_painter.h"
 
 #include <algorithm>
-#include <chrono>
 #include <iterator>
 #include <cstring>
 #include <type_traits>
 
 #include "foundation/cache_fetch.h"
+#include "foundation/render_handoff.h"
 #include "platform/heap_pages.h"
 #include "render/geometry/dash_walk.h"
 #include "render/stamps/pixel_blend.h"
@@ -521,20 +521,16 @@ void BandPainter::Finish() {
       ringStart_ = submitted_;
     }
     Clear(Recording());
-    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                            std::chrono::steady_clock::now().time_since_epoch()).count();
-    if (runs > uint64_t(kKeptRuns)) {
-      sparesNeededNs_ = now;
-      sparesHeld_ = true;
-    }
-    if (sparesHeld_ && now - sparesNeededNs_ >= sparesKeptNs_) {
+    const int64_t now = SteadyClockNs();
+    if (runs > uint64_t(kKeptRuns)) sparesNeededNs_ = now;
+    // Spares that hold no room are left as they are.
+    if (now - sparesNeededNs_ >= sparesKeptNs_) {
       for (int32_t k = kKeptRuns; k < kRuns; ++k) {
         Buffer& buffer = buffers_[k];
         buffer.commands.Empty();
         buffer.expansions.Empty();
         buffer.points.Empty();
       }
-      sparesHeld_ = false;
     }
   }
 }

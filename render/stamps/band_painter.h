@@ -328,11 +328,9 @@ class BandPainter {
   static constexpr int32_t kKeptSplits = 4;
   KeptSplit kept_[kKeptSplits];
   uint64_t clipChanges_ = 0;
-  // The drawing thread's: when a frame last recorded into the spare buffers, and whether they may
-  // hold room.
+  // The drawing thread's: when a frame last recorded into the spare buffers (SteadyClockNs).
   const int64_t sparesKeptNs_;
   int64_t sparesNeededNs_ = 0;
-  bool sparesHeld_ = false;
   // Shared with the band threads: written under the mutex, and read under it but by the drawing
   // thread, which alone writes submitted_.
   std::mutex mutex_;
