@@ -1,12 +1,17 @@
 // Free heap pages back to the operating system: glibc's malloc_trim, which also advises away the
-// whole free pages inside each heap, not only those at its end; and the fixed bound above which a
-// block gets a mapping of its own.
+// whole free pages inside each heap, not only those at its end; the pages of a block beyond what
+// it still holds; and the fixed bound above which a block gets a mapping of its own.
 #include "platform/heap_pages.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
+#endif
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace Vantir::Platform {
@@ -26,6 +31,22 @@ void ReturnOwnHeapEnd() {
   // The compiler may not drop the pair: the allocator must see the free.
   asm volatile("" : : "r"(block) : "memory");
   free(block);
+#endif
+}
+
+void ReleasePagesPast(void* block, size_t kept, size_t bytes) {
+#if defined(__linux__)
+  if (block == nullptr || kept >= bytes) return;
+  const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+  const uintptr_t start = reinterpret_cast<uintptr_t>(block);
+  // Only pages wholly past the kept bytes and wholly within the block.
+  const uintptr_t from = (start + kept + page - 1) & ~(page - 1);
+  const uintptr_t to = (start + bytes) & ~(page - 1);
+  if (from < to) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+#else
+  (void)block;
+  (void)kept;
+  (void)bytes;
 #endif
 }
 

@@ -6,6 +6,8 @@
 // long-lived blocks (the ships' tracks) churning beside large short-lived ones (pictures, replies).
 #pragma once
 
+#include <cstddef>
+
 namespace Vantir::Platform {
 
 // Gives back every whole free page of every heap; nothing where the allocator cannot.
@@ -16,6 +18,12 @@ void ReturnFreeHeapPages();
 // thread that frees only small blocks (one whose tracks grow) can keep megabytes there unused.
 // For the thread that applies the replies, after each; a few microseconds.
 void ReturnOwnHeapEnd();
+
+// Gives back the whole pages of the `bytes` long block at `block` that lie past its first `kept`
+// bytes, keeping the block: what was written there reads zero when next read. For a block that
+// keeps room for its largest use while most uses have become smaller. Nothing where the system
+// cannot.
+void ReleasePagesPast(void* block, size_t kept, size_t bytes);
 
 // Called first thing in main, before any other thread starts: every block of kOwnMappingBytes or
 // more gets a mapping of its own, given back whole when freed. By default the allocator raises that

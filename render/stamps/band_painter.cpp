@@ -119,10 +119,21 @@ T* BandPainter::Streamed<T>::Grow(size_t n) {
     if (size != 0) std::memcpy(static_cast<void*>(moved.get()), items.get(), size * sizeof(T));
     items = std::move(moved);
     capacity = grown;
+    // The new room's pages: those the copy wrote (NoteRun counts the rest).
+    written = size;
   }
   T* at = items.get() + size;
   size += n;
   return at;
+}
+
+template <class T>
+void BandPainter::Streamed<T>::Trim() {
+  if ((written - std::min(written, recent)) * sizeof(T) >= kTrimmedBytes) {
+    Platform::ReleasePagesPast(items.get(), recent * sizeof(T), capacity * sizeof(T));
+    written = recent;
+  }
+  recent = 0;
 }
 
 void BandPainter::Record(const Command& command) {
@@ -421,6 +432,9 @@ void BandPainter::Submit(const StampTarget& target) {
   _mm_sfence();  // the streamed records and points reach memory before the band threads are told to read them
 #endif
   buffer.target = target;
+  buffer.commands.NoteRun();
+  buffer.expansions.NoteRun();
+  buffer.points.NoteRun();
   if (rows_[0] != target.clip.top || rows_[bands_] != target.clip.bottom) {
     // Another clip. The runs in flight were split over the old one, so they are finished first
     // (two bands must never paint the same rows at once), and what they cost tells nothing of the
@@ -532,6 +546,14 @@ void BandPainter::Finish() {
         buffer.points.Empty();
       }
     }
+    if (now - trimmedNs_ >= sparesKeptNs_) {
+      trimmedNs_ = now;
+      for (Buffer& buffer : buffers_) {
+        buffer.commands.Trim();
+        buffer.expansions.Trim();
+        buffer.points.Trim();
+      }
+    }
   }
 }
 
@@ -540,6 +562,15 @@ size_t BandPainter::BufferBytes() const {
   for (const Buffer& buffer : buffers_) {
     bytes += buffer.commands.capacity * sizeof(Command) + buffer.expansions.capacity * sizeof(Expansion) +
              buffer.points.capacity * sizeof(PointI);
+  }
+  return bytes;
+}
+
+size_t BandPainter::WrittenBytes() const {
+  size_t bytes = 0;
+  for (const Buffer& buffer : buffers_) {
+    bytes += buffer.commands.written * sizeof(Command) + buffer.expansions.written * sizeof(Expansion) +
+             buffer.points.written * sizeof(PointI);
   }
   return bytes;
 }

@@ -119,13 +119,15 @@ class BandPainter {
   // Most bands a picture is split into.
   static constexpr int32_t kMaxBands = 16;
 
-  // How long the spare buffers keep their pages after the last frame that needed them.
+  // How long the spare buffers keep their pages after the last frame that needed them, and how
+  // long every buffer keeps the pages of runs larger than those it has held since.
   static constexpr int64_t kSparesKeptNs = 10'000'000'000;
 
   // `bands` is clamped into 1..kMaxBands, `threads` (as many as bands when not given) into
   // 1..bands; with one thread everything is painted on the calling thread, as one band. The spare
   // buffers keep their pages for `sparesKeptNs` after the last frame that needed them (0: they
-  // give them back at the end of every such frame).
+  // give them back at the end of every such frame), and every buffer gives back, once in each
+  // such time, the pages its runs in that time did not reach (0: at the end of every frame).
   explicit BandPainter(int32_t bands = 1, int32_t threads = 0, int64_t sparesKeptNs = kSparesKeptNs);
   ~BandPainter();
   BandPainter(const BandPainter&) = delete;
@@ -175,6 +177,9 @@ class BandPainter {
   // The room of every buffer's records and points, in bytes (not all of it in memory: pages
   // never written take none).
   size_t BufferBytes() const;
+  // Of that room, the bytes written since their pages were last given back: what it holds in
+  // memory at most.
+  size_t WrittenBytes() const;
   // Submit and Finish.
   void Paint(const StampTarget& target) {
     Submit(target);
@@ -232,14 +237,28 @@ class BandPainter {
     };
     std::unique_ptr<T[], Release> items;
     size_t size = 0, capacity = 0;
+    // The most items the room's pages have held since they were last given back, and the most a
+    // run submitted since then held.
+    size_t written = 0, recent = 0;
     // Room for n more at the end: where they go, not yet written.
     T* Grow(size_t n);
+    // Counts the items of the run just submitted.
+    void NoteRun() {
+      recent = std::max(recent, size);
+      written = std::max(written, size);
+    }
+    // Gives back the pages written beyond what the runs since the last trim held, when that is
+    // kTrimmedBytes or more, and starts counting those runs anew. No band may be reading it.
+    void Trim();
     // Lets the room go.
     void Empty() {
       items.reset();
-      size = capacity = 0;
+      size = capacity = written = recent = 0;
     }
   };
+  // The least a buffer's pages past its recent runs' need are worth giving back: fewer would come
+  // back as page faults for little memory.
+  static constexpr size_t kTrimmedBytes = 32 * 1024;
   // Records, the colours of the layered ones and the points of the expanded ones, one run's worth,
   // and where the run is painted.
   struct Buffer {
@@ -264,8 +283,10 @@ class BandPainter {
   // threads have nothing left to paint. At 20,000 ships, 32 buffers took the drawing thread's
   // waits for one from 12 ms a frame to 7, and 64 to 2. A frame records into the buffers from the
   // first on (ringStart_), so that one of a few runs uses only a few of them. The first kKeptRuns
-  // keep the pages their largest run wrote from frame to frame (some 100 to 160 KB for a run of
-  // tracks at 20,000 ships); the others, the spares, serve only the frames of more runs. They keep
+  // keep the pages their largest run of the last sparesKeptNs wrote from frame to frame (some 100
+  // to 160 KB for a run of tracks at 20,000 ships; the runs of the first minutes, when the tracks
+  // are still short, hold many more ships and so many more records, and that room goes back once
+  // such runs stop coming); the others, the spares, serve only the frames of more runs. They keep
   // their pages too while such frames keep coming, and give them back at the end of a frame once
   // none has needed them for sparesKeptNs: at 20,000 moving ships every reply's frame records
   // about a hundred runs, and giving the spares' 2 to 3 MB back after each frame cost the next
@@ -328,9 +349,12 @@ class BandPainter {
   static constexpr int32_t kKeptSplits = 4;
   KeptSplit kept_[kKeptSplits];
   uint64_t clipChanges_ = 0;
-  // The drawing thread's: when a frame last recorded into the spare buffers (SteadyClockNs).
+  // The drawing thread's: when a frame last recorded into the spare buffers, and when the buffers
+  // last gave back the pages that the runs before had written and those since have not reached
+  // (SteadyClockNs).
   const int64_t sparesKeptNs_;
   int64_t sparesNeededNs_ = 0;
+  int64_t trimmedNs_ = 0;
   // Shared with the band threads: written under the mutex, and read under it but by the drawing
   // thread, which alone writes submitted_.
   std::mutex mutex_;

@@ -4,10 +4,12 @@
 #include "render/stamps/band_balance.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <random>
@@ -432,6 +434,52 @@ TEST(BandPainterTest, SpareBuffersKeepTheirRoomWhileFramesNeedThem) {
   EXPECT_GE(given, oneRun);
   EXPECT_EQ(frame(giving, 1), given);
   EXPECT_EQ(frame(giving, kManyRuns), given);
+}
+
+// The process's resident memory, in bytes.
+size_t ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  size_t pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * size_t(sysconf(_SC_PAGESIZE));
+}
+
+// A buffer keeps the pages of its largest run only while runs that large keep coming: a frame of
+// small runs after a frame of large ones gives the large runs' pages back, in the process's memory
+// and not only in the painter's count, where the painter trims at the end of every frame; a
+// painter that trims once an hour keeps them; and the trimmed buffers paint a frame of large runs
+// again as they first did.
+TEST(BandPainterTest, BuffersGiveBackThePagesOfRunsLargerThanTheirRecentOnes) {
+  constexpr int32_t kWidth = 64, kHeight = 64, kRuns = 4, kLargeRun = 200'000;
+  const PixelStamp disc = MadeStamp(5, 5, 1, 4);
+  std::vector<PointI> centres(kLargeRun);
+  for (int32_t i = 0; i < kLargeRun; ++i) centres[size_t(i)] = PointI{(i / 7) % kWidth, (i / 3) % kHeight};
+  const auto frame = [&](BandPainter& painter, BandPicture& picture, int32_t points) {
+    for (int32_t run = 0; run < kRuns; ++run) {
+      painter.AddDiscs(&disc, centres.data() + run, points - run, Color{uint8_t(40 * run), 90, 200, 255});
+      painter.Submit(picture.Target());
+    }
+    painter.Finish();
+    return painter.WrittenBytes();
+  };
+  constexpr int64_t kHourNs = int64_t{3600} * 1'000'000'000;
+  BandPainter trimming(4, 2, 0), keeping(4, 2, kHourNs);
+  BandPicture first(kWidth, kHeight), picture(kWidth, kHeight);
+  const size_t largeBytes = size_t(kRuns) * (kLargeRun - kRuns) * sizeof(PointI);
+
+  const size_t large = frame(trimming, first, kLargeRun);
+  EXPECT_GE(large, largeBytes);
+  const size_t residentLarge = ResidentBytes();
+  const size_t small = frame(trimming, picture, 10);
+  EXPECT_LT(small, large / 10);
+  EXPECT_GE(residentLarge, ResidentBytes() + largeBytes * 3 / 4);
+
+  EXPECT_EQ(frame(keeping, picture, kLargeRun), large);
+  EXPECT_EQ(frame(keeping, picture, 10), large);
+
+  BandPicture again(kWidth, kHeight);
+  EXPECT_EQ(frame(trimming, again, kLargeRun), large);
+  EXPECT_EQ(again.pixels, first.pixels);
 }
 
 // A clear and a composite take their place among the stamps: what was painted before a clear is
