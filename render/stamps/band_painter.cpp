@@ -557,22 +557,25 @@ void BandPainter::Finish() {
   }
 }
 
-size_t BandPainter::BufferBytes() const {
+namespace {
+
+// The bytes of the items count(stream) gives for each stream of each buffer.
+template <class Buffers, class Count>
+size_t StreamedBytes(const Buffers& buffers, Count count) {
   size_t bytes = 0;
-  for (const Buffer& buffer : buffers_) {
-    bytes += buffer.commands.capacity * sizeof(Command) + buffer.expansions.capacity * sizeof(Expansion) +
-             buffer.points.capacity * sizeof(PointI);
-  }
+  const auto of = [&](const auto& stream) { return count(stream) * sizeof(stream.items[0]); };
+  for (const auto& buffer : buffers) bytes += of(buffer.commands) + of(buffer.expansions) + of(buffer.points);
   return bytes;
 }
 
+}  // namespace
+
+size_t BandPainter::BufferBytes() const {
+  return StreamedBytes(buffers_, [](const auto& stream) { return stream.capacity; });
+}
+
 size_t BandPainter::WrittenBytes() const {
-  size_t bytes = 0;
-  for (const Buffer& buffer : buffers_) {
-    bytes += buffer.commands.written * sizeof(Command) + buffer.expansions.written * sizeof(Expansion) +
-             buffer.points.written * sizeof(PointI);
-  }
-  return bytes;
+  return StreamedBytes(buffers_, [](const auto& stream) { return stream.written; });
 }
 
 void BandPainter::Balance() {
