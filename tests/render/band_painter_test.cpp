@@ -400,6 +400,10 @@ TEST(BandPainterTest, FramesOfManyRunsOneAfterAnotherPaintWhatOneThreadPaints) {
   }
 }
 
+// What the painters that keep their room keep it for in the tests below: an hour, not the default,
+// since a loaded machine may take seconds between two frames here.
+constexpr int64_t kHourNs = int64_t{3600} * 1'000'000'000;
+
 // The spare buffers' room outlives the frame that took it while frames keep needing it, and goes
 // with the end of a frame once none has for the time they are kept: a frame of one run after a
 // frame of many keeps it, a painter that keeps spares for no time is left with only the room of
@@ -417,8 +421,6 @@ TEST(BandPainterTest, SpareBuffersKeepTheirRoomWhileFramesNeedThem) {
     painter.Finish();
     return painter.BufferBytes();
   };
-  // Kept for an hour, not the default: a loaded machine may take seconds between two frames here.
-  constexpr int64_t kHourNs = int64_t{3600} * 1'000'000'000;
   BandPainter keeping(4, 2, kHourNs), giving(4, 2, 0);
   EXPECT_EQ(frame(keeping, 1), frame(giving, 1));
   const size_t oneRun = keeping.BufferBytes();
@@ -462,7 +464,6 @@ TEST(BandPainterTest, BuffersGiveBackThePagesOfRunsLargerThanTheirRecentOnes) {
     painter.Finish();
     return painter.WrittenBytes();
   };
-  constexpr int64_t kHourNs = int64_t{3600} * 1'000'000'000;
   BandPainter trimming(4, 2, 0), keeping(4, 2, kHourNs);
   BandPicture first(kWidth, kHeight), picture(kWidth, kHeight);
   const size_t largeBytes = size_t(kRuns) * (kLargeRun - kRuns) * sizeof(PointI);
