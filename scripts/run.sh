@@ -64,8 +64,9 @@ if [ -z "${CORVANE_BASE:-}" ]; then
   mkdir -p "$CORVANE_BASE"
   ready="$CORVANE_BASE/services.ready"
   rm -f "$ready"
+  # Tied to this script: they stop when it ends, however it ends.
   "$build/tools/demoservices/corvane-demo-services" --base "$CORVANE_BASE" --charts "$root/resources/charts" \
-    --ready-file "$ready" "${ships[@]}" >"$CORVANE_BASE/services.log" 2>&1 &
+    --ready-file "$ready" --stop-with-parent "${ships[@]}" >"$CORVANE_BASE/services.log" 2>&1 &
   services_pid=$!
   for _ in $(seq 1 "$wait_tenths"); do
     [ -f "$ready" ] && break

@@ -1,8 +1,10 @@
 // Reading a child's ready line and stopping the child.
 #include "tests/support/child_process.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,10 +14,35 @@
 
 #include "tests/support/hang_report.h"
 
+extern char** environ;
+
 namespace Vantir::Test {
 namespace {
 constexpr std::chrono::seconds kStopGrace{30};
 }  // namespace
+
+pid_t SpawnWithOutput(const std::vector<std::string>& args, int* output) {
+  if (args.empty()) return -1;
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  std::vector<std::string> copies = args;
+  std::vector<char*> argv;
+  for (std::string& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  if (rc != 0) {
+    close(fds[0]);
+    return -1;
+  }
+  *output = fds[0];
+  return pid;
+}
 
 bool ReadReportLine(int fd, int timeoutMs, std::string* line) {
   std::string text;

@@ -2,9 +2,16 @@
 // ready (the virtual X server, the demo services), and stop it again.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
+#include <vector>
 
 namespace Vantir::Test {
+
+// Starts `args` (the program's path first) with its standard output into a pipe; `*output` takes the
+// pipe's reading end, which the caller closes. The process id, or -1 when it cannot start.
+pid_t SpawnWithOutput(const std::vector<std::string>& args, int* output);
 
 // Reads from `fd` until a line break, the end of the stream or `timeoutMs` without data. True with the
 // text before the first line break when a whole line came.

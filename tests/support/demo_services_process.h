@@ -1,5 +1,6 @@
 // The demo services (corvane-demo-services) as a child process of a test: started on a base folder
-// with the committed demo charts, waited for until it reports its loopback ports, stopped at the end.
+// with the committed demo charts and tied to the test's process, waited for until it reports its
+// loopback ports, stopped at the end.
 #pragma once
 
 #include <cstdint>

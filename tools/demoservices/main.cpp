@@ -7,22 +7,17 @@
 // service (ship groups and tidal currents); and a pilot-plan server in the Redis protocol.
 // It prepares the demo world's base folder, takes the loopback ports of its last run on that folder
 // again where they are free (kept in the folder's "services.ports"), writes the ports it took to a
-// ready file, and runs until SIGTERM or SIGINT, or until the process that started it ends.
-//
-//   corvane-demo-services --base DIR --charts DIR [--ready-file FILE] [--seed N] [--ships N]
+// ready file, and runs until it is told to stop (see demo_lifetime.h), saying why in its log.
 //
 // --ships simulates N ships (1 to 100,000) with the same traffic model instead of the few hundred of
 // the demo world: the routes and the fishing ground take the added ships.
-#include <signal.h>
-#include <sys/prctl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
 
+#include "tools/demoservices/demo_lifetime.h"
 #include "tools/demoservices/demo_ports.h"
 #include "tools/demoservices/demo_services.h"
 #include "tools/demoservices/demo_world.h"
@@ -33,7 +28,26 @@ struct Options {
   std::string base, charts, readyFile;
   uint32_t seed = 20261212;
   int ships = Vantir::Demo::kDefaultShipCount;
+  bool stopWithParent = false;
+  bool help = false;
 };
+
+void PrintUsage(FILE* to) {
+  std::fprintf(to,
+               "usage: corvane-demo-services --base DIR --charts DIR [--ready-file FILE] [--seed N] [--ships N]\n"
+               "                             [--stop-with-parent]\n"
+               "  --base DIR          the demo world's base folder (prepared here)\n"
+               "  --charts DIR        the demo charts (resources/charts)\n"
+               "  --ready-file FILE   written with the services' ports once they serve\n"
+               "  --seed N            the traffic model's seed\n"
+               "  --ships N           simulate N ships (1 to %d)\n"
+               "  --stop-with-parent  stop when the process that started the services ends (scripts/run.sh\n"
+               "                      starts them so); without it they keep serving after their starter\n"
+               "                      has gone\n"
+               "They stop on SIGTERM, SIGINT or SIGHUP (their terminal closing; not when started with nohup)\n"
+               "and write why they stop into their log (standard output).\n",
+               Vantir::Demo::kMaxShipCount);
+}
 
 // A whole number of ships within the traffic model's range, nothing else.
 bool ParseShipCount(const char* text, int* ships) {
@@ -48,6 +62,14 @@ bool ParseShipCount(const char* text, int* ships) {
 bool ParseOptions(int argc, char** argv, Options* o) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--stop-with-parent") {
+      o->stopWithParent = true;
+      continue;
+    }
+    if (arg == "--help" || arg == "-h") {
+      o->help = true;
+      return true;
+    }
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     if (!value) return false;
     ++i;
@@ -67,20 +89,16 @@ bool ParseOptions(int argc, char** argv, Options* o) {
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, &options)) {
-    std::fprintf(stderr,
-                 "usage: corvane-demo-services --base DIR --charts DIR [--ready-file FILE] [--seed N] [--ships N]\n"
-                 "       (--ships: 1 to %d ships)\n",
-                 Vantir::Demo::kMaxShipCount);
+    PrintUsage(stderr);
     return 2;
   }
-  // Every thread inherits the blocked signals; the main thread waits for them below.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGTERM);
-  sigaddset(&stopSignals, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-  const pid_t parent = getppid();
-  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (options.help) {
+    PrintUsage(stdout);
+    return 0;
+  }
+  // Before any other thread starts, so that every thread inherits the blocked stop signals.
+  const Vantir::Demo::DemoLifetime lifetime(options.stopWithParent);
+  Vantir::Demo::LogUncaughtErrors();
 
   // History from yesterday 15:00 on, so that the default period of the program's history panels
   // (yesterday 15:00 to today 08:00 in the morning, today 08:00 to 15:00 from noon) finds data. The
@@ -97,19 +115,18 @@ int main(int argc, char** argv) {
   Vantir::Demo::ReadDemoPorts(portsFile, &stored);
   std::string error;
   if (!services.ServeMapTiles(options.charts, &error) || !services.Start(&error, stored)) {
-    std::fprintf(stderr, "corvane-demo-services: %s\n", error.c_str());
+    Vantir::Demo::LogLine("cannot start: " + error);
     return 1;
   }
   if (!Vantir::Demo::PrepareDemoWorld(options.base, options.charts, services.webPort(), &error,
                                         services.pilotPlanPort())) {
-    std::fprintf(stderr, "corvane-demo-services: %s\n", error.c_str());
+    Vantir::Demo::LogLine("cannot start: " + error);
     return 1;
   }
   if (!Vantir::Demo::WriteDemoPorts(portsFile, services.Ports()))
-    std::fprintf(stderr, "corvane-demo-services: cannot keep the ports in %s; the next start may take others\n",
-                 portsFile.c_str());
+    Vantir::Demo::LogLine("cannot keep the ports in " + portsFile + "; the next start may take others");
   if (!options.readyFile.empty() && !Vantir::Demo::WriteDemoPorts(options.readyFile, services.Ports())) {
-    std::fprintf(stderr, "corvane-demo-services: cannot write %s\n", options.readyFile.c_str());
+    Vantir::Demo::LogLine("cannot start: cannot write " + options.readyFile);
     return 1;
   }
   std::printf("corvane-demo-services: %zu ships, %d hours recorded; AIS server on 127.0.0.1:%u, web host and "
@@ -118,10 +135,8 @@ int main(int argc, char** argv) {
               services.pilotPlanPort());
   std::fflush(stdout);
 
-  const timespec second{1, 0};
-  while (getppid() == parent) {
-    if (sigtimedwait(&stopSignals, nullptr, &second) > 0) break;
-  }
+  Vantir::Demo::LogLine(lifetime.Wait());
   services.Stop();
+  Vantir::Demo::LogLine("stopped");
   return 0;
 }
