@@ -199,7 +199,8 @@ ServerFeed ServerFeedState() {
   // A server that holds the connection open but no longer answers sends no ships either.
   const AISClient& client = AISClient::Instance();
   if (status[0] != NetCliState::Active || client.Quiet()) return ServerFeed::kLost;
-  // The connection is up from the first request sent: only the server's own bytes make it live.
+  // The connection is up from the first request sent: only a whole frame from the server makes it
+  // live, not bytes that do not parse.
   return client.Heard() ? ServerFeed::kLive : ServerFeed::kWaiting;
 }
 

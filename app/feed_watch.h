@@ -2,8 +2,8 @@
 // window at each change, while the status bar shows the loss in its alert colour for as long as it
 // lasts. A feed that has not been live since the program started (or since it was switched on) is
 // not reported as lost, and switching it off or pausing it is no loss. A connection on which the
-// server has sent nothing yet is not live: neither its start nor its silence is a return or a loss
-// (the status bar shows the silence once it has lasted the quiet time).
+// server has sent no whole frame yet is not live: neither its start nor its silence is a return or a
+// loss (the status bar shows the silence once it has lasted the quiet time).
 //
 // User-interface thread only; the main window's tick keeps one.
 #pragma once

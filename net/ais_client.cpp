@@ -31,9 +31,14 @@ bool AISClient::OnConnecting(const std::string&, uint16_t) {
 
 void AISClient::OnData(const unsigned char* data, int length) {
   if (length <= 0) return;
-  heard_ = true;
+  const uint64_t framesBefore = session.framesHandled;
+  const uint64_t errorsBefore = session.protocolErrors;
   session.OnData(data, size_t(length));
-  // Bytes of a reply still coming in count as an answer in progress.
+  // Only whole frames that read right are the server's answer. Bytes that do not parse, or a frame
+  // that never ends, leave the connection unheard and the reply owed, so that such a peer reads as
+  // quiet once the quiet time has passed, not as a live feed.
+  if (session.framesHandled == framesBefore || session.protocolErrors != errorsBefore) return;
+  heard_ = true;
   owedSince_ = session.inFlight != 0 ? NetNowSeconds() : 0;
 }
 
@@ -43,6 +48,10 @@ void AISClient::OnTick() {
     owedSince_ = 0;
   else if (owedSince_.load() == 0)
     owedSince_ = NetNowSeconds();
+  // Bytes that never make a reply keep the manager's idle limit from closing the connection: the
+  // same limit counted from the reply owed does, so that the client connects afresh.
+  const int64_t since = owedSince_.load();
+  if (since != 0 && idleTimeout != 0 && NetNowSeconds() - since > int64_t(idleTimeout)) RequestClose();
 }
 
 bool AISClient::Quiet() const {

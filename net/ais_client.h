@@ -3,10 +3,11 @@
 // AisSession; this class ties the session to its connection.
 //
 // A server that keeps the connection open but stops answering is told apart from a live one: Quiet
-// says when it has owed a reply for longer than kQuietSeconds without sending a byte. The manager's
-// idle limit (much longer) still closes such a connection and reconnects. Heard says whether the
-// server has sent anything at all on the connection: the connection counts as up from the first
-// request sent, before the server has said a word.
+// says when it has owed a reply for longer than kQuietSeconds without sending a whole frame. A reply
+// owed for longer than the manager's idle limit (much longer) closes the connection, which is then
+// made afresh, also while bytes that never make a frame keep coming. Heard says whether the server
+// has sent a whole frame that reads right on the connection: the connection counts as up from the
+// first request sent, before the server has said a word, and bytes that do not parse are no word.
 //
 // Threads: SetView, SetSelectedShip and RequestSearch from the user-interface thread; the notification
 // operations on the network I/O thread; Quiet and Heard from any thread. Install `session.sink`,
@@ -43,18 +44,18 @@ class AISClient : public NetCli {
   // second or two, so this is well clear of a slow answer and well below the idle limit.
   static constexpr int64_t kQuietSeconds = 30;
   // True while a reply has been owed for more than kQuietSeconds by the network clock
-  // (NetNowSeconds) and no byte has come since it was asked for. Says nothing of whether the
+  // (NetNowSeconds) and no whole frame has come since it was asked for. Says nothing of whether the
   // connection is up: read it beside the manager's state.
   bool Quiet() const;
-  // True once bytes have come from the server on the connection made last; false from the start of
-  // each connection attempt until then.
+  // True once a whole frame that reads right has come from the server on the connection made last;
+  // false from the start of each connection attempt until then.
   bool Heard() const { return heard_.load(); }
 
   AisSession session;
 
  private:
-  // Network-clock seconds of the last request sent, or of the last bytes received while a reply is
-  // owed; 0 while none is owed. Written on the I/O thread.
+  // Network-clock seconds of the last request sent, or of the last whole frame received while a
+  // reply is owed; 0 while none is owed. Written on the I/O thread.
   std::atomic<int64_t> owedSince_{0};
   std::atomic<bool> heard_{false};  // written on the I/O thread
 };

@@ -117,26 +117,41 @@ TEST_F(FeedClientsTest, AisClientAgainstTheFakeServer) {
   while (mgr.Unregister(&client)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
+// A fake AIS server that answers nothing until `answer` is set, the network clock shifted by `shift`
+// seconds, and a client connected to the server, which has received its hello.
+class SilentAisServerTest : public FeedClientsTest {
+ protected:
+  void SetUp() override {
+    FeedClientsTest::SetUp();
+    ASSERT_TRUE(server.Start());
+    server.SetResponder([this](const AisRequest& r) { return answer ? server.DefaultAnswer(r) : std::vector<uint8_t>{}; });
+    SetNetClockForTesting([this] { return int64_t(std::time(nullptr)) + shift.load(); });
+    client.session.sink = &sink;
+    ASSERT_TRUE(mgr.RegisterEndpoint(&client, "127.0.0.1", server.port()));
+    ASSERT_TRUE(WaitFor([&] { return server.Requests().size() == 1; })) << "the hello";
+    int32_t state = -1;
+    ASSERT_TRUE(WaitFor([&] { return mgr.State(&client, &state) && state == NetCliState::Active; }));
+  }
+  void TearDown() override {
+    while (mgr.Unregister(&client)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    server.Stop();
+    SetNetClockForTesting(nullptr);
+    FeedClientsTest::TearDown();
+  }
+
+  NetClientManager& mgr = NetClientManager::Instance();
+  FakeAisServer server;
+  std::atomic<bool> answer{false};
+  std::atomic<int64_t> shift{0};
+  ShipStoreAisSink sink{ShipStore::Instance()};
+  AISClient client;
+};
+
 // A server that takes the connection and then stays silent: the client has heard nothing, and is
 // quiet once a reply has been owed for longer than the quiet time by the network clock; it is no
-// longer quiet as soon as bytes come. A client that owes nothing (its last request answered, no view
-// to ask for) is not quiet however long the server says nothing.
-TEST_F(FeedClientsTest, AisClientQuietWhileTheServerOwesAReplyAndSendsNothing) {
-  FakeAisServer server;
-  ASSERT_TRUE(server.Start());
-  std::atomic<bool> answer{false};
-  server.SetResponder([&](const AisRequest& r) { return answer ? server.DefaultAnswer(r) : std::vector<uint8_t>{}; });
-  std::atomic<int64_t> shift{0};
-  SetNetClockForTesting([&] { return int64_t(std::time(nullptr)) + shift.load(); });
-
-  ShipStoreAisSink sink(ShipStore::Instance());
-  AISClient client;
-  client.session.sink = &sink;
-  NetClientManager& mgr = NetClientManager::Instance();
-  ASSERT_TRUE(mgr.RegisterEndpoint(&client, "127.0.0.1", server.port()));
-  ASSERT_TRUE(WaitFor([&] { return server.Requests().size() == 1; })) << "the hello";
-  int32_t state = -1;
-  ASSERT_TRUE(WaitFor([&] { return mgr.State(&client, &state) && state == NetCliState::Active; }));
+// longer quiet as soon as a reply comes. A client that owes nothing (its last request answered, no
+// view to ask for) is not quiet however long the server says nothing.
+TEST_F(SilentAisServerTest, AisClientQuietWhileTheServerOwesAReplyAndSendsNothing) {
   EXPECT_FALSE(client.Quiet());
   EXPECT_FALSE(client.Heard()) << "connected, and the server has sent nothing";
   shift = AISClient::kQuietSeconds + 1;
@@ -162,11 +177,43 @@ TEST_F(FeedClientsTest, AisClientQuietWhileTheServerOwesAReplyAndSendsNothing) {
   // Five quiet times on, still short of the idle limit counted from the reply.
   shift += 5 * AISClient::kQuietSeconds;
   EXPECT_FALSE(client.Quiet()) << "nothing owed";
+  int32_t state = -1;
   EXPECT_TRUE(mgr.State(&client, &state));
   EXPECT_EQ(state, NetCliState::Active) << "the idle close has not come yet";
+}
 
-  while (mgr.Unregister(&client)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  SetNetClockForTesting(nullptr);
+// A peer that answers with bytes that never make a frame (a frame's header and then, on and on, bytes
+// that never complete it) has not been heard, and the hello's reply stays owed: the client is quiet
+// once the quiet time has passed, however many such bytes come, and once the reply has been owed for
+// the idle limit it connects afresh. A whole frame is heard.
+TEST_F(SilentAisServerTest, AisClientHearsOnlyWholeFrames) {
+  // Pushes bytes and waits until the client has read them: its last activity reaches the network
+  // time they were sent at, a time after the hello went (the client sends nothing meanwhile).
+  const auto trickle = [&](std::vector<uint8_t> bytes) {
+    const int64_t sentAt = NetNowSeconds();
+    if (!server.Push(bytes)) return false;
+    return WaitFor([&] {
+      int64_t last = 0;
+      return mgr.LastActivity(&client, &last) && last >= sentAt;
+    });
+  };
+  shift = 1;
+  // A frame of a thousand bytes begins.
+  ASSERT_TRUE(trickle({0xE8, 0x03, 0, 0, kAisFrameRecords, 0, 0x55, 0x55, 0x55, 0x55}));
+  EXPECT_FALSE(client.Heard()) << "the start of a frame is no answer";
+  EXPECT_FALSE(client.Quiet());
+  shift = AISClient::kQuietSeconds + 2;
+  ASSERT_TRUE(trickle(std::vector<uint8_t>(20, 0x55)));
+  EXPECT_FALSE(client.Heard());
+  EXPECT_TRUE(client.Quiet()) << "the hello's reply owed for longer than the quiet time";
+  ASSERT_EQ(server.Connections(), 1);
+
+  // Owed for longer than the idle limit: the connection is made afresh, and its hello answered.
+  answer = true;
+  shift = int64_t(client.idleTimeout) + 2;
+  ASSERT_TRUE(WaitFor([&] { return server.Connections() == 2; }));
+  ASSERT_TRUE(WaitFor([&] { return client.Heard(); }));
+  EXPECT_FALSE(client.Quiet());
 }
 
 class TempConfig {

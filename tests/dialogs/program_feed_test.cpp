@@ -1,13 +1,14 @@
 // The main window while the AIS server's feed is lost and when it is back, on fake AIS servers the
 // test silences, stops and lets answer again: the status bar's feed item shows the loss on the
 // alert colour for as long as it lasts, a toast tells of the loss and of the return, a server that
-// holds the connection but sends nothing counts as lost once it has owed a reply for the quiet time,
-// and a ship's track is not drawn across the time it was not heard of.
+// holds the connection but sends nothing, or nothing that makes a frame, counts as lost once it has
+// owed a reply for the quiet time, and a ship's track is not drawn across the time it was not heard of.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "app/status_captions.h"
 #include "net/ais_client.h"
 #include "net/net_cli.h"
+#include "net/net_client_manager.h"
 #include "net/net_clock.h"
 #include "tests/dialogs/program_window_fixture.h"
 #include "tests/support/fake_ais_server.h"
@@ -100,9 +102,9 @@ class ProgramFeedTest : public ProgramWindowTest {
     return red;
   }
   // The feed item shows the loss on red, or is blank with no red (the window painted first: the
-  // item takes its caption when it is drawn).
-  bool StatusShowsLoss() {
-    return TickUntil([&] {
+  // item takes its caption when it is drawn). `step` runs before each tick.
+  bool StatusShowsLoss(const std::function<void()>& step = nullptr) {
+    return TickUntilWith(step, [&] {
       const int red = FeedItemRedPixels();
       return FeedItem()->Caption() == kFeedNotConnectedText && red > 100;
     });
@@ -207,6 +209,40 @@ TEST_F(ProgramFeedTest, ServerGoneIsToldAndSoIsTheConnectionBack) {
   ASSERT_TRUE(TickUntil([] { return FeedState() == NetCliState::Active; }));
   EXPECT_TRUE(ToastSays(kFeedBackText));
   EXPECT_TRUE(StatusShowsNothing());
+}
+
+// A live server that starts answering with bytes that never make a frame, and keeps sending them: a
+// loss once the reply has been owed for the quiet time, told and shown as a silent server's is.
+TEST_F(ProgramFeedTest, BytesThatNeverMakeAFrameAreALoss) {
+  ShipAt(kLonA0, 0);
+  ASSERT_TRUE(TickUntil([&] { return StoreHas(kLonA0, 0); }));
+  ASSERT_TRUE(StatusShowsNothing());
+  Tick(kFeedWatchMs);
+
+  // Pushes bytes and ticks until the client has read them: its last activity reaches the network
+  // time they were sent at (it sends nothing meanwhile: the reply is owed).
+  const auto trickle = [&](std::vector<uint8_t> bytes) {
+    const int64_t sentAt = NetNowSeconds();
+    if (!server.Push(bytes)) return false;
+    return TickUntil([&] {
+      int64_t last = 0;
+      return NetClientManager::Instance().LastActivity(&AISClient::Instance(), &last) && last >= sentAt;
+    });
+  };
+  Silence();
+  shift += 1;  // after the request went
+  // A frame of the largest length begins, and never ends.
+  ASSERT_TRUE(trickle({0, 0, 0x80, 0, 3, 0, 0x55, 0x55, 0x55, 0x55}));
+  LetTheQuietTimePass();
+  ASSERT_TRUE(trickle(std::vector<uint8_t>(20, 0x55)));
+  // The peer goes on sending while the window is looked at.
+  int ticks = 0;
+  const auto keepSending = [&] {
+    if (++ticks % 20 == 0) server.Push(std::vector<uint8_t>(20, 0x55));
+  };
+  ASSERT_TRUE(StatusShowsLoss(keepSending)) << "feed state " << FeedState();
+  EXPECT_TRUE(ToastSays(kFeedLostText));
+  EXPECT_EQ(FeedState(), NetCliState::Active) << "the connection itself stays open";
 }
 
 // The same window on a server that is silent from the start: it answers nothing on the program's
