@@ -40,6 +40,7 @@ void AisSession::RequestSearch(uint8_t kind, const std::string& text, int32_t ma
 
 bool AisSession::OnConnecting() {
   ReleaseReceiveBuffer();
+  AisReplyBytes().swap(lz4Buffer);
   if (statusCallback && inFlight == 1) statusCallback(2);
   regionSent = false;
   inFlight = kAisFrameHello;
@@ -71,6 +72,10 @@ AisDegreeBounds AisSession::BoundsOf(const RectD& rect) const {
 }
 
 void AisSession::OnTick() {
+  // Room that no reply has needed for a while goes also while no reply comes.
+  const int64_t now = clock();
+  rxRoom_.Trim(rxBuffer, now);
+  lz4Room_.Trim(lz4Buffer, now);
   if (inFlight != 0) return;
   if (transport.active && !transport.active()) return;
   std::vector<uint8_t> frame;
@@ -86,7 +91,6 @@ void AisSession::OnTick() {
       pendingMax = 0;
       inFlight = kAisFrameSearch;
     } else if (std::fabs(scale) > 1e-6) {
-      const int64_t now = clock();
       const int64_t period = RegionPeriod(scale);
       const bool selectedDue = selectedMmsi != kAisNoMmsi && now - lastSelectedTime > period;
       const bool viewKnown = viewRect.left != 0 || viewRect.top != 0 || viewRect.right != 0 || viewRect.bottom != 0;
@@ -163,10 +167,9 @@ void AisSession::OnData(const uint8_t* data, size_t size) {
     if (statusCallback && inFlight == 1) statusCallback(type == kAisFrameSearch ? 0 : 1);
     inFlight = 0;  // any reply releases the next request
   }
-  if (at > 0) rxBuffer.erase(rxBuffer.begin(), rxBuffer.begin() + long(at));
-  // A reply of many ships takes megabytes, every few seconds: they are let go between replies
-  // rather than kept for the next.
-  if (rxBuffer.empty() && rxBuffer.capacity() > kKeptBufferBytes) ReleaseReceiveBuffer();
+  if (at == 0) return;
+  rxBuffer.erase(rxBuffer.begin(), rxBuffer.begin() + long(at));
+  rxRoom_.Used(rxBuffer, at, clock());
 }
 
 bool AisSession::HandleFrame(int16_t type, const uint8_t* payload, size_t size) {
@@ -186,18 +189,15 @@ bool AisSession::HandleFrame(int16_t type, const uint8_t* payload, size_t size) 
     }
     case kAisFrameRecords: {
       AisRecordsReply reply;
-      switch (DecodeAisRecordsReply(payload, size, lz4Buffer, &reply)) {
-        case AisRecordsDecode::kInvalid:
-          return false;
-        case AisRecordsDecode::kBadBlock:
-          return true;  // dropped without change; the request is still released
-        case AisRecordsDecode::kOk:
-          break;
-      }
-      // The ships are read from the decompressed block as they are applied; a large block goes
-      // only after that.
-      const bool notify = sink ? sink->ApplyRecords(reply, now) : false;
-      if (lz4Buffer.capacity() > kKeptBufferBytes) AisReplyBytes().swap(lz4Buffer);
+      const AisRecordsDecode decoded = DecodeAisRecordsReply(payload, size, lz4Buffer, &reply);
+      // The ships are read from the decompressed block as they are applied; its room stays for the
+      // next reply.
+      const bool notify = decoded == AisRecordsDecode::kOk && sink ? sink->ApplyRecords(reply, now) : false;
+      const size_t raw = lz4Buffer.size();
+      lz4Buffer.clear();
+      lz4Room_.Used(lz4Buffer, raw, now);
+      // A bad block is dropped without change; the request is still released.
+      if (decoded != AisRecordsDecode::kOk) return decoded == AisRecordsDecode::kBadBlock;
       // The ships' tracks grow in this thread's heap; what its end holds unused goes back now and
       // then (each time costs page faults as the heap grows again).
       if (now - heapEndReturned >= kHeapEndSeconds) {

@@ -17,6 +17,7 @@
 #include "foundation/value_types.h"
 #include "net/ais_protocol.h"
 #include "net/ais_target_sink.h"
+#include "net/reply_room.h"
 
 namespace Vantir {
 
@@ -63,9 +64,9 @@ class AisSession {
   int32_t pendingMax = 0;
 
   // I/O thread only. The receive buffer takes room for the whole frame at its front once that
-  // frame's header is in (and its length within bounds); the receive and decompression buffers are
-  // let go after a reply that made them larger than kKeptBufferBytes, and with the connection.
-  static constexpr size_t kKeptBufferBytes = size_t(64) << 10;
+  // frame's header is in (and its length within bounds). The room of the receive and decompression
+  // buffers is kept from one reply to the next while the replies need it (ReplyRoom), and let go with
+  // the connection: a paused feed keeps it until it connects again.
   bool regionSent = false;
   uint8_t inFlight = 0;  // 0 none, 1 search, 2 or 3 region, 4 selected ship, 100 hello
   AisReplyBytes rxBuffer;
@@ -89,6 +90,9 @@ class AisSession {
   void ReserveFrontFrame(const uint8_t* data, size_t size);
   void ReleaseReceiveBuffer();
   void ProtocolError();
+
+  ReplyRoom rxRoom_;
+  ReplyRoom lz4Room_;
 };
 
 }  // namespace Vantir

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "net/reply_room.h"
 #include "tools/fixtures/ais_server_writer.h"
 
 namespace Vantir {
@@ -349,6 +350,72 @@ TEST_F(AisSessionTest, AFrameCutShortByTheConnectionAppliesNothing) {
     ASSERT_EQ(sink.records.size(), 1u);
     EXPECT_EQ(sink.records[0].ships[0].mmsi, 7);
   }
+}
+
+// Records replies of thousands of ships every few seconds, with small replies between them: the
+// receive and decompression buffers keep their room from one reply to the next (neither is made
+// again), until the replies have needed far less of it for the keeping time; the room goes then,
+// also while no reply comes, and with the connection.
+TEST_F(AisSessionTest, AReplysRoomIsKeptForTheNextWhileTheRepliesNeedIt) {
+  std::vector<WireShip> ships(5000);
+  for (size_t i = 0; i < ships.size(); ++i) {
+    ships[i].mmsi = int32_t(200000 + i * 7919);
+    ships[i].lon = int32_t(121000000 + i * 104729);
+    ships[i].lat = int32_t(31000000 - i * 65537);
+    ships[i].hasStatic = true;
+    ships[i].name = "SHIP " + std::to_string(i * 7919);
+  }
+  const Bytes large = AisFrame(kAisFrameRecords, RecordsPayload(RecordsBlock(1, ships, {})));
+  const Bytes small = AisFrame(kAisFrameRecords, RecordsPayload(RecordsBlock(2, {ships[0]}, {})));
+  ASSERT_GT(large.size(), ReplyRoom::kAlwaysKeptBytes);
+  // As the network thread hands them on, in reads of 8 KiB.
+  const auto deliver = [&](const Bytes& frame) {
+    for (size_t at = 0; at < frame.size(); at += 8192)
+      session.OnData(frame.data() + at, std::min<size_t>(8192, frame.size() - at));
+    session.OnTick();
+  };
+  const auto expectKept = [&](const uint8_t* rx, const uint8_t* lz4, const char* when) {
+    EXPECT_EQ(session.rxBuffer.data(), rx) << when;
+    EXPECT_EQ(session.lz4Buffer.data(), lz4) << when;
+  };
+  const auto expectLetGo = [&](const char* when) {
+    EXPECT_LE(session.rxBuffer.capacity(), ReplyRoom::kAlwaysKeptBytes) << when;
+    EXPECT_LE(session.lz4Buffer.capacity(), ReplyRoom::kAlwaysKeptBytes) << when;
+  };
+
+  session.OnConnecting();
+  deliver(large);
+  ASSERT_EQ(sink.records.size(), 1u);
+  ASSERT_GE(session.rxBuffer.capacity(), large.size());
+  ASSERT_GT(session.lz4Buffer.capacity(), ReplyRoom::kAlwaysKeptBytes);
+  const uint8_t* const rx = session.rxBuffer.data();
+  const uint8_t* const lz4 = session.lz4Buffer.data();
+  for (int i = 0; i < 10; ++i) {
+    now += 3;
+    deliver(small);
+    deliver(large);
+    expectKept(rx, lz4, "between large replies");
+  }
+  ASSERT_EQ(sink.records.size(), 21u);
+  EXPECT_EQ(sink.records.back().ships.size(), ships.size());
+  const int64_t lastLarge = now;
+  for (now = lastLarge + 3; now < lastLarge + ReplyRoom::kKeptSeconds; now += 3) deliver(small);
+  expectKept(rx, lz4, "small replies for less than the keeping time");
+  now = lastLarge + ReplyRoom::kKeptSeconds;
+  deliver(small);
+  expectLetGo("small replies for the keeping time");
+
+  deliver(large);
+  now += ReplyRoom::kKeptSeconds;
+  session.OnTick();
+  expectLetGo("no reply for the keeping time");
+
+  deliver(large);
+  ASSERT_GT(session.lz4Buffer.capacity(), ReplyRoom::kAlwaysKeptBytes);
+  session.OnConnecting();
+  EXPECT_EQ(session.rxBuffer.capacity(), 0u);
+  EXPECT_EQ(session.lz4Buffer.capacity(), 0u);
+  EXPECT_EQ(closes, 0);
 }
 
 TEST_F(AisSessionTest, ABadLz4BlockIsDroppedButReleasesTheRequest) {
