@@ -2,7 +2,8 @@
 //
 // The block arrives over plain HTTP, so its counts are not trusted: the ship list is read ship by
 // ship with the checked reader, a list that declares more ships than its bytes can hold is refused
-// before anything is allocated for it, and one damaged ship refuses the whole block.
+// before anything is allocated for it, and one damaged ship refuses the whole block. A ship must
+// reach its name and call sign, so that what the block becomes stays within a few times its bytes.
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -15,11 +16,13 @@ namespace Vantir {
 namespace {
 
 // A ship row holds [id, mmsi, length, width, left, trail, name, call_sign, imo_no, ship_type,
-// source]. The server may leave trailing fields out, but not the record id (rows are matched on
-// it) nor the MMSI (the cache is looked up by it): a row without both is not a ship.
+// source]. The server may leave the last three out, but not what the cache is kept for: the record
+// id (rows are matched on it), the MMSI, the name and the call sign (the cache is looked up by them),
+// with the dimensions before them. A row that stops earlier is not a ship: rows of a byte or three
+// would otherwise each become a ship of some ninety bytes and a database row.
 constexpr uint32_t kShipFields = 11;
-constexpr uint32_t kRequiredShipFields = 2;
-// The smallest row: its array header and the required fields as one-byte integers.
+constexpr uint32_t kRequiredShipFields = 8;
+// The smallest row: its array header and the required fields as one-byte integers and empty texts.
 constexpr size_t kMinShipBytes = 1 + kRequiredShipFields;
 
 template <typename T>
@@ -59,7 +62,8 @@ bool ReadCachedShip(MsgReader& in, CachedShip& ship) {
 bool ReadShipList(MsgReader& in, std::vector<CachedShip>& ships) {
   uint32_t count = 0;
   if (!in.ReadArray(&count) || count > in.Remaining() / kMinShipBytes) return false;
-  // The vector grows with the rows actually read, never from the declared count alone.
+  // The count is backed by the bytes that follow, so room for it costs at most a few times them.
+  ships.reserve(count);
   for (uint32_t i = 0; i < count; ++i) {
     ships.emplace_back();
     if (!ReadCachedShip(in, ships.back())) return false;

@@ -19,9 +19,18 @@
 namespace Vantir {
 namespace {
 
-// Bounds on what one block reply may cost: the compressed body and what it inflates to.
+// Bounds on what one block reply may cost: the compressed body and what it inflates to. A row of a
+// real block carries an MMSI, dimensions, a name and a call sign, some thirty to sixty bytes that
+// deflate by two or three; a block inflating by more than kMaxBlockInflation is not ship data but a
+// bomb. 64 MiB hold a million such rows, more ships than carry AIS.
 constexpr uint64_t kMaxBlockBody = 32ull << 20;
-constexpr size_t kMaxBlockData = size_t{128} << 20;
+constexpr size_t kMaxBlockData = size_t{64} << 20;
+constexpr size_t kMaxBlockInflation = 16;
+// Each listed block costs a request and a write of the cache: a list longer than any server's
+// division of its ships is read no further than this.
+constexpr size_t kMaxBlocks = 4096;
+// The block list: a version number per block, a few dozen bytes each at most.
+constexpr uint64_t kMaxBlockListBody = 256u << 10;
 
 void ConfigureRequest(RawHttp& http, const std::string& path) {
   const WebHostSetting server = ReadTileServer();
@@ -35,9 +44,10 @@ void ConfigureRequest(RawHttp& http, const std::string& path) {
 
 void WriteFetchedBlock(const std::string& body, int32_t blockNumber) {
   std::vector<uint8_t> data;
+  const size_t limit = GunzipLimit(body.size(), kMaxBlockInflation, kMaxBlockData);
   const int32_t size = body.size() > INT32_MAX ? 0
                                                : GunzipBuffer(reinterpret_cast<const uint8_t*>(body.data()),
-                                                              static_cast<int32_t>(body.size()), data, kMaxBlockData);
+                                                              static_cast<int32_t>(body.size()), data, limit);
   ShipBlock block;
   if (size <= 0 || !ReadShipBlock(data.data(), static_cast<size_t>(size), block)) return;
   ShipCacheDb cache;
@@ -53,7 +63,7 @@ void OnBlockListReceived(TaskHttp& task, const std::atomic<bool>& cancel) {
   const auto entries = list.find("blockVersions");
   if (entries == list.end() || !entries->is_array()) return;
   const std::vector<int64_t>& local = LocalBlockVersions();
-  for (size_t i = 0; i < entries->size() && i <= INT32_MAX; ++i) {
+  for (size_t i = 0; i < entries->size() && i < kMaxBlocks; ++i) {
     if (cancel.load()) return;
     FetchShipBlock(static_cast<int32_t>(i), i < local.size() ? local[i] : -1, &cancel);
   }
@@ -76,8 +86,9 @@ void ReadLocalBlockVersions() {
   if (cache.QueryVersions(cursor)) {
     while (cursor.Step()) {
       const int64_t block = cursor.GetInt("db");
-      // Block numbers come from our own writes; a damaged row is not allowed to grow the vector.
-      if (block < 0 || block > INT32_MAX / 64) continue;
+      // Block numbers come from our own writes; a damaged row is not allowed to grow the vector
+      // beyond the blocks a synchronisation ever fetches.
+      if (block < 0 || block >= int64_t(kMaxBlocks)) continue;
       if (static_cast<size_t>(block) >= versions.size()) versions.resize(static_cast<size_t>(block) + 1, -1);
       versions[static_cast<size_t>(block)] = cursor.GetInt("ver");
     }
@@ -112,6 +123,7 @@ void StartShipBlockSync(TaskManager& manager) {
     return;
   }
   ConfigureRequest(*http, "/getblocklist");
+  http->maxBodySize = kMaxBlockListBody;
   // One flag stops both the list request and the block walk; unlike the client's own flag it is
   // never cleared by a later request.
   auto cancel = std::make_shared<std::atomic<bool>>(false);

@@ -33,10 +33,11 @@ struct ShipBlock {
 };
 
 // Reads one MessagePack value [version, [[id, mmsi, ...], ...]] from data[0, size) into `block`.
-// A shorter ship array leaves its trailing fields zero or empty, but must hold at least the id and
-// the MMSI; [version] alone is an empty block. False, with `block` untouched, for anything else:
-// damaged or cut-short data, bytes after the value, a field of the wrong type or out of its
-// field's range, a ship without id and MMSI, or a declared count that the input cannot hold.
+// A shorter ship array leaves its trailing fields zero or empty, but must reach the call sign
+// ([id, mmsi, length, width, left, trail, name, call_sign]); [version] alone is an empty block.
+// False, with `block` untouched, for anything else: damaged or cut-short data, bytes after the
+// value, a field of the wrong type or out of its field's range, a ship that stops before its call
+// sign, or a declared count that the input cannot hold.
 bool ReadShipBlock(const uint8_t* data, size_t size, ShipBlock& block);
 
 // The cache file under the given data folder ("cacheDb/cache.db").

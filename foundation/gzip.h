@@ -19,4 +19,12 @@ inline constexpr size_t kGunzipDefaultMaxOutput = size_t{256} << 20;
 int32_t GunzipBuffer(const uint8_t* data, int32_t length, std::vector<uint8_t>& out,
                      size_t maxOutput = kGunzipDefaultMaxOutput);
 
+// The output limit for a member of `compressedBytes` whose real content deflates by at most `ratio`
+// (at least 1), and never beyond `ceiling`. Deflate can pack a thousand bytes into one, so without
+// the ratio a reply of some kilobytes could be inflated to the ceiling; with it the output stays a
+// known multiple of what was received.
+inline size_t GunzipLimit(size_t compressedBytes, size_t ratio, size_t ceiling) {
+  return compressedBytes > ceiling / ratio ? ceiling : compressedBytes * ratio;
+}
+
 }  // namespace Vantir

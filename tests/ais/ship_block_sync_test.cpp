@@ -169,6 +169,35 @@ TEST_F(ShipBlockSyncTest, ABlockOfEmptyRowsWritesNothing) {
   EXPECT_EQ(Versions(), (std::vector<int64_t>{1}));
 }
 
+// A block of a few kilobytes on the wire that inflates to a megabyte of rows is not ship data (real
+// blocks deflate by two or three): it is refused before it is inflated past a few times its size, and
+// nothing of it is written, where each of its rows would have cost a write of the cache.
+TEST_F(ShipBlockSyncTest, ABlockThatInflatesFarBeyondShipDataIsRefused) {
+  server_.SetBlock(0, Block(1, {Ship(1, 412000001, "OLD", "OLD1")}));
+  Sync();
+  const std::string rows =
+      Vantir::Test::PackRepeatedRows(2, 120000, std::string("\x98\x07\x08\0\0\0\0\xa0\xa0", 9));
+  ShipBlock read;
+  ASSERT_TRUE(ReadShipBlock(reinterpret_cast<const uint8_t*>(rows.data()), rows.size(), read));  // the rows are ships
+  server_.SetBlockPayload(0, 2, rows);
+  Sync();
+  EXPECT_EQ(Ships(), (std::vector<StoredShip>{{1, 412000001, "OLD", "OLD1"}}));
+  EXPECT_EQ(Versions(), (std::vector<int64_t>{1}));
+}
+
+// The local versions are indexed by block number; a version row of a block no synchronisation
+// fetches (a damaged cache) does not make the list millions long.
+TEST_F(ShipBlockSyncTest, AVersionRowOfAnUnheardOfBlockIsNotListed) {
+  {
+    ReadLocalBlockVersions();  // creates the cache
+    ShipCacheDb cache;
+    ASSERT_TRUE(cache.Open(ShipCachePath(), false));
+    ASSERT_TRUE(cache.WriteBlock(Block(5, {}), 1));
+    ASSERT_TRUE(cache.WriteBlock(Block(9, {}), 1000000));
+  }
+  EXPECT_EQ(Versions(), (std::vector<int64_t>{-1, 5}));
+}
+
 TEST_F(ShipBlockSyncTest, AnUnreadableBlockListFetchesNothing) {
   for (const char* body : {"not json", "{\"blockVersions\":null}", "[1,2]", "{\"blockVersions\":{\"0\":1}}"}) {
     SCOPED_TRACE(body);

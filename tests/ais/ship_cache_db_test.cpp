@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ais/ship_cache_db.h"
+#include "tests/support/allocation_meter.h"
 #include "tests/support/ship_cache_folder.h"
 #include "tools/fixtures/tile_server_fixture.h"
 
@@ -138,8 +139,8 @@ TEST(ShipBlockFormat, ReadsFullShortAndEmptyBlocks) {
   EXPECT_EQ(r.ship_type, 255);
   EXPECT_EQ(r.source, 2);
 
-  // [7, [[1, 2, 3]]]: the trailing fields stay zero or empty. [9]: an empty block.
-  const std::string shortShip("\x92\x07\x91\x93\x01\x02\x03", 7);
+  // [7, [[1, 2, 3, 0, 0, 0, "N", "C"]]]: the fields after the call sign stay zero. [9]: an empty block.
+  const std::string shortShip("\x92\x07\x91\x98\x01\x02\x03\x00\x00\x00\xa1N\xa1" "C", 14);
   ASSERT_TRUE(ReadShipBlock(reinterpret_cast<const uint8_t*>(shortShip.data()), shortShip.size(), read));
   EXPECT_EQ(read.version, 7);
   ASSERT_EQ(read.ships.size(), 1u);
@@ -147,7 +148,10 @@ TEST(ShipBlockFormat, ReadsFullShortAndEmptyBlocks) {
   EXPECT_EQ(read.ships[0].mmsi, 2);
   EXPECT_EQ(read.ships[0].length, 3);
   EXPECT_EQ(read.ships[0].width, 0);
-  EXPECT_EQ(read.ships[0].name, "");
+  EXPECT_EQ(read.ships[0].name, "N");
+  EXPECT_EQ(read.ships[0].call_sign, "C");
+  EXPECT_EQ(read.ships[0].imo_no, 0);
+  EXPECT_EQ(read.ships[0].source, 0);
   const std::string versionOnly("\x91\x09", 2);
   ASSERT_TRUE(ReadShipBlock(reinterpret_cast<const uint8_t*>(versionOnly.data()), versionOnly.size(), read));
   EXPECT_EQ(read.version, 9);
@@ -168,9 +172,11 @@ TEST(ShipBlockFormat, RefusesDamagedBlocksAndLeavesTheOutputAlone) {
       {"ship not an array", std::string("\x92\x01\x91\x05", 4)},
       {"ship with no fields", std::string("\x92\x01\x91\x90", 4)},
       {"ship with an id but no MMSI", std::string("\x92\x01\x91\x91\x05", 5)},
-      {"one good ship and an empty one", std::string("\x92\x01\x92\x92\x01\x02\x90", 7)},
+      {"ship of an id and an MMSI", std::string("\x92\x01\x91\x92\x01\x02", 6)},
+      {"ship that stops before its call sign", std::string("\x92\x01\x91\x97\x01\x02\0\0\0\0\xa0", 11)},
+      {"one good ship and an empty one", std::string("\x92\x01\x92\x98\x01\x02\0\0\0\0\xa0\xa0\x90", 13)},
       {"ship with twelve fields", std::string("\x92\x01\x91\x9c\0\0\0\0\0\0\xa0\xa0\0\0\0\0", 16)},
-      {"length above uint16", std::string("\x92\x01\x91\x93\x01\x02\xce\x00\x01\x11\x70", 11)},
+      {"length above uint16", std::string("\x92\x01\x91\x98\x01\x02\xce\x00\x01\x11\x70\0\0\0\xa0\xa0", 16)},
       {"negative ship type", std::string("\x92\x01\x91\x9a\0\0\0\0\0\0\xa0\xa0\0\xff", 14)},
       {"name not a text", std::string("\x92\x01\x91\x97\0\0\0\0\0\0\x05", 11)},
       {"cut short", std::string("\x92\x01\x91\x93\x01\x02", 6)},
@@ -198,11 +204,43 @@ TEST(ShipBlockFormat, AFloodOfEmptyRowsIsRefused) {
   EXPECT_FALSE(ReadShipBlock(reinterpret_cast<const uint8_t*>(flood.data()), flood.size(), block));
   EXPECT_TRUE(block.ships.empty());
 
-  // [id, mmsi] rows fit their bytes and are read.
-  const std::string rows = Vantir::Test::PackRepeatedRows(5, 1u << 16, std::string("\x92\x07\x08", 3));
+  // Rows of nine bytes, [id, mmsi, 0, 0, 0, 0, "", ""], reach the call sign and are read.
+  const std::string rows = Vantir::Test::PackRepeatedRows(5, 1u << 16, std::string("\x98\x07\x08\0\0\0\0\xa0\xa0", 9));
   ASSERT_TRUE(ReadShipBlock(reinterpret_cast<const uint8_t*>(rows.data()), rows.size(), block));
   EXPECT_EQ(block.ships.size(), size_t{1} << 16);
   EXPECT_EQ(block.ships.back().mmsi, 8);
+}
+
+// What a block becomes, and what reading it takes on the way, stays within a few times its bytes: a
+// row too short to name a ship (three bytes, [id, mmsi]) is no ship, and the smallest row that is
+// one (nine bytes) becomes a single ship of the list, for which room is taken once.
+TEST(ShipBlockFormat, ReadingABlockTakesAFewTimesItsBytes) {
+  const struct {
+    const char* name;
+    std::string row;
+    bool ship;
+  } rows[] = {
+      {"[id, mmsi]", std::string("\x92\x07\x08", 3), false},
+      {"up to the name", std::string("\x97\x07\x08\0\0\0\0\xa0", 8), false},
+      {"up to the call sign", std::string("\x98\x07\x08\0\0\0\0\xa0\xa0", 9), true},
+      {"every field", std::string("\x9b\x07\x08\0\0\0\0\xa0\xa0\0\0\0", 12), true},
+  };
+  ASSERT_TRUE(TestSupport::AllocationMeter::Available());
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::string bytes = Vantir::Test::PackRepeatedRows(5, uint32_t(100000 / r.row.size()), r.row);
+    ShipBlock block;
+    bool read = false;
+    size_t peak = 0;
+    {
+      TestSupport::AllocationMeter meter;
+      read = ReadShipBlock(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), block);
+      peak = meter.PeakBytes();
+    }
+    EXPECT_EQ(read, r.ship);
+    EXPECT_EQ(block.ships.size(), r.ship ? 100000 / r.row.size() : 0);
+    EXPECT_LE(peak, 12 * bytes.size());
+  }
 }
 
 }  // namespace
