@@ -40,6 +40,12 @@ struct CellMarker {
   }
 };
 
+// Entries that carry neither a position nor static data (an age, or nothing at all: a handful of
+// bytes) update a target the store knows but add none: a block of them would otherwise fill the
+// store with empty records, each dozens of times the bytes it came from.
+bool CarriesTarget(const AisServerShip& wire) { return wire.dynamicFlag == 1 || wire.hasStatic; }
+bool CarriesTarget(const AisServerAtoN& wire) { return wire.flag == 1; }
+
 }  // namespace
 
 bool ShipStoreAisSink::ApplyPositions(const AisPositionsReply& reply, int64_t now) {
@@ -91,13 +97,17 @@ bool ShipStoreAisSink::ApplyRecords(const AisRecordsReply& reply, int64_t now) {
   const uint64_t changes = store_.Changes();
   CellMarker marker{store_.recordCells, reply.frameTime};
   for (const AisServerShip& wire : reply.ships) {
+    if (uint32_t(wire.mmsi) == kNoMmsi) return false;  // cannot be stored: the rest of the frame is abandoned
+    if (!CarriesTarget(wire) && store_.FindShip(uint32_t(wire.mmsi)) == nullptr) continue;
     bool taken = false;
     ShipRecord* ship = ApplyShip(wire.mmsi, wire, now, nowMs, &taken);
-    if (ship == nullptr) return false;  // the rest of the frame is abandoned
+    if (ship == nullptr) return false;
     if (taken && IsValidPositionE6(ship->lon, ship->lat)) marker.Mark(ship->lon, ship->lat);
   }
   // The aids to navigation are not drawn and not counted.
   for (const AisServerAtoN& wire : reply.atons) {
+    if (uint32_t(wire.mmsi) == kNoMmsi) return false;
+    if (!CarriesTarget(wire) && store_.FindAtoN(wire.mmsi) == nullptr) continue;
     AtoNRecord* aid = store_.FindOrAddAtoN(wire.mmsi);
     if (aid == nullptr) return false;
     if (aid->ApplyServerRecord(wire, projection, now) && IsValidPositionE6(aid->lon, aid->lat))

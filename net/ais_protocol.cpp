@@ -240,14 +240,16 @@ bool DecodeAisSearchReply(const uint8_t* payload, size_t size, AisSearchReply* r
   if (!c.U32(count) || !c.U8(form)) return false;
   const size_t smallest = form < 4 ? 5 : 4;
   if (count > c.Left() / smallest) return false;
-  reply->entries.clear();
-  reply->entries.reserve(count);
+  if (reply) {
+    reply->entries.clear();
+    reply->entries.reserve(count);
+  }
+  std::string name;
   for (uint32_t i = 0; i < count; ++i) {
     int32_t mmsi;
-    std::string name;
     if (!c.I32(mmsi)) return false;
     if (form < 4 && !ReadText(c, &name)) return false;
-    reply->entries.emplace_back(mmsi, std::move(name));
+    if (reply) reply->entries.emplace_back(mmsi, form < 4 ? name : std::string());
   }
   return true;
 }
@@ -302,6 +304,8 @@ AisRecordsDecode DecodeAisRecordsReply(const uint8_t* payload, size_t size, AisR
   // LZ4 cannot expand a block by more than 255 times; a larger claim is a lie.
   if (raw < 16 || raw > kAisMaxRawSize || uint64_t(raw) > uint64_t(compressed) * 255 + 16)
     return AisRecordsDecode::kInvalid;
+  // A claim LZ4 could meet but real records never do is not worth its memory.
+  if (uint64_t(raw) > uint64_t(compressed) * kAisMaxRecordsInflation) return AisRecordsDecode::kBadBlock;
   scratch.resize(raw);
   const int produced = LZ4_decompress_safe(reinterpret_cast<const char*>(in.Here()),
                                            reinterpret_cast<char*>(scratch.data()), int(compressed), int(raw));
@@ -315,31 +319,34 @@ AisRecordsDecode DecodeAisRecordsReply(const uint8_t* payload, size_t size, AisR
   if (ships > left / 6 || atons > left / 5 || uint64_t(ships) * 6 + uint64_t(atons) * 5 > left)
     return AisRecordsDecode::kInvalid;
   reply->ships = AisRecordShips();
-  reply->atons.clear();
-  // The ships are read here only to find that each one is whole; the reader of the reply reads
+  reply->atons = AisRecordAtoNs();
+  // The entries are read here only to find that each one is whole; the reader of the reply reads
   // them again, one at a time, from the block.
   const size_t shipsAt = c.Position();
-  AisServerShip check;
+  AisServerShip ship;
   for (uint32_t i = 0; i < ships; ++i)
-    if (!c.I32(check.mmsi) || !ReadShip(c, true, &check)) return AisRecordsDecode::kInvalid;
-  const size_t shipsEnd = c.Position();
-  reply->atons.resize(atons);
-  for (uint32_t i = 0; i < atons; ++i) {
-    AisServerAtoN& a = reply->atons[i];
-    if (!c.I32(a.mmsi) || !ReadAtoN(c, &a)) return AisRecordsDecode::kInvalid;
-  }
-  reply->ships = AisRecordShips(scratch.data() + shipsAt, shipsEnd - shipsAt, ships);
+    if (!c.I32(ship.mmsi) || !ReadShip(c, true, &ship)) return AisRecordsDecode::kInvalid;
+  const size_t atonsAt = c.Position();
+  AisServerAtoN aid;
+  for (uint32_t i = 0; i < atons; ++i)
+    if (!c.I32(aid.mmsi) || !ReadAtoN(c, &aid)) return AisRecordsDecode::kInvalid;
+  reply->ships = AisRecordShips(scratch.data() + shipsAt, atonsAt - shipsAt, ships);
+  reply->atons = AisRecordAtoNs(scratch.data() + atonsAt, c.Position() - atonsAt, atons);
   return AisRecordsDecode::kOk;
 }
 
-void AisRecordShips::Iterator::Load() {
-  ByteCursor c(data_, size_, at_);
-  ship_ = AisServerShip();  // the fields a record leaves out read as in a fresh one
-  if (!c.I32(ship_.mmsi) || !ReadShip(c, true, &ship_)) {
-    left_ = 0;
-    return;
-  }
-  at_ = c.Position();
+bool ReadAisRecordEntry(const uint8_t* data, size_t size, size_t* at, AisServerShip* ship) {
+  ByteCursor c(data, size, *at);
+  if (!c.I32(ship->mmsi) || !ReadShip(c, true, ship)) return false;
+  *at = c.Position();
+  return true;
+}
+
+bool ReadAisRecordEntry(const uint8_t* data, size_t size, size_t* at, AisServerAtoN* aid) {
+  ByteCursor c(data, size, *at);
+  if (!c.I32(aid->mmsi) || !ReadAtoN(c, aid)) return false;
+  *at = c.Position();
+  return true;
 }
 
 }  // namespace Vantir

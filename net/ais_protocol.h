@@ -30,6 +30,10 @@ constexpr int kAisFrameHeaderSize = 6;
 constexpr int32_t kAisMaxPayload = 8 << 20;
 // Largest decompressed size of a full-record block.
 constexpr uint32_t kAisMaxRawSize = 64u << 20;
+// Largest decompressed size of a full-record block per byte of its LZ4 block. Real records (MMSIs,
+// positions, names) pack by two or three at most; LZ4 can pack 255 bytes into one, so without this
+// bound a reply of a few hundred kilobytes could claim the whole of kAisMaxRawSize.
+constexpr uint32_t kAisMaxRecordsInflation = 16;
 constexpr int32_t kAisNoMmsi = 0x7FFFFFFF;
 
 // Appends `value` in base-128 groups, least significant first; returns the bytes appended (1..5).
@@ -113,48 +117,59 @@ struct AisPositionsReply {
   std::vector<AisCompactItem> items;
 };
 
-// The ship records of a full-record block, read one at a time, in order, from the decompressed block
-// itself: a reply of 20,000 ships would otherwise be copied out into a couple of megabytes of plain
-// records, fresh pages every few seconds. The decoder has read every record once before it hands
-// the block over, so reading them again cannot run past it. The bytes are the decoder's scratch:
-// they must stay as they are for as long as the ships are read.
-class AisRecordShips {
+// One entry of a full-record block (int32 MMSI and its record) at *at, which moves past it; false
+// (cursor unspecified) when the entry runs past `size`.
+bool ReadAisRecordEntry(const uint8_t* data, size_t size, size_t* at, AisServerShip* ship);
+bool ReadAisRecordEntry(const uint8_t* data, size_t size, size_t* at, AisServerAtoN* aid);
+
+// The ship or aid entries of a full-record block, read one at a time, in order, from the
+// decompressed block itself: a reply of 20,000 ships would otherwise be copied out into a couple of
+// megabytes of plain records, fresh pages every few seconds, and a block of entries of five bytes
+// each would become a list of records ten times its size. The decoder has read every entry once
+// before it hands the block over, so reading them again cannot run past it. The bytes are the
+// decoder's scratch: they must stay as they are for as long as the entries are read.
+template <class Record>
+class AisRecordEntries {
  public:
   class Iterator {
    public:
-    using value_type = AisServerShip;
+    using value_type = Record;
     using difference_type = std::ptrdiff_t;
-    using reference = const AisServerShip&;
-    using pointer = const AisServerShip*;
+    using reference = const Record&;
+    using pointer = const Record*;
     using iterator_category = std::input_iterator_tag;
 
     Iterator() = default;
-    const AisServerShip& operator*() const { return ship_; }
-    const AisServerShip* operator->() const { return &ship_; }
+    const Record& operator*() const { return record_; }
+    const Record* operator->() const { return &record_; }
     Iterator& operator++() {
       if (left_ > 0 && --left_ > 0) Load();
       return *this;
     }
-    // Iterators compare by the records still to read.
+    // Iterators compare by the entries still to read.
     bool operator==(const Iterator& other) const { return left_ == other.left_; }
 
    private:
-    friend class AisRecordShips;
+    friend class AisRecordEntries;
     Iterator(const uint8_t* data, size_t size, uint32_t count) : data_(data), size_(size), left_(count) {
       if (left_ > 0) Load();
     }
-    // The record at at_ into ship_; bytes that do not read end the iterator.
-    void Load();
+    // The entry at at_ into record_, the fields it leaves out as in a fresh record; bytes that do
+    // not read end the iterator.
+    void Load() {
+      record_ = Record();
+      if (!ReadAisRecordEntry(data_, size_, &at_, &record_)) left_ = 0;
+    }
 
     const uint8_t* data_ = nullptr;
     size_t size_ = 0, at_ = 0;
-    uint32_t left_ = 0;  // the record in ship_ and those after it
-    AisServerShip ship_;
+    uint32_t left_ = 0;  // the entry in record_ and those after it
+    Record record_;
   };
 
-  AisRecordShips() = default;
-  // `count` records at `data`, `size` bytes in all, already checked.
-  AisRecordShips(const uint8_t* data, size_t size, uint32_t count) : data_(data), size_(size), count_(count) {}
+  AisRecordEntries() = default;
+  // `count` entries at `data`, `size` bytes in all, already checked.
+  AisRecordEntries(const uint8_t* data, size_t size, uint32_t count) : data_(data), size_(size), count_(count) {}
 
   size_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
@@ -167,10 +182,14 @@ class AisRecordShips {
   uint32_t count_ = 0;
 };
 
+using AisRecordShips = AisRecordEntries<AisServerShip>;
+using AisRecordAtoNs = AisRecordEntries<AisServerAtoN>;
+
 struct AisRecordsReply {
   int64_t frameTime = 0;
-  AisRecordShips ships;  // over the scratch the reply was decoded into
-  std::vector<AisServerAtoN> atons;
+  // Both over the scratch the reply was decoded into.
+  AisRecordShips ships;
+  AisRecordAtoNs atons;
 };
 
 struct AisSelectedReply {
@@ -189,14 +208,17 @@ bool ReadAisServerShip(const uint8_t* data, size_t size, size_t* cursor, bool sh
 bool ReadAisServerAtoN(const uint8_t* data, size_t size, size_t* cursor, AisServerAtoN* aid);
 
 // Whole-payload readers; false when the payload is damaged (a count, length or record that runs past
-// the payload, or trailing bytes that belong to nothing).
+// the payload, or trailing bytes that belong to nothing). A null search reply only checks the
+// entries: the client discards them, and a list of them is ten times the bytes they take.
 bool DecodeAisSearchReply(const uint8_t* payload, size_t size, AisSearchReply* reply);
 bool DecodeAisPositionsReply(const uint8_t* payload, size_t size, AisPositionsReply* reply);
 bool DecodeAisSelectedReply(const uint8_t* payload, size_t size, AisSelectedReply* reply);
 
 enum class AisRecordsDecode {
   kOk,
-  kBadBlock,  // the LZ4 block does not decode to exactly the raw size: dropped, connection kept
+  // The LZ4 block does not decode to exactly the raw size, or claims more than
+  // kAisMaxRecordsInflation times its size (it is then not decompressed): dropped, connection kept.
+  kBadBlock,
   kInvalid,   // implausible raw size or a damaged block content: the stream cannot be trusted
 };
 // The bytes of a reply, received or decompressed: megabytes for a moment, every few seconds.

@@ -177,8 +177,7 @@ bool AisSession::HandleFrame(int16_t type, const uint8_t* payload, size_t size) 
   switch (type) {
     case kAisFrameSearch: {
       // The interface runs its own name search; the entries only prove the reply well-formed.
-      AisSearchReply reply;
-      return DecodeAisSearchReply(payload, size, &reply);
+      return DecodeAisSearchReply(payload, size, nullptr);
     }
     case kAisFramePositions: {
       AisPositionsReply reply;

@@ -275,6 +275,58 @@ TEST_F(AisRepliesTest, AidsToNavigationAndTheNotAvailableMmsi) {
   EXPECT_NE(r->x, kNoMapCoordinate);
 }
 
+// Entries that carry neither a position nor static data, a handful of bytes each, add no ship and no
+// aid: a block of them would fill the store with empty records dozens of times their size. They still
+// update the targets the store knows, and an entry with static data or a position adds its target.
+TEST_F(AisRepliesTest, EntriesWithoutPositionOrStaticDataAddNoTarget) {
+  constexpr int32_t kEntries = 12000;  // some 100 KB of ship entries and aids
+  const struct {
+    const char* name;
+    uint8_t dynamicFlag;
+  } kinds[] = {{"nothing", 0}, {"an age alone", 2}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.name);
+    store.Clear();
+    {
+      std::lock_guard<std::mutex> lock(store.mutex);
+      store.FindOrAddShip(400000000)->pos_time = 1;
+      store.FindOrAddAtoN(990000000)->time = 1;
+    }
+    std::vector<WireShip> ships(kEntries);
+    std::vector<WireAtoN> aids(kEntries);
+    for (int32_t i = 0; i < kEntries; ++i) {
+      ships[size_t(i)].mmsi = 400000000 + i;
+      ships[size_t(i)].dynamicFlag = k.dynamicFlag;
+      ships[size_t(i)].age = 7;
+      aids[size_t(i)].mmsi = 990000000 + i;
+      aids[size_t(i)].flag = k.dynamicFlag;
+      aids[size_t(i)].age = 7;
+    }
+    Records(60, ships, aids);
+    std::lock_guard<std::mutex> lock(store.mutex);
+    EXPECT_EQ(store.Ships().size(), 1u);
+    EXPECT_EQ(store.AtoNs().size(), 1u);
+    EXPECT_EQ(store.FindShip(400000000)->source, 0x12);
+    EXPECT_EQ(store.FindShip(400000000)->pos_time, k.dynamicFlag ? now - 7 : 1);
+    EXPECT_EQ(store.FindAtoN(990000000)->source, 2);
+    EXPECT_EQ(store.FindAtoN(990000000)->time, k.dynamicFlag ? now - 7 : 1);
+  }
+
+  WireShip named;
+  named.mmsi = 400000001;
+  named.dynamicFlag = 0;
+  named.hasStatic = true;
+  named.name = "STATIC ONLY";
+  WireAtoN buoy;
+  buoy.mmsi = 990000001;
+  Records(61, {named, Ship(400000002, 121000000, 31000000)}, {buoy});
+  std::lock_guard<std::mutex> lock(store.mutex);
+  ASSERT_NE(store.FindShip(400000001), nullptr);
+  EXPECT_STREQ(store.FindShip(400000001)->name, "STATIC ONLY");
+  EXPECT_NE(store.FindShip(400000002), nullptr);
+  EXPECT_NE(store.FindAtoN(990000001), nullptr);
+}
+
 TEST_F(AisRepliesTest, CompactPositions) {
   {
     std::lock_guard<std::mutex> lock(store.mutex);

@@ -4,10 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <limits>
-
 #include <vector>
 
+#include "tests/support/allocation_meter.h"
 #include "tools/fixtures/ais_server_writer.h"
 
 namespace Vantir {
@@ -239,7 +240,7 @@ TEST(AisProtocolReplies, FullRecordsThroughLz4) {
   ASSERT_EQ(r.ships.size(), 1u);
   EXPECT_EQ(r.ships.begin()->mmsi, 413000001);
   ASSERT_EQ(r.atons.size(), 1u);
-  EXPECT_EQ(r.atons[0].name, "BUOY 1");
+  EXPECT_EQ(r.atons.begin()->name, "BUOY 1");
 
   struct Case {
     const char* what;
@@ -353,6 +354,61 @@ TEST(AisProtocolReplies, SelectedAndSearch) {
   EXPECT_EQ(p.size(), 5u + 8u);
   p[0] = 3;  // three entries claimed, two present
   EXPECT_FALSE(DecodeAisSearchReply(p.data(), p.size(), &search));
+}
+
+// A block of `count` aids that carry nothing but their MMSI (five bytes each): MMSIs that differ, as
+// real ones do, or all zero, which LZ4 packs by hundreds. With `lastCut` the last aid announces a
+// full report that the block cuts short.
+Bytes EmptyAidsBlock(uint32_t count, bool distinct, bool lastCut) {
+  std::vector<WireAtoN> aids(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    aids[i].mmsi = distinct ? int32_t(200000000 + i * 7919) : 0;
+    aids[i].flag = 0;
+  }
+  Bytes block = RecordsBlock(1, {}, aids);
+  if (lastCut) block.back() = 1;
+  return block;
+}
+
+// What decoding a full-record block takes stays within a few times the bytes it was given: aids of
+// five bytes each are read from the block rather than copied out into records ten times their size
+// (a damaged block once took room for all it declared before it was refused), and a block claiming
+// to inflate far beyond what real records do (by two or three) is dropped without being inflated.
+TEST(AisProtocolReplies, DecodingABlockTakesAFewTimesItsBytes) {
+  ASSERT_TRUE(AllocationMeter::Available());
+  constexpr uint32_t kAids = 20000;  // some 100 KB
+  const struct {
+    const char* name;
+    Bytes block;
+    AisRecordsDecode want;
+  } cases[] = {
+      {"aids of an MMSI alone", EmptyAidsBlock(kAids, true, false), AisRecordsDecode::kOk},
+      {"the last aid cut short", EmptyAidsBlock(kAids, true, true), AisRecordsDecode::kInvalid},
+      {"aids that pack by hundreds", EmptyAidsBlock(kAids, false, false), AisRecordsDecode::kBadBlock},
+      {"aids that pack by hundreds, the last cut short", EmptyAidsBlock(kAids, false, true),
+       AisRecordsDecode::kBadBlock},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes payload = RecordsPayload(c.block);
+    AisReplyBytes scratch;
+    AisRecordsReply reply;
+    AisRecordsDecode got;
+    size_t peak = 0;
+    {
+      AllocationMeter meter;
+      got = DecodeAisRecordsReply(payload.data(), payload.size(), scratch, &reply);
+      peak = meter.PeakBytes();
+    }
+    EXPECT_EQ(got, c.want);
+    EXPECT_LE(peak, 2 * c.block.size());
+    if (c.want == AisRecordsDecode::kBadBlock) {
+      EXPECT_LE(peak, payload.size());
+    }
+    if (got == AisRecordsDecode::kOk) {
+      EXPECT_EQ(size_t(std::distance(reply.atons.begin(), reply.atons.end())), kAids);
+    }
+  }
 }
 
 }  // namespace

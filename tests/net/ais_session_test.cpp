@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "net/reply_room.h"
+#include "tests/support/allocation_meter.h"
 #include "tools/fixtures/ais_server_writer.h"
 
 namespace Vantir {
@@ -30,8 +31,8 @@ class RecordingSink : public AisTargetSink {
     return true;
   }
   bool ApplyRecords(const AisRecordsReply& r, int64_t) override {
-    // The reply reads its ships from the session's scratch, which the next reply reuses.
-    records.push_back(Records{r.frameTime, {r.ships.begin(), r.ships.end()}, r.atons});
+    // The reply reads its entries from the session's scratch, which the next reply reuses.
+    records.push_back(Records{r.frameTime, {r.ships.begin(), r.ships.end()}, {r.atons.begin(), r.atons.end()}});
     return true;
   }
   void ApplySelected(const AisSelectedReply& r, int64_t) override { selected.push_back(r); }
@@ -221,6 +222,33 @@ TEST_F(AisSessionTest, SearchStatusesAndQueuing) {
   session.OnTick();
   session.OnConnecting();  // lost with the connection
   EXPECT_EQ(statuses, (std::vector<uint8_t>{0, 1, 2}));
+}
+
+// A search result is only checked: the interface runs its own name search, so the entries (four
+// bytes each as bare MMSIs) are not turned into a list ten times their size. A damaged one still
+// drops the connection.
+TEST_F(AisSessionTest, ASearchResultIsCheckedWithoutAListOfItsEntries) {
+  ASSERT_TRUE(AllocationMeter::Available());
+  session.OnConnecting();
+  Reply(kAisFrameHello);
+  std::vector<std::pair<int32_t, std::string>> entries;
+  for (int32_t i = 0; i < 25000; ++i) entries.emplace_back(412000000 + i, "");
+  Bytes frame = AisFrame(kAisFrameSearch, SearchPayload(entries, 4));
+  session.RequestSearch(1, "A", 50);
+  session.OnTick();
+  size_t peak = 0;
+  {
+    AllocationMeter meter;
+    session.OnData(frame.data(), frame.size());
+    peak = meter.PeakBytes();
+  }
+  EXPECT_EQ(closes, 0);
+  EXPECT_EQ(statuses, std::vector<uint8_t>{0});
+  EXPECT_LE(peak, 2 * frame.size());
+
+  frame[kAisFrameHeaderSize] = 0xFF;  // more entries claimed than the payload holds
+  session.OnData(frame.data(), frame.size());
+  EXPECT_EQ(closes, 1);
 }
 
 TEST_F(AisSessionTest, EveryCompleteFrameInABlockIsHandled) {
