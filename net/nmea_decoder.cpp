@@ -1,6 +1,7 @@
 // NMEA AIS (VDM/VDO) and GPS sentence decoding.
 #include "net/nmea_decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -611,16 +612,21 @@ int ParseRmc(GpsContext& c, const GpsSentence& s, int64_t now) {
   return kGpsRmc;
 }
 
-// x.yz to tenths, a second fraction digit of 5 or more rounding up; false when malformed.
-bool ParseHdop(const char* s, int n, uint16_t* out) {
+// x.yz to tenths, a second fraction digit of 5 or more rounding up. An HDOP beyond the field's
+// range (6553.5) keeps the largest value, and one that does not read is taken as that too: either
+// way the fix must not pass for a precise one, as a wrapped or zero value would.
+uint16_t ParseHdop(const char* s, int n) {
+  constexpr uint32_t kLargest = 0xFFFF;
   int point = 0;
   while (point < n && s[point] != '.') ++point;
-  if (point > 4 || !AllDigits(s, point)) return false;
-  int v = DigitsValue(s, point) * 10;
-  if (point + 1 < n && s[point + 1] >= '0' && s[point + 1] <= '9') v += s[point + 1] - '0';
+  const bool anyDigit = point > 0 || (point + 1 < n && s[point + 1] >= '0' && s[point + 1] <= '9');
+  if (!anyDigit || !AllDigits(s, point)) return kLargest;
+  uint32_t v = 0;
+  for (int i = 0; i < point && v <= kLargest; ++i) v = v * 10 + uint32_t(s[i] - '0');
+  v *= 10;
+  if (point + 1 < n && s[point + 1] >= '0' && s[point + 1] <= '9') v += uint32_t(s[point + 1] - '0');
   if (point + 2 < n && s[point + 2] >= '5' && s[point + 2] <= '9') ++v;
-  *out = uint16_t(v);
-  return true;
+  return uint16_t(std::min(v, kLargest));
 }
 
 int ParseGga(GpsContext& c, const GpsSentence& s, int64_t now) {
@@ -637,9 +643,10 @@ int ParseGga(GpsContext& c, const GpsSentence& s, int64_t now) {
   c.lat = lat;
   c.lon = lon;
   c.fixQuality = uint8_t(quality);
+  // Three digits may say more satellites than the field holds; it keeps its largest value.
   if (!f.Empty(7) && f.size[7] <= 3 && AllDigits(f.start[7], f.size[7]))
-    c.satellites = uint8_t(DigitsValue(f.start[7], f.size[7]));
-  if (!f.Empty(8)) ParseHdop(f.start[8], f.size[8], &c.hdop);
+    c.satellites = uint8_t(std::min(DigitsValue(f.start[7], f.size[7]), 255));
+  if (!f.Empty(8)) c.hdop = ParseHdop(f.start[8], f.size[8]);
   c.status = 'A';
   c.fixTime = now;
   std::memcpy(c.talker, s.talker, 3);

@@ -136,5 +136,29 @@ TEST_F(NmeaFeedTest, GpsFixesReapplyTheLastPositionAndKeepTheHeading) {
   EXPECT_EQ(own.record.accuracy, 1);
 }
 
+// The own ship's fix counts as accurate only with an HDOP of 10.0 or less. An HDOP too large for
+// its field (6553.6 to 6563.6 once wrapped round to 0.0 to 10.0) or one that does not read is a fix
+// of no known precision, never a precise one.
+TEST_F(NmeaFeedTest, OnlyASmallHdopMakesTheOwnFixAccurate) {
+  const struct {
+    const char* hdop;
+    uint8_t accuracy;
+  } cases[] = {
+      {"0.5", 1},    {"10.0", 1},   {"10.05", 0},  {"10.5", 0},   {"6553.5", 0}, {"6553.6", 0},
+      {"6558.0", 0}, {"6563.6", 0}, {"6563.7", 0}, {"9999.9", 0}, {"x", 0},
+  };
+  OwnShip& own = OwnShip::Instance();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hdop);
+    {
+      std::lock_guard<std::mutex> lock(own.mutex);
+      own.record.accuracy = 1 - c.accuracy;
+    }
+    Apply(GpsSentence(std::string("GPGGA,120000,3110.5000,N,12130.2500,E,1,08,") + c.hdop + ",10,M,,M,,"));
+    std::lock_guard<std::mutex> lock(own.mutex);
+    EXPECT_EQ(own.record.accuracy, c.accuracy);
+  }
+}
+
 }  // namespace
 }  // namespace Vantir

@@ -320,6 +320,38 @@ TEST(NmeaGps, RmcGgaVtgRotHdt) {
   EXPECT_EQ(g.speed, 0xFFFF);
 }
 
+// HDOP is kept in tenths in 16 bits: a value beyond 6553.5 must not wrap round to a small one (6553.6
+// to 6563.6 would read as 0.0 to 10.0, a precise fix), and a field that does not read is no small
+// value either. The satellite count is kept in 8 bits the same way.
+TEST(NmeaGps, GgaHdopAndSatellitesStayWithinTheirFields) {
+  const struct {
+    const char* hdop;
+    uint16_t tenths;
+  } cases[] = {
+      {"0.9", 9},          {"1.0", 10},         {"1.04", 10},        {"1.05", 11},
+      {"10", 100},         {"10.0", 100},       {"10.05", 101},      {"99.9", 999},
+      {".5", 5},           {"6553.4", 65534},   {"6553.5", 65535},   {"6553.6", 65535},
+      {"6560.0", 65535},   {"6563.6", 65535},   {"6563.7", 65535},   {"9999.9", 65535},
+      {"123456789.0", 65535}, {"99999999999999999999", 65535},      {"1a.0", 65535},
+      {"-1.0", 65535},     {".", 65535},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hdop);
+    GpsContext g;
+    const std::string body = std::string("GPGGA,120000,3110.5000,N,12130.2500,E,1,08,") + c.hdop + ",10,M,,M,,";
+    ASSERT_EQ(ParseGpsSentence(g, GpsSentence(body).c_str(), 1), kGpsGga);
+    EXPECT_EQ(g.hdop, c.tenths);
+  }
+
+  for (const auto& [count, held] : std::vector<std::pair<const char*, int>>{{"12", 12}, {"255", 255}, {"256", 255}, {"999", 255}}) {
+    SCOPED_TRACE(count);
+    GpsContext g;
+    const std::string body = std::string("GPGGA,120000,3110.5000,N,12130.2500,E,1,") + count + ",1.0,10,M,,M,,";
+    ASSERT_EQ(ParseGpsSentence(g, GpsSentence(body).c_str(), 1), kGpsGga);
+    EXPECT_EQ(g.satellites, held);
+  }
+}
+
 // ---------------------------------------------------------------------------------------------------
 // The corpus of real sentences.
 
