@@ -11,10 +11,13 @@ namespace {
 constexpr uint8_t CR = '\r';
 constexpr uint8_t LF = '\n';
 
-// Initial room of a bulk payload or array: anything larger grows as its bytes actually arrive,
-// so a length announced by the server costs nothing until the data is there.
-constexpr int64_t kInitialBulkReserve = 64 * 1024;
-constexpr int64_t kInitialArrayReserve = 1024;
+// A bulk payload takes room for the bytes it has brought so far and grows as the rest arrives, and
+// a bulk buffer grown past kKeptBulkCapacity is given back after the reply: what the server
+// announces costs nothing until its bytes are there. An array takes room for a pub/sub message's
+// elements at most; a longer one grows as its elements arrive, so that a run of array headers of
+// a few bytes each does not reserve kilobytes apiece.
+constexpr int64_t kKeptBulkCapacity = 64 * 1024;
+constexpr int64_t kInitialArrayReserve = 4;
 // "-" and 19 digits: the widest int64 line.
 constexpr size_t kMaxNumberLine = 20;
 
@@ -129,7 +132,7 @@ void RespParser::Reset() {
   savedStates_.clear();
   bulkRemaining_ = 0;
   text_.clear();
-  if (text_.capacity() > kInitialBulkReserve) {
+  if (text_.capacity() > kKeptBulkCapacity) {
     // Give a large payload's buffer back instead of holding it for the connection's lifetime.
     std::string().swap(text_);
     text_.reserve(64);
@@ -244,7 +247,7 @@ std::pair<size_t, RespResult> RespParser::Feed(const uint8_t* data, size_t lengt
           if (announced == 0) {
             state = RespState::BulkDataCR;
           } else {
-            text_.reserve(static_cast<size_t>(std::min(announced, kInitialBulkReserve)));
+            text_.reserve(static_cast<size_t>(std::min(announced, static_cast<int64_t>(length - pos))));
             copyPayload();
           }
         }

@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "net/resp.h"
+#include "tests/support/allocation_meter.h"
 #include "tests/support/redis_server_process.h"
 
 namespace Vantir {
 namespace {
 
 using Array = RedisValue::Array;
+using TestSupport::AllocationMeter;
 
 RedisValue Bulk(std::string s) { return RedisValue(std::move(s), RedisValue::KindBulk); }
 RedisValue Simple(std::string s) { return RedisValue(std::move(s), RedisValue::KindSimple); }
@@ -236,6 +238,27 @@ TEST(RespParser, ReservesBulkRoomOnlyAsPayloadArrives) {
   ASSERT_EQ(arrays.OpenArrays().size(), 1u);
   EXPECT_LT(arrays.OpenArrays()[0].Items().capacity(), size_t{1} << 16);
   EXPECT_EQ(arrays.OpenArrayCounts()[0], kRespMaxArrayCount - 1);
+}
+
+// Announced counts and lengths take room only as their elements and bytes arrive: a run of array
+// headers of seven bytes each, each announcing a thousand elements, once took room for all of them
+// before a single element had come.
+TEST(RespParser, HeadersAloneTakeAFewTimesTheirBytes) {
+  ASSERT_TRUE(AllocationMeter::Available());
+  std::string headers;
+  for (size_t i = 0; i < kRespMaxDepth; ++i) headers += "*1000\r\n";
+  const std::string bulkHead = "$" + std::to_string(kRespMaxBulkLength) + "\r\nabc";
+  for (const std::string& wire : {headers, headers + bulkHead}) {
+    RespParser parser;
+    size_t peak = 0;
+    {
+      AllocationMeter meter;
+      EXPECT_EQ(parser.Feed(BytesOf(wire), wire.size()).second, RespResult::NeedMore);
+      peak = meter.PeakBytes();
+    }
+    EXPECT_EQ(parser.OpenArrays().size(), kRespMaxDepth);
+    EXPECT_LE(peak, 64 * wire.size());
+  }
 }
 
 TEST(RespEncode, WritesTheWireForm) {
