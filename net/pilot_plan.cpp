@@ -1,6 +1,7 @@
 // Reading the pilot-plan document from its JSON form, and comparing items.
 #include "net/pilot_plan.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -63,6 +64,17 @@ Color ReadColor(const json& array) {
   return Color::FromRgba(LowByte(array[0]), LowByte(array[1]), LowByte(array[2]), alpha);
 }
 
+// Whether an "items" element holds at least one key of an item (whatever its value). One that holds
+// none ("{}", or only keys of its own) is no planned movement: as an item it would cost some four
+// hundred bytes for its two or three.
+bool HoldsItemKey(const json& value) {
+  if (!value.is_object()) return false;
+  for (const char* key : {"mmsi", "nameEN", "nameZH", "callSign", "imo", "country", "length", "width", "draft",
+                          "planTime", "dynamic", "startPos", "endPos", "pilots", "remarks"})
+    if (value.contains(key)) return true;
+  return false;
+}
+
 bool DimensionEqual(float a, float b) { return std::fabs(static_cast<double>(a) - static_cast<double>(b)) <= 1e-6; }
 
 }  // namespace
@@ -116,10 +128,10 @@ bool PilotPlanSpace::FromJson(const json& value) {
     if (color != value.end() && color->is_array()) defaultColor = ReadColor(*color);
     const auto list = value.find("items");
     if (list != value.end() && list->is_array()) {
-      items.reserve(list->size());
+      items.reserve(static_cast<size_t>(std::count_if(list->begin(), list->end(), HoldsItemKey)));
       for (const json& element : *list) {
         PilotItem item;
-        if (!item.FromJson(element)) continue;
+        if (!HoldsItemKey(element) || !item.FromJson(element)) continue;
         mmsis.insert(item.mmsi);
         items.push_back(std::move(item));
       }

@@ -44,8 +44,9 @@ class PilotItem {
 // One plan document with the set of its MMSIs. Plain value type.
 class PilotPlanSpace {
  public:
-  // Resets to the empty document, then reads a JSON object; items that are not objects are
-  // skipped. False (and the empty document) when the value is not an object.
+  // Resets to the empty document, then reads a JSON object; items that are not objects, or that
+  // hold no key of an item, are skipped. False (and the empty document) when the value is not an
+  // object.
   bool FromJson(const nlohmann::json& value);
 
   std::string formatVersion = "1.1";

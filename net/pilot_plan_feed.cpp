@@ -13,7 +13,14 @@ PilotPlanFeedState& PilotPlanFeed() {
   return state;
 }
 
+namespace {
+// A day's plan of a port is some hundreds of items of a few hundred bytes each. The parsed JSON
+// takes up to some forty times the text it comes from, so a value far beyond any plan is not parsed.
+constexpr size_t kMaxPilotPlanDocument = size_t{2} << 20;
+}  // namespace
+
 void ApplyPilotPlanDocument(const std::string& text) {
+  if (text.size() > kMaxPilotPlanDocument) return;  // no plan: the document stays as it was
   PilotPlanSpace next;
   try {
     const nlohmann::json doc = nlohmann::json::parse(text);

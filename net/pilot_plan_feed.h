@@ -31,8 +31,9 @@ void RefreshPilotPlanFeed();
 void StopPilotPlanFeed();
 // Any thread: a copy of the current document, taken under the mutex.
 PilotPlanSpace GetPilotPlanSnapshot();
-// The feed's value handler (network I/O thread): a value that is not JSON is ignored; a JSON value
-// that is not an object empties the document; otherwise it becomes the document.
+// The feed's value handler (network I/O thread): a value that is not JSON, or is larger than any
+// plan (2 MiB), is ignored; a JSON value that is not an object empties the document; otherwise it
+// becomes the document.
 void ApplyPilotPlanDocument(const std::string& text);
 
 }  // namespace Vantir

@@ -93,6 +93,24 @@ TEST(PilotPlanSpace, DimensionsBeyondTheFloatRangeCountAsAbsent) {
   EXPECT_FLOAT_EQ(space.items[0].draft, -7.5f);
 }
 
+// An "items" element that holds no key of an item is no planned movement: a document of such
+// elements (two or three bytes each) gives no items, where each would have cost an item of some four
+// hundred bytes. An element with any key of an item stays an item, whatever the key's value.
+TEST(PilotPlanSpace, ElementsWithoutAnItemKeyAreNoItems) {
+  for (const char* element : {"{}", R"({"unknown":1})"}) {
+    SCOPED_TRACE(element);
+    std::string text = R"({"items": [)";
+    while (text.size() < 100000) text += std::string(element) + ",";
+    text += R"({"remarks": 5}]})";
+    PilotPlanSpace space;
+    ASSERT_TRUE(space.FromJson(json::parse(text)));
+    ASSERT_EQ(space.items.size(), 1u);
+    EXPECT_EQ(space.items[0].remarks, "");
+    EXPECT_LE(space.items.capacity(), 1u);
+    EXPECT_EQ(space.mmsis, (std::unordered_set<int32_t>{INT_MAX}));
+  }
+}
+
 TEST(PilotPlanSpace, DefaultColourNeedsThreeOrFourIntegers) {
   const std::vector<std::pair<const char*, Color>> cases = {
       {"[1, 2, 3]", Color::FromRgba(1, 2, 3, 255)},

@@ -252,6 +252,19 @@ class PilotPlanFeedTest : public PilotPlanServerTest {
   std::filesystem::path dir_;
 };
 
+// A value far larger than any plan is not parsed, its JSON taking some forty times its bytes: the
+// document stays as it was.
+TEST(PilotPlanDocument, AValueLargerThanAnyPlanIsIgnored) {
+  ApplyPilotPlanDocument(R"({"spaceName": "Small", "items": [{"mmsi": 1}]})");
+  std::string big = R"({"spaceName": "Big", "items": [)";
+  while (big.size() <= (size_t{2} << 20)) big += R"({"mmsi": 2},)";
+  big += R"({"mmsi": 3}]})";
+  ApplyPilotPlanDocument(big);
+  EXPECT_EQ(GetPilotPlanSnapshot().spaceName, "Small");
+  StopPilotPlanFeed();
+  EXPECT_EQ(GetPilotPlanSnapshot().spaceName, "");
+}
+
 TEST_F(PilotPlanFeedTest, FollowsTheConfiguredChannel) {
   EXPECT_EQ(GetPilotPlanSnapshot().formatVersion, "1.1");
   Set("east", R"({"spaceName": "East", "items": [{"mmsi": 1}]})");
