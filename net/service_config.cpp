@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/async_task.h"
+#include "foundation/msgpack_reader.h"
 #include "foundation/sqlite_base.h"
 #include "foundation/task_manager.h"
 #include "foundation/url_parts.h"
@@ -46,6 +47,26 @@ std::string DecodeColor(const std::string& hex) {
   return bytes.size() == 3 ? bytes : std::string();
 }
 
+// Whether an object has the member with a value of the given type.
+bool HasMember(const json& object, const char* key, bool (json::*isType)() const noexcept) {
+  const auto it = object.find(key);
+  return it != object.end() && ((*it).*isType)();
+}
+
+// Entries, groups and items are taken only when they carry what they are used by: a service its
+// name (the endpoints look services up by it), a group its item list, an item at least one of its
+// name, colour and code. One that carries nothing would still cost a record of dozens of bytes, and
+// be cached, for the two or three bytes of its "{}".
+bool CarriesService(const json& s) {
+  const auto name = s.find("name");
+  return name != s.end() && name->is_string() && !name->get_ref<const std::string&>().empty();
+}
+bool CarriesGroup(const json& g) { return HasMember(g, "data", &json::is_array); }
+bool CarriesItem(const json& d) {
+  return HasMember(d, "name", &json::is_string) || HasMember(d, "color", &json::is_string) ||
+         HasMember(d, "code", &json::is_number);
+}
+
 // Reads one used element of the document into fresh lists. False when an element that must be an
 // object is not one, which ends the processing of the document.
 bool ReadElement(const json& element, std::vector<ServiceEntry>& services, std::vector<ShipTypeGroup>& groups) {
@@ -53,6 +74,7 @@ bool ReadElement(const json& element, std::vector<ServiceEntry>& services, std::
   if (svc != element.end() && svc->is_array()) {
     for (const json& s : *svc) {
       if (!s.is_object()) return false;
+      if (!CarriesService(s)) continue;
       services.push_back(ServiceEntry{TextMember(s, "name"), TextMember(s, "auth"), TextMember(s, "address")});
     }
   }
@@ -60,12 +82,14 @@ bool ReadElement(const json& element, std::vector<ServiceEntry>& services, std::
   if (types != element.end() && types->is_array()) {
     for (const json& g : *types) {
       if (!g.is_object()) return false;
+      if (!CarriesGroup(g)) continue;
       ShipTypeGroup group;
       group.group = TextMember(g, "group");
       const auto data = g.find("data");
       if (data != g.end() && data->is_array()) {
         for (const json& d : *data) {
           if (!d.is_object()) return false;
+          if (!CarriesItem(d)) continue;
           ShipItem item;
           item.name = TextMember(d, "name");
           item.color = DecodeColor(TextMember(d, "color"));
@@ -147,6 +171,18 @@ msgpack::unpack_limit BlobLimits(size_t size) {
   return msgpack::unpack_limit(limit, limit, limit, limit, limit, 8);
 }
 
+// The unpacker takes room for an array's objects as soon as it reads the array's count, so nested
+// arrays each claiming the whole blob would cost many times its bytes before it fails. A blob whose
+// every declared element is present (checked first, allocating nothing per element) cannot claim
+// more objects than it has bytes. False when the blob is cut short or damaged; the unpacker may
+// still throw on what it refuses.
+bool UnpackBlob(const uint8_t* data, size_t size, msgpack::object_handle* handle) {
+  MsgReader check(data, size);
+  if (!check.Skip()) return false;
+  *handle = msgpack::unpack(reinterpret_cast<const char*>(data), size, nullptr, nullptr, BlobLimits(size));
+  return true;
+}
+
 }  // namespace
 
 ServiceConfig& GetServiceConfig() {
@@ -208,11 +244,10 @@ std::vector<uint8_t> PackServiceConfig(const ServiceConfig& config) {
 
 bool UnpackServiceConfig(const uint8_t* data, size_t size, ServiceConfig& config) {
   if (!data || size == 0) return false;
-  const msgpack::unpack_limit limits = BlobLimits(size);
   ServiceConfig next = config;
   try {
-    msgpack::object_handle handle =
-        msgpack::unpack(reinterpret_cast<const char*>(data), size, nullptr, nullptr, limits);
+    msgpack::object_handle handle;
+    if (!UnpackBlob(data, size, &handle)) return false;
     const msgpack::object& root = handle.get();
     if (root.type != msgpack::type::ARRAY) return false;
     const uint32_t n = root.via.array.size;
@@ -267,9 +302,8 @@ bool UnpackShipTypeGroups(const uint8_t* data, size_t size, std::vector<ShipType
   if (!data || size == 0 || !groups) return false;
   std::vector<ShipTypeGroup> read;
   try {
-    msgpack::object_handle handle =
-        msgpack::unpack(reinterpret_cast<const char*>(data), size, nullptr, nullptr, BlobLimits(size));
-    if (!ReadGroups(handle.get(), read)) return false;
+    msgpack::object_handle handle;
+    if (!UnpackBlob(data, size, &handle) || !ReadGroups(handle.get(), read)) return false;
   } catch (const std::exception&) {
     return false;
   }

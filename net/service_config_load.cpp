@@ -40,7 +40,9 @@ void DownloadServiceConfig(const std::string& workspace, const std::atomic<bool>
   http.headers["Host"] = web.host;
   http.timeout = kServiceConfigDeadlineSeconds;
   http.deadline = kServiceConfigDeadlineSeconds;
-  http.maxBodySize = 16u << 20;  // the document lists a few workspaces; anything near this is not one
+  // The document lists a few workspaces, some kilobytes; its parsed JSON takes up to some forty
+  // times the text, so a body far beyond that is refused rather than parsed.
+  http.maxBodySize = 1u << 20;
   http.cancelSource = cancel;
   std::string body;
   http.onBody = [&body](HttpCli*, unsigned char* data, int length) {

@@ -11,6 +11,7 @@
 #include "foundation/task_manager.h"
 #include "net/remote_settings.h"
 #include "net/service_config.h"
+#include "tests/support/allocation_meter.h"
 #include "tools/fixtures/http_fixture_server.h"
 
 namespace Vantir {
@@ -178,6 +179,59 @@ TEST_F(ServiceConfigTest, AnItemWhoseCodeIsNotATypeCodeIsLeftOut) {
   ASSERT_EQ(GetServiceConfig().shipTypes.size(), 1u);
   ASSERT_EQ(GetServiceConfig().shipTypes[0].data.size(), 1u);
   EXPECT_EQ(GetServiceConfig().shipTypes[0].data[0].name, "last");
+}
+
+// A service without a name, a group without an item list and an item with none of a name, a colour
+// and a code carry nothing that is used: a document of them (two or three bytes each) is not kept or
+// cached as records dozens of times their size.
+TEST_F(ServiceConfigTest, EntriesThatCarryNothingAreNotKept) {
+  std::string empties;
+  while (empties.size() < 100000) empties += "{},";
+  const std::string document = R"([{"WorkSpace": "harbour", "Version": 4, "Services": [)" + empties +
+                               R"({"name": ""}, {"auth": "k", "address": "http://a.test/"},
+      {"name": "ruleengine", "address": "http://r.test/"}],
+    "ShipTypes": [)" + empties + R"({"group": "no list"}, {"group": "g", "data": [)" + empties +
+                               R"({"code": 70}]}]}])";
+  OnServiceConfigDownloaded(document, "harbour", 200);
+  const ServiceConfig& config = GetServiceConfig();
+  EXPECT_EQ(config.version, 4);
+  ASSERT_EQ(config.services.size(), 1u);
+  EXPECT_EQ(config.services[0].name, "ruleengine");
+  ASSERT_EQ(config.shipTypes.size(), 1u);
+  ASSERT_EQ(config.shipTypes[0].data.size(), 1u);
+  EXPECT_EQ(config.shipTypes[0].data[0].code, 70);
+  EXPECT_EQ(GetServiceEndpoints().ruleEngineHost, "r.test");
+
+  std::vector<uint8_t> blob;
+  ASSERT_GT(GetConfigDb().GetConfigBlob(kInterfaceDataKey, blob), 0);
+  EXPECT_LT(blob.size(), 200u);
+}
+
+// The cache blob is unpacked only once every element it declares is present: arrays that each claim
+// as many elements as the blob has bytes, nested, once took room for all of them before failing.
+TEST_F(ServiceConfigTest, ABlobOfUnbackedCountsTakesAFewTimesItsBytes) {
+  ASSERT_TRUE(TestSupport::AllocationMeter::Available());
+  std::vector<uint8_t> blob;
+  for (int level = 0; level < 8; ++level) {
+    blob.push_back(0xdd);  // array 32 claiming 100,000 elements
+    for (int shift = 24; shift >= 0; shift -= 8) blob.push_back(uint8_t(100000 >> shift));
+  }
+  blob.resize(100000, 0xc0);  // nils
+  for (const bool groups : {false, true}) {
+    SCOPED_TRACE(groups ? "ship-type groups" : "configuration");
+    ServiceConfig config;
+    std::vector<ShipTypeGroup> read;
+    size_t peak = 0;
+    bool unpacked = true;
+    {
+      TestSupport::AllocationMeter meter;
+      unpacked = groups ? UnpackShipTypeGroups(blob.data(), blob.size(), &read)
+                        : UnpackServiceConfig(blob.data(), blob.size(), config);
+      peak = meter.PeakBytes();
+    }
+    EXPECT_FALSE(unpacked);
+    EXPECT_LE(peak, 4 * blob.size());
+  }
 }
 
 TEST_F(ServiceConfigTest, TheCacheAppliesOnlyToItsWorkspace) {
