@@ -56,6 +56,34 @@ bool IsUsableScreenSize(float inches) {
   return std::isfinite(inches) && inches > 0 && inches <= kMaxScreenSizeInches;
 }
 
+namespace {
+
+// The primary screen's diagonal in pixels; 0 when no screen can be measured.
+double ScreenDiagonalPixels() {
+  int32_t w = 0, h = 0;
+  GetScreenResolution(&w, &h);
+  return std::sqrt(double(w) * w + double(h) * h);
+}
+
+constexpr double kMmPerInch = 25.4;
+constexpr float kDefaultPixelSizeMm = 0.2f;
+
+}  // namespace
+
+float PixelSizeForScreenSize(float inches) {
+  const double diagonal = ScreenDiagonalPixels();
+  return IsUsableScreenSize(inches) && diagonal > 0 ? float(inches * kMmPerInch / diagonal) : kDefaultPixelSizeMm;
+}
+
+float ScreenSizeForPixelSize(float mm) { return float(mm * ScreenDiagonalPixels() / kMmPerInch); }
+
+float StoredScaleFactor() {
+  const SqliteBase& db = GetConfigDb();
+  bool found = false;
+  const float factor = db.IsOpen() ? db.GetConfigFloat(ConfigKey::kScaleFactor, &found) : 0;
+  return found && factor > 0 ? factor : 1.0f;
+}
+
 AppConfig& GetAppConfig() {
   static AppConfig config;
   return config;
@@ -100,9 +128,7 @@ void AppConfig::Load() {
 
   ReadInt(db, ConfigKey::kQueryHour, &queryHour);
   ReadInt(db, ConfigKey::kRefreshTime, &refreshTime);
-  found = false;
-  const float factor = db.GetConfigFloat(ConfigKey::kScaleFactor, &found);
-  scaleFactor = found && factor > 0 ? factor : 1.0f;
+  scaleFactor = StoredScaleFactor();
   if (queryHour == 0) queryHour = 8;
   if (refreshTime == 0) refreshTime = 5;
   mouseTracking = db.GetConfigBool(ConfigKey::kMouseTracking);
@@ -153,18 +179,10 @@ void AppConfig::Save() {
   db.SetConfigDouble(ConfigKey::kChartScale, chartScale, 6, true);
 }
 
-void AppConfig::UpdateUnitScale() {
-  int32_t w = 0, h = 0;
-  GetScreenResolution(&w, &h);
-  const double diagonal = std::sqrt(double(w) * w + double(h) * h);
-  mmPerPixel = IsUsableScreenSize(screenSize) && diagonal > 0 ? float(screenSize * 25.4 / diagonal) : 0.2f;
-}
+void AppConfig::UpdateUnitScale() { mmPerPixel = PixelSizeForScreenSize(screenSize); }
 
 float AppConfig::GetScreenSizeInches() const {
-  if (IsUsableScreenSize(screenSize)) return screenSize;
-  int32_t w = 0, h = 0;
-  GetScreenResolution(&w, &h);
-  return float(mmPerPixel * std::sqrt(double(w) * w + double(h) * h) / 25.4);
+  return IsUsableScreenSize(screenSize) ? screenSize : ScreenSizeForPixelSize(mmPerPixel);
 }
 
 void AppConfig::ApplyAisEnabled() {

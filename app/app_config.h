@@ -59,6 +59,14 @@ inline constexpr const char* kDownMode = "DownMode";
 inline constexpr float kMaxScreenSizeInches = 2000;
 // A diagonal from which a pixel size can be worked out: finite, above 0, at most the largest.
 bool IsUsableScreenSize(float inches);
+// The size of a pixel of the primary screen in millimetres when the screen measures `inches`
+// across; 0.2 when the size is not usable or no screen can be measured.
+float PixelSizeForScreenSize(float inches);
+// The diagonal in inches at which a pixel of the primary screen measures `mm` (0 without a screen).
+float ScreenSizeForPixelSize(float mm);
+// The display zoom kept in the configuration store; 1 when the store is closed, holds none or holds
+// one that is not above 0 (what the main window opens with).
+float StoredScaleFactor();
 
 class AppConfig {
  public:

@@ -34,13 +34,19 @@ void ReportStartFailure(const std::string& detail) {
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Corvane", kInitFailedText, nullptr);
 }
 
-bool ScreenSizeKnown() {
+bool ScreenSizeKnown(const std::function<bool(float)>& usable) {
   SqliteBase& db = GetConfigDb();
   if (!db.IsOpen()) return true;
   bool found = false;
   const float size = db.GetConfigFloat(ConfigKey::kScreenSize, &found);
   // A damaged size (negative, absurdly large) is asked for again like a missing one.
-  return found && std::fabs(size) > 1e-6f && IsUsableScreenSize(size);
+  if (!found || std::fabs(size) <= 1e-6f || !IsUsableScreenSize(size)) return false;
+  if (usable && !usable(size)) {
+    std::fprintf(stderr, "corvane: the stored screen size of %.1f inches puts the window out of reach; asking again\n",
+                 double(size));
+    return false;
+  }
+  return true;
 }
 
 void DeleteOldExecutable() {
@@ -76,7 +82,7 @@ bool CCorvaneApp::InitInstance() {
   // The video subsystem stays up from the first screen query to the end of the main window, instead
   // of starting and stopping for each query (each start connects to the display again).
   VideoHold video;
-  if (!ScreenSizeKnown() && askScreenSize && !askScreenSize()) return false;
+  if (!ScreenSizeKnown(screenSizeUsable) && askScreenSize && !askScreenSize()) return false;
   GetAppConfig().Load();
   GetAppConfig().ApplyAisEnabled();
   {

@@ -38,6 +38,10 @@ class CCorvaneApp {
   // Asks for the screen size in inches when none is stored; false when the operator cancels.
   // Registered by the dialogs subsystem; without one the start goes on with the default size.
   std::function<bool()> askScreenSize;
+  // Whether the main window can be worked at a stored screen size; a size it refuses is asked for
+  // again like a missing one (a store written by a program that took any size recovers so).
+  // Registered with askScreenSize; without one every size a pixel size follows from is kept.
+  std::function<bool(float inches)> screenSizeUsable;
 
  private:
   bool initFailed_ = false;

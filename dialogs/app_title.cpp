@@ -16,8 +16,6 @@ namespace Vantir::UI {
 
 namespace {
 
-constexpr float kBarWidthMm = 80;
-constexpr float kBarHeightMm = 8;
 constexpr float kTitleButtonMm = 5;
 constexpr float kEdgeGapMm = 1.5f;    // outer buttons to the bar's edges, buttons to top and bottom
 constexpr float kTitleButtonGapMm = 1.0f;  // between neighbouring buttons
@@ -85,9 +83,9 @@ std::string TitleClockText(int64_t unixSeconds) {
 AppTitle::AppTitle() : uiGroup(kTitleBarId) {
   layoutMode = kAnchors;
   SetXAnchor1(PointAnchor(1, LayoutRef(0, 1)));
-  SetXSize(SizeAnchor(LayoutLength::Mm(kBarWidthMm)));
+  SetXSize(SizeAnchor(LayoutLength::Mm(kWidthMm)));
   SetYAnchor1(PointAnchor(0, LayoutRef(0, 0)));
-  SetYSize(SizeAnchor(LayoutLength::Mm(kBarHeightMm)));
+  SetYSize(SizeAnchor(LayoutLength::Mm(kHeightMm)));
   onDraw = [this](uiView*, Canvas* canvas) { DrawBar(canvas); };
   batterySource_ = [] { return Platform::BatteryLifePercent(); };
   timeSource_ = [] { return NowSeconds(); };

@@ -33,6 +33,9 @@ class AppTitle : public uiGroup {
   static constexpr int32_t kFullScreenId = 30;
   static constexpr int32_t kMinimizeId = 10;
   static constexpr int32_t kShelfArrowId = 13;
+  // The bar's size; the side shelf below it is as wide.
+  static constexpr float kWidthMm = 80;
+  static constexpr float kHeightMm = 8;
 
   AppTitle();
   ~AppTitle() override = default;

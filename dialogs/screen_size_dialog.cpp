@@ -10,6 +10,7 @@
 
 #include "app/app_config.h"
 #include "app/quit_request.h"
+#include "dialogs/screen_size_bounds.h"
 #include "foundation/sqlite_base.h"
 #include "platform/sdl_video.h"
 #include "render/canvas/canvas.h"
@@ -155,6 +156,12 @@ void CDlgScreenSize::OnOkClicked() {
   float inches = 0;
   if (!ParseScreenSizeText(SizeText, &inches)) {
     Tell(kNotANumber);
+    return;
+  }
+  // The main window opens at this size with the stored zoom: a size that put its controls out of
+  // reach would leave no way to change it.
+  if (const std::string refusal = ScreenSizeRefusal(inches, StoredScaleFactor()); !refusal.empty()) {
+    Tell(refusal + "!");
     return;
   }
   SqliteBase& db = GetConfigDb();

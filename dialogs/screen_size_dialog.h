@@ -1,9 +1,10 @@
 // CDlgScreenSize: the question of the first start, asked before the main window exists when the
 // configuration store holds no screen size: "您的屏幕尺寸" with a size box (preset "20") and "英寸".
 // "确定" (or Enter) takes a text of digits and points only, reads the number at its start, caps it
-// at 2000 inches, refuses 0, writes "ScreenSize" and ends the dialog with kOk; Esc or the window's
-// close box end it with kCancel, which ends the program. Refusals and a failed write are told
-// through ShowMessage (a message box in the start-up run).
+// at 2000 inches, refuses 0 and any size at which the main window could not be worked
+// (screen_size_bounds.h, with the stored display zoom), writes "ScreenSize" and ends the dialog
+// with kOk; Esc or the window's close box end it with kCancel, which ends the program. Refusals and
+// a failed write are told through ShowMessage (a message box in the start-up run).
 //
 // AskScreenSize runs the dialog in a small window of its own with its own event loop. UI thread
 // (the main thread) only. The form's pack owns its views; the window that holds the form owns it.

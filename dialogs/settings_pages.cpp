@@ -78,19 +78,19 @@ uiView* BuildMainPage() {
   const AppConfig& config = GetAppConfig();
   auto* page = new uiShelf(kSettingsMainPage);
   AddNormal(page, "符号比例", 0, OpenSymbolScale)->ValueText = OneDecimal(config.symbolScale);
-  AddNormal(page, "文字比例", 0.2f, OpenFontScale)->ValueText = OneDecimal(config.fontScale);
-  AddNormal(page, "屏幕尺寸", 0.2f, OpenScreenSize)->ValueText = ScreenSizeText();
-  AddNormal(page, "缩放倍数", 0.2f, OpenScaleFactor)->ValueText = ScaleFactorText();
-  StNormalItem* rotation = AddNormal(page, "地图旋转", 0.2f, OpenRotation);
+  AddNormal(page, "文字比例", kSettingsRowGapMm, OpenFontScale)->ValueText = OneDecimal(config.fontScale);
+  AddNormal(page, "屏幕尺寸", kSettingsRowGapMm, OpenScreenSize)->ValueText = ScreenSizeText();
+  AddNormal(page, "缩放倍数", kSettingsRowGapMm, OpenScaleFactor)->ValueText = ScaleFactorText();
+  StNormalItem* rotation = AddNormal(page, "地图旋转", kSettingsRowGapMm, OpenRotation);
   rotation->ValueText = RotationText();
   FollowChartRotation(rotation);
-  AddSwitch(page, "鼠标高亮", 0.2f, config.mouseTracking, ToggleMouseTracking);
+  AddSwitch(page, "鼠标高亮", kSettingsRowGapMm, config.mouseTracking, ToggleMouseTracking);
   AddSwitch(page, "船位服务", 2, config.aisEnabled, ToggleAisService);
   AddNormal(page, "船舶设置", 2, OpenShipDisplayPage);
   AddNormal(page, "版本更新", 1.5f, CheckVersion);
-  AddNormal(page, "在线地图", 0.2f, OpenOnlineMapChoice);
-  AddNormal(page, "刷新设置", 0.2f, OpenRefreshSettings);
-  AddNormal(page, "关于", 0.2f, OpenAbout)->ValueText = WorkspaceText();
+  AddNormal(page, "在线地图", kSettingsRowGapMm, OpenOnlineMapChoice);
+  AddNormal(page, "刷新设置", kSettingsRowGapMm, OpenRefreshSettings);
+  AddNormal(page, "关于", kSettingsRowGapMm, OpenAbout)->ValueText = WorkspaceText();
   return page;
 }
 
@@ -101,7 +101,7 @@ uiView* BuildShipDisplayPage() {
   AddSwitch(page, "显示矢量线", 2, config.vecLine, ToggleCourseVector);
   AddSwitch(page, "显示轨迹线", 2, config.pastTrack, TogglePastTrack);
   AddSwitch(page, "显示船首线", 0, config.headLine, ToggleHeadingLine);
-  AddSwitch(page, "显示船名", 0.2f, config.labelType != 0, ToggleShipNames);
+  AddSwitch(page, "显示船名", kSettingsRowGapMm, config.labelType != 0, ToggleShipNames);
   return page;
 }
 

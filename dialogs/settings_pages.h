@@ -15,6 +15,9 @@ class uiView;
 
 namespace Vantir::UI {
 
+// The thin band between neighbouring rows of one group ("符号比例" to "地图旋转", for instance).
+inline constexpr float kSettingsRowGapMm = 0.2f;
+
 uiView* BuildMainPage();
 uiView* BuildShipDisplayPage();
 

@@ -12,7 +12,8 @@ namespace Vantir::UI {
 
 // Fills the toolbar's settings panel factory, keeping the other services.
 void RegisterSettings();
-// Gives the application the screen-size question of the first start.
+// Gives the application the screen-size question of the first start, and the test that asks it
+// again when the stored size would put the main window out of reach.
 void RegisterScreenSizeQuestion(CCorvaneApp& app);
 
 }  // namespace Vantir::UI

@@ -10,6 +10,7 @@
 #include "dialogs/refresh_settings_form.h"
 #include "dialogs/rotate_form.h"
 #include "dialogs/scale_factor_form.h"
+#include "dialogs/screen_size_bounds.h"
 #include "dialogs/settings_page.h"
 #include "dialogs/settings_pages.h"
 #include "foundation/sqlite_base.h"
@@ -123,9 +124,15 @@ void OpenScreenSize(StNormalItem* row) {
   if (!form) return;
   form->OnAccept = [row](const std::string& text) {
     const float v = LeadingNumber(text);
-    // A size of 0 or less (or beyond any screen) would give no usable pixel size.
-    if (!IsUsableScreenSize(v)) return false;
+    // A size of 0 or less would give no pixel size at all.
+    if (!(v > 0)) return false;
     AppConfig& config = GetAppConfig();
+    // One that put the way back to this row out of reach would lock the operator out, also after a
+    // restart: it is refused, and the operator told which sizes work.
+    if (const std::string refusal = ScreenSizeRefusal(v, config.scaleFactor); !refusal.empty()) {
+      if (uiWindow* w = row->Pack().Root()->GetWindow()) ShowStandardToast(w, refusal);
+      return false;
+    }
     config.screenSize = v;
     SqliteBase& db = GetConfigDb();
     if (db.IsOpen()) db.SetConfigFloat(ConfigKey::kScreenSize, v, 0, true);

@@ -15,8 +15,8 @@ namespace Vantir::UI {
 
 namespace {
 
-constexpr float kNarrowMm = 18;
-constexpr float kWideMm = 26;
+constexpr float kNarrowMm = ToolbarShelf::kNarrowEntryMm;
+constexpr float kWideMm = ToolbarShelf::kWideEntryMm;
 constexpr float kSeparatorMm = 2;
 
 // One entry of the main toolbar: an icon and caption with its action, or a separator.

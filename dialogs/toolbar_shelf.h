@@ -16,6 +16,10 @@ class ToolbarItem;
 
 class ToolbarShelf : public uiShelf {
  public:
+  // The lengths of the main toolbar's entries ("设置", the first, is a narrow one).
+  static constexpr float kNarrowEntryMm = 18;
+  static constexpr float kWideEntryMm = 26;
+
   // A row shelf with the toolbar background, empty head and tail, clicks between entries stopped.
   explicit ToolbarShelf(int32_t id);
   ~ToolbarShelf() override = default;

@@ -45,8 +45,6 @@ void AddFeatureList(TransShelf* shelf) {
   shelf->Reload();
 }
 
-constexpr float kStatusBarMm = 8;
-
 // The entry draws its freshly asked caption, on the alert colour when it is an alert, or nothing
 // when the item is blank.
 void FollowCaption(ToolbarItem* entry, int32_t item, uiWindow& root, const StatusCaptionFn& caption) {

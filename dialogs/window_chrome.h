@@ -29,11 +29,12 @@ using StatusCaptionFn = std::function<bool(int32_t item, uiWindow& root, std::st
 inline constexpr int32_t kStatusItemCount = 5;
 // How often the status bar asks for its captions between draws, in milliseconds.
 inline constexpr int64_t kStatusCheckMs = 500;
-// The status bar along the bottom, 8 mm high: five text entries that grow to their captions,
-// each caption asked for whenever the entry is drawn; an alert caption is drawn on the interface's
-// red. Every kStatusCheckMs the bar asks for them
-// as well and has the window drawn again when one changed, so that a text that changes while
-// nothing else is drawn (the feed status of a lost connection) is shown.
+inline constexpr float kStatusBarMm = 8;
+// The status bar along the bottom, kStatusBarMm high: five text entries that grow to their
+// captions, each caption asked for whenever the entry is drawn; an alert caption is drawn on the
+// interface's red. Every kStatusCheckMs the bar asks for them as well and has the window drawn
+// again when one changed, so that a text that changes while nothing else is drawn (the feed status
+// of a lost connection) is shown.
 ToolbarShelf* AddStatusBar(uiWindow& root, StatusCaptionFn caption);
 
 }  // namespace UI

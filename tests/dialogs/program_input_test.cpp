@@ -4,7 +4,9 @@
 // panel's or form's button stays with the button, and the drawing it starts takes its vertices
 // where the following clicks on the chart were. The ship search box takes what is typed as soon as
 // its panel opens, and every press of a rotation key turns the chart by one degree, whatever field
-// held the keys before and however long the key is held.
+// held the keys before and however long the key is held. A screen size that would put the way back
+// to its own row out of reach is refused with the end it passed, and at either end, and at a size
+// only the display zoom makes workable, every control on that way stays within reach.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 #include "dialogs/region_area.h"
 #include "dialogs/region_playback.h"
 #include "dialogs/region_statistics.h"
+#include "dialogs/scale_factor_form.h"
 #include "dialogs/stat_result_list.h"
 #include "marks/add_plot_form.h"
 #include "marks/mark_edit_state.h"
@@ -27,6 +30,7 @@
 #include "services/region_query_state.h"
 #include "tests/dialogs/program_window_fixture.h"
 #include "tests/ui/sdl_events.h"
+#include "ui/forms/input_form.h"
 #include "ui/host/edit_view.h"
 #include "ui/widgets/switch_group.h"
 #include "ui/widgets/time_picker.h"
@@ -79,9 +83,8 @@ class ProgramInputTest : public ProgramWindowTest {
     if (index < 0 || !bar) return PointF{-1, -1};
     bar->SetScrollOffset(std::min(bar->ItemOffset(index), bar->MaxOffset()), true);
     Tick(1000);
-    const RectF f = bar->Frame();
-    return PointF{f.left + bar->ItemOffset(index) - bar->DisplayOffset() + bar->ItemAt(index)->Width() / 2,
-                  (f.top + f.bottom) / 2};
+    const RectF r = EntryRect(caption);
+    return PointF{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
   }
   void HostClickEntry(const std::string& caption) { HostClick(EntryPoint(caption)); }
   static int32_t StoredRotation() { return GetConfigDb().GetConfigInt(ConfigKey::kMapRotate); }
@@ -91,6 +94,58 @@ class ProgramInputTest : public ProgramWindowTest {
     const RectF r = row->Root()->Frame();
     HostClick(RectF{r.left + row->offset.x, r.top + row->offset.y, r.right + row->offset.x, r.bottom + row->offset.y});
   }
+
+  // ---- the way back to the screen-size row, as a hand takes it ----
+  // Checks that `r` (window coordinates) is within reach, wholly on the screen and at least
+  // kClickablePx screen pixels high, then clicks it through the host: the pointer to its middle,
+  // the press, a drift of a pixel with the button held, the release there.
+  void ReachAndClick(const RectF& r, const std::string& what) {
+    const float zoom = Host().GetZoom();
+    ExpectWithinReach(r, zoom, what);
+    const PointF at{(r.left + r.right) / 2 * zoom, (r.top + r.bottom) / 2 * zoom};
+    const PointF drifted{at.x + 1, at.y};
+    PushMotion(at);
+    PushButton(true, at);
+    PushMotion(drifted);
+    PushButton(false, drifted);
+    Deliver();
+    Tick(600);
+  }
+  // "设置" on the toolbar unless the panel is open, then the row `index` of its main page.
+  void OpenSettingsRow(int32_t index, const std::string& what) {
+    if (!SettingsPanel()) {
+      ReachAndClick(EntryRect("设置"), "the toolbar's 设置");
+      for (int i = 0; i < 3; ++i) Tick();
+      ASSERT_NE(SettingsPanel(), nullptr);
+      Paint();  // places the rows
+    }
+    ReachAndClick(SettingsRowRect(index), what);
+  }
+  // The input dialog open: its field clicked, everything in it selected with Ctrl+A, `text` typed
+  // and "确定" clicked. True when the dialog closed (the entry was taken).
+  bool TypeIntoInputDialog(const std::string& text) {
+    auto* form = FormOf<UI::InputForm>(UI::InputForm::kViewId);
+    EXPECT_NE(form, nullptr);
+    if (!form) return false;
+    ReachAndClick(WindowRect(form, UI::InputForm::kEditId), "the size field");
+    PushCtrlKey(SDLK_a);
+    PushText(text.c_str());
+    Deliver();
+    ReachAndClick(WindowRect(form, UI::InputForm::kOkId), "确定");
+    return FormOf<UI::InputForm>(UI::InputForm::kViewId) == nullptr;
+  }
+  // The way back from the main window: "设置", "屏幕尺寸", the size typed, "确定".
+  bool EnterScreenSize(const std::string& text) {
+    OpenSettingsRow(kScreenSizeRow, "the row 屏幕尺寸");
+    return TypeIntoInputDialog(text);
+  }
+  static float StoredScreenSize() {
+    bool found = false;
+    const float size = GetConfigDb().GetConfigFloat(ConfigKey::kScreenSize, &found);
+    return found ? size : 0;
+  }
+  static constexpr int32_t kScreenSizeRow = 2;
+  static constexpr int32_t kZoomRow = 3;
 
   // The screen pixel of a point in world metres.
   static PointF Screen(const PointD& metres) {
@@ -220,6 +275,67 @@ TEST_F(ProgramInputTest, TimePickersOkOverTheResultListSelectsAndLightsNoRow) {
     std::lock_guard<std::mutex> lock(ShipStore::Instance().mutex);
     EXPECT_EQ(ShipStore::Instance().Focused(), int32_t(kNoMmsi)) << "no ship picked by the click";
   }
+}
+
+TEST_F(ProgramInputTest, ScreenSizePuttingTheWayBackOutOfReachIsRefusedAndAtItsEndsTheWayStaysInReach) {
+  struct Case {
+    const char* name;
+    const char* typed;
+    const char* told;  // the start of the refusal; the end passed and "英寸" follow
+    const char* picture;
+  };
+  const Case cases[] = {
+      {"controls shrunk past a pointer", "2000", "屏幕尺寸不能大于", "program_screen_size_largest"},
+      {"frame grown past the screen", "2", "屏幕尺寸不能小于", "program_screen_size_smallest"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const float pixelMm = Root().GetUnitScale();
+    const float stored = StoredScreenSize();
+    ASSERT_FALSE(EnterScreenSize(c.typed)) << "the size was taken";
+    const std::string told = ShownToast();
+    const std::string unit = "英寸";
+    const size_t start = std::string(c.told).size();
+    ASSERT_EQ(told.rfind(c.told, 0), 0u) << told;
+    ASSERT_GT(told.size(), start + unit.size());
+    ASSERT_EQ(told.substr(told.size() - unit.size()), unit) << told;
+    EXPECT_FLOAT_EQ(StoredScreenSize(), stored);
+    EXPECT_FLOAT_EQ(Root().GetUnitScale(), pixelMm);
+    EXPECT_FLOAT_EQ(GetAppConfig().mmPerPixel, pixelMm);
+
+    // The end named is taken where the dialog still stands, and at that size the whole way back
+    // (toolbar entry, row, field, buttons, after the panel is closed) is within reach.
+    const std::string end = told.substr(start, told.size() - start - unit.size());
+    ASSERT_TRUE(TypeIntoInputDialog(end)) << end << " was refused";
+    EXPECT_FLOAT_EQ(StoredScreenSize(), std::stof(end));
+    EXPECT_NE(Root().GetUnitScale(), pixelMm);
+    Tick(3000);  // the toast has gone
+    Paint();
+    Picture(c.picture);
+    ReachAndClick(WindowRect(SettingsPanel(), UI::kFormTitleCloseId), "the panel's close button");
+    for (int i = 0; i < 3; ++i) Tick();
+    ASSERT_EQ(SettingsPanel(), nullptr);
+    ASSERT_TRUE(EnterScreenSize("24"));
+    EXPECT_FLOAT_EQ(StoredScreenSize(), 24);
+  }
+}
+
+TEST_F(ProgramInputTest, ScreenSizeTooLargeAtTheDefaultZoomIsTakenOnceTheZoomEnlargesTheInterface) {
+  // On this 1920 x 1080 screen, 100 inches would leave the dialog's buttons 5 pixels high.
+  ASSERT_FALSE(EnterScreenSize("100"));
+  ASSERT_EQ(ShownToast().rfind("屏幕尺寸不能大于", 0), 0u) << ShownToast();
+  ReachAndClick(WindowRect(FormOf<UI::InputForm>(UI::InputForm::kViewId), UI::InputForm::kCancelId), "取消");
+  // "缩放倍数", "我是大屏幕", "关闭": the interface is 2.5 times as large.
+  OpenSettingsRow(kZoomRow, "the row 缩放倍数");
+  auto* zoom = FormOf<UI::ScaleFactorForm>(UI::ScaleFactorForm::kViewId);
+  ASSERT_NE(zoom, nullptr);
+  ReachAndClick(WindowRect(zoom, UI::ScaleFactorForm::kLargeScreenId), "我是大屏幕");
+  ASSERT_FLOAT_EQ(Host().GetZoom(), UI::ScaleFactorForm::kLargeScreenFactor);
+  ReachAndClick(WindowRect(zoom, UI::ScaleFactorForm::kCloseId), "关闭");
+  ASSERT_TRUE(EnterScreenSize("100"));
+  EXPECT_FLOAT_EQ(StoredScreenSize(), 100);
+  // And the way back stays within reach at that size and zoom.
+  ASSERT_TRUE(EnterScreenSize("24"));
 }
 
 TEST_F(ProgramInputTest, CtrlRPressed31TimesAfterASearchTurnsTheChart31DegreesAndAHeldKeyOne) {

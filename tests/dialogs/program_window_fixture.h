@@ -31,6 +31,8 @@
 #include "app/root_handlers.h"
 #include "app/root_parts.h"
 #include "dialogs/program_parts.h"
+#include "dialogs/screen_size_bounds.h"
+#include "dialogs/settings_page.h"
 #include "dialogs/toolbar_item.h"
 #include "dialogs/toolbar_services.h"
 #include "dialogs/toolbar_shelf.h"
@@ -54,6 +56,7 @@
 #include "tests/ui/picture_writer.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/widgets/form_text_view.h"
+#include "ui/forms/settings_rows.h"
 #include "ui/widgets/form_title.h"
 #include "ui/core/ui_form.h"
 #include "ui/lists/ui_info_block.h"
@@ -77,6 +80,23 @@ inline std::string OneAreaDocument() {
 class ProgramWindowTest : public AppTest::BaseFolderTest {
  protected:
   void SetUp() override {
+    PrepareStart();
+    if (HasFatalFailure()) return;
+    std::string error;
+    ASSERT_TRUE(InitEngine(kApplicationName));
+    services.PointEndpoints();
+    GetAppConfig().Load();
+    dialog = std::make_unique<CCorvaneDlg>(clock.Clock());
+    ASSERT_TRUE(dialog->Create(&error)) << error;
+    ASSERT_EQ(GetMainDialog(), dialog.get());
+    Paint();
+    Tick();
+  }
+
+  // What the program finds when it starts, up to the start of the engine: the base folder with its
+  // configuration store and data folder, the services on loopback, the X server, every part
+  // registered, and the application configuration at its defaults as in a new process.
+  void PrepareStart() {
     BaseFolderTest::SetUp();
     ASSERT_TRUE(services.Start());
     // The accepted user agreement (no form over the window at start) unless the test is about it,
@@ -98,14 +118,7 @@ class ProgramWindowTest : public AppTest::BaseFolderTest {
 
     ClearRegistries();
     RegisterProgramParts();
-    ASSERT_TRUE(InitEngine(kApplicationName));
-    services.PointEndpoints();
-    GetAppConfig().Load();
-    dialog = std::make_unique<CCorvaneDlg>(clock.Clock());
-    ASSERT_TRUE(dialog->Create(&error)) << error;
-    ASSERT_EQ(GetMainDialog(), dialog.get());
-    Paint();
-    Tick();
+    GetAppConfig() = AppConfig{};
   }
 
   void TearDown() override {
@@ -141,7 +154,8 @@ class ProgramWindowTest : public AppTest::BaseFolderTest {
     GetRootHandlerHooks() = RootHandlerHooks{};
   }
 
-  uiWindow& Root() { return dialog->Root(); }
+  // The main window's root: the fixture's, or the one the application object opened.
+  static uiWindow& Root() { return GetMainDialog()->Root(); }
 
   void Tick(int64_t advanceMs = 10) {
     clock.Advance(advanceMs);
@@ -261,9 +275,38 @@ class ProgramWindowTest : public AppTest::BaseFolderTest {
     if (index < 0 || !bar) return;
     bar->SetScrollOffset(std::min(bar->ItemOffset(index), bar->MaxOffset()), true);
     Tick(1000);
+    Click(EntryRect(caption));
+  }
+  // The window rectangle of a toolbar entry where the toolbar shows it now.
+  RectF EntryRect(const std::string& caption) {
+    const int32_t index = EntryIndex(caption);
+    UI::ToolbarShelf* bar = Toolbar();
+    if (index < 0 || !bar) return RectF{};
     const RectF f = bar->Frame();
-    const float x = f.left + bar->ItemOffset(index) - bar->DisplayOffset() + bar->ItemAt(index)->Width() / 2;
-    Click(x, (f.top + f.bottom) / 2);
+    const float left = f.left + bar->ItemOffset(index) - bar->DisplayOffset();
+    return RectF{left, f.top, left + bar->ItemAt(index)->Width(), f.bottom};
+  }
+
+  // The settings panel in the side shelf; null when the shelf does not show it.
+  UI::Settings* SettingsPanel() { return dynamic_cast<UI::Settings*>(ShelfBlock(UI::kSettingsBlock)); }
+  // The window rectangle of the area of row `index` of the settings panel's page (below its gap),
+  // as the last paint placed it.
+  RectF SettingsRowRect(int32_t index) {
+    UI::Settings* settings = SettingsPanel();
+    auto* page = settings ? dynamic_cast<uiShelf*>(settings->PageRoot->ChildAt(0)) : nullptr;
+    auto* row = page ? dynamic_cast<UI::StRowBase*>(page->GetModel()->BlockAt(index)) : nullptr;
+    EXPECT_NE(row, nullptr) << "no settings row " << index;
+    if (!row) return RectF{};
+    const RectF f = row->Pack().Root()->Frame();
+    const PointF o = row->Pack().offset;
+    return RectF{f.left + o.x, f.top + o.y + row->Gap, f.right + o.x, f.bottom + o.y};
+  }
+  // Whether an operator can hit the control at window rectangle `r` in a window zoomed by `zoom`:
+  // wholly on the screen and at least kClickablePx screen pixels high.
+  static void ExpectWithinReach(const RectF& r, float zoom, const std::string& what) {
+    EXPECT_GE(r.Height() * zoom, UI::kClickablePx) << what << " is too small to hit";
+    EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right * zoom <= kScreenWidth && r.bottom * zoom <= kScreenHeight)
+        << what << " is off the screen: " << r.left << "," << r.top << " to " << r.right << "," << r.bottom;
   }
 
   // Clicks the row `index` among the rows a list shows.

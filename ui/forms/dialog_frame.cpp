@@ -44,21 +44,21 @@ void PlaceRightButton(uiView* button, int32_t aboveId, float gapMm) {
   button->SetXAnchor1(PointAnchor(0, LayoutRef(0, 1), LayoutLength::Mm(-16.5f)));
   button->SetXAnchor2(PointAnchor(1, LayoutRef(0, 1), LayoutLength::Mm(-5.5f)));
   button->SetYAnchor1(PointAnchor(0, LayoutRef(aboveId, 1), LayoutLength::Mm(gapMm)));
-  button->SetYSize(SizeAnchor(LayoutLength::Mm(6)));
+  button->SetYSize(SizeAnchor(LayoutLength::Mm(kDialogButtonHeightMm)));
 }
 
 void PlaceBottomRightButton(uiView* button, float bottomGapMm) {
   button->SetXAnchor1(PointAnchor(0, LayoutRef(0, 1), LayoutLength::Mm(-16.5f)));
   button->SetXAnchor2(PointAnchor(1, LayoutRef(0, 1), LayoutLength::Mm(-5.5f)));
   button->SetYAnchor1(PointAnchor(1, LayoutRef(0, 1), LayoutLength::Mm(-bottomGapMm)));
-  button->SetYSize(SizeAnchor(LayoutLength::Mm(6)));
+  button->SetYSize(SizeAnchor(LayoutLength::Mm(kDialogButtonHeightMm)));
 }
 
 void PlaceLeftOfButton(uiView* button, int32_t rightId) {
   button->SetXAnchor1(PointAnchor(0, LayoutRef(rightId, 0), LayoutLength::Mm(-13.5f)));
   button->SetXAnchor2(PointAnchor(1, LayoutRef(rightId, 0), LayoutLength::Mm(-2)));
   button->SetYAnchor1(PointAnchor(0.5f, LayoutRef(rightId, 0.5f)));
-  button->SetYSize(SizeAnchor(LayoutLength::Mm(6)));
+  button->SetYSize(SizeAnchor(LayoutLength::Mm(kDialogButtonHeightMm)));
 }
 
 void StyleDialogField(uiEditView* field) {

@@ -33,6 +33,9 @@ TextView* MakeDialogButton(int32_t id, const std::string& text);
 // with the blue hover and pressed fills, no border. The caller anchors it and sets onClick.
 TextView* MakeChoiceButton(int32_t id, const std::string& text);
 
+// The height of a dialog's push buttons.
+inline constexpr float kDialogButtonHeightMm = 6;
+
 // Places a dialog button 11 mm wide and 6 mm high with its right edge 5.5 mm inside the right
 // edge of its pack's root and its top `gapMm` below the bottom of view `aboveId`.
 void PlaceRightButton(uiView* button, int32_t aboveId, float gapMm);

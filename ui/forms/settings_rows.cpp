@@ -12,7 +12,6 @@ namespace Vantir::UI {
 
 namespace {
 
-constexpr float kDefaultRowMm = 8;
 constexpr float kMarkBarMm = 1;
 constexpr float kInsetMm = 2;
 constexpr float kChevronSpaceMm = 2;
@@ -55,7 +54,7 @@ StRowBase::StRowBase() {
 StRowBase::~StRowBase() = default;
 
 float StRowBase::Height() const {
-  const float row = RowHeight > 0 ? RowHeight : MmToPixels(kDefaultRowMm);
+  const float row = RowHeight > 0 ? RowHeight : MmToPixels(kDefaultRowHeightMm);
   return row + Gap;
 }
 

@@ -25,8 +25,10 @@ class StRowBase : public uiBlock {
  public:
   ~StRowBase() override;
 
+  static constexpr float kDefaultRowHeightMm = 8;
+
   int32_t TypeId() const override { return 0; }
-  // RowHeight (8 mm when 0 or less) plus Gap.
+  // RowHeight (kDefaultRowHeightMm when 0 or less) plus Gap.
   float Height() const override;
 
   float RowHeight = 0;  // pixels; 0 or less means 8 mm

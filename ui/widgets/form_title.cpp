@@ -29,7 +29,7 @@ void FillWhenPointed(const uiView* v, Canvas* canvas, Color colour) {
 
 }  // namespace
 
-FormTitle::FormTitle() : FormTitle(8) {}
+FormTitle::FormTitle() : FormTitle(kDefaultHeightMm) {}
 
 FormTitle::FormTitle(float barHeightMm) : uiGroup(kFormTitleId), BarHeight(barHeightMm) {
   layoutMode = kAnchors;

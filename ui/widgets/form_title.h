@@ -23,7 +23,9 @@ inline constexpr int32_t kFormTitleBackId = 11;
 
 class FormTitle : public uiGroup {
  public:
-  // A bar 8 mm high, or `barHeightMm` high.
+  static constexpr float kDefaultHeightMm = 8;
+
+  // A bar kDefaultHeightMm high, or `barHeightMm` high.
   FormTitle();
   explicit FormTitle(float barHeightMm);
   ~FormTitle() override;
@@ -35,7 +37,7 @@ class FormTitle : public uiGroup {
   std::string Text;        // UTF-8
   int32_t Alignment = 1;   // 1 centred; 0 left-aligned 2 mm inside the left edge
   float TextScale = 0.45f;  // font pixel size as a fraction of the bar's height
-  float BarHeight = 8;     // millimetres
+  float BarHeight = kDefaultHeightMm;  // millimetres
 
   // Removes any buttons and creates those the flags ask for (close first, then back). Nothing
   // while the bar is in no pack.
