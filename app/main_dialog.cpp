@@ -94,9 +94,8 @@ bool CCorvaneDlg::Create(std::string* error) {
 }
 
 void CCorvaneDlg::RunModal(const std::function<void(CCorvaneDlg&)>& afterPump) {
-  // The loop sleeps between ticks and leaves after the turn that saw an end or quit request, or
-  // after every 10 ms for a step after each turn. A quit signal cannot wake it: the root view ticks
-  // on every tick, so the window ticks at least once a second and that turn sees the request.
+  // The loop sleeps between ticks and leaves after the turn that saw an end or quit request (a quit
+  // request wakes it), or after every 10 ms for a step after each turn.
   const auto leave = [this] { return endRequested_ || QuitRequested(); };
   while (host_.IsCreated() && !leave()) {
     if (!host_.PumpEvents(afterPump ? 10 : CVantirWnd::kNoDeadlineMs, leave)) break;

@@ -214,9 +214,10 @@ bool AskScreenSize() {
   root.Layout();
   host.Invalidate();
   const auto leave = [dialog] { return dialog->GetResult() != CDlgScreenSize::kRunning || QuitRequested(); };
-  // A click on a button ends the turn that took it; a quit signal is seen within a second.
+  // The loop sleeps until input, a wake (a quit request brings one) or a time its views asked for,
+  // and leaves after the turn that answered, cancelled or saw the quit request.
   while (!leave()) {
-    if (!host.PumpEvents(int(uiWindow::kIdleTickMs), leave)) dialog->Cancel();  // the close box
+    if (!host.PumpEvents(CVantirWnd::kNoDeadlineMs, leave)) dialog->Cancel();  // the close box
   }
   const bool given = dialog->GetResult() == CDlgScreenSize::kOk;
   root.onKey = nullptr;

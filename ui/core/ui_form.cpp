@@ -38,11 +38,10 @@ void uiForm::InstallHandlers() {
     form->pack_.Root()->SetFrame(RectF{0, 0, f.Width(), f.Height()});
     form->pack_.Layout();
   };
-  onTick = [](uiView* v) {
-    auto* form = static_cast<uiForm*>(v);
-    if (!form->SyncWindow()) return;
-    form->pack_.TickViews(form->pack_.Root());
-  };
+}
+
+void uiForm::TickContent() {
+  if (SyncWindow()) pack_.TickViews(pack_.Root());
 }
 
 bool uiForm::SyncWindow() {

@@ -27,6 +27,9 @@ class uiForm : public uiView {
   uiDrawHandler onDrawAbove;  // drawn after it
 
   bool HitsChildren(float x, float y) const override { return IsLive(x, y); }
+  // Ticks the form's own pack: the views in it that tick ask the window for their ticks, so an idle
+  // form keeps no window awake.
+  void TickContent() override;
   uiView* ViewAt(float x, float y, const uiViewPredicate& predicate) override;
 
   // Makes the form draggable at its place, or centred in the root when not placed yet.

@@ -182,6 +182,7 @@ void uiPack::TickViews(uiView* view) {
       window_->RequestTickAt(window_->NowNs() + std::max<int64_t>(0, leftMs) * 1000000);
     }
   }
+  if (view->enabled && view->visibility != uiView::kCollapsed) view->TickContent();
   // A tick handler may add or remove children: walk by index and re-read the count.
   for (int32_t i = 0; i < view->ChildCount(); ++i) TickViews(view->ChildAt(i));
 }

@@ -114,6 +114,10 @@ class uiView {
   virtual int32_t DragAxes(float x, float y) const;
   virtual int32_t PinchAxes(float x, float y) const;
   virtual bool WantsTick() const;
+  // Ticks what the view holds apart from its children (a form's own pack), at every tick while the
+  // view is enabled and not collapsed. What is held asks the window for the ticks it needs itself,
+  // so holding it does not make the window tick.
+  virtual void TickContent() {}
   virtual bool HandlesTouch(float x, float y) const;
 
   // ---- identity and place ----

@@ -79,6 +79,9 @@ class CVantirWnd {
   static void Wake();
   // How many times the loop has ticked the root window.
   uint64_t TickRounds() const { return tickRounds_; }
+  // Whether the UI thread's loop is asleep without a deadline and with nothing due, so that only
+  // input or a wake ends its wait: the state an idle window rests in (any thread).
+  static bool SleepsUntilInput();
   // Handles one SDL event (PumpEvents calls it; tests may feed events directly).
   void HandleEvent(const SDL_Event& event);
   void Invalidate() { needsPaint_ = true; }

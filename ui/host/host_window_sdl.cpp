@@ -31,6 +31,10 @@ std::atomic<bool>& WakeQueued() {
   static std::atomic<bool> queued{false};
   return queued;
 }
+std::atomic<bool>& AsleepUntilInput() {
+  static std::atomic<bool> asleep{false};
+  return asleep;
+}
 
 // The wheel turn in 120ths of a notch. The precise amount carries the part of a notch that a fine
 // wheel or a touchpad reports; the whole-notch count is 0 for such a turn until the parts add up.
@@ -93,6 +97,8 @@ void CVantirWnd::Wake() {
   if (e.type == Uint32(-1) || SDL_PushEvent(&e) != 1) WakeQueued().store(false);
 }
 
+bool CVantirWnd::SleepsUntilInput() { return AsleepUntilInput().load(); }
+
 bool CVantirWnd::PumpEvents(int maxWaitMs, const std::function<bool()>& leave) {
   const int64_t deadline = root_.NowNs() + int64_t{maxWaitMs} * 1'000'000;
   for (;;) {
@@ -110,7 +116,10 @@ bool CVantirWnd::PumpEvents(int maxWaitMs, const std::function<bool()>& leave) {
       }
     };
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, waitMs)) {
+    AsleepUntilInput().store(maxWaitMs == kNoDeadlineMs && nextTickNs_ == INT64_MAX);
+    const bool arrived = SDL_WaitEventTimeout(&e, waitMs) != 0;
+    AsleepUntilInput().store(false);
+    if (arrived) {
       handle(e);
       while (SDL_PollEvent(&e)) handle(e);
     }
