@@ -12,6 +12,7 @@
 #include "render/canvas/display_units.h"
 #include "ui/lists/list_selection.h"
 #include "ui/core/ui_pack.h"
+#include "ui/widgets/shortened_text.h"
 #include "ui/widgets/ui_palette.h"
 #include "ui/core/ui_window.h"
 
@@ -44,17 +45,6 @@ std::string DistanceText(double metres) {
 
 void Text(Canvas* canvas, const std::string& text, const RectF& r, Canvas::TextAlign align) {
   canvas->DrawAlignedText(text, r, {.align = align, .vAlign = Canvas::TextVAlign::kCentre});
-}
-
-// Text of any length on one line in its place: one too wide keeps its beginning, ending in "…" at
-// the last whole character that fits.
-void ShortenedText(Canvas* canvas, const std::string& text, const RectF& r) {
-  if (r.Width() <= 0) return;
-  canvas->DrawAlignedText(text, r,
-                          {.align = Canvas::TextAlign::kLeading,
-                           .vAlign = Canvas::TextVAlign::kCentre,
-                           .boxed = true,
-                           .singleLine = true});
 }
 
 }  // namespace
@@ -171,11 +161,11 @@ void UserMarkListModel::DrawMark(const UserMark& mark, bool selected, int32_t po
   const float kindLeft = kindRight - canvas->MeasureText(0, 0, KindText(mark.kind)).Width();
   canvas->SetFont(kPlotListFont, 0.25f * h);
   canvas->SetTextColor(list_->textColor);
-  ShortenedText(canvas, mark.markName, RectF{x + mm, r.top, kindLeft - mm, y});
+  DrawShortenedText(canvas, mark.markName, RectF{x + mm, r.top, kindLeft - mm, y});
 
   const std::string second =
       mark.markType != kMarkTypeFree ? "距" + DistanceText(mark.toDistance) + "米时明显显示" : mark.style;
-  ShortenedText(canvas, second, RectF{x + mm, y, r.right - mm, r.bottom});
+  DrawShortenedText(canvas, second, RectF{x + mm, y, r.right - mm, r.bottom});
 }
 
 void UserMarkListModel::ClickRow(int32_t row) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 
 #include "app/main_dialog.h"
 #include "foundation/task_manager.h"
@@ -144,11 +145,24 @@ void BkFeatureList::OnServerData(int32_t code, bool ok) {
 }
 
 void BkFeatureList::OnAreaList(bool ok) {
-  // A failed reply leaves the area tables as they were, so the list is refilled from them either
-  // way. The selection follows the areas by id, not by row.
-  const int32_t pickedId = AreaIdAt(SelectedAreaIndex().load());
-  RefillStoreFromTables();
   GroupListModel& model = list_->Model();
+  if (!ok) {
+    // With the server gone the list shows nothing rather than ship counts that look current. The
+    // selected ids stay in the model and the picked area is held, so that both come back with the
+    // areas; meanwhile nothing is picked.
+    if (const int32_t picked = AreaIdAt(SelectedAreaIndex().load()); picked != 0) heldPick_ = picked;
+    SelectedAreaIndex() = -1;
+    OP::JsonFeatures::Instance().Clear();
+    if (TakeRowsChanged()) list_->Reload();
+    ShowStandardToast(OwnerWindow(), kAreaListFailedText);
+    return;
+  }
+  // The selection follows the areas by id, not by row. The area held through an outage is picked
+  // again while it is still selected (a click on the chart meanwhile may have cleared it).
+  int32_t pickedId = AreaIdAt(SelectedAreaIndex().load());
+  if (pickedId == 0 && model.SelectedIds().count(heldPick_)) pickedId = heldPick_;
+  heldPick_ = 0;
+  RefillStoreFromTables();
   std::set<int32_t> kept;
   for (int32_t id : model.SelectedIds())
     if (RowOfArea(id) >= 0) kept.insert(id);
@@ -157,21 +171,13 @@ void BkFeatureList::OnAreaList(bool ok) {
   SelectedAreaIndex() = RowOfArea(pickedId);
   // The same areas again (the usual reply of the five-second poll) leave the list as it is shown.
   if (TakeRowsChanged()) list_->Reload();
-  bool assistReset = false;
-  if (ok) {
-    areaListDown_ = false;
-    AssistData& assist = GetAssistData();
-    if (assist.finished && !TaskManager::Instance().HasPending(kAddFeatureRequest, false, 0)) {
-      assist.Reset();
-      assistReset = true;
-    }
-  } else if (!areaListDown_) {
-    areaListDown_ = true;
-    ShowStandardToast(OwnerWindow(), kAreaListFailedText);
+  AssistData& assist = GetAssistData();
+  if (assist.finished && !TaskManager::Instance().HasPending(kAddFeatureRequest, false, 0)) {
+    assist.Reset();
+    // The selected area's frame layer notices a new record or row by itself at the view's next
+    // refresh time; the chart is redrawn here only for the drawing assist.
+    MainChart().Invalidate(false);
   }
-  // The selected area's frame layer notices a new record or row by itself at the view's next
-  // refresh time; the chart is redrawn here only for the drawing assist.
-  if (assistReset) MainChart().Invalidate(false);
 }
 
 bool BkFeatureList::TakeRowsChanged() {

@@ -7,8 +7,9 @@
 // layers and the region tools read) and reloads the list; new rules and rule matches refresh the
 // rule-matched ships shown and the rows' ship counts (the tables themselves follow the poll). The
 // list is reloaded or repainted only when a row would show something else than before. Failed
-// area adds and area lists are told in toasts; an outage of the area list is told once, and the
-// areas stay listed from the tables that still hold them.
+// area adds and area lists are told in toasts. A failed area list, at every failed poll, empties
+// the list (ship counts kept from before would look current while the server is gone); the
+// selection and the picked area are kept for the next list, which fills the rows again.
 //
 // UI thread only. The shell creates one panel for the life of the main interface; the side shelf
 // (or the remembered-block slot) owns it. The list returned by List() lives as long as the panel.
@@ -82,8 +83,9 @@ class BkFeatureList : public uiBlock {
 
   uiWindow* window_;
   uiGroupList* list_ = nullptr;
-  // A failed area list was told and no list has arrived since.
-  bool areaListDown_ = false;
+  // The area picked when a failed area list emptied the store, picked again by the next list; 0
+  // when none.
+  int32_t heldPick_ = 0;
   // The rows the list was last given (reloaded or repainted for): a reply that leaves them as they
   // are brings no repaint of the window.
   std::vector<RowShown> rowsShown_;

@@ -13,6 +13,7 @@
 #include "ui/lists/list_selection.h"
 #include "ui/core/ui_pack.h"
 #include "ui/core/ui_window.h"
+#include "ui/widgets/shortened_text.h"
 
 namespace Vantir::UI {
 
@@ -122,8 +123,8 @@ void GroupListModel::DrawHeader(const Feature& header, const RectF& r, Canvas* c
   canvas->SetFont(kGroupListFont, 0.5f * r.Height());
   canvas->SetFillColor(kGroupListHeaderFill);
   canvas->DrawRect(r, Canvas::DrawMode::kFill);
-  DrawPlaced(canvas, header.name, RectF{r.left + MmToPixels(kHeaderTextInsetMm), r.top, r.right, r.bottom},
-             Canvas::TextAlign::kLeading);
+  const float inset = MmToPixels(kHeaderTextInsetMm);
+  DrawShortenedText(canvas, header.name, RectF{r.left + inset, r.top, r.right - inset, r.bottom});
 }
 
 void GroupListModel::DrawArea(const Feature& area, int32_t index, uiView* row, const RectF& r, Canvas* canvas) const {
@@ -141,20 +142,25 @@ void GroupListModel::DrawArea(const Feature& area, int32_t index, uiView* row, c
                           {.align = Canvas::TextAlign::kCentre, .vAlign = Canvas::TextVAlign::kCentre});
   canvas->DrawLine(x, r.top + MmToPixels(kGroupListLineInsetMm), x, r.bottom - MmToPixels(kGroupListLineInsetMm));
   canvas->DrawLine(x, y, r.right, y);
-  DrawPlaced(canvas, area.name, RectF{x + MmToPixels(kGroupListTextInsetMm), r.top, r.right, y}, Canvas::TextAlign::kLeading);
-  DrawCountBox(area.id, row, r, y, canvas);
+  // The texts keep their inset from the row's right edge, and the name from the count box when
+  // one is drawn.
+  const float inset = MmToPixels(kGroupListTextInsetMm);
+  const int32_t ships = CountShipsInArea(area.id);
+  const float nameRight = ships > 0 ? CountBox(r).left - inset : r.right - inset;
+  DrawShortenedText(canvas, area.name, RectF{x + inset, r.top, nameRight, y});
+  DrawCountBox(area.id, ships, row, r, y, canvas);
   if (!area.lastChange.empty()) {
     canvas->SetFont(kGroupListFont, 0.25f * h);
     canvas->SetTextColor(kLastChangeText);
-    DrawPlaced(canvas, area.lastChange, RectF{x + MmToPixels(kGroupListTextInsetMm), y, r.right, r.bottom}, Canvas::TextAlign::kLeading);
+    DrawShortenedText(canvas, area.lastChange, RectF{x + inset, y, r.right - inset, r.bottom});
   }
 }
 
-void GroupListModel::DrawCountBox(int32_t areaId, uiView* row, const RectF& r, float y, Canvas* canvas) const {
+void GroupListModel::DrawCountBox(int32_t areaId, int32_t ships, uiView* row, const RectF& r, float y,
+                                  Canvas* canvas) const {
+  if (ships <= 0) return;
   RuleSettings rule;
   ReadAreaRule(areaId, rule);
-  const int32_t ships = CountShipsInArea(areaId);
-  if (ships <= 0) return;
   canvas->SetFont(kGroupListFont, 0.4f * (y - r.top));
   canvas->SetTextColor(rule.color);
   const RectF box = CountBox(r);

@@ -1,7 +1,8 @@
 // The grouped list of monitored areas: UI::uiGroupList shows the display list of the feature store
 // (OP::JsonFeatures), a 10 mm header row per group followed by 15 mm area rows with the area's
 // number in its group, its name, the count box of the ships its rule matches ("船:" and the count)
-// and its last-change text. UI::GroupListModel paints the rows and keeps the multi-selection: a
+// and its last-change text; a name or text too long for its place ends in "…" (an area's name
+// short of the count box). UI::GroupListModel paints the rows and keeps the multi-selection: a
 // plain click selects one area, Ctrl toggles one, Shift selects the range from the anchor row
 // (Ctrl+Shift adds it); header rows are never selected.
 //
@@ -60,7 +61,8 @@ class GroupListModel : public uiListModel {
   void DrawRow(int32_t index, uiView* row, Canvas* canvas) const;
   void DrawHeader(const Feature& header, const RectF& r, Canvas* canvas) const;
   void DrawArea(const Feature& area, int32_t index, uiView* row, const RectF& r, Canvas* canvas) const;
-  void DrawCountBox(int32_t areaId, uiView* row, const RectF& r, float y, Canvas* canvas) const;
+  // The box of `ships` (> 0) matched by the area's rule, in the rule's colour; nothing for none.
+  void DrawCountBox(int32_t areaId, int32_t ships, uiView* row, const RectF& r, float y, Canvas* canvas) const;
   void ClickRow(int32_t index, uiView* row);
   bool IsAreaRow(int32_t index) const;
 

@@ -64,13 +64,15 @@ PointD ScreenToMap(const Viewport& viewport, float x, float y) {
   return p;
 }
 
-// Sends the drawing as a new area; a sent drawing is finished (and the operator told that it
-// waits for the server), a refused one stays open.
+// Sends the drawing as a new area; a sent drawing is finished without a word (the area shows up in
+// the list when the server has it), a refused one is told and stays open.
 void SendDrawnArea(AssistData& assist, const Mercator& mercator, const AreaDrawingToast& toast) {
   const std::shared_ptr<Feature> area = MakeDrawnArea(assist.tool, assist.points, mercator);
-  const bool sent = area && AddFeatureOnServer(area);
-  if (sent) assist.finished = true;
-  if (toast) toast(sent ? kDrawingSentText : kAddFailed);
+  if (area && AddFeatureOnServer(area)) {
+    assist.finished = true;
+  } else if (toast) {
+    toast(kAddFailed);
+  }
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // service by its click, a line or an area by the double click that ends it. The new area is named
 // "未命名" and carries the current local time as its last change. When its request cannot be
 // prepared the operator sees "添加物标失败" and the drawing stays open, so further clicks go on
-// adding points; once the request is on its way the drawing is finished and clicks pick as usual.
+// adding points; once the request is on its way the drawing is finished, with nothing said, and
+// clicks pick as usual.
 //
 // The functions take the main chart's viewport and projection so that the shell's handlers
 // (RegisterAreaDrawing) and tests drive them alike. User-interface thread only.

@@ -12,7 +12,7 @@ namespace Vantir {
 // What the drawing tools say when a drawing ends with too few different points to bound anything.
 inline constexpr char kTooFewAreaPointsText[] = "面不能少于3个节点";
 inline constexpr char kTooFewLinePointsText[] = "线不能少于2个节点";
-// A finished drawing has gone to the server and waits for its answer.
+// Why a new drawing cannot start: the finished one has gone to the server and waits for its answer.
 inline constexpr char kDrawingSentText[] = "物标已锁定,等待服务器返回";
 
 struct AssistData {

@@ -56,12 +56,6 @@ class FeedPaths : public OperatorTest {
   static void SetUpTestSuite() { StartSession(SessionTraffic{kTrafficClock, true}); }
 };
 
-// The toast the window shows now; empty when none.
-std::string ShownToast() {
-  auto* toast = dynamic_cast<uiToast*>(OperatorTest::Session().Root().FindView(kToastId));
-  return toast && toast->visibility == uiView::kShown ? toast->ShownSpec().text : std::string();
-}
-
 // The status bar's feed item: its caption, and its pixels on the screen in the interface's red.
 struct FeedItemLook {
   std::string caption;

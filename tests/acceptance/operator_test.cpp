@@ -36,6 +36,7 @@
 #include "ui/widgets/text_view.h"
 #include "ui/lists/ui_list.h"
 #include "ui/lists/ui_shelf.h"
+#include "ui/core/ui_toast.h"
 #include "ui/core/ui_window.h"
 
 namespace Vantir::Acceptance {
@@ -225,6 +226,11 @@ void OperatorTest::ClosePanel(int32_t type) {
 }
 
 uiView* OperatorTest::FormView(int32_t id) { return session_->Root().FindView(id); }
+
+std::string OperatorTest::ShownToast() {
+  auto* toast = dynamic_cast<uiToast*>(session_->Root().FindView(kToastId));
+  return toast && toast->visibility == uiView::kShown ? toast->ShownSpec().text : std::string();
+}
 
 namespace {
 

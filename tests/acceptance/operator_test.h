@@ -89,6 +89,8 @@ class OperatorTest : public ::testing::Test {
   static void ClickSettingsRow(UI::Settings* settings, const std::string& label);
   // The form pushed with the view id; null when none is shown.
   static uiView* FormView(int32_t id);
+  // The text of the toast the window shows now; empty when none.
+  static std::string ShownToast();
 
   // ---- monitored areas ----
   static UI::BkFeatureList* AreaList();

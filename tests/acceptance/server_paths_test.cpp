@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -45,6 +46,7 @@ namespace {
 class ServerDataPaths : public OperatorTest {
  protected:
   void TearDown() override {
+    Session().Services().SetRuleEngineDown(false);
     ServerDataPoll::Instance().SetClock({});
     OperatorTest::TearDown();
   }
@@ -103,9 +105,17 @@ TEST_F(ServerDataPaths, AreaDrawnWithItsEntryIsMonitoredWhereClickedAndDeletedWi
   for (size_t i = 0; i + 1 < clicked.size(); ++i) Session().Click(clicked[i]);
   Session().DoubleClick(int(clicked.back().x), int(clicked.back().y));
 
-  // The service keeps it; the program lists it, its outline through the clicked corners.
+  // The service keeps it; the program lists it, its outline through the clicked corners. Sending it
+  // is not answered with a message.
   std::shared_ptr<Feature> area;
-  ASSERT_TRUE(PumpUntil([&] { return (area = NewArea(before)) != nullptr; }, "the new area listed"));
+  bool answered = false;
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        answered = answered || ShownToast() == kDrawingSentText;
+        return (area = NewArea(before)) != nullptr;
+      },
+      "the new area listed"));
+  EXPECT_FALSE(answered) << "the sent area was answered with " << kDrawingSentText;
   auto corners = [&] {
     std::vector<PointF> vertices;
     for (int32_t i = 0; i < area->geometry.PointCount(); ++i) {
@@ -159,6 +169,53 @@ TEST_F(ServerDataPaths, RefreshReadsTheAreasAnotherClientChangedAtOnce) {
   ASSERT_EQ(PostAsAnotherClient("/features/del", "[" + std::to_string(AreaNamed("外锚地")->id) + "]"), 200);
   ClickEntry("刷新");
   ASSERT_TRUE(PumpUntil([&] { return AreaIds() == before; }, "the area the other client deleted gone"));
+}
+
+// How many pixels of the area list on the screen are as bright as its texts and count boxes (the
+// chart seen through the panel never is).
+int BrightPixelsOfTheAreaList() {
+  const RectI list = ToRectI(OperatorTest::WindowRect(OperatorTest::AreaList()->List()));
+  return OperatorTest::Session().Grab(list).Count(list, [](Color c) { return c.r > 200 && c.g > 200 && c.b > 200; });
+}
+
+// The rule engine goes away for a while. The list shows nothing rather than the ship counts of
+// before and says so at every read that fails; the first read once the service is back lists the
+// areas again, the one the operator had picked still picked. The poll's clock is the test's: each
+// read is asked for by moving it on.
+TEST_F(ServerDataPaths, AreaListEmptiesWhileTheRuleEngineIsAwayAndFillsAgainWhenItIsBack) {
+  ServerDataPoll& poll = ServerDataPoll::Instance();
+  ASSERT_TRUE(PumpUntil([] { return !TaskManager::Instance().HasPending(kFeaturesRequest, false, 0); },
+                        "no read of the areas on its way"));
+  auto now = std::make_shared<int64_t>(poll.Now());
+  poll.SetClock([now] { return *now; });
+  const auto nextRead = [&] { *now += kFeaturesInterval + 1; };
+  UI::GroupListModel& model = AreaList()->List()->Model();
+
+  ClickAreaRow("一号锚地");
+  const int32_t picked = AreaNamed("一号锚地")->id;
+  const int32_t rows = model.Count();
+  ASSERT_TRUE(PumpUntil([] { return BrightPixelsOfTheAreaList() > 0; }, "the areas on the screen"));
+
+  Session().Services().SetRuleEngineDown(true);
+  nextRead();
+  ASSERT_TRUE(PumpUntil([&] { return model.Count() == 0 && ShownToast() == UI::kAreaListFailedText; },
+                        "the list emptied and the failure told"));
+  ASSERT_TRUE(PumpUntil([] { return BrightPixelsOfTheAreaList() == 0; }, "no area left on the screen"));
+  EXPECT_EQ(SelectedAreaIndex().load(), -1) << "no area to pick while none is listed";
+  // Told again at the next read that fails.
+  ASSERT_TRUE(PumpUntil([] { return ShownToast().empty(); }, "the toast gone"));
+  nextRead();
+  ASSERT_TRUE(PumpUntil([] { return ShownToast() == UI::kAreaListFailedText; }, "the next failure told"));
+  EXPECT_EQ(model.Count(), 0);
+
+  Session().Services().SetRuleEngineDown(false);
+  nextRead();
+  ASSERT_TRUE(PumpUntil([&] { return model.Count() == rows; }, "the areas listed again"));
+  EXPECT_EQ(model.SelectedIds(), std::set<int32_t>{picked});
+  const int32_t row = SelectedAreaIndex().load();
+  ASSERT_TRUE(row >= 0 && row < OP::JsonFeatures::Instance().Count());
+  EXPECT_EQ(OP::JsonFeatures::Instance().At(row)->id, picked) << "the picked area picked again";
+  EXPECT_TRUE(PumpUntil([] { return BrightPixelsOfTheAreaList() > 0; }, "the areas on the screen again"));
 }
 
 // Pixels within 4 px of the ship that are near the colour: the ship's fill drawn in it.

@@ -118,7 +118,11 @@ TEST_F(ProgramDrawingTest, NewMonitoredAreaIsSentWithEveryVertexOnceAndTooSmallA
   ClickAll({ScreenPoint(122.48, 31.22), ScreenPoint(122.48, 31.24)});
   ChartDoubleClick(ScreenPoint(122.46, 31.24));
   EXPECT_TRUE(GetAssistData().finished);
-  ASSERT_TRUE(TickUntil([&] { return !services.Requests(kAddPath).empty(); }));
+  // Answered too: an add still on its way when the window closes would count as in flight in the
+  // next test's poll, which then holds back the read of the areas it changed.
+  ASSERT_TRUE(TickUntil([&] {
+    return !services.Requests(kAddPath).empty() && !TaskManager::Instance().HasPending(kAddFeatureRequest, false, 0);
+  }));
   const std::vector<PointD> ring = SentRing(services.Requests(kAddPath));
   const std::vector<PointD> corners{{122.46, 31.22}, {122.48, 31.22}, {122.48, 31.24}, {122.46, 31.24}};
   ASSERT_EQ(ring.size(), corners.size() + 1) << "four corners and the closing point";
@@ -128,7 +132,8 @@ TEST_F(ProgramDrawingTest, NewMonitoredAreaIsSentWithEveryVertexOnceAndTooSmallA
   }
 }
 
-TEST_F(ProgramDrawingTest, DrawingANewAreaIsExplainedAndItsEndAnsweredAtOnce) {
+// Sending the drawn area says nothing; only asking for a new one while it waits is answered.
+TEST_F(ProgramDrawingTest, DrawingANewAreaIsExplainedAndItsEndSentSilently) {
   services.SetBody("/features/get", OneAreaDocument());
   services.SetBody(kAddPath, R"({"result":true})");
   // The poll's clock stands still: the areas are read again only when the program asks for it.
@@ -155,11 +160,19 @@ TEST_F(ProgramDrawingTest, DrawingANewAreaIsExplainedAndItsEndAnsweredAtOnce) {
   ClickEntry("添加监控");
   EXPECT_EQ(ShownToast(), "单击海图添加节点,双击结束,Esc取消") << "how to draw";
   ClickAll({ScreenPoint(122.46, 31.22), ScreenPoint(122.48, 31.22)});
+  // The operator takes longer than the hint stays.
+  ASSERT_TRUE(TickUntil([&] { return ShownToast().empty(); }));
   ChartDoubleClick(ScreenPoint(122.48, 31.24));
-  EXPECT_EQ(ShownToast(), kDrawingSentText) << "the end of the drawing is answered at once";
+  ASSERT_TRUE(GetAssistData().finished);
+  EXPECT_EQ(ShownToast(), "") << "a sent area is not answered with a message";
   ASSERT_TRUE(TickUntil([&] {
     return !services.Requests(kAddPath).empty() && !TaskManager::Instance().HasPending(kAddFeatureRequest, false, 0);
   }));
+  EXPECT_EQ(ShownToast(), "");
+  // Until the area is listed, a new drawing cannot start: 添加监控 says why.
+  ClickEntry("添加监控");
+  EXPECT_EQ(ShownToast(), kDrawingSentText);
+  EXPECT_TRUE(GetAssistData().finished);
 
   // The held read left before the area was added; the one after it lists the area.
   services.SetBody("/features/get", TwoAreaDocument());

@@ -1,5 +1,6 @@
 // The monitored-area list fed by the rule-engine service fixture: a served area list fills the
-// rows, a failing service keeps them (and says so once), the service back again replaces them.
+// rows, every read a failing service spoils empties them and is told, the service back again fills
+// them.
 #include <gtest/gtest.h>
 
 #include "foundation/task_manager.h"
@@ -44,7 +45,7 @@ class FeatureListServiceTest : public PanelWindowTest {
   UI::BkFeatureList* panel = nullptr;
 };
 
-TEST_F(FeatureListServiceTest, ServedAreasStayListedWhileTheServiceFails) {
+TEST_F(FeatureListServiceTest, EveryFailedReadEmptiesTheListUntilTheServiceAnswersAgain) {
   env.fixture.SetBody("/features/get", Collection({AreaFeature(1, "航道", "东港", 121, 31),
                                                   AreaFeature(2, "锚地", "东港", 121.2, 31)}));
   AskForAreas();
@@ -53,14 +54,25 @@ TEST_F(FeatureListServiceTest, ServedAreasStayListedWhileTheServiceFails) {
 
   using Vantir::Test::ServiceFault;
   for (auto fault : {ServiceFault::WrongStatus, ServiceFault::ShortBody, ServiceFault::Reset}) {
+    SCOPED_TRACE(int(fault));
+    window.HideToast();
+    Tick();
     env.fixture.SetFault("/features/get", fault);
     AskForAreas();
-    EXPECT_EQ(Rows(), 3);
+    EXPECT_EQ(Rows(), 0);
+    EXPECT_EQ(ShownToast(), UI::kAreaListFailedText);
   }
-  EXPECT_EQ(ShownToast(), UI::kAreaListFailedText);
   EXPECT_EQ(env.fixture.Requests("/features/get").size(), 4u);
 
+  // The same areas again: the list shows them again.
+  window.HideToast();
+  Tick();
   env.fixture.SetFault("/features/get", ServiceFault::None);
+  AskForAreas();
+  EXPECT_EQ(Rows(), 3);
+  EXPECT_EQ(ShownToast(), "");
+
+  // Then changed areas replace them.
   env.fixture.SetBody("/features/get", Collection({AreaFeature(3, "码头", "北港", 122, 32)}));
   AskForAreas();
   EXPECT_EQ(Rows(), 2);

@@ -1,10 +1,13 @@
 // The monitored-area list in a side shelf: grouped rows and their heights, the click selection rule
 // (plain, Ctrl, Shift, Ctrl+Shift, headers never), the count box zone, zooming to an area, the
 // server-data notifications (refill keeping the selection by id, also with the panel off screen;
-// failed lists keeping the areas and warning once per outage) and the pixels of the rows.
+// a failed list emptying the rows and told each time, the selection back with the next list) and
+// the pixels of the rows, long names ending in an ellipsis.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "panels/area_pick.h"
 #include "panels/feature_list.h"
@@ -12,6 +15,7 @@
 #include "panels/rule_ship_form.h"
 #include "panels/ship_list.h"
 #include "render/overlays/assist_data.h"
+#include "render/canvas/display_units.h"
 #include "render/frame/chart.h"
 #include "services/alert_rule.h"
 #include "services/area_layers.h"
@@ -226,26 +230,50 @@ TEST_F(FeatureListTest, AnOlderPanelGoingLeavesTheNewerOneItsServerData) {
   EXPECT_EQ(Model().Count(), 2);  // the one group's header and its area
 }
 
-TEST_F(FeatureListTest, FailedAreaListsKeepTheAreasAndWarnOncePerOutage) {
+TEST_F(FeatureListTest, EveryFailedAreaListEmptiesTheListAndTheNextListBringsBackTheSelection) {
+  RulesById()[1] = AreaRule(1, 11, Color{255, 255, 0, 255});
+  RuleMatches()[1] = {1001, 1002, 1003};
+  RebuildAreaRuleIndex();
   ShowPanel();
-  // A failed reply leaves the tables as they were.
-  NotifyServerData(kFeaturesRequest, false);
-  EXPECT_EQ(OP::JsonFeatures::Instance().Count(), 7);
-  EXPECT_EQ(List()->GetItemCount(), 7);
-  Tick();
-  EXPECT_EQ(ShownToast(), UI::kAreaListFailedText);
-  Tick(3100);
-  ASSERT_EQ(ShownToast(), "");
+  ClickRow(1);                             // 航道 (11)
+  ClickRow(4, KeyModifiers{.ctrl = true});  // and 码头 (21), picked last
+  ASSERT_EQ(SelectedAreaIndex().load(), 4);
+  window.OnMove(10, 10);
+  const RectF row = RowRect(1);
+  const Color listed = PixelAt(row.left + 3, row.bottom - 3);
 
-  NotifyServerData(kFeaturesRequest, false);
-  Tick();
-  EXPECT_EQ(ShownToast(), "");  // the same outage
-  EXPECT_EQ(OP::JsonFeatures::Instance().Count(), 7);
+  // The tables still hold the areas, but the list shows none of them (nor their ship counts), at
+  // every failed list, and says so each time.
+  for (int failure = 0; failure < 2; ++failure) {
+    SCOPED_TRACE(failure);
+    NotifyServerData(kFeaturesRequest, false);
+    EXPECT_EQ(OP::JsonFeatures::Instance().Count(), 0);
+    EXPECT_EQ(List()->GetItemCount(), 0);
+    EXPECT_EQ(SelectedAreaIndex().load(), -1);
+    Tick();
+    EXPECT_EQ(ShownToast(), UI::kAreaListFailedText);
+    EXPECT_NE(PixelAt(row.left + 3, row.bottom - 3), listed) << "a row still drawn";
+    Tick(3100);
+    ASSERT_EQ(ShownToast(), "");
+  }
 
+  // The next list fills the rows again with the selection and the picked area of before.
   NotifyServerData(kFeaturesRequest, true);
-  NotifyServerData(kFeaturesRequest, false);
   Tick();
-  EXPECT_EQ(ShownToast(), UI::kAreaListFailedText);  // a new outage
+  EXPECT_EQ(List()->GetItemCount(), 7);
+  EXPECT_EQ(Selected(), (std::set<int32_t>{11, 21}));
+  EXPECT_EQ(SelectedAreaIndex().load(), 4);
+  EXPECT_EQ(ShownToast(), "");
+
+  // A click on the chart during an outage picks nothing and clears the selection: nothing of it
+  // comes back.
+  NotifyServerData(kFeaturesRequest, false);
+  MainChart().CenterOn(0, 0, false);  // far from every area
+  UI::PickAreaOnChart(window, 100, 100);
+  NotifyServerData(kFeaturesRequest, true);
+  EXPECT_EQ(List()->GetItemCount(), 7);
+  EXPECT_TRUE(Selected().empty());
+  EXPECT_EQ(SelectedAreaIndex().load(), -1);
 }
 
 TEST_F(FeatureListTest, FailedAreaAddIsToldAndDropsTheDrawing) {
@@ -390,6 +418,71 @@ TEST_F(FeatureListTest, RowsShowHeadersSelectionAndTheShipCountBox) {
   const Color none = PixelAt(noBox.left, (noBox.top + noBox.bottom) / 2);
   EXPECT_GT(none.b, 200);
   Picture("feature_list");
+}
+
+// Texts too long for their place keep their beginning and end in "…" short of the row's edge (an
+// area's name short of its count box), as the toolkit's labels do: nothing of them reaches the
+// margin a short text leaves free.
+TEST_F(FeatureListTest, LongNamesAndTextsEndShortOfTheEdgeAndTheCountBox) {
+  const std::string longGroup = "东港North Harbour Extended Anchorage东侧延伸警戒监控区域";
+  std::string longLast = AreaFeature(21, "码头", longGroup, 122.0, 32.0);
+  const std::string stamp = "2026-12-01 08:00:00";
+  longLast.replace(longLast.find(stamp), stamp.size(), stamp + " 由值班员修改 North Berth Extended");
+  SetAreaTables({AreaFeature(11, "航道", "东港", 121.0, 31.0),
+                 AreaFeature(12, "航道North Channel Warning Area东侧边界延伸部分", "东港", 121.2, 31.0), longLast});
+  for (int32_t area : {11, 12}) {
+    RulesById()[area] = AreaRule(area, area, Color{255, 255, 0, 255});
+    RuleMatches()[area] = {1001};
+  }
+  RebuildAreaRuleIndex();
+  ShowPanel();
+  ASSERT_EQ(RowOf(21), 4);  // 东港: 航道, the long name; then the long group with 码头
+  window.OnMove(10, 10);     // the pointer away from the rows
+  Tick();
+  CanvasImage img(800, 600);
+  window.Paint(&img.canvas);
+  Picture("feature_list_long_names");
+
+  const float mm = MmToPixels(1);
+  // The drawn rectangle of a row (a pixel below its top).
+  auto drawn = [&](int32_t i) {
+    RectF r = RowRect(i);
+    r.top += 1;
+    return r;
+  };
+  enum Line { kHeader, kName, kLastChange };
+  // The pixels of a row's line (a header's whole row, an area's line above or below the rule under
+  // its name) from `from` to the row's right edge.
+  auto band = [&](int32_t row, Line line, float from) {
+    const RectF r = drawn(row);
+    const float rule = r.top + 0.6f * r.Height();
+    const float top = line == kLastChange ? rule : r.top, bottom = line == kName ? rule : r.bottom;
+    std::vector<Color> pixels;
+    for (int y = int(top) + 1; y < int(bottom) - 1; ++y)
+      for (int x = int(from); x < int(r.right); ++x) pixels.push_back(img.At(x, y));
+    return pixels;
+  };
+  struct Text {
+    const char* what;
+    int32_t row, shortRow;  // the long text's row, and a row of the same kind with a short text
+    Line line;
+    float end;  // where the text must end
+  };
+  const RectF area = drawn(1);
+  const Text texts[] = {
+      {"group name", 3, 0, kHeader, drawn(0).right - 2 * mm},
+      {"area name", 2, 1, kName, GroupListModel::CountBox(area).left - mm},
+      {"last change", 4, 1, kLastChange, area.right - mm},
+  };
+  for (const Text& t : texts) {
+    SCOPED_TRACE(t.what);
+    // Past its end (a pixel of the last glyph's edge aside) the long text's row is drawn as the
+    // short one's: the count box alike, no text.
+    EXPECT_TRUE(band(t.row, t.line, t.end + 1) == band(t.shortRow, t.line, t.end + 1)) << "the text runs on";
+    // Before it, the long text is drawn where the short one has ended.
+    EXPECT_FALSE(band(t.row, t.line, t.end - 8 * mm) == band(t.shortRow, t.line, t.end - 8 * mm))
+        << "no text drawn up to its end";
+  }
 }
 
 }  // namespace

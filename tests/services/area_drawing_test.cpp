@@ -83,7 +83,7 @@ TEST_F(AreaDrawingTest, APointIsSentByItsClickAndTheFinishedDrawingTakesNoMoreCl
   EXPECT_FALSE(Click(128, 256));
   EXPECT_FALSE(DoubleClick(128, 256));
   EXPECT_EQ(GetAssistData().points.size(), 1u);
-  EXPECT_EQ(toasts_, std::vector<std::string>{kDrawingSentText}) << "told once, when it was sent";
+  EXPECT_TRUE(toasts_.empty()) << "a sent area is not answered with a message";
   EXPECT_EQ(env_.fixture.Requests(kAddPath).size(), 1u);
 }
 
@@ -129,7 +129,7 @@ TEST_F(AreaDrawingTest, LinesAndAreasCollectClicksAndAreSentByTheDoubleClick) {
     ASSERT_EQ(positions.size(), c.expected.size());
     for (size_t i = 0; i < c.expected.size(); ++i) ExpectPosition(positions[i], c.expected[i].x, c.expected[i].y);
   }
-  EXPECT_EQ(toasts_, std::vector<std::string>(std::size(cases), kDrawingSentText));
+  EXPECT_TRUE(toasts_.empty()) << "a sent area is not answered with a message";
 }
 
 TEST_F(AreaDrawingTest, TooFewDifferentPointsAreRefusedAndTheDrawingStaysOpen) {

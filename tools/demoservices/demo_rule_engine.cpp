@@ -292,6 +292,11 @@ Test::FixtureReply DemoRuleEngine::Answer(const Test::FixtureRequest& request, c
                                           bool* handled) {
   const std::string path = RequestPath(request.target);
   *handled = true;
+  if (down_.load() && (path.rfind("/features/", 0) == 0 || path.rfind("/rules/", 0) == 0 || path == "/ships/get")) {
+    Test::FixtureReply gone;
+    gone.action = Test::FixtureReply::Action::Reset;
+    return gone;
+  }
   if (request.method == "GET") {
     if (path == "/features/get") return JsonReply(200, FeaturesDocument());
     if (path == "/rules/get") return JsonReply(200, RulesDocument());

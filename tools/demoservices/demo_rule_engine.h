@@ -4,6 +4,7 @@
 // kept for the life of the process. Every reply is the whole set with its version.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -25,6 +26,9 @@ class DemoRuleEngine {
   // "/features/upd", "/rules/add", "/rules/del", "/rules/upd". `traffic` is read for the rule matches
   // (the caller holds its lock). `handled` is false for any other request.
   Test::FixtureReply Answer(const Test::FixtureRequest& request, const DemoTraffic& traffic, bool* handled);
+  // While down, the service is gone: every request of its paths has its connection dropped without
+  // a reply, and nothing changes. Any thread.
+  void SetDown(bool down) { down_.store(down); }
 
   // The documents as they are served.
   nlohmann::json FeaturesDocument();
@@ -45,6 +49,7 @@ class DemoRuleEngine {
   std::vector<nlohmann::json> rules_;     // rule objects with their "id"
   int32_t featuresVersion_ = 1, rulesVersion_ = 1;
   int32_t nextFeatureId_ = 1, nextRuleId_ = 1;
+  std::atomic<bool> down_{false};
 };
 
 }  // namespace Vantir::Demo

@@ -111,6 +111,10 @@ size_t DemoServices::KeptRequests() const {
   return (web_ ? web_->keptRequests() : 0) + (focus_ ? focus_->keptRequests() : 0);
 }
 
+void DemoServices::SetRuleEngineDown(bool down) {
+  if (rules_) rules_->SetDown(down);
+}
+
 void DemoServices::Stop() {
   if (web_) web_->Stop();
   if (focus_) focus_->Stop();

@@ -60,6 +60,10 @@ class DemoServices {
   // The endpoint document served to the program (set once Start has succeeded).
   const std::string& EndpointDocumentText() const { return document_; }
 
+  // Takes the rule-engine service away (an outage: its requests are dropped unanswered) or brings
+  // it back, as it was. After Start.
+  void SetRuleEngineDown(bool down);
+
   DemoAisServer& ais() { return ais_; }
   const DemoHistory& history() const { return history_; }
 
