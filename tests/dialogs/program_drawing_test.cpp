@@ -118,11 +118,7 @@ TEST_F(ProgramDrawingTest, NewMonitoredAreaIsSentWithEveryVertexOnceAndTooSmallA
   ClickAll({ScreenPoint(122.48, 31.22), ScreenPoint(122.48, 31.24)});
   ChartDoubleClick(ScreenPoint(122.46, 31.24));
   EXPECT_TRUE(GetAssistData().finished);
-  // Answered too: an add still on its way when the window closes would count as in flight in the
-  // next test's poll, which then holds back the read of the areas it changed.
-  ASSERT_TRUE(TickUntil([&] {
-    return !services.Requests(kAddPath).empty() && !TaskManager::Instance().HasPending(kAddFeatureRequest, false, 0);
-  }));
+  ASSERT_TRUE(TickUntil([&] { return !services.Requests(kAddPath).empty(); }));
   const std::vector<PointD> ring = SentRing(services.Requests(kAddPath));
   const std::vector<PointD> corners{{122.46, 31.22}, {122.48, 31.22}, {122.48, 31.24}, {122.46, 31.24}};
   ASSERT_EQ(ring.size(), corners.size() + 1) << "four corners and the closing point";

@@ -123,6 +123,9 @@ class ProgramWindowTest : public AppTest::BaseFolderTest {
 
   void TearDown() override {
     services.ReleaseStalls();
+    // An area or rule edit still on its way is dropped unanswered when the window closes, and would
+    // count as in flight in the next test's poll, which then holds back the reads the edits call for.
+    if (dialog) TickUntil([] { return ServerDataPoll::Instance().editsInFlight == 0; });
     dialog.reset();
     ShipStore::Instance().Clear();
     {
