@@ -1,7 +1,7 @@
 // The paths that change the server data of the demo world, in a program start of their own: a
 // monitored area drawn with 添加监控 and deleted with 删除, 刷新 reading at once what another client
-// changed, and a monitoring rule given a colour in 监控设置, its area then deleted with the area
-// list closed.
+// changed, the area list while the rule engine is away and once it is back, and a monitoring rule
+// given a colour in 监控设置, its area then deleted with the area list closed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
