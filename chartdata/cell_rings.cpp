@@ -23,11 +23,14 @@ bool AppendRectRing(const RectI& r) {
   return ScratchGeometry().AppendPoints(outline, 5);
 }
 
+uint64_t RingPointLimit(const CellFileHandle& file) { return 2 * (file.Size() / sizeof(PointI)); }
+
 bool VTCFile::AssembleRings() {
   GeometryI& ring = ScratchGeometry();
   ring.Clear();
   AreaData& area = CurrentAreaData();
   PointArray& edge = EdgePoints();
+  uint64_t pointsLeft = RingPointLimit(file_);
   const int32_t rings = area.RingCount() < 2 ? 1 : area.RingCount();
   int32_t nextEdge = 0;
   for (int32_t r = 0; r < rings; ++r) {
@@ -38,6 +41,8 @@ bool VTCFile::AssembleRings() {
       if (!edge.Read(file_, area.EdgeOffset(nextEdge), area.EdgeSize(nextEdge))) return false;
       int32_t n = edge.Count();
       if (n == 0) continue;
+      if (uint64_t(n) > pointsLeft) return false;
+      pointsLeft -= uint64_t(n);
       const PointI* p = edge.Points();
       // Every edge after the first shares its first point with the previous edge's last.
       int32_t skip = e == 0 ? 0 : 1;

@@ -7,6 +7,7 @@
 
 #include "chartdata/cell_file.h"
 #include "chartdata/cell_geometry.h"
+#include "chartdata/cell_rings.h"
 #include "foundation/planar_geometry.h"
 #include "foundation/shape.h"
 #include "presentation/csp_drawer.h"
@@ -119,6 +120,7 @@ GeometryI* BuildScreenRings(CellFileHandle& file, RectI* bounds) {
   const int32_t rings = severalRings ? area.RingCount() : 1;
   int32_t next = 0;
   bool first = true;
+  uint64_t pointsLeft = RingPointLimit(file);
   for (int32_t r = 0; r < rings; ++r) {
     const int32_t edges = severalRings ? area.RingSize(r) : area.EdgeCount();
     const int32_t ringStart = g.PointCount();
@@ -127,6 +129,8 @@ GeometryI* BuildScreenRings(CellFileHandle& file, RectI* bounds) {
       const int32_t n = ProjectEdge(file, area.EdgeOffset(next), area.EdgeSize(next), &b);
       if (n < 0) return nullptr;
       if (n == 0) continue;
+      if (uint64_t(n) > pointsLeft) return nullptr;
+      pointsLeft -= uint64_t(n);
       if (first) {
         *bounds = b;
         first = false;

@@ -7,6 +7,7 @@
 #include "chartdata/cell_geometry.h"
 #include "foundation/shape.h"
 #include "tests/chartdata/cell_test_util.h"
+#include "tests/support/allocation_meter.h"
 #include "tools/fixtures/cell_writer.h"
 
 namespace Vantir {
@@ -14,6 +15,7 @@ namespace {
 
 using namespace TestSupport;
 using ChartTest::TempFolder;
+using TestSupport::AllocationMeter;
 
 std::vector<PointI> RingPoints() {
   const GeometryI& g = ScratchGeometry();
@@ -69,6 +71,36 @@ TEST(CellRings, LongRingsGrowTheBufferAndBadEdgesFail) {
   EXPECT_EQ(ScratchGeometry().PointCount(), 3 + 299 * 2);
   ASSERT_TRUE(CurrentAreaData().Read(cell.File(), broken.first, broken.second));
   EXPECT_FALSE(cell.AssembleRings());
+}
+
+// Each edge reference takes 8 bytes of the cell; one that names a long edge again adds the whole edge
+// to the ring. An area of 1,500 references to one 3,000-point edge would be rings of 4.5 million
+// points from a cell of 36 KB.
+TEST(CellRings, AnAreaNamingOneEdgeOverAndOverFailsWithinWhatTheCellHolds) {
+  TempFolder dir;
+  CellWriter w(0);
+  std::vector<PointI> line;
+  for (int32_t i = 0; i < 3000; ++i) line.push_back({i, i % 7});
+  const uint32_t edge = w.AddEdge(line);
+  const std::vector<EdgeRef> again(1500, EdgeRef{0, edge, int32_t(line.size() * 8)});
+  auto area = w.AddLineFeature(again, {}, {});
+  auto twice = w.AddLineFeature({{0, edge, int32_t(line.size() * 8)}, {kEdgeReversed, edge, int32_t(line.size() * 8)}},
+                                {}, {});
+  const std::vector<uint8_t> bytes = w.Build();
+  ASSERT_TRUE(w.WriteTo(dir.File("again.vtc")));
+  VTCFile cell;
+  ASSERT_TRUE(cell.Open(dir.File("again.vtc")));
+
+  ASSERT_TRUE(CurrentAreaData().Read(cell.File(), area.first, area.second));
+  {
+    AllocationMeter meter;
+    EXPECT_FALSE(cell.AssembleRings());
+    if (AllocationMeter::Available()) EXPECT_LE(meter.PeakBytes(), 8 * bytes.size());
+  }
+  // An edge used forward and back (both sides of a cut) is still within the cell's points.
+  ASSERT_TRUE(CurrentAreaData().Read(cell.File(), twice.first, twice.second));
+  ASSERT_TRUE(cell.AssembleRings());
+  EXPECT_EQ(ScratchGeometry().PointCount(), 2 * 3000 - 1);
 }
 
 TEST(CellRings, CoverageFromCoverageAreasOrTheHeaderExtent) {

@@ -20,6 +20,7 @@
 #include "render/geometry/polygon_clipper.h"
 #include "render/s52/screen_geometry.h"
 #include "render/geometry/view_transform.h"
+#include "tests/support/allocation_meter.h"
 #include "tools/fixtures/cell_writer.h"
 
 namespace Vantir {
@@ -114,6 +115,26 @@ TEST_F(ScreenGeometryTest, SeveralRingsBecomeParts) {
   EXPECT_EQ(g->PartSizes()[2], 4);
   EXPECT_EQ(g->PointCount(), 13);
   EXPECT_EQ(bounds, (RectI{0, 0, 100, 100}));
+}
+
+// The area's 1,500 edge references (8 bytes each) all name one 3,000-point edge: as many screen
+// points as that would be millions from a cell of 36 KB, so the area fails within what the cell holds.
+TEST_F(ScreenGeometryTest, AnAreaNamingOneEdgeOverAndOverFails) {
+  std::vector<std::pair<int, int>> screen;
+  for (int i = 0; i < 3000; ++i) screen.push_back({i % 1000, i / 1000 + i % 3});
+  std::vector<PointI> line;
+  for (auto [x, y] : screen) line.push_back(W(x, y));
+  TestSupport::CellWriter writer(0);
+  const uint32_t edge = writer.AddEdge(line);
+  auto [offset, size] = writer.AddLineFeature(std::vector<EdgeRef>(1500, EdgeRef{0, edge, int32_t(line.size() * 8)}), {}, {1});
+  const size_t cellBytes = writer.Build().size();
+  ASSERT_TRUE(writer.WriteTo(path_));
+  ASSERT_TRUE(file_.Open(path_));
+  ASSERT_TRUE(CurrentAreaData().Read(file_, offset, size));
+  TestSupport::AllocationMeter meter;
+  RectI bounds;
+  EXPECT_EQ(BuildScreenRings(file_, &bounds), nullptr);
+  if (TestSupport::AllocationMeter::Available()) EXPECT_LE(meter.PeakBytes(), 8 * cellBytes);
 }
 
 TEST_F(ScreenGeometryTest, ClippedRingsOnlyWhenTheyLeaveTheWindow) {
