@@ -7,6 +7,8 @@
 #include "render/canvas/image_decode.h"
 
 #include <png.h>
+
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +19,51 @@
 namespace Vantir {
 
 namespace {
+
+// Deflate makes at most 1032 bytes of one (a 258-byte match coded in two bits), so a PNG's image
+// data inflates to at most this many times its size, plus the little a stream's first block adds.
+constexpr uint64_t kDeflateMostBytesPerByte = 1032;
+
+uint32_t BigEndian32(const uint8_t* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+// Whether the PNG's image data chunks can hold the pixels its header claims: its pixel bits may
+// not exceed what deflate can make of the IDAT bytes present. A header that claims more is refused
+// before the pixels are allocated; decoding it would fail on the missing data anyway.
+bool PngDataCanHoldImage(const uint8_t* data, size_t size, uint64_t w, uint64_t h) {
+  uint64_t bitsPerPixel = 0, imageData = 0;
+  for (size_t at = 8; size - at >= 12;) {
+    const uint64_t length = BigEndian32(data + at);
+    const uint8_t* type = data + at + 4;
+    const uint64_t present = std::min<uint64_t>(length, size - at - 12);
+    if (std::memcmp(type, "IHDR", 4) == 0 && present >= 13) {
+      // Channels by colour type: grey, -, RGB, palette index, grey and alpha, -, RGBA.
+      static constexpr uint8_t kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
+      const uint8_t depth = data[at + 16], colourType = data[at + 17];
+      bitsPerPixel = colourType < 7 ? uint64_t(depth) * kChannels[colourType] : 0;
+    } else if (std::memcmp(type, "IDAT", 4) == 0) {
+      imageData += present;
+    } else if (std::memcmp(type, "IEND", 4) == 0) {
+      break;
+    }
+    if (present < length) break;
+    at += 12 + size_t(length);
+  }
+  if (bitsPerPixel == 0) return true;  // a header libpng itself refuses
+  const uint64_t pixelBytes = (w * h * bitsPerPixel + 7) / 8;
+  return pixelBytes <= kDeflateMostBytesPerByte * (imageData + 1);
+}
+
+// Whether `size` bytes can carry a JPEG picture of w x h pixels: Huffman coding spends at least one
+// bit on every 8 x 8 block of the first scan, and the most finely sampled component has a block for
+// every 8 x 8 pixels. A header that claims more blocks than the bytes have bits is refused before
+// anything is sized by it (an arithmetic-coded picture of one flat colour could spend less, and is
+// refused with it).
+bool JpegDataCanHoldImage(size_t size, uint64_t w, uint64_t h) {
+  const uint64_t blocks = (w + 7) / 8 * ((h + 7) / 8);
+  return blocks <= uint64_t(size) * 8;
+}
 
 bool SizeAllowed(int64_t w, int64_t h, int64_t maxPixels) {
   if (w <= 0 || h <= 0 || w > kMaxDecodedSide || h > kMaxDecodedSide) return false;
@@ -80,7 +127,8 @@ bool DecodeJpegInto(const uint8_t* data, size_t size, DecodedPixels* out, int64_
   jpeg_create_decompress(&cinfo);
   jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
   if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK ||
-      !SizeAllowed(cinfo.image_width, cinfo.image_height, maxPixels)) {
+      !SizeAllowed(cinfo.image_width, cinfo.image_height, maxPixels) ||
+      !JpegDataCanHoldImage(size, cinfo.image_width, cinfo.image_height)) {
     jpeg_destroy_decompress(&cinfo);
     return false;
   }
@@ -124,7 +172,8 @@ bool DecodePng(const uint8_t* data, size_t size, DecodedPixels* out, int64_t max
   std::memset(&image, 0, sizeof(image));
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, data, size)) return false;
-  if (!SizeAllowed(image.width, image.height, maxPixels)) {
+  if (!SizeAllowed(image.width, image.height, maxPixels) ||
+      !PngDataCanHoldImage(data, size, image.width, image.height)) {
     png_image_free(&image);
     return false;
   }

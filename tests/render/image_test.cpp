@@ -12,6 +12,7 @@
 
 #include "render/canvas/image_decode.h"
 #include "render/canvas/resource_image_cache.h"
+#include "tests/support/allocation_meter.h"
 #include "tests/support/image_writers.h"
 
 namespace Vantir {
@@ -243,6 +244,34 @@ TEST(ImageDecode, PixelLimitIsEnforcedBeforeAllocation) {
   const auto jpeg = WriteJpegRgb(64, 64, rgb);
   EXPECT_TRUE(DecodeJpeg(jpeg.data(), jpeg.size(), &out, 64 * 64));
   EXPECT_FALSE(DecodeJpeg(jpeg.data(), jpeg.size(), &out, 100));
+}
+
+// A header may claim a picture within the size limits that its few kilobytes cannot hold: deflate
+// makes at most 1032 bytes of one, Huffman-coded JPEG spends a bit at least on every 8 x 8 block.
+// Such a header is refused before its 100 MB of pixels are allocated; pictures that compress as far
+// as the formats allow still decode.
+TEST(ImageDecode, AHeaderClaimingMorePixelsThanItsDataCanHoldIsRefusedUnallocated) {
+  std::mt19937 rng(5);
+  std::vector<uint8_t> rgba(40 * 30 * 4), rgb(40 * 30 * 3);
+  for (auto& b : rgba) b = static_cast<uint8_t>(rng());
+  for (auto& b : rgb) b = static_cast<uint8_t>(rng());
+  std::vector<uint8_t> png = WritePngRgba(40, 30, rgba), jpeg = WriteJpegRgb(40, 30, rgb);
+  TestSupport::SetPngHeaderSize(png, 5000, 5000);
+  TestSupport::SetJpegFrameSize(jpeg, 5000, 5000);
+  for (const auto* claim : {&png, &jpeg}) {
+    TestSupport::AllocationMeter meter;
+    DecodedPixels out;
+    EXPECT_FALSE(DecodeImageBytes(claim->data(), claim->size(), &out)) << (claim == &png ? "png" : "jpeg");
+    if (TestSupport::AllocationMeter::Available()) EXPECT_LT(meter.LargestAllocation(), size_t{1} << 20);
+  }
+
+  const std::vector<uint8_t> flatRgba(1024 * 1024 * 4, 0), flatRgb(1024 * 1024 * 3, 90);
+  const std::vector<uint8_t> flatPng = WritePngRgba(1024, 1024, flatRgba), flatJpeg = WriteJpegRgb(1024, 1024, flatRgb);
+  ASSERT_LT(flatPng.size(), 8u * 1024);  // over 500 pixel bytes to a byte
+  DecodedPixels out;
+  EXPECT_TRUE(DecodeImageBytes(flatPng.data(), flatPng.size(), &out));
+  EXPECT_TRUE(DecodeImageBytes(flatJpeg.data(), flatJpeg.size(), &out));
+  EXPECT_EQ(out.width, 1024);
 }
 
 TEST(ImageDecode, RandomMutationsNeverCrash) {
