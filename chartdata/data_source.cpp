@@ -104,19 +104,15 @@ bool DecodeFieldList(const uint8_t* data, size_t size, FieldSchema* schema) {
   uint32_t rawCount = 0;
   if (!data || !in.U32(rawCount)) return false;
   if (rawCount > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) return false;
-  // Each entry takes at least three bytes (type, length): nothing is reserved beyond what the blob
-  // can hold, whatever the count says.
-  std::vector<std::pair<uint8_t, std::string>> entries;
-  entries.reserve(std::min<size_t>(rawCount, in.Left() / 3));
   // A list cut short ends at its last whole entry: field i is still the i-th column of the table,
-  // so the fields before the damage keep their meaning.
+  // so the fields before the damage keep their meaning. Each entry goes into the schema as it is
+  // read, so the list is held once.
   for (uint32_t i = 0; i < rawCount; ++i) {
     uint8_t type;
     std::string name;
     if (!in.U8(type) || !in.ShortString(name)) break;
-    entries.emplace_back(type, std::move(name));
+    schema->AddField(name, type);
   }
-  for (const auto& e : entries) schema->AddField(e.second, e.first);
   return true;
 }
 

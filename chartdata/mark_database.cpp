@@ -120,8 +120,11 @@ bool MarkDatabase::ReadRows(const std::function<void(MarkRow&)>& visit) {
     row.last = sqlite3_column_int64(st, col(kMarkLast));
     row.json = ColumnText(st, col(kMarkJson));
     row.jsonInteger = sqlite3_column_int64(st, col(kMarkJson));
-    const std::vector<uint8_t> geom = ColumnBlob(st, col(kMarkGeom));
-    DecodeMarkVertices(geom.data(), geom.size(), &row.vertices);
+    // The vertices are decoded from the row's own bytes, not from a copy of them.
+    const void* geom = sqlite3_column_blob(st, col(kMarkGeom));
+    const int geomBytes = sqlite3_column_bytes(st, col(kMarkGeom));
+    if (geom && geomBytes > 0)
+      DecodeMarkVertices(static_cast<const uint8_t*>(geom), static_cast<size_t>(geomBytes), &row.vertices);
     row.reserved1 = sqlite3_column_double(st, col(kMarkReserved1));
     row.reserved2 = ColumnBlob(st, col(kMarkReserved2));
     visit(row);
