@@ -10,6 +10,12 @@
 
 namespace Vantir {
 
+namespace {
+// The store's own columns a query may name besides the fields: the row id, the geometry blob and
+// the four box columns.
+constexpr int64_t kMostStoreColumnsNamed = 6;
+}  // namespace
+
 bool DataSourceLayer::Query(const QueryFilter& filter, DataSourceCursor& cursor, FieldSchema* fields,
                             bool withGeometry, bool withBox) {
   cursor.Reset();
@@ -18,6 +24,11 @@ bool DataSourceLayer::Query(const QueryFilter& filter, DataSourceCursor& cursor,
   if (!store_ || !store_->IsOpen()) return false;
 
   const int32_t fieldCount = fields ? fields->FieldCount() : 0;
+  // No table has more columns than the connection's column limit, and no statement can name more:
+  // a field list longer than that (a few bytes a field in a damaged registry) would only make a
+  // statement text and a parse many times its size before the statement failed.
+  if (int64_t{fieldCount} + kMostStoreColumnsNamed > sqlite3_limit(store_->Handle(), SQLITE_LIMIT_COLUMN, -1))
+    return false;
   const std::string table = QuoteSqlName(name_);
   const std::string boxTable = QuoteSqlName(name_ + "_RTREE");
 

@@ -10,6 +10,7 @@
 
 #include "chartdata/data_source.h"
 #include "tests/chartdata/spatial_temp_folder.h"
+#include "tests/support/allocation_meter.h"
 #include "tests/support/geometry_blob_writer.h"
 #include "tests/support/spatial_store_writer.h"
 
@@ -166,6 +167,37 @@ TEST_F(AttributeLayerTest, ValuesRoundTripByDeclaredTypeAndQueriesFollowConditio
 }
 
 // Rows written by the store read back through its cursor, on every geometry layer type.
+// A damaged registry's field list can name, at four bytes a field, more fields than any table has
+// columns. No statement naming them all can be prepared; the query fails before it spends many
+// times the list's bytes on a statement text and its parse.
+TEST_F(AttributeLayerTest, AFieldListLongerThanATableCanBeFailsTheQueryUnbuilt) {
+  std::vector<TestSupport::FieldSpec> many;
+  for (int32_t i = 0; i < 25000; ++i) many.push_back({std::string(1, char('A' + i % 26)), kFieldInt32});
+  const std::vector<uint8_t> blob = TestSupport::FieldListBlob(many);
+  const std::string path = dir_.File("wide.vtd");
+  {
+    SpatialStoreWriter w;
+    ASSERT_TRUE(w.Create(path));
+    ASSERT_TRUE(w.AddLayer("wide", 100, {{"A", kFieldInt32}}));
+    ASSERT_TRUE(w.SetFieldsBlob("wide", blob));
+  }
+  DataSource store;
+  ASSERT_TRUE(store.Open(path));
+  DataSourceLayer* wide = store.FindLayer("wide");
+  FieldSchema* schema = wide->GetFieldSchema();
+  ASSERT_NE(schema, nullptr);
+  ASSERT_EQ(schema->FieldCount(), 25000);
+  QueryFilter filter;
+  DataSourceCursor cursor;
+  {
+    TestSupport::AllocationMeter meter;
+    EXPECT_FALSE(wide->Query(filter, cursor, schema, false, false));
+    if (TestSupport::AllocationMeter::Available()) EXPECT_LE(meter.PeakBytes(), blob.size());
+  }
+  // The layer's own fields still query.
+  EXPECT_TRUE(layer_->Query(filter, cursor, layer_->GetFieldSchema(), false, false));
+}
+
 TEST(GeometryLayerRows, WriteQueryUpdateAndDeleteRoundTrip) {
   SpatialTempFolder dir;
   const std::string path = dir.File("chart.vtd");
