@@ -4,8 +4,12 @@
 #   bash scripts/fuzz.sh [target ...] [--seconds N] [--jobs J]
 # Without targets every harness runs; N seconds each (default 300); J harnesses at once (default 1).
 # Each starts from its committed seeds (tests/fuzz/seeds/<target>) and keeps what it finds in
-# build/fuzz/corpus/<target>; a crash, leak, hang or out-of-memory input is written to
-# build/fuzz/artifacts/<target>/ and fails the run. Reproduce one with build/fuzz/tests/fuzz/fuzz_<target> FILE.
+# build/fuzz/corpus/<target>; a crash, leak, hang, out-of-memory input or an input on which the
+# reader takes more memory than its allocation bound allows (tests/fuzz/allocation_bound.h) is
+# written to build/fuzz/artifacts/<target>/ and fails the run. Reproduce one with
+# build/fuzz/tests/fuzz/fuzz_<target> FILE; with CORVANE_FUZZ_ALLOCATIONS=report in the environment
+# the harness prints the reader's largest allocation and peak instead of holding it to the bound.
+# Before fuzzing, the bound is seen to stop a reader that is unbounded on purpose (bound_self_check).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=300
@@ -22,7 +26,7 @@ done
 if [ ${#targets[@]} -eq 0 ]; then
   for f in tests/fuzz/*.cpp; do
     name=$(basename "$f" .cpp)
-    [ "$name" = seed_writer ] || targets+=("$name")
+    [ "$name" = seed_writer ] || [ "$name" = bound_self_check ] || targets+=("$name")
   done
 fi
 
@@ -34,15 +38,34 @@ if command -v ccache >/dev/null; then
 fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$compiler" \
   -DCMAKE_C_COMPILER="${compiler/clang++/clang}" -DCORVANE_FUZZ=ON -DCORVANE_TESTS=OFF "${launcher[@]}" >/dev/null
-cmake --build "$build" --target "${targets[@]/#/fuzz_}" -- -j "$(nproc)"
+cmake --build "$build" --target fuzz_bound_self_check "${targets[@]/#/fuzz_}" -- -j "$(nproc)"
 
-# Longest input per harness, suited to its format.
+# The bound must stop an unbounded reader, whether one allocation or many small ones exceed it, and
+# leave a bounded one alone; otherwise every harness below would pass whatever its reader takes.
+self_check() {
+  local input=$build/bound_self_check.input log=$build/bound_self_check.log
+  for fault in 0 1; do
+    printf "\\x$fault\\x10\\x27" >"$input"  # a count of 10,000 in three bytes
+    if "$build/tests/fuzz/fuzz_bound_self_check" "$input" >"$log" 2>&1 ||
+      ! grep -q 'allocation bound exceeded' "$log"; then
+      echo "fuzz: the allocation bound did not stop an unbounded reader (fault $fault); see $log"
+      exit 1
+    fi
+  done
+  printf '\x02\x10\x27' >"$input"
+  if ! "$build/tests/fuzz/fuzz_bound_self_check" "$input" >"$log" 2>&1; then
+    echo "fuzz: the allocation bound stopped a bounded reader; see $log"
+    exit 1
+  fi
+}
+self_check
+
+# Longest input per harness: long enough that a reader whose records cost more per byte than its
+# bound says goes past the bound's fixed slack (a few kilobytes of records do), and a whole file or
+# database of many records fits.
 max_len() {
   case "$1" in
-    resp|nmea|store_blobs|instructions) echo 4096 ;;
-    service_config|json_replies|http_response) echo 8192 ;;
-    history_replies|ship_block|tile_value|chart_folder) echo 16384 ;;
-    object_catalogue) echo 32768 ;;
+    cell|spatial_store|mark_store|presentation_library|object_catalogue) echo 131072 ;;
     *) echo 65536 ;;
   esac
 }

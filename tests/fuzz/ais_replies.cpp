@@ -6,9 +6,17 @@
 #include <iterator>
 #include <vector>
 #include "net/ais_protocol.h"
+#include "allocation_bound.h"
+
+namespace {
+// The reader's bound (allocation_bound.h). Provisional: the readers' own bounds are set by the changes that
+// mend them.
+constexpr FuzzBound::Ratios kBound{.single = 32, .held = 64};
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
+  const FuzzBound::Scope bound(size, kBound);
   const uint8_t type = data[0] % 4;
   const uint8_t* payload = data + 1;
   const size_t length = size - 1;

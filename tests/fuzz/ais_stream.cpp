@@ -7,13 +7,21 @@
 #include "ais/ais_store_sink.h"
 #include "ais/ship_store.h"
 #include "net/ais_session.h"
+#include "allocation_bound.h"
+
+namespace {
+// The reader's bound (allocation_bound.h). Provisional: the readers' own bounds are set by the changes that
+// mend them.
+constexpr FuzzBound::Ratios kBound{.single = 32, .held = 64};
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
+  static Vantir::ShipStoreAisSink* sink = new Vantir::ShipStoreAisSink(Vantir::ShipStore::Instance());
+  const FuzzBound::Scope bound(size, kBound);
   const size_t block = 1 + size_t(data[0]) * 8;
   ++data;
   --size;
-  static Vantir::ShipStoreAisSink* sink = new Vantir::ShipStoreAisSink(Vantir::ShipStore::Instance());
   bool open = true;
   Vantir::AisSession session;
   session.sink = sink;

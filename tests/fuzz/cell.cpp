@@ -22,8 +22,15 @@
 #include "presentation/instruction_list.h"
 #include "fuzz_library.h"
 #include "fuzz_files.h"
+#include "allocation_bound.h"
 
 namespace {
+
+// The reader's bound (allocation_bound.h). A style block's one-byte instruction records (the drawing-time
+// kinds, which the stored form keeps without fields) become instructions of about 40 bytes with their
+// 8-byte list slots, whose list grows by doubling; an area's rings take at most twice the cell's coordinate
+// pairs, their buffer doubling too. Measured 44 per byte at the most (a block of SEC records).
+constexpr FuzzBound::Ratios kBound{.single = 16, .held = 64};
 
 void ReadFeature(Vantir::CellFileHandle& file, uint32_t offset) {
   Vantir::FeatureRecord& feature = Vantir::FeatureRecord::Current();
@@ -78,8 +85,10 @@ std::vector<uint8_t> WithIndexCrc(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const Vantir::Mercator projection;
   static Vantir::CellCache* cache = new Vantir::CellCache(FuzzFiles::Folder(), &projection);
+  const Vantir::PresentationLibrary* library = FuzzLibrary::Get();
   const std::vector<uint8_t> bytes = WithIndexCrc(data, size);
   FuzzFiles::Write("FUZZCELL.vtc", bytes.data(), bytes.size());
+  const FuzzBound::Scope bound(size, kBound);
   cache->CloseCell("FUZZCELL");
   Vantir::VTCFile* cell = cache->OpenCell("FUZZCELL");
   if (!cell) return 0;
@@ -100,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (Vantir::ReadStyleBlock(*cell, &block, &styles)) {
     Vantir::InstructionList list;
     for (const Vantir::RawStyleRecord& style : styles) {
-      Vantir::ReadInstructionList(list, style.instructions, style.instructionBytes, FuzzLibrary::Get());
+      Vantir::ReadInstructionList(list, style.instructions, style.instructionBytes, library);
       Vantir::ClearInstructionList(list);
     }
     Vantir::DestroyInstructionList(list);

@@ -16,11 +16,18 @@
 #include <unordered_map>
 #include <vector>
 #include "net/http_client.h"
+#include "net/socket_pool.h"
 #include "render/canvas/image_decode.h"
 #include "services/tile_value.h"
 #include "services/web_map_task.h"
+#include "allocation_bound.h"
 
 namespace {
+
+// The reader's bound (allocation_bound.h). A complete reply's body is decoded as a web tile image: up to
+// 33,024 bytes per byte of the image data (a one-bit PNG of a flat colour; see image_decode.cpp). The
+// reading of the reply itself keeps the body once and the headers' text.
+constexpr FuzzBound::Ratios kBound{.single = 33024, .held = 33100};
 
 struct Server {
   int listener = -1;
@@ -81,6 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::lock_guard<std::mutex> lock(server.mutex);
     server.reply.assign(data, data + size);
   }
+  // The connection pool and the TLS library it sets up on first use are the process's, not the
+  // reply's.
+  Vantir::SocketPool::Instance();
+  const FuzzBound::Scope bound(size, kBound);
   Vantir::RawHttp client;
   client.host = "127.0.0.1";
   client.port = server.port;

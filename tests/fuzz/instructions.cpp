@@ -10,10 +10,20 @@
 #include "presentation/instruction_list.h"
 #include "presentation/instruction_text.h"
 #include "fuzz_library.h"
+#include "allocation_bound.h"
+
+namespace {
+// The reader's bound (allocation_bound.h). A one-byte record of a drawing-time kind (SYS, DIR, SEC) is read
+// as an instruction of about 40 bytes with its list slot, and the harness copies the list: about 114 bytes
+// per input byte at the most (measured 101). A text form's arguments of two bytes become 32-byte strings in
+// a list that grows by doubling, the largest allocation at up to 32 per byte.
+constexpr FuzzBound::Ratios kBound{.single = 32, .held = 120};
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const Vantir::PresentationLibrary* lib = FuzzLibrary::Get();
+  const FuzzBound::Scope bound(size, kBound);
   const std::vector<uint8_t> body(data + 1, data + size);
   Vantir::InstructionList list;
   switch (data[0] % 3) {

@@ -19,8 +19,14 @@
 #include "services/polled_tables.h"
 #include "services/search_task.h"
 #include "fuzz_library.h"
+#include "allocation_bound.h"
 
 namespace {
+
+// The reader's bound (allocation_bound.h). The readers take the document as a parsed JSON value: an empty
+// array or object of two or three bytes, or a nesting level of one byte, becomes a value with its
+// container, 20 to 60 bytes. Measured 46 per byte at the most (a polygon list of empty polygons).
+constexpr FuzzBound::Ratios kBound{.single = 16, .held = 64};
 
 // A reply as ParseShipQueryReply sees it: status 200 and a length that matches the body.
 class Reply : public Vantir::HttpCli {
@@ -36,6 +42,8 @@ class Reply : public Vantir::HttpCli {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > (1 << 20)) return 0;
+  FuzzLibrary::Get();
+  const FuzzBound::Scope bound(size, kBound);
   const uint8_t pick = data[0] % 13;
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
   switch (pick) {

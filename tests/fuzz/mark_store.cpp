@@ -11,6 +11,7 @@
 #include "foundation/app_folder.h"
 #include "marks/user_mark_store.h"
 #include "fuzz_files.h"
+#include "allocation_bound.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The program's folders are made inside the harness's own folder.
@@ -23,12 +24,20 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
+namespace {
+// The reader's bound (allocation_bound.h). A row of the mark layout with hardly a value (about 16 bytes of
+// the database) becomes a mark or a correction of about 200 bytes with its map node and list slot. Measured
+// 18 per byte at the most.
+constexpr FuzzBound::Ratios kBound{.single = 4, .held = 24};
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const bool marks = (data[0] & 1) == 0;
   const std::string name = marks ? "Vantir.Corvane/userdb/usermark.lst" : "Vantir.Corvane/data/correct.lst";
   FuzzFiles::Write(name, data + 1, size - 1);
   FuzzFiles::Remove(name + "-journal");
+  const FuzzBound::Scope bound(size, kBound);
   if (marks) {
     Vantir::UserMarkStore& store = Vantir::UserMarkStore::Instance();
     if (store.Load()) {

@@ -8,10 +8,19 @@
 #include "chartdata/mercator.h"
 #include "net/nmea_decoder.h"
 #include "net/nmea_line_buffer.h"
+#include "allocation_bound.h"
+
+namespace {
+// The reader's bound (allocation_bound.h). Provisional: the readers' own bounds are set by the changes that
+// mend them.
+constexpr FuzzBound::Ratios kBound{.single = 32, .held = 64};
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   static const Vantir::Mercator projection;
+  Vantir::ShipStore::Instance();
+  const FuzzBound::Scope bound(size, kBound);
   const size_t block = 1 + data[0] % 128;
   ++data;
   --size;

@@ -3,9 +3,17 @@
 #include <cstddef>
 #include <cstdint>
 #include "net/resp.h"
+#include "allocation_bound.h"
+
+namespace {
+// The reader's bound (allocation_bound.h). Provisional: the readers' own bounds are set by the changes that
+// mend them.
+constexpr FuzzBound::Ratios kBound{.single = 32, .held = 64};
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
+  const FuzzBound::Scope bound(size, kBound);
   const size_t block = 1 + data[0] % 64;
   ++data;
   --size;

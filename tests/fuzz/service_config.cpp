@@ -4,9 +4,17 @@
 #include <cstdint>
 #include <vector>
 #include "net/service_config.h"
+#include "allocation_bound.h"
+
+namespace {
+// The reader's bound (allocation_bound.h). Provisional: the readers' own bounds are set by the changes that
+// mend them.
+constexpr FuzzBound::Ratios kBound{.single = 32, .held = 64};
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
+  const FuzzBound::Scope bound(size, kBound);
   if (data[0] & 1) {
     Vantir::ServiceConfig config;
     Vantir::UnpackServiceConfig(data + 1, size - 1, config);

@@ -3,8 +3,16 @@
 #include <cstddef>
 #include <cstdint>
 #include "ais/ship_cache_db.h"
+#include "allocation_bound.h"
+
+namespace {
+// The reader's bound (allocation_bound.h). Provisional: the readers' own bounds are set by the changes that
+// mend them.
+constexpr FuzzBound::Ratios kBound{.single = 32, .held = 64};
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const FuzzBound::Scope bound(size, kBound);
   Vantir::ShipBlock block;
   Vantir::ReadShipBlock(data, size, block);
   return 0;

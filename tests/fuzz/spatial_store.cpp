@@ -12,8 +12,15 @@
 #include "presentation/instruction_list.h"
 #include "fuzz_library.h"
 #include "fuzz_files.h"
+#include "allocation_bound.h"
 
 namespace {
+
+// The reader's bound (allocation_bound.h). A layer's style of one-byte drawing-time instruction records
+// (about 40 bytes each with its list slot) and a field list of three-byte entries (about 180 bytes each) in
+// the store's blobs; SQLite's own schema and pages stay within a few bytes per byte. Measured 44 per byte
+// at the most.
+constexpr FuzzBound::Ratios kBound{.single = 16, .held = 64};
 
 class StyleList : public Vantir::StyleListSink {
  public:
@@ -31,6 +38,8 @@ class StyleList : public Vantir::StyleListSink {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = FuzzFiles::Write("store.sqlite", data, size);
   FuzzFiles::Remove("store.sqlite-journal");
+  FuzzLibrary::Get();
+  const FuzzBound::Scope bound(size, kBound);
   Vantir::DataSource store;
   if (!store.Open(path)) return 0;
   store.ReadCoverage();

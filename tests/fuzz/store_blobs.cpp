@@ -14,9 +14,18 @@
 #include "chartdata/mark_database.h"
 #include "foundation/field_schema.h"
 #include "foundation/shape.h"
+#include "allocation_bound.h"
+
+namespace {
+// The reader's bound (allocation_bound.h). A field list entry of three bytes (an empty name, made unique by
+// a suffix) becomes a shared field descriptor, an index node and a list slot, about 180 bytes. Measured 59
+// per byte at the most.
+constexpr FuzzBound::Ratios kBound{.single = 16, .held = 64};
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
+  const FuzzBound::Scope bound(size, kBound);
   const uint8_t pick = data[0] % 6;
   const std::vector<uint8_t> body(data + 1, data + size);  // a heap copy, so overreads are caught
   switch (pick) {
