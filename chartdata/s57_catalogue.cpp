@@ -25,17 +25,12 @@ bool ReadTranslations(ByteCursor& body, std::map<std::string, std::string>* out)
   return true;
 }
 
-bool ReadInt32(IReader* source, int32_t* v) {
-  uint8_t b[4];
-  return source->Read(b, 4) == 4 && ByteCursor(b).I32(*v);
-}
-
-// Reads one length-prefixed record into `buffer` (reused from record to record).
+// Reads one length-prefixed record into `buffer` (reused from record to record). The buffer takes
+// the bytes that arrive, not the length: a length the stream does not hold costs no more than them.
 bool ReadRecord(IReader* source, std::vector<uint8_t>* buffer) {
   int32_t length = 0;
-  if (!ReadInt32(source, &length) || length < 1 || length > kMaxRecordLength) return false;
-  buffer->resize(static_cast<size_t>(length));
-  return source->Read(buffer->data(), length) == length;
+  if (!ReadInt32(*source, length) || length < 1 || length > kMaxRecordLength) return false;
+  return ReadBlock(*source, length, *buffer);
 }
 
 }  // namespace
@@ -67,7 +62,7 @@ bool S57Catalogue::Load(IReader* source) {
   if (source->Read(header, 8) != 8 || header[0] != 'D' || header[1] != 'I' || header[2] != 'C') return fail();
   if (!ByteCursor(header, sizeof header, 4).I32(version_)) return fail();
   int32_t objectCount = 0, attributeCount = 0;
-  if (!ReadInt32(source, &objectCount) || !ReadInt32(source, &attributeCount)) return fail();
+  if (!ReadInt32(*source, objectCount) || !ReadInt32(*source, attributeCount)) return fail();
 
   std::vector<uint8_t> buffer;
   for (int32_t i = 0; i < objectCount; ++i) {

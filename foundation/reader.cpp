@@ -1,7 +1,10 @@
 // File and memory byte readers.
 #include "foundation/reader.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "foundation/byte_cursor.h"
 
 namespace Vantir {
 
@@ -51,6 +54,28 @@ int32_t MemReader::Read(void* buffer, int32_t count) {
   std::memcpy(buffer, data_ + position_, static_cast<size_t>(count));
   position_ += count;
   return count;
+}
+
+bool ReadInt32(IReader& reader, int32_t& v) {
+  uint8_t b[4];
+  return reader.Read(b, 4) == 4 && ByteCursor(b).I32(v);
+}
+
+bool ReadBlock(IReader& reader, int32_t length, std::vector<uint8_t>& out) {
+  out.clear();
+  if (length < 0) return false;
+  constexpr size_t kStep = size_t{1} << 16;
+  const size_t want = static_cast<size_t>(length);
+  while (out.size() < want) {
+    const size_t at = out.size();
+    const size_t step = std::min(kStep, want - at);
+    out.resize(at + step);
+    if (reader.Read(out.data() + at, static_cast<int32_t>(step)) != static_cast<int32_t>(step)) {
+      out.clear();
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace Vantir

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace Vantir {
 
@@ -63,5 +64,13 @@ class MemReader : public IReader {
   int32_t size_;
   int32_t position_ = 0;
 };
+
+// Reads exactly 4 bytes as a little-endian int32; false on a short read.
+bool ReadInt32(IReader& reader, int32_t& v);
+
+// Reads exactly `length` bytes into `out`, replacing its content; false, with `out` emptied, on a
+// short read or a negative length. The buffer grows with the bytes that really arrive, so a length
+// field that claims more than the source holds costs one step of 64 KiB at most, not the claim.
+bool ReadBlock(IReader& reader, int32_t length, std::vector<uint8_t>& out);
 
 }  // namespace Vantir

@@ -56,9 +56,9 @@ void ColourTables::Clear() {
 bool ColourTables::Read(IReader& reader) {
   Clear();
   int32_t blockSize;
-  if (!PslBytes::ReadI32(reader, blockSize) || blockSize < 1) return false;
+  if (!ReadInt32(reader, blockSize) || blockSize < 1) return false;
   std::vector<uint8_t> buffer;
-  if (!PslBytes::ReadBlock(reader, blockSize, buffer)) return false;
+  if (!ReadBlock(reader, blockSize, buffer)) return false;
 
   ByteCursor c(buffer.data(), buffer.size(), 0);
   int32_t tokenCount;
@@ -74,13 +74,13 @@ bool ColourTables::Read(IReader& reader) {
   }
 
   int32_t paletteCount;
-  if (!PslBytes::ReadI32(reader, paletteCount)) {
+  if (!ReadInt32(reader, paletteCount)) {
     Clear();
     return false;
   }
   for (int32_t p = 0; p < paletteCount; ++p) {
     int32_t length;
-    if (!PslBytes::ReadI32(reader, length) || length < 1 || !PslBytes::ReadBlock(reader, length, buffer)) {
+    if (!ReadInt32(reader, length) || length < 1 || !ReadBlock(reader, length, buffer)) {
       Clear();
       return false;
     }

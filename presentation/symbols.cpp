@@ -367,11 +367,11 @@ bool Symbols::Append(std::unique_ptr<Symbol> element) {
 bool Symbols::ReadBinary(IReader& reader) {
   Clear();
   int32_t count;
-  if (!PslBytes::ReadI32(reader, count)) return false;
+  if (!ReadInt32(reader, count)) return false;
   std::vector<uint8_t> record;
   for (int32_t i = 0; i < count; ++i) {
     int32_t length;
-    if (!PslBytes::ReadI32(reader, length) || length < 1 || !PslBytes::ReadBlock(reader, length, record)) {
+    if (!ReadInt32(reader, length) || length < 1 || !ReadBlock(reader, length, record)) {
       Clear();
       return false;
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/reader.h"
+#include "tests/support/allocation_meter.h"
 #include "tests/support/dic_writer.h"
 #include "tools/fixtures/le_bytes.h"
 
@@ -123,6 +124,20 @@ TEST(S57Catalogue, DamagedStreamsFailAndLeaveCatalogueEmpty) {
     EXPECT_TRUE(catalogue.Attributes().empty()) << what;
     EXPECT_EQ(catalogue.FindAttribute("DRVAL1"), nullptr) << what;
   }
+}
+
+// A record length may lie within the limit and still far beyond the stream: a stream of a hundred
+// bytes that claims a record of a megabyte fails without the megabyte being allocated.
+TEST(S57Catalogue, ARecordLengthBeyondTheStreamCostsOnlyWhatArrives) {
+  LeBytes b;
+  b.Raw("DIC", 3).U8(0).I32(1).I32(2).I32(0);
+  const auto body = TestSupport::DicObjectClassBody(TwoClasses()[0]);
+  b.I32(int32_t(body.size())).Raw(body).I32(0x100000).Zeros(40);
+  S57Catalogue catalogue;
+  TestSupport::AllocationMeter meter;
+  EXPECT_FALSE(LoadBytes(&catalogue, b.bytes));
+  EXPECT_TRUE(catalogue.ObjectClasses().empty());
+  if (TestSupport::AllocationMeter::Available()) EXPECT_LE(meter.LargestAllocation(), size_t{64} << 10);
 }
 
 TEST(S57Catalogue, ClosedSourceLeavesCatalogueUntouched) {
