@@ -75,8 +75,9 @@ run_one() {
   mkdir -p "$corpus" "$artifacts"
   local dict=()
   [ -f "tests/fuzz/$target.dict" ] && dict=(-dict="tests/fuzz/$target.dict")
+  # -len_control=20 lets the inputs grow to the longest five times sooner than libFuzzer's default.
   nice "$build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
-    -max_len="$(max_len "$target")" -print_final_stats=1 -artifact_prefix="$artifacts" "${dict[@]}" \
+    -max_len="$(max_len "$target")" -len_control=20 -print_final_stats=1 -artifact_prefix="$artifacts" "${dict[@]}" \
     "$corpus" "tests/fuzz/seeds/$target" >"$build/fuzz_$target.log" 2>&1 && echo ok >"$build/fuzz_$target.status" ||
     echo FAILED >"$build/fuzz_$target.status"
 }
