@@ -95,7 +95,9 @@ TEST(CellRings, AnAreaNamingOneEdgeOverAndOverFailsWithinWhatTheCellHolds) {
   {
     AllocationMeter meter;
     EXPECT_FALSE(cell.AssembleRings());
-    if (AllocationMeter::Available()) EXPECT_LE(meter.PeakBytes(), 8 * bytes.size());
+    if (AllocationMeter::Available()) {
+      EXPECT_LE(meter.PeakBytes(), 8 * bytes.size());
+    }
   }
   // An edge used forward and back (both sides of a cut) is still within the cell's points.
   ASSERT_TRUE(CurrentAreaData().Read(cell.File(), twice.first, twice.second));

@@ -192,7 +192,9 @@ TEST_F(AttributeLayerTest, AFieldListLongerThanATableCanBeFailsTheQueryUnbuilt) 
   {
     TestSupport::AllocationMeter meter;
     EXPECT_FALSE(wide->Query(filter, cursor, schema, false, false));
-    if (TestSupport::AllocationMeter::Available()) EXPECT_LE(meter.PeakBytes(), blob.size());
+    if (TestSupport::AllocationMeter::Available()) {
+      EXPECT_LE(meter.PeakBytes(), blob.size());
+    }
   }
   // The layer's own fields still query.
   EXPECT_TRUE(layer_->Query(filter, cursor, layer_->GetFieldSchema(), false, false));

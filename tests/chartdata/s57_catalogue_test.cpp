@@ -137,7 +137,9 @@ TEST(S57Catalogue, ARecordLengthBeyondTheStreamCostsOnlyWhatArrives) {
   TestSupport::AllocationMeter meter;
   EXPECT_FALSE(LoadBytes(&catalogue, b.bytes));
   EXPECT_TRUE(catalogue.ObjectClasses().empty());
-  if (TestSupport::AllocationMeter::Available()) EXPECT_LE(meter.LargestAllocation(), size_t{64} << 10);
+  if (TestSupport::AllocationMeter::Available()) {
+    EXPECT_LE(meter.LargestAllocation(), size_t{64} << 10);
+  }
 }
 
 TEST(S57Catalogue, ClosedSourceLeavesCatalogueUntouched) {

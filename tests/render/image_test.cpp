@@ -262,7 +262,9 @@ TEST(ImageDecode, AHeaderClaimingMorePixelsThanItsDataCanHoldIsRefusedUnallocate
     TestSupport::AllocationMeter meter;
     DecodedPixels out;
     EXPECT_FALSE(DecodeImageBytes(claim->data(), claim->size(), &out)) << (claim == &png ? "png" : "jpeg");
-    if (TestSupport::AllocationMeter::Available()) EXPECT_LT(meter.LargestAllocation(), size_t{1} << 20);
+    if (TestSupport::AllocationMeter::Available()) {
+      EXPECT_LT(meter.LargestAllocation(), size_t{1} << 20);
+    }
   }
 
   const std::vector<uint8_t> flatRgba(1024 * 1024 * 4, 0), flatRgb(1024 * 1024 * 3, 90);

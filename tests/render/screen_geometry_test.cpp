@@ -134,7 +134,9 @@ TEST_F(ScreenGeometryTest, AnAreaNamingOneEdgeOverAndOverFails) {
   TestSupport::AllocationMeter meter;
   RectI bounds;
   EXPECT_EQ(BuildScreenRings(file_, &bounds), nullptr);
-  if (TestSupport::AllocationMeter::Available()) EXPECT_LE(meter.PeakBytes(), 8 * cellBytes);
+  if (TestSupport::AllocationMeter::Available()) {
+    EXPECT_LE(meter.PeakBytes(), 8 * cellBytes);
+  }
 }
 
 TEST_F(ScreenGeometryTest, ClippedRingsOnlyWhenTheyLeaveTheWindow) {
