@@ -55,11 +55,11 @@ bool PngDataCanHoldImage(const uint8_t* data, size_t size, uint64_t w, uint64_t 
   return pixelBytes <= kDeflateMostBytesPerByte * (imageData + 1);
 }
 
-// Whether `size` bytes can carry a JPEG picture of w x h pixels: Huffman coding spends at least one
-// bit on every 8 x 8 block of the first scan, and the most finely sampled component has a block for
-// every 8 x 8 pixels. A header that claims more blocks than the bytes have bits is refused before
-// anything is sized by it (an arithmetic-coded picture of one flat colour could spend less, and is
-// refused with it).
+// Whether `size` bytes can carry a JPEG picture of w x h pixels: the most finely sampled component
+// has a block for every 8 x 8 pixels, and Huffman coding spends at least one bit on each of its
+// blocks in the scan that carries their DC values. A header that claims more blocks than the bytes
+// have bits is refused before anything is sized by it (an arithmetic-coded picture of one flat
+// colour could spend less, and is refused with it).
 bool JpegDataCanHoldImage(size_t size, uint64_t w, uint64_t h) {
   const uint64_t blocks = (w + 7) / 8 * ((h + 7) / 8);
   return blocks <= uint64_t(size) * 8;
