@@ -166,7 +166,6 @@ TEST_F(AttributeLayerTest, ValuesRoundTripByDeclaredTypeAndQueriesFollowConditio
   EXPECT_EQ(ScalarInt(path_, "SELECT COUNT(*) FROM marks"), 3);
 }
 
-// Rows written by the store read back through its cursor, on every geometry layer type.
 // A damaged registry's field list can name, at four bytes a field, more fields than any table has
 // columns. No statement naming them all can be prepared; the query fails before it spends many
 // times the list's bytes on a statement text and its parse.
@@ -200,6 +199,7 @@ TEST_F(AttributeLayerTest, AFieldListLongerThanATableCanBeFailsTheQueryUnbuilt) 
   EXPECT_TRUE(layer_->Query(filter, cursor, layer_->GetFieldSchema(), false, false));
 }
 
+// Rows written by the store read back through its cursor, on every geometry layer type.
 TEST(GeometryLayerRows, WriteQueryUpdateAndDeleteRoundTrip) {
   SpatialTempFolder dir;
   const std::string path = dir.File("chart.vtd");

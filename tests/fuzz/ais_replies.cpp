@@ -9,8 +9,9 @@
 #include "allocation_bound.h"
 
 namespace {
-// The reader's bound (allocation_bound.h). Provisional: the readers' own bounds are set by the changes that
-// mend them.
+// The reader's bound (allocation_bound.h). A records block may inflate by sixteen times its size, and its
+// aids and ships are read from the inflated bytes rather than copied into records: about 16 bytes per
+// byte of the compressed block at the most.
 constexpr FuzzBound::Ratios kBound{.single = 32, .held = 64};
 }  // namespace
 

@@ -10,9 +10,10 @@
 #include "allocation_bound.h"
 
 namespace {
-// The reader's bound (allocation_bound.h). Provisional: the readers' own bounds are set by the changes that
-// mend them.
-constexpr FuzzBound::Ratios kBound{.single = 32, .held = 64};
+// The reader's bound (allocation_bound.h). A records block inflates to at most sixteen times its size, and
+// every ship it carries goes into the store as a full ship: about 165 bytes per byte of the compressed
+// block at the most. The session's receive and decompression buffers are within the fixed slack.
+constexpr FuzzBound::Ratios kBound{.single = 32, .held = 192};
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -7,8 +7,9 @@
 #include "allocation_bound.h"
 
 namespace {
-// The reader's bound (allocation_bound.h). Provisional: the readers' own bounds are set by the changes that
-// mend them.
+// The reader's bound (allocation_bound.h). An item of a reply's list becomes a record of a few tens to a
+// few hundred bytes; an item that brings the fields its kind needs is no smaller than a few bytes, so a
+// reply holds no more than some tens of bytes of records per byte of body.
 constexpr FuzzBound::Ratios kBound{.single = 32, .held = 64};
 }  // namespace
 

@@ -11,8 +11,8 @@
 #include "allocation_bound.h"
 
 namespace {
-// The reader's bound (allocation_bound.h). Provisional: the readers' own bounds are set by the changes that
-// mend them.
+// The reader's bound (allocation_bound.h). A line is kept until it ends and a sentence updates one ship of
+// the store or the own ship: a few bytes per byte.
 constexpr FuzzBound::Ratios kBound{.single = 32, .held = 64};
 }  // namespace
 

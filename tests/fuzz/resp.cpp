@@ -6,8 +6,8 @@
 #include "allocation_bound.h"
 
 namespace {
-// The reader's bound (allocation_bound.h). Provisional: the readers' own bounds are set by the changes that
-// mend them.
+// The reader's bound (allocation_bound.h). An array takes room for four elements when it opens and a bulk
+// payload room for the bytes that came with its length: about 48 bytes per byte at the most.
 constexpr FuzzBound::Ratios kBound{.single = 32, .held = 64};
 }  // namespace
 

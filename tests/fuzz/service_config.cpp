@@ -7,9 +7,10 @@
 #include "allocation_bound.h"
 
 namespace {
-// The reader's bound (allocation_bound.h). Provisional: the readers' own bounds are set by the changes that
-// mend them.
-constexpr FuzzBound::Ratios kBound{.single = 32, .held = 64};
+// The reader's bound (allocation_bound.h). The blob is unpacked only when every element it declares is
+// present; a service, group or item is kept only with a name or items, each some tens of bytes from a
+// few: about 72 bytes per byte at the most.
+constexpr FuzzBound::Ratios kBound{.single = 32, .held = 80};
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

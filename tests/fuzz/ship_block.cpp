@@ -6,8 +6,8 @@
 #include "allocation_bound.h"
 
 namespace {
-// The reader's bound (allocation_bound.h). Provisional: the readers' own bounds are set by the changes that
-// mend them.
+// The reader's bound (allocation_bound.h). A row must reach its name and call sign before it becomes a
+// ship: about 12 bytes per byte at the most.
 constexpr FuzzBound::Ratios kBound{.single = 32, .held = 64};
 }  // namespace
 
