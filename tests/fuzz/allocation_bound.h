@@ -1,6 +1,6 @@
 // The allocation bound every harness holds its reader to: while the reader runs on one input, no
 // single allocation may exceed `single` bytes per input byte, and the bytes it holds at any moment
-// may not exceed `held` bytes per input byte, each plus kFixedSlack. A reader past either stops the
+// may not exceed `held` bytes per input byte, each plus a fixed slack. A reader past either stops the
 // process with the sizes on stderr, and libFuzzer keeps the input as a crash.
 //
 // Each harness states the ratios of its readers: the most memory per input byte that a reader's
@@ -28,9 +28,15 @@ namespace FuzzBound {
 // is below 192 KiB; the rest is headroom.
 inline constexpr size_t kFixedSlack = size_t{256} << 10;
 
+// What opening a database file costs besides: SQLite takes its page cache's first block at once,
+// room for 20 pages of the size the file's header names (up to 64 KiB, and a file of a header alone
+// names one), 1.3 MB whatever the file's length.
+inline constexpr size_t kDatabaseSlack = kFixedSlack + 20 * (size_t{66} << 10);
+
 struct Ratios {
   size_t single;  // bytes per input byte for any one allocation
   size_t held;    // bytes per input byte held at once
+  size_t slack = kFixedSlack;  // what a call may take whatever its input
 };
 
 // Armed for the life of the object; build it after the harness's one-time set-up (a library loaded
@@ -41,8 +47,8 @@ class Scope {
     if (Reporting()) {
       meter_.emplace();
     } else {
-      meter_.emplace(inputBytes, Vantir::TestSupport::AllocationLimit{ratios.single, kFixedSlack},
-                     Vantir::TestSupport::AllocationLimit{ratios.held, kFixedSlack});
+      meter_.emplace(inputBytes, Vantir::TestSupport::AllocationLimit{ratios.single, ratios.slack},
+                     Vantir::TestSupport::AllocationLimit{ratios.held, ratios.slack});
     }
   }
   ~Scope() {

@@ -28,7 +28,7 @@ namespace {
 // The reader's bound (allocation_bound.h). A row of the mark layout with hardly a value (about 16 bytes of
 // the database) becomes a mark or a correction of about 200 bytes with its map node and list slot. Measured
 // 18 per byte at the most.
-constexpr FuzzBound::Ratios kBound{.single = 4, .held = 24};
+constexpr FuzzBound::Ratios kBound{.single = 4, .held = 24, .slack = FuzzBound::kDatabaseSlack};
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

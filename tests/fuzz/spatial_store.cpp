@@ -20,7 +20,7 @@ namespace {
 // (about 40 bytes each with its list slot) and a field list of three-byte entries (about 180 bytes each) in
 // the store's blobs; SQLite's own schema and pages stay within a few bytes per byte. Measured 44 per byte
 // at the most.
-constexpr FuzzBound::Ratios kBound{.single = 16, .held = 64};
+constexpr FuzzBound::Ratios kBound{.single = 16, .held = 64, .slack = FuzzBound::kDatabaseSlack};
 
 class StyleList : public Vantir::StyleListSink {
  public:
