@@ -152,7 +152,7 @@ bool MsgReader::ReadNumber(double* out) {
   return true;
 }
 
-bool MsgReader::ReadText(std::string* out) {
+bool MsgReader::TakeText(const uint8_t** at, size_t* size) {
   if (AtEnd()) return false;
   const uint8_t* saved = p_;
   const uint8_t tag = *p_++;
@@ -169,12 +169,19 @@ bool MsgReader::ReadText(std::string* out) {
   } else {
     ok = false;
   }
-  const uint8_t* at = nullptr;
-  if (!ok || !Take(size_t(n), &at)) {
+  if (!ok || !Take(size_t(n), at)) {
     p_ = saved;
     return false;
   }
-  out->assign(reinterpret_cast<const char*>(at), size_t(n));
+  *size = size_t(n);
+  return true;
+}
+
+bool MsgReader::ReadText(std::string* out) {
+  const uint8_t* at = nullptr;
+  size_t n = 0;
+  if (!TakeText(&at, &n)) return false;
+  out->assign(reinterpret_cast<const char*>(at), n);
   return true;
 }
 
@@ -189,8 +196,9 @@ bool MsgReader::SkipDepth(int depth) {
   }
   if ((tag & 0xE0) == 0xA0 || tag == 0xD9 || tag == 0xDA || tag == 0xDB || tag == 0xC4 || tag == 0xC5 ||
       tag == 0xC6) {
-    std::string ignored;
-    return ReadText(&ignored);
+    const uint8_t* at = nullptr;
+    size_t n = 0;
+    return TakeText(&at, &n);  // skipped in place: a long text is not copied only to be dropped
   }
   if (tag == 0xCA || tag == 0xCB) {
     double ignored;

@@ -35,6 +35,8 @@ class MsgReader {
 
  private:
   bool Take(size_t n, const uint8_t** at);
+  // A str or bin value: where its bytes start and how many there are.
+  bool TakeText(const uint8_t** at, size_t* size);
   bool ReadBigEndian(size_t n, uint64_t* out);
   // Reads an integer header into either a signed or an unsigned value.
   bool ReadInteger(bool* negative, uint64_t* magnitude, int64_t* signedValue);

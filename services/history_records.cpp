@@ -2,6 +2,7 @@
 #include "services/history_records.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "foundation/msgpack_reader.h"
@@ -28,11 +29,14 @@ bool ReadUnsigned(MsgReader& in, T* out) {
 }
 
 // Reads the fields of one record array: `field(i)` reads element i of the first `fields`
-// elements; the elements after those are skipped.
+// elements; the elements after those are skipped. An array of fewer than `required` elements is
+// refused: the replies themselves may stop short (a page without its list), but an item of a list
+// is kept only with every field its kind needs, so that a reply never grows by more than a few
+// bytes of records per byte of body however little each item holds.
 template <class F>
-bool ReadRecord(MsgReader& in, uint32_t fields, F&& field) {
+bool ReadRecord(MsgReader& in, uint32_t fields, uint32_t required, F&& field) {
   uint32_t n = 0;
-  if (!in.ReadArray(&n)) return false;
+  if (!in.ReadArray(&n) || n < required) return false;
   for (uint32_t i = 0; i < n; ++i) {
     const bool ok = i < fields ? field(i) : in.Skip();
     if (!ok) return false;
@@ -40,21 +44,31 @@ bool ReadRecord(MsgReader& in, uint32_t fields, F&& field) {
   return true;
 }
 
-// The fewest bytes a complete record takes: its array header and every field at its shortest
-// encoding (a one-byte integer or number, an empty text). Shorter arrays are still read, but the
-// list is reserved only for as many complete records as the bytes left can hold, so a declared
-// count never reserves more than a few bytes of records per byte of reply.
-constexpr size_t kMinPointBytes = 1 + 10;
-constexpr size_t kMinReplayRecordBytes = 1 + 1 + kMinPointBytes;
-constexpr size_t kMinShipStaticBytes = 1 + 1 + kMinPointBytes + 17;
-constexpr size_t kMinStatItemBytes = 1 + 3;
+// What each item of a list must hold: a point every field up to its time; a replay record its id
+// and point; a static record every field that is applied to a ship (the last byte is not); a
+// statistics item its id and both values.
+constexpr uint32_t kPointFields = 10;
+constexpr uint32_t kReplayRecordFields = 2;
+constexpr uint32_t kShipStaticFields = 19;
+constexpr uint32_t kShipStaticRequired = 18;
+constexpr uint32_t kStatItemFields = 3;
+
+// The fewest bytes of each item: its array header (three bytes from 16 elements on) and every
+// required field at its shortest encoding (a one-byte integer or number, an empty text), a point
+// inside counted whole. A list declaring more items than its remaining bytes can hold is damaged,
+// and an item of this size is what the memory held per byte of reply is measured against.
+constexpr size_t kMinPointBytes = 1 + kPointFields;
+constexpr size_t kMinReplayRecordBytes = 1 + (kReplayRecordFields - 1) + kMinPointBytes;
+constexpr size_t kMinShipStaticBytes = 3 + (kShipStaticRequired - 1) + kMinPointBytes;
+constexpr size_t kMinStatItemBytes = 1 + kStatItemFields;
 
 template <class T, class F>
 bool ReadList(MsgReader& in, std::vector<T>& out, size_t minRecordBytes, F&& readOne) {
   uint32_t n = 0;
   if (!in.ReadArray(&n)) return false;
   out.clear();
-  out.reserve(std::min<size_t>(n, in.Remaining() / minRecordBytes));
+  if (n > in.Remaining() / minRecordBytes) return false;
+  out.reserve(n);
   for (uint32_t i = 0; i < n; ++i) {
     out.emplace_back();
     if (!readOne(in, out.back())) return false;
@@ -67,7 +81,7 @@ template <class Result, class Item, class F>
 bool ReadPagedResult(const std::string& body, Result& out, std::vector<Item>& items, size_t minItemBytes,
                      F&& readItem) {
   MsgReader in(body.data(), body.size());
-  return ReadRecord(in, 4, [&](uint32_t i) {
+  return ReadRecord(in, 4, 0, [&](uint32_t i) {
     switch (i) {
       case 0: return ReadSigned(in, &out.code);
       case 1: return in.ReadNumber(&out.time1);
@@ -80,7 +94,7 @@ bool ReadPagedResult(const std::string& body, Result& out, std::vector<Item>& it
 }  // namespace
 
 bool ReadHistoryPoint(MsgReader& in, HistoryPoint& p) {
-  return ReadRecord(in, 10, [&](uint32_t i) {
+  return ReadRecord(in, kPointFields, kPointFields, [&](uint32_t i) {
     switch (i) {
       case 0: return ReadSigned(in, &p.lon);
       case 1: return ReadSigned(in, &p.lat);
@@ -98,12 +112,13 @@ bool ReadHistoryPoint(MsgReader& in, HistoryPoint& p) {
 
 bool ReadReplayRecords(MsgReader& in, std::vector<ReplayRecord>& out) {
   return ReadList(in, out, kMinReplayRecordBytes, [](MsgReader& r, ReplayRecord& rec) {
-    return ReadRecord(r, 2, [&](uint32_t i) { return i == 0 ? r.ReadText(&rec.id) : ReadHistoryPoint(r, rec.point); });
+    return ReadRecord(r, kReplayRecordFields, kReplayRecordFields,
+                      [&](uint32_t i) { return i == 0 ? r.ReadText(&rec.id) : ReadHistoryPoint(r, rec.point); });
   });
 }
 
 bool ReadShipStaticRecord(MsgReader& in, ShipStaticRecord& s) {
-  return ReadRecord(in, 19, [&](uint32_t i) {
+  return ReadRecord(in, kShipStaticFields, kShipStaticRequired, [&](uint32_t i) {
     switch (i) {
       case 0: return in.ReadText(&s.id);
       case 1: return ReadHistoryPoint(in, s.point);
@@ -127,7 +142,7 @@ bool ReadShipStaticRecord(MsgReader& in, ShipStaticRecord& s) {
 
 bool ReadReplayReply(const std::string& body, ReplayReply& out) {
   MsgReader in(body.data(), body.size());
-  return ReadRecord(in, 4, [&](uint32_t i) {
+  return ReadRecord(in, 4, 0, [&](uint32_t i) {
     switch (i) {
       case 0: return ReadSigned(in, &out.code);
       case 1: return in.ReadNumber(&out.time1);
@@ -139,7 +154,7 @@ bool ReadReplayReply(const std::string& body, ReplayReply& out) {
 
 bool ReadQueryShipsResult(const std::string& body, QueryShipsResult& out) {
   MsgReader in(body.data(), body.size());
-  return ReadRecord(in, 2, [&](uint32_t i) {
+  return ReadRecord(in, 2, 0, [&](uint32_t i) {
     return i == 0 ? ReadSigned(in, &out.code) : ReadList(in, out.records, kMinShipStaticBytes, ReadShipStaticRecord);
   });
 }
@@ -150,7 +165,7 @@ bool ReadQueryTrackResult(const std::string& body, QueryTrackResult& out) {
 
 bool ReadStatResult(const std::string& body, SStatResult& out) {
   return ReadPagedResult(body, out, out.items, kMinStatItemBytes, [](MsgReader& in, StatItem& item) {
-    return ReadRecord(in, 3, [&](uint32_t i) {
+    return ReadRecord(in, kStatItemFields, kStatItemFields, [&](uint32_t i) {
       switch (i) {
         case 0: return in.ReadText(&item.id);
         case 1: return in.ReadNumber(&item.value1);
@@ -159,6 +174,43 @@ bool ReadStatResult(const std::string& body, SStatResult& out) {
     });
   });
 }
+
+// The largest real records: integers at the width of their field (a longitude of five bytes), the
+// time a float64, an id the ten digits of an MMSI, the static texts at their AIS lengths (call sign
+// 7 characters, name and destination 20, each character up to three bytes of UTF-8) and the IMO
+// number ten digits.
+constexpr uint64_t kLargestPointBytes = 1 + 5 + 5 + 3 + 3 + 3 + 3 + 2 + 2 + 2 + 9;
+constexpr uint64_t kLargestIdBytes = 1 + 10;
+constexpr uint64_t kLargestReplayRecordBytes = 1 + kLargestIdBytes + kLargestPointBytes;
+constexpr uint64_t kLargestShipStaticBytes = 3 + kLargestIdBytes + kLargestPointBytes + 9 + 4 * 3 + kLargestIdBytes +
+                                             (1 + 7) + (2 + 60) + 2 + 2 + 4 * 2 + 3 + (2 + 60) + 2;
+constexpr uint64_t kLargestStatItemBytes = 1 + kLargestIdBytes + 9 + 9;
+// A reply's own array with its code and two times, and its list's header.
+constexpr uint64_t kReplyHeadBytes = 1 + 5 + 9 + 9 + 5;
+
+// A "/replay" block is at most 640 seconds of history (ten seconds a step at the highest speed),
+// and a recording keeps at most one sample of a ship a second; 1,000 records a second is a
+// region in which 10,000 ships each report every ten seconds.
+constexpr uint64_t kMostReplayRecords = 640 * 1000;
+// A track holds at most one point a second of its period; a period longer than 30 days is not one
+// the playback asks a single reply for.
+constexpr double kMostTrackPoints = 30.0 * 86400;
+// A statistics page lists ships: 100,000 is the largest fleet the program follows, each entering
+// or leaving a few times.
+constexpr uint64_t kMostStatItems = 4 * 100000;
+
+uint64_t ReplayReplyLimit() { return kReplyHeadBytes + kMostReplayRecords * kLargestReplayRecordBytes; }
+
+// One record of each ship asked for, and a record again for a ship whose data changed meanwhile.
+uint64_t ShipsReplyLimit(size_t idsAsked) { return kReplyHeadBytes + 2 * uint64_t(idsAsked) * kLargestShipStaticBytes; }
+
+uint64_t TrackReplyLimit(double start, double end) {
+  const double seconds = end - start;
+  const double points = seconds >= 0 ? std::min(std::floor(seconds) + 1, kMostTrackPoints) : 1;
+  return kReplyHeadBytes + uint64_t(points) * kLargestPointBytes;
+}
+
+uint64_t StatReplyLimit() { return kReplyHeadBytes + kMostStatItems * kLargestStatItemBytes; }
 
 std::string PackReplayRequest(double minLon, double minLat, double maxLon, double maxLat, double start, double end) {
   MsgWriter w;

@@ -1,9 +1,11 @@
 // The records of the history service and their MessagePack forms: HistoryPoint (one recorded ship
 // sample), the "/replay" reply with its records, the "/ships" static records, the track reply and the
-// region statistics page. Readers follow one rule: a record is an array read by position, a shorter
-// array sets only its leading fields, extra elements are skipped, and a value of the wrong type or
-// out of its field's range makes the whole reply unreadable (the reader returns false). Also the
-// packers of the request bodies. Plain functions, safe from any thread.
+// region statistics page. Readers follow one rule: a record is an array read by position, extra
+// elements are skipped, and a value of the wrong type or out of its field's range makes the whole
+// reply unreadable (the reader returns false). A reply's own array may stop short and sets only its
+// leading fields; an item of its list (a point, a replay or static record, a statistics item) must
+// carry every field its kind needs, or the reply is unreadable. Also the packers of the request
+// bodies. Plain functions, safe from any thread.
 #pragma once
 
 #include <cstdint>
@@ -83,6 +85,14 @@ bool ReadReplayReply(const std::string& body, ReplayReply& out);
 bool ReadQueryShipsResult(const std::string& body, QueryShipsResult& out);
 bool ReadQueryTrackResult(const std::string& body, QueryTrackResult& out);
 bool ReadStatResult(const std::string& body, SStatResult& out);
+
+// The longest body each reply may have: what a real reply of its kind can hold, with its records at
+// their largest real size (history_records.cpp says how each is reckoned). A longer body fails the
+// request, so that no reply read on the user-interface thread holds it for long.
+uint64_t ReplayReplyLimit();
+uint64_t ShipsReplyLimit(size_t idsAsked);
+uint64_t TrackReplyLimit(double start, double end);
+uint64_t StatReplyLimit();
 
 // Request bodies.
 std::string PackReplayRequest(double minLon, double minLat, double maxLon, double maxLat, double start, double end);

@@ -25,7 +25,7 @@ void PlaybackLoader::RequestTrack(int32_t shipId, double start, double end, bool
   }
   std::string path = GetServiceEndpoints().historyPath;
   if (path.empty()) path.push_back('/');
-  AimAtHistoryService(*http, path, PackTrackRequest(shipId, start, end));
+  AimAtHistoryService(*http, path, PackTrackRequest(shipId, start, end), TrackReplyLimit(start, end));
   http->onFailure = [](HttpCli*) {};
   std::weak_ptr<State> weak = state_;
   task->SetFinish([weak, task, flag] {

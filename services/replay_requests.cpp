@@ -66,7 +66,8 @@ void RegionReplay::PostBlockRequest(const ReplayArea& area, int64_t start, int64
     return;
   }
   AimAtHistoryService(*http, "/replay",
-                      PackReplayRequest(area.minLon, area.minLat, area.maxLon, area.maxLat, double(start), double(end)));
+                      PackReplayRequest(area.minLon, area.minLat, area.maxLon, area.maxLat, double(start), double(end)),
+                      ReplayReplyLimit());
   const double blockStart = double(start), blockEnd = double(end);
   // The claim goes with the task: a finish that throws, or a task dropped unfinished, gives the
   // block back.

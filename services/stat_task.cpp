@@ -12,7 +12,7 @@ StatTask::StatTask(int32_t kind, std::vector<double> area, double start, double 
 StatTask::~StatTask() = default;
 
 void StatTask::Run() {
-  AimAtHistoryService(client_, "/sstat", PackStatRequest(kind_, area_, start_, end_));
+  AimAtHistoryService(client_, "/sstat", PackStatRequest(kind_, area_, start_, end_), StatReplyLimit());
   client_.onBody = [this](HttpCli*, unsigned char* data, int length) { AppendReplyChunk(body_, data, length); };
   client_.onFailure = [](HttpCli*) {};
   client_.Execute();

@@ -6,7 +6,7 @@
 
 namespace Vantir {
 
-void AimAtHistoryService(RawHttp& client, const std::string& path, const std::string& body) {
+void AimAtHistoryService(RawHttp& client, const std::string& path, const std::string& body, uint64_t replyLimit) {
   const ServiceEndpoints& ends = GetServiceEndpoints();
   client.method = HttpPost;
   client.host = ends.historyHost;
@@ -15,10 +15,11 @@ void AimAtHistoryService(RawHttp& client, const std::string& path, const std::st
   client.tls = false;
   client.headers["Host"] = HostHeaderValue(client.host, client.port, false);
   client.body.assign(body.begin(), body.end());
+  client.maxBodySize = replyLimit;
 }
 
 void StaticTask::Run() {
-  AimAtHistoryService(client_, "/ships", PackShipsRequest(ids_));
+  AimAtHistoryService(client_, "/ships", PackShipsRequest(ids_), ShipsReplyLimit(ids_.size()));
   client_.onBody = [this](HttpCli*, unsigned char* data, int length) { AppendReplyChunk(body_, data, length); };
   client_.onFailure = [](HttpCli*) {};
   client_.Execute();

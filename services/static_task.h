@@ -2,6 +2,7 @@
 // handing the result to its callback on the user-interface thread. Type id 0, never cancelled.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,7 +30,8 @@ class StaticTask : public AsyncTask {
   std::string body_;
 };
 
-// Points an HTTP client at the history service for a POST of `path` with the given body.
-void AimAtHistoryService(RawHttp& client, const std::string& path, const std::string& body);
+// Points an HTTP client at the history service for a POST of `path` with the given body; a reply
+// body longer than `replyLimit` bytes fails the request.
+void AimAtHistoryService(RawHttp& client, const std::string& path, const std::string& body, uint64_t replyLimit);
 
 }  // namespace Vantir

@@ -323,7 +323,8 @@ TEST_F(DemoServiceData, RegionRecordsAndStaticRecords) {
   });
   RawHttp http;
   std::string body;
-  AimAtHistoryService(http, "/replay", PackReplayRequest(lon0, lat0, lon1, lat1, start_ - 600, start_));
+  AimAtHistoryService(http, "/replay", PackReplayRequest(lon0, lat0, lon1, lat1, start_ - 600, start_),
+                      ReplayReplyLimit());
   http.onBody = [&body](HttpCli*, unsigned char* data, int length) { body.append(reinterpret_cast<char*>(data), size_t(length)); };
   http.Execute();
   ReplayReply replay;

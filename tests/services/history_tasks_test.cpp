@@ -8,6 +8,7 @@
 #include "services/playback_loader.h"
 #include "services/search_task.h"
 #include "services/stat_task.h"
+#include "services/static_task.h"
 #include "tests/services/services_test_env.h"
 #include "tools/fixtures/history_writer.h"
 
@@ -27,6 +28,9 @@ class HistoryTasksTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(env_.Start()); }
   ServicesTestEnv env_;
 };
+
+// A reply followed by bytes that no reader looks at, `size` bytes in all.
+std::string Padded(std::string reply, uint64_t size) { return reply.append(size - reply.size(), '\0'); }
 
 struct Page {
   SStatResult result;
@@ -107,6 +111,8 @@ TEST_F(HistoryTasksTest, StatisticsFailuresAreReported) {
       {"cut short", ServiceFault::ShortBody, vt::PackStatReply(0, 1, 2, {{"1", 0, 0}}), false, 0},
       {"damaged", ServiceFault::DamagedBody, vt::PackStatReply(0, 1, 2, {{"1", 0, 0}}), false, 0},
       {"not msgpack", ServiceFault::None, "<html>error</html>", false, 0},
+      {"longer than any page", ServiceFault::None, Padded(vt::PackStatReply(0, 1, 2, {{"1", 0, 0}}), StatReplyLimit() + 1),
+       false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -175,6 +181,43 @@ TEST_F(HistoryTasksTest, TrackLoaderDeliversAndDropsLateReplies) {
   env_.fixture.ReleaseStalls();
   ASSERT_TRUE(env_.PumpUntil([] { return TaskManager::Instance().IsIdle(); }));
   EXPECT_EQ(calls, 1);
+}
+
+// A track holds at most a point a second of its period, and "/ships" a record of each ship asked
+// for, each of its largest real size: a reply of that length is read, a byte more fails the request.
+TEST_F(HistoryTasksTest, RepliesAreTakenUpToTheLongestTheirRequestCanBring) {
+  std::vector<HistoryPoint> points(11);
+  ShipStaticRecord ship;
+  ship.id = "412000001";
+  ship.name = "NAME";
+  struct Case {
+    const char* name;
+    uint64_t extra;  // bytes beyond the longest real reply
+    bool read;
+  };
+  const Case cases[] = {{"at the limit", 0, true}, {"a byte over", 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    env_.fixture.SetBody(ServicesFixture::kTrackPath,
+                         Padded(vt::PackTrackReply(0, 100, 110, points), TrackReplyLimit(100, 110) + c.extra));
+    OP::PlaybackLoader loader;
+    int results = 0, failures = 0;
+    loader.SetResultCallback([&](QueryTrackResult r, bool) { results += r.points.size() == 11; });
+    loader.SetFailureCallback([&](bool) { ++failures; });
+    loader.RequestTrack(7, 100, 110, false);
+    ASSERT_TRUE(env_.PumpUntil([&] { return results + failures == 1 && TaskManager::Instance().IsIdle(); }));
+    EXPECT_EQ(results, c.read ? 1 : 0);
+
+    env_.fixture.SetBody("/ships", Padded(vt::PackShipsReply(0, {ship}), ShipsReplyLimit(1) + c.extra));
+    const size_t asked = env_.fixture.Requests("/ships").size();
+    int statics = 0;
+    auto* task = new StaticTask({ship.id});
+    task->callback = [&](const QueryShipsResult* r) { statics += r->records.size() == 1; };
+    TaskManager::Instance().Post(task);
+    ASSERT_TRUE(env_.PumpUntil(
+        [&] { return env_.fixture.Requests("/ships").size() > asked && TaskManager::Instance().IsIdle(); }));
+    EXPECT_EQ(statics, c.read ? 1 : 0);
+  }
 }
 
 TEST(SearchReply, RowsUntilTheFirstBadOne) {

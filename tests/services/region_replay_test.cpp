@@ -390,6 +390,22 @@ TEST_F(RegionReplayTest, FailedBlockIsAskedAgain) {
   }));
 }
 
+// A block longer than any real one fails as a block that never came: its records are not taken.
+TEST_F(RegionReplayTest, ABlockLongerThanAnyRealOneIsAFailedFetch) {
+  env_.fixture.SetHandler("/replay", [](const FixtureRequest& r) {
+    const BlockAsked b = Decode(r);
+    FixtureReply reply;
+    reply.body = vt::PackReplayReply(0, double(b.start), double(b.end), vt::MakeFleetRecords(kShips, b.start, b.end));
+    reply.body.append(ReplayReplyLimit() + 1 - reply.body.size(), '\0');  // bytes no reader looks at
+    return reply;
+  });
+  engine_->SetReplayPeriod(double(kT0), double(kT0 + 30), ReplayArea{121, 31, 122, 32});
+  engine_->StartReplay();
+  ASSERT_TRUE(ServicesTestEnv::PumpUntil([&] { return Blocks().size() >= 1 && TaskManager::Instance().IsIdle(); }));
+  EXPECT_EQ(SecondCount(), 0u);
+  EXPECT_EQ(MessageCount(kReplayFetchFailed), 1u);
+}
+
 // A block request that ends without settling its block gives the block back: the replay, waiting
 // at the block's first second, asks for it again after its first pause and plays it when it comes.
 class UnansweredBlockTest : public RegionReplayTest {
