@@ -19,6 +19,8 @@ namespace {
 
 constexpr size_t kMaxVersionParts = 8;
 constexpr size_t kMaxPartDigits = 9;
+// A manifest names a version, a host, a path, a checksum, a list of workspaces and a release note.
+constexpr uint64_t kManifestLimit = uint64_t{256} << 10;
 
 std::mutex& OpenerMutex() {
   static std::mutex mutex;
@@ -144,6 +146,7 @@ void CheckForUpdate(uiWindow* window, const std::string& runningVersion) {
   http->port = host.port;
   http->headers["Host"] = host.host;
   http->path = kUpdateManifestPath;
+  http->maxBodySize = kManifestLimit;
   // The reply is judged on the worker; a failed request leaves the decision silent.
   auto decision = std::make_shared<UpdateDecision>();
   http->onComplete = [decision, body = task->Body(), workspace = ReadWorkspaceName(),

@@ -21,6 +21,9 @@ struct SearchTask::State {
   Callback callback;
 };
 
+// The search asks for 50 rows; a row holds a ship's few cells, well within 4 KiB.
+constexpr uint64_t kSearchReplyLimit = uint64_t{256} << 10;
+
 std::vector<SearchItem> ReadSearchReply(const std::string& body) {
   std::vector<SearchItem> items;
   const Json doc = Json::parse(body, nullptr, false);
@@ -67,6 +70,7 @@ void SearchTask::Query(int32_t kind, std::string keyword) {
   http->method = HttpGet;
   http->path = SearchPath(kind, keyword);
   http->headers["Host"] = HostHeaderValue(http->host, port, false);
+  http->maxBodySize = kSearchReplyLimit;
   // The rows are read on the worker into the request's own list; only the finishing step, on the
   // user-interface thread, hands them to the task when it is still there and still wants them.
   auto rows = std::make_shared<std::vector<SearchItem>>();

@@ -52,6 +52,7 @@ void PostFocusedShipRead(int32_t type, const std::string& path, void (*handler)(
   c.headers["Host"] = HostHeaderValue(c.host, c.port, true);
   c.onBody = [task](HttpCli*, unsigned char* data, int length) { AppendReplyChunk(task->reply, data, length); };
   c.onFailure = [](HttpCli*) {};
+  c.maxBodySize = kServerDataReplyLimit;
   task->run = [task] { task->client.Execute(); };
   task->finish = [task, handler](int32_t t) { handler(*task, t); };
   TaskManager::Instance().Post(task);

@@ -59,6 +59,7 @@ void AimAtRuleEngine(RawHttp& client, std::string& reply, uint8_t method, const 
   client.tls = false;
   client.headers["Host"] = HostHeaderValue(client.host, client.port, false);
   client.onBody = [&reply](HttpCli*, unsigned char* data, int length) { AppendReplyChunk(reply, data, length); };
+  client.maxBodySize = kServerDataReplyLimit;
 }
 
 bool BuildFeatureAddRequest(RawHttp& client, std::string& reply, bool& result, const std::shared_ptr<Feature>& f) {

@@ -20,6 +20,9 @@ namespace Vantir {
 namespace {
 
 constexpr int64_t kShortestFreshness = 300;  // seconds
+// A tile is at most 1,024 pixels square (a 512-pixel tile sent at twice its side for high-density
+// screens), and its PNG holds little more than 4 bytes a pixel when nothing compresses.
+constexpr uint64_t kTileReplyLimit = uint64_t{5} << 20;
 
 std::string Lowered(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -146,6 +149,7 @@ void WebMapTask::Run() {
   if (!PrepareRequest()) return;
   client_->responseHeaders = &replyHeaders_;
   client_->cancelSource = &cancelRequested_;
+  client_->maxBodySize = kTileReplyLimit;
   client_->onBody = [this](HttpCli*, unsigned char* data, int length) {
     if (data && length > 0) body_.insert(body_.end(), data, data + length);
   };

@@ -10,6 +10,7 @@
 #include "services/polled_tables.h"
 #include "services/rule_tables.h"
 #include "services/server_poll.h"
+#include "services/service_task.h"
 #include "tests/services/services_test_env.h"
 
 namespace Vantir {
@@ -166,9 +167,26 @@ TEST_F(ServerPollTest, RepliesThatDoNotCountKeepTheOldData) {
     // The poll time moved on: the kind waits its interval again.
     EXPECT_EQ(ServerDataPoll::Instance().featuresTime, now);
   }
-  // A features reply that is JSON but not a collection does not count either.
   for (const char* path : {"/features/get", "/ships/get", ServicesFixture::kGroupsPath})
     env_.fixture.SetFault(path, ServiceFault::None);
+  // Nor does a reply longer than any real one, however well formed: the user-interface thread
+  // would parse it (into many times its size) before anything could be shown.
+  const auto overlong = [](std::string json) { return json.append(kServerDataReplyLimit + 1 - json.size(), ' '); };
+  env_.fixture.SetBody("/features/get", overlong(FeaturesBody(30)));
+  env_.fixture.SetBody("/ships/get", overlong("[]"));
+  env_.fixture.SetBody(ServicesFixture::kGroupsPath, overlong("[]"));
+  now += 31;
+  env_.notifications.clear();
+  TickAndWait(now, 4);
+  EXPECT_EQ(env_.Count(104, false), 1);
+  EXPECT_EQ(env_.Count(109, false), 1);
+  EXPECT_EQ(env_.Count(110, false), 1);
+  EXPECT_EQ(AreaTables::Instance().version, 17);
+  EXPECT_EQ(RuleMatches().size(), 1u);
+  EXPECT_EQ(ShipGroupList().size(), 1u);
+  env_.fixture.SetBody("/ships/get", "[]");
+  env_.fixture.SetBody(ServicesFixture::kGroupsPath, "[]");
+  // A features reply that is JSON but not a collection does not count either.
   env_.fixture.SetBody("/features/get", R"({"type":"Feature"})");
   env_.notifications.clear();
   TickAndWait(now + 31, 4);
