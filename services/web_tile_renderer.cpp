@@ -132,6 +132,11 @@ void VisibleBounds(WebTileLayout* layout) {
 
 int32_t TileSide(const WebMapSource& source) { return source.doubleSize ? 512 : 256; }
 
+// The most pixels a tile image may have: twice its side each way, as servers send tiles for
+// high-density screens. A tile's bytes can claim any size, and a few kilobytes of compressed
+// blank would otherwise decode into a picture of hundreds of megabytes.
+int64_t MostTilePixels(const WebMapSource& source) { return int64_t{4} * TileSide(source) * TileSide(source); }
+
 bool IsChartSpherical() { return CellCatalog::Instance().Projection().eccentricity == 0; }
 
 // Draws the tiles that are cached into the composition, collecting the missing and stale ones.
@@ -151,7 +156,7 @@ bool ComposeCachedTiles(WebMap& map, const WebTileLayout& layout, Canvas& compos
     }
     if (allowRequests && entry.expiry < now) missing->push_back(key);
     if (source.emptyTileTags.count(entry.etag)) continue;
-    if (!entry.image.empty() && tile.LoadFromMemory(entry.image.data(), entry.image.size())) {
+    if (!entry.image.empty() && tile.LoadFromMemory(entry.image.data(), entry.image.size(), MostTilePixels(source))) {
       const float x = float((int64_t{key.x} - layout.visibleX0) * t), y = float((int64_t{key.y} - layout.visibleY0) * t);
       composition.DrawImage(&tile, RectF{x, y, x + t, y + t}, RectI{}, 1.0f);
       continue;

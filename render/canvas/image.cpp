@@ -103,10 +103,12 @@ bool Image::Create(int32_t width, int32_t height, int32_t kind) {
   return true;
 }
 
-bool Image::LoadFromMemory(const uint8_t* data, size_t size) {
+bool Image::LoadFromMemory(const uint8_t* data, size_t size) { return LoadFromMemory(data, size, kMaxDecodedPixels); }
+
+bool Image::LoadFromMemory(const uint8_t* data, size_t size, int64_t maxPixels) {
   // Decode first, so that a failure leaves the image as it was.
   DecodedPixels decoded;
-  if (!DecodeImageBytes(data, size, &decoded)) return false;
+  if (!DecodeImageBytes(data, size, &decoded, maxPixels)) return false;
   if (!Create(decoded.width, decoded.height, kBgraPremultiplied)) return false;
   ImageLock lock;
   if (!lock.Lock(this)) return false;

@@ -49,6 +49,9 @@ class Image : public ImageBase {
   // Decodes PNG or JPEG bytes into this image. False, leaving the image as it was, when the bytes
   // are not a decodable image or too large.
   bool LoadFromMemory(const uint8_t* data, size_t size);
+  // The same for an image that may hold at most `maxPixels` pixels (a web tile of known side): a
+  // larger one is refused before its pixels are allocated.
+  bool LoadFromMemory(const uint8_t* data, size_t size, int64_t maxPixels);
   void Release() override;
 
   // The pixel surface (reference held by the image), or null when empty.

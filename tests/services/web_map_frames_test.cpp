@@ -209,25 +209,37 @@ TEST_F(WebMapFrameTest, OverlayTilesAreDrawnOverTheChart) {
   WritePicture(Front(), "overlay_tiles_over_chart.png");
 }
 
-TEST_F(WebMapFrameTest, ADamagedCachedTileIsDroppedAndAskedForAgain) {
-  WebMapSource source = env.Source("road");
-  source.minZoom = 1;
-  source.maxZoom = 20;
-  auto map = env.Register(source);
-  ASSERT_TRUE(map);
-  const PointI land = OnScreen(0, 0);
-  const TileKey landTile = TileAt(land, false);
-  TileCacheEntry damaged;
-  damaged.expiry = INT64_MAX;
-  damaged.image = {0x89, 'P', 'N', 'G', 1, 2, 3};
-  ASSERT_TRUE(map->StoreTile(landTile, damaged, false));
+// A cached tile that cannot be drawn is dropped and asked for again.
+class DamagedTileTest : public WebMapFrameTest {
+ protected:
+  void ExpectDroppedAndAskedAgain(std::vector<uint8_t> image) {
+    WebMapSource source = env.Source("road");
+    source.minZoom = 1;
+    source.maxZoom = 20;
+    auto map = env.Register(source);
+    ASSERT_TRUE(map);
+    const PointI land = OnScreen(0, 0);
+    const TileKey landTile = TileAt(land, false);
+    TileCacheEntry damaged;
+    damaged.expiry = INT64_MAX;
+    damaged.image = std::move(image);
+    ASSERT_TRUE(map->StoreTile(landTile, damaged, false));
 
-  RenderFrame();
-  ASSERT_TRUE(WebMapTestEnv::PumpUntil([&] { return TaskManager::Instance().IsIdle() && !chart.Renderer()->IsBaseValid(); }));
-  const auto asked = env.fixture.RequestedTiles();
-  EXPECT_EQ(std::count(asked.begin(), asked.end(), landTile), 1);
-  RenderFrame();
-  EXPECT_TRUE(Near(At(land), WebTileFixture::TileColour(landTile)));
+    RenderFrame();
+    ASSERT_TRUE(WebMapTestEnv::PumpUntil([&] { return TaskManager::Instance().IsIdle() && !chart.Renderer()->IsBaseValid(); }));
+    const auto asked = env.fixture.RequestedTiles();
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), landTile), 1);
+    RenderFrame();
+    EXPECT_TRUE(Near(At(land), WebTileFixture::TileColour(landTile)));
+  }
+};
+
+TEST_F(DamagedTileTest, BytesThatAreNoImage) { ExpectDroppedAndAskedAgain({0x89, 'P', 'N', 'G', 1, 2, 3}); }
+
+// A few kilobytes of PNG that would decode into 600 x 600 pixels, for a tile of 256: a tile's bytes
+// may claim any size, and decoded they would take hundreds of times their bytes.
+TEST_F(DamagedTileTest, AnImageFarLargerThanATile) {
+  ExpectDroppedAndAskedAgain(TestSupport::WritePngRgba(600, 600, std::vector<uint8_t>(600 * 600 * 4, 0xff)));
 }
 
 TEST_F(WebMapFrameTest, AFailedDownloadIsAskedForAgainAfterTheRetryRedraw) {
