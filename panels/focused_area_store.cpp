@@ -13,6 +13,8 @@ namespace Vantir {
 namespace {
 
 constexpr uint32_t kAreaFields = 5;
+// An area's fewest bytes: its array header, an empty name and four one-byte numbers.
+constexpr size_t kSmallestAreaBytes = 1 + kAreaFields;
 
 bool ReadArea(MsgReader& in, OP::AreaItem* area) {
   uint32_t fields = 0;
@@ -55,8 +57,9 @@ bool UnpackFocusedAreas(const uint8_t* data, size_t size, std::vector<OP::AreaIt
   out->clear();
   MsgReader in(data, size);
   uint32_t count = 0;
-  if (!in.ReadArray(&count)) return false;
+  if (!in.ReadArray(&count) || count > in.Remaining() / kSmallestAreaBytes) return false;
   std::vector<OP::AreaItem> areas;
+  areas.reserve(count);
   for (uint32_t i = 0; i < count; ++i) {
     OP::AreaItem area;
     if (!ReadArea(in, &area)) return false;

@@ -94,6 +94,18 @@ TEST(FocusedAreaStore, ReadsBackWhatItWroteAndRefusesDamage) {
   }
 }
 
+// A stored list of about 100 KB of the smallest areas (an empty name, four one-byte numbers) holds
+// a few bytes per byte read, not the doubling room of a list grown area by area.
+TEST(FocusedAreaStore, AListHoldsAFewBytesPerByteRead) {
+  constexpr uint16_t kAreas = (1u << 14) + 1;  // one more than a power of two
+  std::string bytes = Bytes({0xdc, kAreas >> 8, kAreas & 0xff});
+  for (uint16_t i = 0; i < kAreas; ++i) bytes += Bytes({0x95, 0xa0, 0x00, 0x00, 0x00, 0x00});
+  std::vector<AreaItem> read;
+  ASSERT_TRUE(UnpackFocusedAreas(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &read));
+  ASSERT_EQ(read.size(), kAreas);
+  EXPECT_LE(double(read.capacity() * sizeof(AreaItem)) / double(bytes.size()), 12.0);
+}
+
 TEST(FocusedAreaStore, SaveWritesTheWholeListOnceAndFailsWithTheStoreClosed) {
   FocusedAreas() = kTwoAreas;
   EXPECT_FALSE(SaveFocusedAreas());  // no store open
