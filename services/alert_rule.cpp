@@ -51,6 +51,16 @@ bool ReadClauseValue(const Json& v, int32_t op, int32_t field, ClauseValue& out)
   return true;
 }
 
+// Whether a rule object names its id. A rule of a document is kept only when it names its id or
+// brings a clause: without either it changes nothing where it is applied (a full set keeps the
+// rules that have clauses, a change list acts on the rule of its id), and a long list of empty
+// objects would otherwise become a record each, many times the bytes of the reply.
+bool NamesItsId(const Json& rule) {
+  int32_t id = 0;
+  const Json* member = FindMember(rule, "id");
+  return member && ReadNonNegativeInt32(*member, &id);
+}
+
 Json ClauseValueJson(const ClauseValue& value) {
   Json out;
   value.Visit([&](int32_t v) { out = int64_t(v); }, [&](uint32_t v) { out = uint64_t(v); },
@@ -184,8 +194,10 @@ bool RuleDocument::Parse(const Json& v) {
   if (const Json* m = FindMember(v, "version")) ReadNonNegativeInt32(*m, &version);
   if (const Json* m = FindMember(v, "all"); m && m->is_boolean()) all = m->get<bool>();
   auto addRule = [this](const Json& r) {
+    const bool namesItsId = NamesItsId(r);
+    if (!namesItsId && !FindMember(r, "clauses")) return;
     auto rule = std::make_shared<Rule>();
-    if (rule->Parse(r)) rules.push_back(std::move(rule));
+    if (rule->Parse(r) && (namesItsId || !rule->clauses.empty())) rules.push_back(std::move(rule));
   };
   if (const Json* m = FindMember(v, "rules")) {
     if (m->is_array()) {

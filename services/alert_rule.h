@@ -97,6 +97,7 @@ struct RuleDocument {
   int32_t version = 0;
   bool all = false;
 
+  // False only when `v` is not an object. A rule that names no id and keeps no clause is left out.
   bool Parse(const Json& v);
   void Write(Json& target) const;
 };

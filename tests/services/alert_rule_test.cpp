@@ -139,6 +139,15 @@ TEST(RuleDocumentParse, Shapes) {
 
   EXPECT_FALSE(doc.Parse(Json::parse("[]")));
 
+  // A rule that names no id and keeps no clause is left out: about 100 KB of them (each once a
+  // record many times its bytes), beside a rule with an id alone and one with a clause alone.
+  std::string rules = R"({"rules":[{"id":6},{"clauses":{"op":"in","id":1}})";
+  while (rules.size() < 100000) rules += R"(,{},{"name":"x","priority":1},{"clauses":[{"op":"?"}]})";
+  EXPECT_TRUE(doc.Parse(Json::parse(rules + "]}")));
+  ASSERT_EQ(doc.rules.size(), 2u);
+  EXPECT_EQ(doc.rules[0]->id, 6);
+  EXPECT_EQ(doc.rules[1]->clauses.size(), 1u);
+
   RuleDocument blank;
   Json out;
   blank.Write(out);
