@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "foundation/clock.h"
 #include "services/engine_geodesy.h"
@@ -66,6 +67,16 @@ void PutTextProperty(Json& props, const char* key, const std::string& text) {
   } else if (props.is_object()) {
     props.erase(key);
   }
+}
+
+// A member is worth a record only when it has an outline or names its area: a feature of neither
+// changes no table (a full set keeps the areas with outlines, a change list acts on the area of
+// its id), and a long list of bare features would otherwise become a record each, many times the
+// bytes of the reply.
+bool NamesAnArea(const GeoJson::FT& member) {
+  int32_t id = 0;
+  const Json* idValue = FindMember(member.properties, kAreaIdKey);
+  return member.geometry || (idValue && ReadNonNegativeInt32(*idValue, &id));
 }
 
 }  // namespace
@@ -163,8 +174,10 @@ bool FeatureDocument::Parse(const Json& v) {
   const auto& collection = static_cast<const GeoJson::FTC&>(*list[0]);
   for (const auto& member : collection.features) {
     if (!member || member->Kind() != GeoJson::kFeature) continue;
+    auto source = std::static_pointer_cast<GeoJson::FT>(member);
+    if (!NamesAnArea(*source)) continue;
     auto feature = std::make_shared<Feature>();
-    feature->source = std::static_pointer_cast<GeoJson::FT>(member);
+    feature->source = std::move(source);
     if (feature->FromGeoJson()) features.push_back(std::move(feature));
   }
   if (const Json* m = FindMember(v, "version")) ReadNonNegativeInt32(*m, &version);
@@ -207,14 +220,23 @@ void FeatureDocument::Apply() const {
     for (const auto& [group, list] : tables.Groups()) tables.SortGroup(group);
     return;
   }
+  // A change list goes in as a whole, to the same tables as area by area: every id it names is
+  // taken out in one pass, the last record of each id that has an outline goes back in, and each
+  // group it touched is sorted once. Area by area, each removal scans every list and each
+  // insertion sorts its group again, which a long list would make take minutes.
+  std::unordered_map<int32_t, const Feature*> lastOfId;
+  for (const auto& f : features)
+    if (f && f->source) lastOfId[f->id] = f.get();
+  std::unordered_set<int32_t> ids;
+  for (const auto& [id, f] : lastOfId) ids.insert(id);
+  tables.Remove(ids);
+  std::set<std::string> touched;
   for (const auto& f : features) {
-    if (!f || !f->source) continue;
-    tables.Remove(f->id);
-    if (f->kind != kAreaNone) {
-      tables.Insert(f);
-      tables.SortGroup(f->group);
-    }
+    if (!f || !f->source || lastOfId[f->id] != f.get() || f->kind == kAreaNone) continue;
+    tables.Insert(f);
+    touched.insert(f->group);
   }
+  for (const std::string& group : touched) tables.SortGroup(group);
 }
 
 AreaTables& AreaTables::Instance() {
@@ -227,11 +249,11 @@ void AreaTables::Insert(const std::shared_ptr<Feature>& feature) {
   byId_[feature->id] = feature;
 }
 
-void AreaTables::Remove(int32_t id) {
-  byId_.erase(id);
+void AreaTables::Remove(const std::unordered_set<int32_t>& ids) {
+  for (int32_t id : ids) byId_.erase(id);
   for (auto it = groups_.begin(); it != groups_.end();) {
     auto& list = it->second;
-    list.erase(std::remove_if(list.begin(), list.end(), [id](const auto& f) { return !f || f->id == id; }),
+    list.erase(std::remove_if(list.begin(), list.end(), [&ids](const auto& f) { return !f || ids.count(f->id); }),
                list.end());
     it = list.empty() ? groups_.erase(it) : std::next(it);
   }

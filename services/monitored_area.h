@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -56,7 +57,8 @@ struct FeatureDocument {
   int32_t version = 0;
   bool all = false;
 
-  // True when `v` is exactly one FeatureCollection; members that are not usable features are left out.
+  // True when `v` is exactly one FeatureCollection; members that are not usable features, and
+  // features with neither a geometry nor an area id, are left out.
   bool Parse(const Json& v);
   // Brings each source's properties up to date and writes the collection.
   void Write(Json& target) const;
@@ -69,7 +71,8 @@ class AreaTables {
   static AreaTables& Instance();
 
   void Insert(const std::shared_ptr<Feature>& feature);
-  void Remove(int32_t id);
+  // Takes out the areas of these ids, and any empty entry; a group left empty goes too.
+  void Remove(const std::unordered_set<int32_t>& ids);
   void Clear();
   // Sorts the list of a group by id when it holds more than one area.
   void SortGroup(const std::string& group);

@@ -121,6 +121,22 @@ TEST(FeatureDocumentParse, OnlyASingleCollection) {
   EXPECT_EQ(doc.features[0]->id, 1);
 }
 
+// A feature with neither a geometry nor an area id changes no table; about 100 KB of them (each
+// once a record of some hundred bytes) are left out, beside the area and the deletion kept.
+TEST(FeatureDocumentParse, FeaturesWithoutGeometryOrIdAreLeftOut) {
+  std::vector<std::string> members = {AreaJson(1, "", kPoint),
+                                      R"({"type":"Feature","properties":{"VANTIR_ID":11},"geometry":null})"};
+  for (size_t bytes = 0; bytes < 100000; bytes += members.back().size() + 1)
+    members.push_back(members.size() % 2 ? R"({"type":"Feature"})"
+                                         : R"({"type":"Feature","properties":{"VANTIR_NAM":"x"},"geometry":null})");
+  FeatureDocument doc;
+  ASSERT_TRUE(doc.Parse(J(Collection(members, ""))));
+  ASSERT_EQ(doc.features.size(), 2u);
+  EXPECT_EQ(doc.features[0]->kind, kAreaPoint);
+  EXPECT_EQ(doc.features[1]->id, 11);
+  EXPECT_EQ(doc.features[1]->kind, kAreaNone);
+}
+
 TEST(FeatureDocumentWrite, PropertiesFollowTheRecord) {
   FeatureDocument doc;
   Json out;
@@ -181,6 +197,17 @@ TEST(AreaTablesMerge, FullDocumentThenChangeLists) {
   EXPECT_EQ(t.Find(11), nullptr);
   ASSERT_NE(t.Find(5), nullptr);
   EXPECT_EQ(t.Find(5)->group, "East");
+
+  // An area named twice in one change list ends as its last entry says.
+  FeatureDocument twice;
+  ASSERT_TRUE(twice.Parse(J(Collection({AreaJson(3, "West", kPoint), AreaJson(9, "West", kPoint),
+                                        R"({"type":"Feature","properties":{"VANTIR_ID":9},"geometry":null})",
+                                        AreaJson(3, "North", kPoint)}))));
+  twice.Apply();
+  EXPECT_EQ(GroupIds("East"), (std::vector<int32_t>{5, 7}));
+  EXPECT_EQ(GroupIds("North"), (std::vector<int32_t>{3}));
+  EXPECT_EQ(t.Groups().count("West"), 0u);
+  EXPECT_EQ(t.Find(9), nullptr);
 
   // A new full document replaces everything; a document without version sets it to 0.
   FeatureDocument again;
