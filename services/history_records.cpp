@@ -63,11 +63,11 @@ constexpr size_t kMinShipStaticBytes = 3 + (kShipStaticRequired - 1) + kMinPoint
 constexpr size_t kMinStatItemBytes = 1 + kStatItemFields;
 
 template <class T, class F>
-bool ReadList(MsgReader& in, std::vector<T>& out, size_t minRecordBytes, F&& readOne) {
+bool ReadList(MsgReader& in, std::vector<T>& out, size_t minRecordBytes, F&& readOne, size_t mostItems = SIZE_MAX) {
   uint32_t n = 0;
   if (!in.ReadArray(&n)) return false;
   out.clear();
-  if (n > in.Remaining() / minRecordBytes) return false;
+  if (n > in.Remaining() / minRecordBytes || n > mostItems) return false;
   out.reserve(n);
   for (uint32_t i = 0; i < n; ++i) {
     out.emplace_back();
@@ -152,10 +152,11 @@ bool ReadReplayReply(const std::string& body, ReplayReply& out) {
   });
 }
 
-bool ReadQueryShipsResult(const std::string& body, QueryShipsResult& out) {
+bool ReadQueryShipsResult(const std::string& body, QueryShipsResult& out, size_t mostRecords) {
   MsgReader in(body.data(), body.size());
   return ReadRecord(in, 2, 0, [&](uint32_t i) {
-    return i == 0 ? ReadSigned(in, &out.code) : ReadList(in, out.records, kMinShipStaticBytes, ReadShipStaticRecord);
+    return i == 0 ? ReadSigned(in, &out.code)
+                  : ReadList(in, out.records, kMinShipStaticBytes, ReadShipStaticRecord, mostRecords);
   });
 }
 
@@ -188,29 +189,32 @@ constexpr uint64_t kLargestStatItemBytes = 1 + kLargestIdBytes + 9 + 9;
 // A reply's own array with its code and two times, and its list's header.
 constexpr uint64_t kReplyHeadBytes = 1 + 5 + 9 + 9 + 5;
 
-// A "/replay" block is at most 640 seconds of history (ten seconds a step at the highest speed),
-// and a recording keeps at most one sample of a ship a second; 1,000 records a second is a
-// region in which 10,000 ships each report every ten seconds.
-constexpr uint64_t kMostReplayRecords = 640 * 1000;
-// A track holds at most one point a second of its period; a period longer than 30 days is not one
-// the playback asks a single reply for.
-constexpr double kMostTrackPoints = 30.0 * 86400;
-// A statistics page lists ships: 100,000 is the largest fleet the program follows, each entering
-// or leaving a few times.
-constexpr uint64_t kMostStatItems = 4 * 100000;
+// A "/replay" block is at most 640 seconds of history (ten seconds a step at the highest speed);
+// 500 records a second is a region in which 5,000 ships each report every ten seconds.
+constexpr uint64_t kMostReplayRecords = 640 * 500;
+// A ship reports its position at most every two seconds, and a track reply covers at most a week
+// of them: a longer period is asked for whole only of a ship that reports more rarely.
+constexpr double kShortestReportSeconds = 2;
+constexpr double kMostTrackPoints = 7 * 86400 / kShortestReportSeconds;
+// "/ships" is asked for the ships of one replay block, and a statistics page lists the ships of
+// one area once each: neither holds more than the 100,000 ships the program follows.
+constexpr uint64_t kMostShips = 100000;
 
 uint64_t ReplayReplyLimit() { return kReplyHeadBytes + kMostReplayRecords * kLargestReplayRecordBytes; }
 
-// One record of each ship asked for, and a record again for a ship whose data changed meanwhile.
-uint64_t ShipsReplyLimit(size_t idsAsked) { return kReplyHeadBytes + 2 * uint64_t(idsAsked) * kLargestShipStaticBytes; }
+// A record of each ship asked for.
+uint64_t ShipsReplyLimit(size_t idsAsked) {
+  return kReplyHeadBytes + std::min<uint64_t>(idsAsked, kMostShips) * kLargestShipStaticBytes;
+}
 
 uint64_t TrackReplyLimit(double start, double end) {
   const double seconds = end - start;
-  const double points = seconds >= 0 ? std::min(std::floor(seconds) + 1, kMostTrackPoints) : 1;
+  const double points =
+      seconds >= 0 ? std::min(std::floor(seconds / kShortestReportSeconds) + 1, kMostTrackPoints) : 1;
   return kReplyHeadBytes + uint64_t(points) * kLargestPointBytes;
 }
 
-uint64_t StatReplyLimit() { return kReplyHeadBytes + kMostStatItems * kLargestStatItemBytes; }
+uint64_t StatReplyLimit() { return kReplyHeadBytes + kMostShips * kLargestStatItemBytes; }
 
 std::string PackReplayRequest(double minLon, double minLat, double maxLon, double maxLat, double start, double end) {
   MsgWriter w;

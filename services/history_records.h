@@ -8,6 +8,7 @@
 // bodies. Plain functions, safe from any thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -82,7 +83,8 @@ bool ReadShipStaticRecord(MsgReader& in, ShipStaticRecord& out);
 
 // Whole bodies; false for anything unreadable (the output may then be partly filled).
 bool ReadReplayReply(const std::string& body, ReplayReply& out);
-bool ReadQueryShipsResult(const std::string& body, QueryShipsResult& out);
+// `mostRecords`: the ships asked for; a reply holds a record of each at most.
+bool ReadQueryShipsResult(const std::string& body, QueryShipsResult& out, size_t mostRecords = SIZE_MAX);
 bool ReadQueryTrackResult(const std::string& body, QueryTrackResult& out);
 bool ReadStatResult(const std::string& body, SStatResult& out);
 

@@ -28,7 +28,7 @@ void StaticTask::Run() {
 void StaticTask::Finish() {
   if (body_.empty()) return;
   QueryShipsResult result;
-  if (!ReadQueryShipsResult(body_, result)) return;
+  if (!ReadQueryShipsResult(body_, result, ids_.size())) return;
   if (callback) callback(&result);
 }
 

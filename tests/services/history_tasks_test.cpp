@@ -183,10 +183,11 @@ TEST_F(HistoryTasksTest, TrackLoaderDeliversAndDropsLateReplies) {
   EXPECT_EQ(calls, 1);
 }
 
-// A track holds at most a point a second of its period, and "/ships" a record of each ship asked
-// for, each of its largest real size: a reply of that length is read, a byte more fails the request.
+// A track holds at most a point every two seconds of its period, and "/ships" a record of each ship
+// asked for, each of its largest real size: a reply of that length is read, a byte more fails the
+// request.
 TEST_F(HistoryTasksTest, RepliesAreTakenUpToTheLongestTheirRequestCanBring) {
-  std::vector<HistoryPoint> points(11);
+  std::vector<HistoryPoint> points(6);
   ShipStaticRecord ship;
   ship.id = "412000001";
   ship.name = "NAME";
@@ -202,7 +203,7 @@ TEST_F(HistoryTasksTest, RepliesAreTakenUpToTheLongestTheirRequestCanBring) {
                          Padded(vt::PackTrackReply(0, 100, 110, points), TrackReplyLimit(100, 110) + c.extra));
     OP::PlaybackLoader loader;
     int results = 0, failures = 0;
-    loader.SetResultCallback([&](QueryTrackResult r, bool) { results += r.points.size() == 11; });
+    loader.SetResultCallback([&](QueryTrackResult r, bool) { results += r.points.size() == 6; });
     loader.SetFailureCallback([&](bool) { ++failures; });
     loader.RequestTrack(7, 100, 110, false);
     ASSERT_TRUE(env_.PumpUntil([&] { return results + failures == 1 && TaskManager::Instance().IsIdle(); }));
@@ -218,6 +219,17 @@ TEST_F(HistoryTasksTest, RepliesAreTakenUpToTheLongestTheirRequestCanBring) {
         [&] { return env_.fixture.Requests("/ships").size() > asked && TaskManager::Instance().IsIdle(); }));
     EXPECT_EQ(statics, c.read ? 1 : 0);
   }
+
+  // Nor does "/ships" answer more records than ships were asked for.
+  env_.fixture.SetBody("/ships", vt::PackShipsReply(0, {ship, ship}));
+  const size_t asked = env_.fixture.Requests("/ships").size();
+  int calls = 0;
+  auto* task = new StaticTask({ship.id});
+  task->callback = [&](const QueryShipsResult*) { ++calls; };
+  TaskManager::Instance().Post(task);
+  ASSERT_TRUE(env_.PumpUntil(
+      [&] { return env_.fixture.Requests("/ships").size() > asked && TaskManager::Instance().IsIdle(); }));
+  EXPECT_EQ(calls, 0);
 }
 
 TEST(SearchReply, RowsUntilTheFirstBadOne) {
