@@ -67,12 +67,12 @@ class RuleTask : public ServiceTask {};
 // The focused-ship service's task (ship groups and tidal currents).
 class ExtaFocus : public ServiceTask {};
 
-// The longest reply of the rule-engine and focused-ship services. The largest of their documents is
-// the monitored areas with their outlines: a thousand areas of 500 vertices, at about 30 bytes of
-// JSON a vertex, are 15 MB; the ships each rule matches and the ship groups list at most the
-// 100,000 ships the program follows, at about 20 bytes each, and the current grid a few megabytes.
-// These replies are parsed on the user-interface thread, which a longer one would hold for long.
-inline constexpr uint64_t kServerDataReplyLimit = uint64_t{16} << 20;
+// The longest reply of the rule-engine and focused-ship services. The largest of their documents are
+// the monitored areas with their outlines (200 areas of 500 vertices, at about 30 bytes of JSON a
+// vertex, are 3 MB) and the ships the rules match or the groups hold (100,000 ships at about 20
+// bytes each are 2 MB); the current grid of an hour is smaller. These replies are parsed on the
+// user-interface thread into many times their bytes, which a longer one would hold for long.
+inline constexpr uint64_t kServerDataReplyLimit = uint64_t{4} << 20;
 
 // The "Host" header value for a request to host:port (the port is named only when it is not the
 // scheme's default).
