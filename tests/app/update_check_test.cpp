@@ -168,6 +168,15 @@ TEST_F(UpdateCheckRoundTrip, OlderOrSameVersionSaysUpToDate) {
   }
 }
 
+// A manifest far longer than any real one fails the request, however well it reads: the operator
+// sees nothing.
+TEST_F(UpdateCheckRoundTrip, AManifestLongerThanAnyRealOneIsNotRead) {
+  Serve(200, R"({"wsp":["HARBOUR"],"version":"2.0.0.1","host":"h","path":"/p"})" + std::string(size_t{4} << 20, ' '));
+  RunCheck("2.0.0.0");
+  EXPECT_EQ(ToastText(), "");
+  EXPECT_FALSE(offered_.has_value());
+}
+
 TEST_F(UpdateCheckRoundTrip, MissingManifestSaysUpToDateAndNoServerSaysNothing) {
   Serve(404, "not here");
   RunCheck("2.0.0.0");

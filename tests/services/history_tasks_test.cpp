@@ -319,6 +319,18 @@ TEST_F(HistoryTasksTest, SearchQueriesDoNotMix) {
   ASSERT_TRUE(env_.PumpUntil([&] { return seen.size() == 2; }));
   EXPECT_EQ(seen.back(), "");
 
+  // So does a reply far longer than fifty rows can be, however well its rows read.
+  env_.fixture.SetFault("/query", ServiceFault::None);
+  env_.fixture.SetHandler("/query", [](const FixtureRequest&) {
+    FixtureReply reply;
+    reply.body = R"([[0,3,0,0,0,0,"PADDED","C",3]])" + std::string(size_t{4} << 20, ' ');
+    return reply;
+  });
+  search->Query(1, "padded");
+  ASSERT_TRUE(env_.PumpUntil([&] { return seen.size() == 3; }));
+  EXPECT_EQ(seen.back(), "");
+  seen.pop_back();
+
   // A task destroyed while its query is in flight is never called.
   env_.fixture.SetFault("/query", ServiceFault::Stall);
   search->Query(1, "second");

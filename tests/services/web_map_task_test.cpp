@@ -227,6 +227,18 @@ TEST_F(WebMapTaskTest, EmptyTilesFailuresAndTheRetryFlag) {
   EXPECT_TRUE(WebMapManager::Instance().RetryFlag());
 }
 
+// A reply longer than any tile is not taken, however it begins.
+TEST_F(WebMapTaskTest, AReplyLongerThanAnyTileIsNotStored) {
+  auto map = env.Register(env.Source("road"));
+  ASSERT_TRUE(map);
+  const TileKey oversized{4, 2, 1}, plain{4, 2, 2};
+  env.fixture.SetFault(oversized, Fault::kOversized);
+  Download(map, {oversized, plain});
+  TileCacheEntry entry;
+  EXPECT_FALSE(map->LoadTile(oversized, &entry));
+  EXPECT_TRUE(map->LoadTile(plain, &entry));
+}
+
 // A tile service that stops delivering is named once per outage: one toast at the first failed
 // download, none for the tiles that fail after it, and one again once tiles came and went again.
 // A tile the service answers it does not have is not a failure.

@@ -183,6 +183,7 @@ FixtureReply WebTileFixture::Handle(const FixtureRequest& request) {
   if (fault == TileFault::kDamaged && reply.status == 200) {
     reply.body = "\x89PNG\r\n\x1a\n damaged";
   }
+  if (fault == TileFault::kOversized && reply.status == 200) reply.body.append(size_t{8} << 20, '\0');
   return reply;
 }
 

@@ -20,8 +20,9 @@ namespace Vantir::Test {
 
 class WebTileFixture {
  public:
-  // kMissing answers 404, as services do for a tile they do not have.
-  enum class TileFault { kNone, kEmpty, kDamaged, kServerError, kReset, kHeld, kEmptyBody, kMissing };
+  // kMissing answers 404, as services do for a tile they do not have; kOversized sends the tile's
+  // image followed by 8 MiB of bytes, longer than any real tile.
+  enum class TileFault { kNone, kEmpty, kDamaged, kServerError, kReset, kHeld, kEmptyBody, kMissing, kOversized };
 
   // The entity tag the service gives to tiles without imagery.
   static constexpr const char* kEmptyTag = "\"empty-tile\"";
