@@ -145,16 +145,27 @@ TEST_F(ServerPollTest, SlowReplyIsNotAskedAgainWhileInFlight) {
 TEST_F(ServerPollTest, RepliesThatDoNotCountKeepTheOldData) {
   TickAndWait(1796896800, 5);
   ASSERT_EQ(AreaTables::Instance().Size(), 1u);
-  const ServiceFault faults[] = {ServiceFault::Reset, ServiceFault::WrongStatus, ServiceFault::ShortBody,
-                                 ServiceFault::Chunked, ServiceFault::DamagedBody};
+  // Replies that fail on the way, and replies longer than any real one however well formed: the
+  // user-interface thread would parse those (into many times their size) before anything could be
+  // shown.
+  struct Case {
+    ServiceFault fault;
+    bool overlong;
+  };
+  const Case cases[] = {{ServiceFault::Reset, false},     {ServiceFault::WrongStatus, false},
+                        {ServiceFault::ShortBody, false}, {ServiceFault::Chunked, false},
+                        {ServiceFault::DamagedBody, false}, {ServiceFault::None, true}};
   int64_t now = 1796896800;
-  for (ServiceFault fault : faults) {
-    SCOPED_TRACE(int(fault));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.fault) << (c.overlong ? " overlong" : ""));
+    const auto body = [&c](std::string json) {
+      return c.overlong ? json.append(kServerDataReplyLimit + 1 - json.size(), ' ') : json;
+    };
     for (const char* path : {"/features/get", "/ships/get", ServicesFixture::kGroupsPath})
-      env_.fixture.SetFault(path, fault);
-    env_.fixture.SetBody("/features/get", FeaturesBody(30));
-    env_.fixture.SetBody("/ships/get", "[]");
-    env_.fixture.SetBody(ServicesFixture::kGroupsPath, "[]");
+      env_.fixture.SetFault(path, c.fault);
+    env_.fixture.SetBody("/features/get", body(FeaturesBody(30)));
+    env_.fixture.SetBody("/ships/get", body("[]"));
+    env_.fixture.SetBody(ServicesFixture::kGroupsPath, body("[]"));
     now += 31;
     env_.notifications.clear();
     TickAndWait(now, 4);
@@ -167,23 +178,6 @@ TEST_F(ServerPollTest, RepliesThatDoNotCountKeepTheOldData) {
     // The poll time moved on: the kind waits its interval again.
     EXPECT_EQ(ServerDataPoll::Instance().featuresTime, now);
   }
-  for (const char* path : {"/features/get", "/ships/get", ServicesFixture::kGroupsPath})
-    env_.fixture.SetFault(path, ServiceFault::None);
-  // Nor does a reply longer than any real one, however well formed: the user-interface thread
-  // would parse it (into many times its size) before anything could be shown.
-  const auto overlong = [](std::string json) { return json.append(kServerDataReplyLimit + 1 - json.size(), ' '); };
-  env_.fixture.SetBody("/features/get", overlong(FeaturesBody(30)));
-  env_.fixture.SetBody("/ships/get", overlong("[]"));
-  env_.fixture.SetBody(ServicesFixture::kGroupsPath, overlong("[]"));
-  now += 31;
-  env_.notifications.clear();
-  TickAndWait(now, 4);
-  EXPECT_EQ(env_.Count(104, false), 1);
-  EXPECT_EQ(env_.Count(109, false), 1);
-  EXPECT_EQ(env_.Count(110, false), 1);
-  EXPECT_EQ(AreaTables::Instance().version, 17);
-  EXPECT_EQ(RuleMatches().size(), 1u);
-  EXPECT_EQ(ShipGroupList().size(), 1u);
   env_.fixture.SetBody("/ships/get", "[]");
   env_.fixture.SetBody(ServicesFixture::kGroupsPath, "[]");
   // A features reply that is JSON but not a collection does not count either.
