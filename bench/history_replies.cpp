@@ -16,8 +16,8 @@ namespace {
 
 using namespace Vantir;
 
-constexpr int64_t kT0 = 1700000000;
-constexpr int kShips = 100000;  // the largest fleet the program follows
+constexpr int64_t kEpoch = 1700000000;
+constexpr int kLargestFleet = 100000;  // the largest fleet the program follows
 
 // The list of a reply of `count` copies of `item`, behind the reply's head.
 std::string Repeated(bool paged, const std::string& item, size_t count) {
@@ -46,8 +46,8 @@ std::vector<ShipStaticRecord> FleetStatics(int ships) {
     s.id = std::to_string(412000000 + i);
     s.point.lon = 121000000 + i;
     s.point.lat = 31000000 + i;
-    s.point.time = double(kT0 + i);
-    s.time = double(kT0);
+    s.point.time = double(kEpoch + i);
+    s.time = double(kEpoch);
     s.length = 2250;
     s.width = 320;
     s.imo = std::to_string(9000000 + i);
@@ -58,7 +58,7 @@ std::vector<ShipStaticRecord> FleetStatics(int ships) {
   return out;
 }
 
-std::vector<HistoryPoint> TrackPoints(size_t count) {
+std::vector<HistoryPoint> PointsOfATrack(size_t count) {
   std::vector<HistoryPoint> out(count);
   for (size_t i = 0; i < count; ++i) {
     HistoryPoint& p = out[i];
@@ -69,14 +69,14 @@ std::vector<HistoryPoint> TrackPoints(size_t count) {
     p.hdg = 27000;
     p.rot = -127;
     p.navi_stat = 15;
-    p.time = double(kT0) + 2.0 * double(i) + 0.5;
+    p.time = double(kEpoch) + 2.0 * double(i) + 0.5;
   }
   return out;
 }
 
 std::vector<StatItem> StatItems(size_t count) {
   std::vector<StatItem> out(count);
-  for (size_t i = 0; i < count; ++i) out[i] = StatItem{std::to_string(412000000 + i), double(kT0 + i), 86400.5};
+  for (size_t i = 0; i < count; ++i) out[i] = StatItem{std::to_string(412000000 + i), double(kEpoch + i), 86400.5};
   return out;
 }
 
@@ -119,14 +119,14 @@ struct Stat : SStatResult {
 
 bool ReadReplay(const std::string& b, Replay& r) { return ReadReplayReply(b, r); }
 // The ships of the largest fleet asked for: a record of each at most.
-bool ReadShips(const std::string& b, Ships& r) { return ReadQueryShipsResult(b, r, kShips); }
+bool ReadShips(const std::string& b, Ships& r) { return ReadQueryShipsResult(b, r, kLargestFleet); }
 bool ReadTrack(const std::string& b, Track& r) { return ReadQueryTrackResult(b, r); }
 bool ReadStat(const std::string& b, Stat& r) { return ReadStatResult(b, r); }
 
 // A block of the longest the replay asks for (640 s) with 500 records a second.
 const std::string& RealReplayBlock() {
   static const std::string body =
-      Test::PackReplayReply(0, double(kT0), double(kT0 + 639), Test::MakeFleetRecords(500, kT0, kT0 + 639));
+      Test::PackReplayReply(0, double(kEpoch), double(kEpoch + 639), Test::MakeFleetRecords(500, kEpoch, kEpoch + 639));
   return body;
 }
 
@@ -149,21 +149,21 @@ void BM_ReplayBlockStored(benchmark::State& state) {
     RegionReplay engine;
     ReplayReply reply;
     if (!ReadReplayReply(body, reply)) state.SkipWithError("the reply was not read");
-    engine.StoreReplayBlock(double(kT0), double(kT0 + 639), reply.records);
+    engine.StoreReplayBlock(double(kEpoch), double(kEpoch + 639), reply.records);
   }
 }
 BENCHMARK(BM_ReplayBlockStored)->Unit(benchmark::kMillisecond);
 
 // The static data of every ship of the largest fleet.
 void BM_ShipsOfTheLargestFleet(benchmark::State& state) {
-  static const std::string body = Test::PackShipsReply(0, FleetStatics(kShips));
-  TimeReading<Ships>(state, body, ShipsReplyLimit(kShips), ReadShips);
+  static const std::string body = Test::PackShipsReply(0, FleetStatics(kLargestFleet));
+  TimeReading<Ships>(state, body, ShipsReplyLimit(kLargestFleet), ReadShips);
 }
 BENCHMARK(BM_ShipsOfTheLargestFleet)->Unit(benchmark::kMillisecond);
 
 void BM_ShipsOfSmallestRecords(benchmark::State& state) {
-  static const std::string body = Repeated(false, kSmallestShipStatic, kShips);
-  TimeReading<Ships>(state, body, ShipsReplyLimit(kShips), ReadShips);
+  static const std::string body = Repeated(false, kSmallestShipStatic, kLargestFleet);
+  TimeReading<Ships>(state, body, ShipsReplyLimit(kLargestFleet), ReadShips);
 }
 BENCHMARK(BM_ShipsOfSmallestRecords)->Unit(benchmark::kMillisecond);
 
@@ -172,7 +172,7 @@ void BM_TrackOfTheLongestPeriod(benchmark::State& state) {
   static const uint64_t limit = TrackReplyLimit(0, 7 * 86400);
   static const std::string body = [] {
     const size_t points = 7 * 86400 / 2;
-    return Test::PackTrackReply(0, double(kT0), double(kT0 + 7 * 86400), TrackPoints(points));
+    return Test::PackTrackReply(0, double(kEpoch), double(kEpoch + 7 * 86400), PointsOfATrack(points));
   }();
   TimeReading<Track>(state, body, limit, ReadTrack);
 }
@@ -187,7 +187,7 @@ BENCHMARK(BM_TrackOfSmallestPoints)->Unit(benchmark::kMillisecond);
 
 // A statistics page of every ship of the largest fleet.
 void BM_StatisticsPageOfRealItems(benchmark::State& state) {
-  static const std::string body = Test::PackStatReply(0, double(kT0), double(kT0 + 86400), StatItems(kShips));
+  static const std::string body = Test::PackStatReply(0, double(kEpoch), double(kEpoch + 86400), StatItems(kLargestFleet));
   TimeReading<Stat>(state, body, StatReplyLimit(), ReadStat);
 }
 BENCHMARK(BM_StatisticsPageOfRealItems)->Unit(benchmark::kMillisecond);
