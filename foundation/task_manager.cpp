@@ -5,17 +5,17 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
-#include <thread>
 #include <unordered_set>
 #include <vector>
 
 #include "foundation/ui_wake.h"
 #include "foundation/worker_pool.h"
+#include "platform/processors.h"
 
 namespace Vantir {
 namespace {
 
-unsigned DefaultWorkerCount() { return std::max(4u, std::thread::hardware_concurrency()); }
+unsigned DefaultWorkerCount() { return unsigned(std::max(4, Platform::UsableProcessors())); }
 
 void DeleteAll(const std::vector<AsyncTask*>& tasks) {
   for (AsyncTask* t : tasks) delete t;

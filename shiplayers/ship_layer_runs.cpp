@@ -21,12 +21,12 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
-#include <thread>
 
 #include "ais/ship_colour_tables.h"
 #include "ais/ship_store.h"
 #include "foundation/spin_then_lock.h"
 #include "foundation/worker_pool.h"
+#include "platform/processors.h"
 #include "shiplayers/ship_layer_walk.h"
 
 namespace Vantir {
@@ -52,7 +52,7 @@ int32_t ShipLayer::DefaultFillWorkers() {
   // A frame over 20,000 ships with full tracks at approach scale keeps two workers busy for about
   // as long as the drawing thread records: with eight processors a third one keeps the drawing
   // from waiting for runs, beside the drawing thread and its three bands (ShipMarkPainter).
-  return std::thread::hardware_concurrency() >= 8 ? 3 : 2;
+  return Platform::UsableProcessors() >= 8 ? 3 : 2;
 }
 
 void ShipLayer::CopyShip(Run& run, uint32_t index, const ShipRecord& ship, int32_t focused, const HullFlags* hull,

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 #include <vector>
 
+#include "platform/processors.h"
 #include "shiplayers/ship_drawing.h"
 #include "render/geometry/clipped_segment.h"
 #include "render/geometry/dash_walk.h"
@@ -100,8 +100,9 @@ int32_t ShipMarkPainter::DefaultBands() {
   // vectors' dashes, the clearing and the compositing of the kept picture now theirs, the bands
   // paint in a frame over 20,000 moving ships about twice what the drawing thread records, and
   // three of them keep up with it. A fourth or fifth thread gave no shorter frame (the drawing
-  // thread, three fill workers and the painting threads then outnumber the processors).
-  const int32_t processors = int32_t(std::thread::hardware_concurrency());
+  // thread, three fill workers and the painting threads then outnumber the processors). Counted
+  // are the processors the program may run on, not the machine's.
+  const int32_t processors = Platform::UsableProcessors();
   return processors >= 8 ? 3 : std::clamp(processors / 2, 1, 2);
 }
 

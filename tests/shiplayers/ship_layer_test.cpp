@@ -26,6 +26,7 @@
 #include "render/geometry/chart_projection.h"
 #include "render/canvas/display_units.h"
 #include "tests/shiplayers/ship_layer_fixture.h"
+#include "tests/support/pinned_processors.h"
 
 namespace Vantir {
 namespace {
@@ -968,6 +969,24 @@ TEST_F(ShipLayerTest, AWalkBegunWithTheFrameGoesOnInItsDrawOrIsDropped) {
     EXPECT_TRUE(Pixels() == alone) << "begun, then drawn after a smaller canvas";
 
     layer.BeginFrame(elsewhere);  // and the layer goes
+  }
+}
+
+// The layer paints and fills with as many threads as the processors the program may run on allow
+// (`taskset` pins it to a few of a busy machine), not as many as the machine has: with one or two,
+// the drawing thread paints alone.
+TEST_F(ShipLayerTest, ItsThreadsFollowTheProcessorsTheProgramMayRunOn) {
+  struct Case {
+    int processors;
+    int32_t paintThreads, fillWorkers;
+  };
+  for (const Case c : {Case{1, 1, 2}, Case{2, 1, 2}, Case{4, 2, 2}}) {
+    SCOPED_TRACE(c.processors);
+    TestSupport::PinnedProcessors pinned(c.processors);
+    if (!pinned.Pinned()) continue;  // a machine with fewer
+    ShipLayer layer(ShipStore::Instance());
+    EXPECT_EQ(layer.PaintBands(), c.paintThreads);
+    EXPECT_EQ(layer.FillWorkers(), c.fillWorkers);
   }
 }
 
