@@ -8,7 +8,6 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
-#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -28,6 +27,7 @@
 #include "bench/bench_frame.h"
 #include "chartdata/cell_catalog.h"
 #include "chartdata/mercator.h"
+#include "foundation/clock.h"
 #include "net/ais_protocol.h"
 #include "net/ais_session.h"
 #include "render/canvas/canvas.h"
@@ -169,14 +169,6 @@ void ShipFrameCounters(benchmark::State& state, DemoFrame& frame, uint64_t made)
   // As the frame log counts them: every ship the layer drew, also those beside the screen whose
   // marks reach into it.
   state.counters["ships_drawn"] = static_cast<double>(frame.shipLayer->ShipsInLastFrame());
-}
-
-// Processor time of the whole process so far, ns: the drawing thread's, the ship layer's fill
-// workers' and band painters'.
-int64_t ProcessCpuNs() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
 // Page faults the whole process has taken so far: a frame's are pages its buffers took anew.

@@ -68,6 +68,12 @@ int64_t SteadyMilliseconds() {
   return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
+int64_t ProcessCpuNs() {
+  struct timespec ts;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
 Time Time::FromDate(int32_t year, int32_t month, int32_t day, int32_t dst) {
   return MakeLocal(year, month, day, 0, 0, 0, dst);
 }

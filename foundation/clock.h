@@ -18,6 +18,8 @@ int64_t NowMilliseconds();
 int64_t NowSecondsCoarse();
 // Monotonic clock in milliseconds; its origin is arbitrary, only differences mean anything.
 int64_t SteadyMilliseconds();
+// Processor time used so far by all the process's threads, in nanoseconds.
+int64_t ProcessCpuNs();
 
 // Local calendar fields of a point in time, in the C runtime's broken-down order and meaning.
 struct DateParts {

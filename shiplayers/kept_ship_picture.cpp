@@ -114,20 +114,28 @@ bool KeptShipPicture::Prepare(int32_t width, int32_t height) {
 }
 
 std::optional<ShipPicturePan> KeptShipPicture::PanFrom(const Viewport& viewport, const ShipPictureLook& look,
-                                                       int64_t now, uint64_t trackChanges) const {
+                                                       int64_t now, uint64_t trackChanges,
+                                                       KeptRefusal* why) const {
+  const auto refused = [why](KeptRefusal reason) {
+    if (why != nullptr) *why = reason;
+    return std::nullopt;
+  };
+  if (why != nullptr) *why = KeptRefusal::kNone;
   const Viewport& old = viewport_;
-  if (!valid_ || now < fullAt_ || now - fullAt_ > kMaxAge) return std::nullopt;
+  if (!valid_) return refused(KeptRefusal::kNothingKept);
   // The picture's ships take their share of the track changes since it was drawn. A ship changed
   // in the part taken over needs a box of its own unless it lies next to another: past twice the
-  // boxes the merge keeps, it would give up.
+  // boxes the merge keeps, it would give up. (Tested before the age: a reply that moved the ships
+  // is what the frame log names, whatever the picture's age.)
   const uint64_t changes = trackChanges - trackChanges_;
   const uint64_t share = changes * ships_.size() / std::max<size_t>(storeShips_, 1);
-  if (share > 2 * ShipPictureMerge::kMaxDirty) return std::nullopt;
+  if (share > 2 * ShipPictureMerge::kMaxDirty) return refused(KeptRefusal::kTracksChanged);
+  if (now < fullAt_ || now - fullAt_ > kMaxAge) return refused(KeptRefusal::kTooOld);
   if (viewport.screenX != old.screenX || viewport.screenY != old.screenY || viewport.screenWidth != old.screenWidth ||
       viewport.screenHeight != old.screenHeight || viewport.scale != old.scale || viewport.rotation != old.rotation) {
-    return std::nullopt;
+    return refused(KeptRefusal::kOtherView);
   }
-  if (!(look == look_)) return std::nullopt;
+  if (!(look == look_)) return refused(KeptRefusal::kOtherLook);
   // Where the new view puts the points the old one showed at three corners of the screen.
   const double x0 = old.screenX, y0 = old.screenY;
   const double xs[3] = {x0, x0 + old.screenWidth, x0}, ys[3] = {y0, y0, y0 + old.screenHeight};
@@ -136,19 +144,19 @@ std::optional<ShipPicturePan> KeptShipPicture::PanFrom(const Viewport& viewport,
     double mx, my, sx, sy;
     old.ScreenToMap(xs[k], ys[k], &mx, &my);
     viewport.MapToScreenD(mx, my, &sx, &sy);
-    if (!std::isfinite(sx) || !std::isfinite(sy)) return std::nullopt;
+    if (!std::isfinite(sx) || !std::isfinite(sy)) return refused(KeptRefusal::kOtherView);
     if (k == 0) {
       dx = std::round(sx - xs[k]);
       dy = std::round(sy - ys[k]);
     }
-    if (std::fabs(sx - xs[k] - dx) > kPanTolerance || std::fabs(sy - ys[k] - dy) > kPanTolerance) return std::nullopt;
+    if (std::fabs(sx - xs[k] - dx) > kPanTolerance || std::fabs(sy - ys[k] - dy) > kPanTolerance) {
+      return refused(KeptRefusal::kOtherView);
+    }
   }
   const RectI& screen = look.frame.screen;
   // The same view again (a refresh for a change of a few ships, a rule's colours) keeps the whole
   // picture and draws only where ships changed.
-  if (std::fabs(dx) >= old.screenWidth || std::fabs(dy) >= old.screenHeight) {
-    return std::nullopt;
-  }
+  if (std::fabs(dx) >= old.screenWidth || std::fabs(dy) >= old.screenHeight) return refused(KeptRefusal::kOtherView);
   ShipPicturePan pan;
   pan.shift = PointI{int32_t(dx), int32_t(dy)};
   const int32_t m = EdgeMargin(look.frame.lineWidth);
@@ -157,7 +165,7 @@ std::optional<ShipPicturePan> KeptShipPicture::PanFrom(const Viewport& viewport,
   if (dx < 0) kept.right += int32_t(dx) - m;
   if (dy > 0) kept.top += int32_t(dy) + m;
   if (dy < 0) kept.bottom += int32_t(dy) - m;
-  if (!kept.HasArea()) return std::nullopt;
+  if (!kept.HasArea()) return refused(KeptRefusal::kOtherView);
   pan.kept = kept;
   // The uncovered columns over the screen's height, then the uncovered rows over the kept columns.
   if (dx > 0) pan.redraw[pan.redrawCount++] = RectI{screen.left, screen.top, kept.left, screen.bottom};

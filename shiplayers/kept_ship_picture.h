@@ -100,6 +100,16 @@ struct ShipPicturePan {
   int32_t redrawCount = 0;
 };
 
+// Why a draw may not start from the kept picture, for the frame log.
+enum class KeptRefusal {
+  kNone,           // it may
+  kNothingKept,    // no whole draw is kept (the first, or one after a draw that did not keep)
+  kTooOld,         // the last full draw is older than kMaxAge
+  kTracksChanged,  // the tracks changed too much since (a reply moved the ships)
+  kOtherView,      // not the same view moved by whole pixels (a zoom, a turn, a resize)
+  kOtherLook,      // a draw-wide value changed (settings, palette, scale band)
+};
+
 class KeptShipPicture {
  public:
   // Longest time (target clock, seconds) since the last full draw that a draw may start from it.
@@ -114,9 +124,10 @@ class KeptShipPicture {
   Canvas& PictureCanvas() { return canvases_[Drawn()]; }
 
   // Whether a draw at `viewport` with `look` at time `now`, with the tracks' change count at
-  // `trackChanges` (TrackPoints::ChangesBesideCutsSoFar), may start from the picture, and how.
+  // `trackChanges` (TrackPoints::ChangesBesideCutsSoFar), may start from the picture, and how;
+  // with `why`, why not.
   std::optional<ShipPicturePan> PanFrom(const Viewport& viewport, const ShipPictureLook& look, int64_t now,
-                                        uint64_t trackChanges) const;
+                                        uint64_t trackChanges, KeptRefusal* why = nullptr) const;
   // Starts a draw from the kept picture: the picture drawn into takes its pixels moved as `pan`
   // says, clear where they are to be drawn again.
   void Shift(const ShipPicturePan& pan);

@@ -98,8 +98,9 @@ void ShipLayer::TakeDrawValues(const Viewport& viewport) {
   values.flags = ReadHullFlags(values.frame.denominator);
   TakeLook(values.frame, values.flags, &values.look);
   values.pan.reset();
+  values.refusal = KeptRefusal::kNothingKept;
   if (!values.hulls) return;
-  values.pan = kept_.PanFrom(viewport, values.look, values.frame.now, values.trackChanges);
+  values.pan = kept_.PanFrom(viewport, values.look, values.frame.now, values.trackChanges, &values.refusal);
   values.kept = &kept_.Ships();
 }
 
@@ -239,6 +240,7 @@ void ShipLayer::DrawFrame(Canvas& canvas, const Viewport& viewport) {
   const ShipLayerFrame& frame = values.frame;
   if (frame.denominator > kShipDotsScale) {
     kept_.Forget();
+    howDrawn_ = "dots";
     DrawShipPositions(canvas, viewport, frame);
     return;
   }
@@ -259,6 +261,7 @@ void ShipLayer::DrawFrame(Canvas& canvas, const Viewport& viewport) {
     }
   }
   kept_.Forget();
+  howDrawn_ = values.hulls ? "hulls" : "symbols";
   painter_.BindCanvas(&canvas);
   painter_.SetClipRect(frame.screen);
   clipper_.SetClipWindow(frame.screen);

@@ -77,6 +77,13 @@ class ShipLayer : public TrackingLayer {
   bool ChangedSinceLastFrame() override;
   // The ships (or compact positions, in the dots band) the last draw put on the frame.
   int64_t ShipsInLastFrame() const override { return shipsInFrame_; }
+  // "dots", "symbols" or "hulls" for the band the last draw drew straight onto the frame; for the
+  // hull band drawn into the kept picture, "kept" (started from the picture kept from the draw
+  // before), "again" (started from it, found too much changed and drew every ship after all) or
+  // "whole" (drew every ship), with why it could not start from the kept picture when it had one:
+  // "whole-old" (kept too long), "whole-moved" (the tracks changed too much since: a reply moved
+  // the ships), "whole-view" (a zoom, a turn, a resize) or "whole-look" (settings).
+  const char* HowDrawn() const override { return howDrawn_; }
 
   // The dots band alone (what Draw does beyond 1:1,000,000).
   void DrawShipPositions(Canvas& canvas, const Viewport& viewport, const ShipLayerFrame& frame);
@@ -202,6 +209,7 @@ class ShipLayer : public TrackingLayer {
     KeptWalk end = KeptWalk::kInterrupted;
     RectI selected;  // the focused ship's body
     bool partial = false;
+    bool again = false;  // it started from the kept picture and walked every ship again
   };
   // DrawKeptHulls in two: the walk into the picture drawn into (the bands may still be painting its
   // last runs when it returns), which reads no canvas of the frame; then the rest, on `canvas`.
@@ -279,6 +287,7 @@ class ShipLayer : public TrackingLayer {
   std::vector<PlacedLabel> placedLabels_;   // of them, those placed, in order
   LabelLook labelLook_;
   int64_t shipsInFrame_ = 0;                // ships the draw under way or the last one put on the frame
+  const char* howDrawn_ = nullptr;          // HowDrawn of the last draw
   // What the last draw that ran to its end was made from (ChangedSinceLastFrame).
   struct {
     bool valid = false;

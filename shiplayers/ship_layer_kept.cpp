@@ -45,6 +45,24 @@ class ShipHasher {
   uint64_t h_ = 0xCBF29CE484222325ull;
 };
 
+// HowDrawn's word for a draw of every ship, with why it did not start from the kept picture.
+const char* WholeDrawWord(KeptRefusal why) {
+  switch (why) {
+    case KeptRefusal::kTooOld:
+      return "whole-old";
+    case KeptRefusal::kTracksChanged:
+      return "whole-moved";
+    case KeptRefusal::kOtherView:
+      return "whole-view";
+    case KeptRefusal::kOtherLook:
+      return "whole-look";
+    case KeptRefusal::kNone:
+    case KeptRefusal::kNothingKept:
+      break;
+  }
+  return "whole";
+}
+
 }  // namespace
 
 bool ShipLayer::TakeKept(const Walk& walk, ShipCopy& ship, size_t* from) const {
@@ -116,7 +134,9 @@ ShipLayer::KeptHullsWalk ShipLayer::WalkIntoPicture(const Walk& walk) {
   painter_.SetClipRect(geometry);
   clipper_.SetClipWindow(geometry);
   KeptHullsWalk walked;
+  const uint64_t walkedAgain = hullDraws_.walkedAgain;
   walked.end = WalkKeptHulls(walk, pan == nullptr && whole, pan, &walked.selected, &walked.partial);
+  walked.again = hullDraws_.walkedAgain != walkedAgain;
   return walked;
 }
 
@@ -147,6 +167,7 @@ void ShipLayer::FinishKeptHulls(Canvas& canvas, const Walk& walk, const KeptHull
     kept_.Keep(walk.viewport, look, frame.now, !walked.partial, keptShips_, values_->trackChanges, walkStoreShips_);
     ++(walked.partial ? hullDraws_.partial : hullDraws_.full);
   }
+  howDrawn_ = walked.partial ? "kept" : walked.again ? "again" : WholeDrawWord(values_->refusal);
   EmptyKeptShips();
   painter_.BindCanvas(&canvas);
   painter_.SetClipRect(frame.screen);

@@ -141,6 +141,7 @@ struct ShipLayer::DrawValues {
   bool hulls = false;  // the hull band, else the symbol band (or the dots band, which has no walk)
   ShipPictureLook look;
   std::optional<ShipPicturePan> pan;
+  KeptRefusal refusal = KeptRefusal::kNothingKept;  // why there is no pan
   const std::vector<KeptShip>* kept = nullptr;
 
   Walk MakeWalk() const {

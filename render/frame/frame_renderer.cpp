@@ -7,6 +7,7 @@
 #include <mutex>
 #include <new>
 
+#include "foundation/clock.h"
 #include "foundation/render_handoff.h"
 #include "presentation/display_settings.h"
 #include "render/frame/chart.h"
@@ -46,6 +47,10 @@ void FrameRenderer::PauseAndRemoveView(Chart* view) {
 
 bool FrameRenderer::RenderFrame(std::vector<uint64_t>& missing, RenderPlane& tilePlane, TilePlan& plan) {
   const int64_t startNs = SteadyClockNs();
+  const int64_t startCpuNs = FrameLogOpen() ? ProcessCpuNs() : 0;
+  if (parts_.tries++ == 0) parts_.firstStartNs = startNs;
+  parts_.layersNs = 0;
+  parts_.tilesDrawn = 0;
   lackedMemory_ = false;
   shown_ = false;
   missing.clear();
@@ -57,6 +62,7 @@ bool FrameRenderer::RenderFrame(std::vector<uint64_t>& missing, RenderPlane& til
   }
   switch (PreparePlanesAndViewport(background)) {
     case 1:
+      parts_ = FrameParts{};  // nothing to draw: no frame was under way
       return true;
     case 2:
       return !view_->IsDirty();
@@ -70,17 +76,29 @@ bool FrameRenderer::RenderFrame(std::vector<uint64_t>& missing, RenderPlane& til
   if (!baseValid_.load() && kind_ == FrameKind::kRefresh) kind_ = FrameKind::kFull;
   const bool done = baseValid_.load() ? RefreshOverlays(background) : FullRender(missing, tilePlane, plan, background);
   if (shown_) {
-    if (FrameLogOpen()) {
-      int64_t ships = 0;
-      Vantir::LayerList& layers = view_->LayerList();
-      for (int32_t i = 0; i < layers.Count(); ++i) {
-        if (auto layer = layers.At(i)) ships += layer->ShipsInLastFrame();
-      }
-      LogFrame(kind_, startNs, SteadyClockNs(), ships);
-    }
+    if (FrameLogOpen()) LogShownFrame(startNs, startCpuNs);
     kind_ = FrameKind::kRefresh;
+    parts_ = FrameParts{};
   }
   return done;
+}
+
+void FrameRenderer::LogShownFrame(int64_t startNs, int64_t startCpuNs) {
+  parts_.cpuNs = ProcessCpuNs() - startCpuNs;
+  int64_t ships = 0;
+  drawnWords_.clear();
+  Vantir::LayerList& layers = view_->LayerList();
+  for (int32_t i = 0; i < layers.Count(); ++i) {
+    auto layer = layers.At(i);
+    if (!layer) continue;
+    ships += layer->ShipsInLastFrame();
+    if (const char* word = layer->HowDrawn()) {
+      if (!drawnWords_.empty()) drawnWords_ += ',';
+      drawnWords_ += word;
+    }
+  }
+  parts_.drawn = drawnWords_.c_str();
+  LogFrame(kind_, startNs, SteadyClockNs(), ships, parts_);
 }
 
 void FrameRenderer::NoteShown() {
@@ -185,11 +203,13 @@ void FrameRenderer::BeginFrameLayers() {
 }
 
 void FrameRenderer::DrawFrameLayers(Canvas& canvas) {
+  const int64_t startNs = SteadyClockNs();
   Vantir::LayerList& layers = view_->LayerList();
   for (int32_t i = 0; i < layers.Count(); ++i) {
-    if (RenderThread::IsInterrupted()) return;
+    if (RenderThread::IsInterrupted()) break;
     if (auto layer = layers.At(i)) layer->Draw(canvas, *view_, renderViewport_);
   }
+  parts_.layersNs += SteadyClockNs() - startNs;
 }
 
 void FrameRenderer::DrawWebOverlay(Canvas& canvas, bool allowRequests) {
@@ -321,6 +341,7 @@ void FrameRenderer::DrawMissingTiles(const std::vector<uint64_t>& missing, Rende
     }
     if (RenderThread::IsInterrupted()) return;
     ComposeTile(TileRect(plan, key, ts), drawn ? &tilePlane : nullptr);
+    ++parts_.tilesDrawn;
     view_->SetFrameReady();
     if (TileStore* store = cache.GetStore(plan.LevelKey(), true)) {
       if (drawn) {

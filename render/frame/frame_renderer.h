@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "chartdata/viewport.h"
@@ -184,11 +185,16 @@ class FrameRenderer {
   // then full), so that a pan whose first attempt was abandoned is still logged as a pan; back to
   // refresh once a frame is shown.
   FrameKind kind_ = FrameKind::kFull;
+  // The same frame's parts, for the log: begun with its first attempt, and emptied once it is shown.
+  FrameParts parts_;
+  std::string drawnWords_;  // parts_.drawn's text
   bool shown_ = false;  // the attempt under way has shown its frame
   std::atomic<uint64_t> framesShown_{0};
   void RaiseKind(FrameKind kind) { kind_ = std::max(kind_, kind); }
   // Counts a frame shown by this attempt.
   void NoteShown();
+  // The line of a frame shown by the attempt begun at `startNs` and `startCpuNs`.
+  void LogShownFrame(int64_t startNs, int64_t startCpuNs);
 };
 
 }  // namespace Vantir

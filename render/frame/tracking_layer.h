@@ -43,6 +43,9 @@ class TrackingLayer {
   // How many ships the layer's last Draw put on the frame (the frame log's count); 0 for a layer
   // that draws none.
   virtual int64_t ShipsInLastFrame() const { return 0; }
+  // The frame log's word for how the layer's last Draw made its part of the frame (the ship layer:
+  // whether it drew every ship or started from the picture it kept), or null for a layer with none.
+  virtual const char* HowDrawn() const { return nullptr; }
 };
 
 }  // namespace Vantir

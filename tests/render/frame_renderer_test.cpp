@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -386,13 +387,16 @@ TEST_F(FrameRendererTest, PaintShowsTheLastPictureCorrectedForChangesMadeSince) 
 
 // The demo harbour through the frame renderer: tiles with chart content under the frame overlay
 // (cell outlines and texts) and a frame layer, at small tiles so that a pan uncovers whole columns.
-// A frame layer that reports ships, for the frame log.
+// A frame layer that reports ships and how it drew them, for the frame log.
 class ShipCountLayer : public MarkerLayer {
  public:
   using MarkerLayer::MarkerLayer;
   int64_t ShipsInLastFrame() const override { return 17; }
+  const char* HowDrawn() const override { return "counted"; }
 };
 
+// One line per frame shown: its kind, its times, its ships, then its parts. A wake while the pan's
+// layers draw cuts that attempt short: the pan is shown by the second, and its line counts both.
 TEST_F(FrameRendererTest, TheFrameLogHasOneLinePerShownFrameOfItsKind) {
   const std::string path =
       (std::filesystem::temp_directory_path() / ("corvane_frame_log_" + std::to_string(getpid()) + ".txt")).string();
@@ -404,6 +408,18 @@ TEST_F(FrameRendererTest, TheFrameLogHasOneLinePerShownFrameOfItsKind) {
 
   ASSERT_TRUE(work.Render(chart));  // the first frame
   chart.PanBy(100, 0);
+  bool woken = false;
+  marker->onDraw = [&] {
+    if (woken) return;
+    woken = true;
+    RenderThread::EnterRenderMode();
+    RenderThread::Wake();
+  };
+  EXPECT_FALSE(work.Render(chart));  // cut short: no line
+  RenderThread::LeaveRenderMode();
+  RenderThread::Signals().wakeRequested = false;
+  ASSERT_TRUE(woken);
+  EXPECT_EQ(FrameLogLines(), 1);
   ASSERT_TRUE(work.Render(chart));
   chart.Invalidate(false);  // the same view, drawn again over the kept chart picture
   ASSERT_TRUE(work.Render(chart));
@@ -421,6 +437,7 @@ TEST_F(FrameRendererTest, TheFrameLogHasOneLinePerShownFrameOfItsKind) {
 
   std::ifstream in(path);
   std::vector<std::string> kinds;
+  std::vector<int> tries;
   std::string line;
   double lastStart = -1;
   while (std::getline(in, line)) {
@@ -429,14 +446,34 @@ TEST_F(FrameRendererTest, TheFrameLogHasOneLinePerShownFrameOfItsKind) {
     std::string kind, rest;
     int64_t ships = -1;
     ASSERT_TRUE(fields >> start >> kind >> ms >> ships) << line;
-    EXPECT_FALSE(fields >> rest) << line;
     EXPECT_GE(start, lastStart) << line;
     EXPECT_GE(ms, 0) << line;
     EXPECT_EQ(ships, 17) << line;
     lastStart = start;
     kinds.push_back(kind);
+    std::map<std::string, std::string> parts;
+    for (std::string field; fields >> field;) {
+      const size_t eq = field.find('=');
+      ASSERT_NE(eq, std::string::npos) << line;
+      parts[field.substr(0, eq)] = field.substr(eq + 1);
+    }
+    ASSERT_EQ(parts.size(), 6u) << line;
+    tries.push_back(std::stoi(parts["tries"]));
+    EXPECT_GE(std::stod(parts["since"]), ms) << line;
+    EXPECT_GE(std::stod(parts["cpu"]), 0) << line;
+    EXPECT_GE(std::stod(parts["layers"]), 0) << line;
+    EXPECT_LE(std::stod(parts["layers"]), ms) << line;
+    // The first frame finds the tile cache empty; a refresh draws no tile.
+    if (kinds.size() == 1) {
+      EXPECT_GT(std::stoi(parts["tiles"]), 0) << line;
+    }
+    if (kind == "refresh") {
+      EXPECT_EQ(std::stoi(parts["tiles"]), 0) << line;
+    }
+    EXPECT_EQ(parts["drawn"], "counted") << line;
   }
   EXPECT_EQ(kinds, (std::vector<std::string>{"full", "pan", "refresh", "full", "pan", "full"}));
+  EXPECT_EQ(tries, (std::vector<int>{1, 2, 1, 1, 1, 1}));
   std::remove(path.c_str());
 }
 

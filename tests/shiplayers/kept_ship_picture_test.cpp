@@ -441,6 +441,50 @@ TEST_F(KeptShipPictureTest, AnInterruptedDrawLeavesThePictureBeforeIt) {
   }
 }
 
+// The frame log's word for how a draw went: from the kept picture, or of every ship and why.
+TEST_F(KeptShipPictureTest, EachDrawSaysForTheFrameLogHowItStarted) {
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    std::function<Viewport(const Viewport&)> next;
+    const char* drawn;
+  };
+  const auto pan = [](const Viewport& v) { return Panned(v, 100, 0); };
+  const Case cases[] = {
+      {"a pan", [] {}, pan, "kept"},
+      {"a pan after the picture's age", [] { TargetReplayClock().second = kNow + KeptShipPicture::kMaxAge + 1; }, pan,
+       "whole-old"},
+      {"a pan after a reply moved the tracks on",
+       [&] {
+         std::lock_guard<std::mutex> lock(store.mutex);
+         for (const auto& ship : store.Ships()) ship->track->Append(kNow + 1, ship->x, ship->y + 1);
+       },
+       pan, "whole-moved"},
+      {"a zoom", [] {}, [](const Viewport&) { return ViewAt(kScale * 0.8); }, "whole-view"},
+      {"heading lines switched off", [] { ShipSettings::Instance().headLine = false; }, pan, "whole-look"},
+      {"every ship moved",
+       [&] {
+         for (uint32_t i = 0; i < 60; ++i) MoveShip(1000 + i, double(i * 67 % 440) - 17, double(i * 43 % 340) - 18);
+       },
+       pan, "again"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TargetTest::Reset();
+    TargetReplayClock().second = kNow;
+    TargetReplayClock().running = true;
+    ShipSettings::Instance().headLine = true;
+    AddHarbour();
+    ShipLayer layer(ShipStore::Instance(), [] { return false; });
+    Draw(layer, view_);
+    EXPECT_STREQ(layer.HowDrawn(), "whole");
+    c.change();
+    Draw(layer, c.next(view_));
+    EXPECT_STREQ(layer.HowDrawn(), c.drawn);
+  }
+  ShipSettings::Instance().headLine = true;
+}
+
 // The lists of a draw's ships hold room for about the ships drawn: after a crowded view, a view
 // of a few ships does not keep the room of the crowd.
 TEST_F(KeptShipPictureTest, KeptShipListsFollowTheShipsDrawn) {
