@@ -10,7 +10,6 @@
 #include "render/overlays/assist_layer.h"
 #include "render/frame/chart.h"
 #include "render/overlays/cursor_layer.h"
-#include "render/thread/render_thread.h"
 
 namespace Vantir {
 namespace {
@@ -24,7 +23,8 @@ std::array<MapLayerFactory, kSlots>& Factories() {
 
 MapLayerFactory OwnFactory(MapLayerSlot slot) {
   if (slot == MapLayerSlot::kShips) {
-    return [] { return std::make_shared<ShipLayer>(ShipStore::Instance(), RenderThread::IsInterrupted); };
+    // The layer's own interrupt test: the render thread's, but for the walk that a pan lets go on.
+    return [] { return std::make_shared<ShipLayer>(ShipStore::Instance()); };
   }
   if (slot == MapLayerSlot::kRuler) return [] { return std::make_shared<RulerLayer>(); };
   if (slot == MapLayerSlot::kPredictedShip) return [] { return std::make_shared<PreShipLayer>(); };

@@ -32,6 +32,9 @@ constexpr size_t kMaxLabels = 1000;
 // fetched toward the cache, and three times as far, the slots of the tables that find them).
 constexpr size_t kMarksAhead = 4;
 
+// The layer whose walk into the kept picture the calling thread (the layer's own) is on, if any.
+thread_local const ShipLayer* tl_earlyWalkOf = nullptr;
+
 bool AllZero(const RectI& r) { return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0; }
 
 // Whether the two put every map point at the same screen point.
@@ -60,7 +63,16 @@ ShipLayer::ShipLayer(ShipStore& store, std::function<bool()> interrupted)
 
 ShipLayer::~ShipLayer() { EndBegunWalk(); }
 
-bool ShipLayer::Interrupted() const { return interrupted_ ? interrupted_() : RenderThread::IsInterrupted(); }
+bool ShipLayer::Interrupted() const {
+  if (interrupted_) return interrupted_();
+  // A walk of every ship into the kept picture, on the layer's own thread, is not stopped by a move
+  // of the view: the next frame starts from it (BeginFrame). A pause or a stop of the render thread
+  // stops it, as does the layer letting go of it.
+  if (tl_earlyWalkOf == this && early_.whole.load(std::memory_order_relaxed)) {
+    return early_.stop.load(std::memory_order_relaxed) || RenderThread::IsPausing();
+  }
+  return RenderThread::IsInterrupted();
+}
 
 ShipLayer::HullFlags ShipLayer::ReadHullFlags(double denominator) {
   const ShipSettings& settings = ShipSettings::Instance();
@@ -105,6 +117,7 @@ void ShipLayer::TakeDrawValues(const Viewport& viewport) {
 }
 
 void ShipLayer::BeginFrame(const Viewport& viewport) {
+  if (WholeWalkGoesOn(viewport)) return;
   EndBegunWalk();  // of a frame begun and never drawn
   painter_.SyncSettings();
   painter_.UpdateDashLengths();
@@ -118,6 +131,27 @@ void ShipLayer::BeginFrame(const Viewport& viewport) {
   // has to spare (it copies the frame's base meanwhile), and the walk's thread has not.
   if (values_->hulls) StartEarlyWalk(viewport);
   WakeFillers(walk);
+}
+
+bool ShipLayer::WholeWalkGoesOn(const Viewport& viewport) {
+  if (!early_.started || early_.stop.load() || !early_.whole.load()) return false;
+  const Viewport& walked = values_->viewport;
+  // The view moved: not zoomed, turned or resized (nor the same view, which a change of the ships
+  // drew again).
+  if (viewport.screenX != walked.screenX || viewport.screenY != walked.screenY ||
+      viewport.screenWidth != walked.screenWidth || viewport.screenHeight != walked.screenHeight ||
+      viewport.scale != walked.scale || viewport.rotation != walked.rotation || SameMapping(viewport, walked)) {
+    return false;
+  }
+  // The ships as the walk found them, or nearly: the next draw can start from its picture.
+  const uint64_t changed = TrackPoints::ChangesBesideCutsSoFar() - values_->trackChanges;
+  if (changed > 2 * ShipPictureMerge::kMaxDirty) return false;
+  early_.goesOn = true;
+  return true;
+}
+
+void ShipLayer::NoteWholeWalk() {
+  if (tl_earlyWalkOf == this) early_.whole.store(true);
 }
 
 void ShipLayer::EndBegunWalk() {
@@ -139,9 +173,16 @@ void ShipLayer::StartEarlyWalk(const Viewport& viewport) {
     std::lock_guard<std::mutex> lock(early_.mutex);
     early_.running = true;
   }
+  early_.stop.store(false);
+  // Nothing to start from: it walks every ship (WalkKeptHulls also says so when it gives up a
+  // start from the kept picture part way).
+  early_.whole.store(!values_->pan.has_value() || !kept_.Valid());
+  early_.goesOn = false;
   early_.started = earlyThread_->Submit([this] {
     // The walk's values are values_, not written until the walk is waited for.
+    tl_earlyWalkOf = this;
     const KeptHullsWalk walked = WalkIntoPicture(values_->MakeWalk());
+    tl_earlyWalkOf = nullptr;
     std::lock_guard<std::mutex> lock(early_.mutex);
     early_.walked = walked;
     early_.running = false;
@@ -160,12 +201,28 @@ void ShipLayer::WaitEarlyWalk() {
 void ShipLayer::DropEarlyWalk() {
   if (!early_.started) return;
   early_.started = false;
+  early_.stop.store(true);
   WaitEarlyWalk();
   // The picture drawn into is not the kept one: what the walk drew there is simply not kept.
   marks_.End();
   painter_.UnbindCanvas();
   labels_.clear();
   keptShips_.clear();
+  shipsInFrame_ = 0;
+}
+
+void ShipLayer::KeepEarlyWalk() {
+  early_.started = false;
+  // The bands paint the walk's last runs into the picture drawn into, which becomes the kept one.
+  marks_.End();
+  painter_.UnbindCanvas();
+  SortKeptShips();
+  const DrawValues& values = *values_;
+  kept_.Keep(values.viewport, values.look, values.frame.now, !early_.walked.partial, keptShips_, values.trackChanges,
+             walkStoreShips_);
+  ++(early_.walked.partial ? hullDraws_.partial : hullDraws_.full);
+  EmptyKeptShips();
+  labels_.clear();
   shipsInFrame_ = 0;
 }
 
@@ -222,8 +279,13 @@ void ShipLayer::DrawFrame(Canvas& canvas, const Viewport& viewport) {
       early = kept_.Covers(RectI{0, 0, pixels.width, pixels.height});
     }
     if (!early) {
-      // Its runs are walked: the draw walks again from the start.
-      DropEarlyWalk();
+      // A walk of every ship that went on through a pan (BeginFrame) is kept, and this draw starts
+      // from it; otherwise its runs are walked, and the draw walks again from the start.
+      if (early_.goesOn && early_.walked.end == KeptWalk::kWhole) {
+        KeepEarlyWalk();
+      } else {
+        DropEarlyWalk();
+      }
       begun_ = false;
     }
   }

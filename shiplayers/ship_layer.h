@@ -9,8 +9,8 @@
 // A frame layer: the chart view's render thread calls BeginFrame and Draw, and owns the layer's
 // painter, clipper, text drawer, marks and kept picture, but for the hull band's walk into the kept
 // picture, which BeginFrame hands to a thread of the layer's own while the layers below are drawn:
-// that thread has them until the frame's draw (or the next BeginFrame) waits for it. Its code, by
-// concern:
+// that thread has them until a draw (or a BeginFrame that does not let the walk go on) waits for
+// it. Its code, by concern:
 //   ship_layer.cpp            the bands and their walks, what they record of each ship, labels, the
 //                             selection mark, and the dots band
 //   ship_layer_runs.cpp       the ring of runs: the ships of a walk copied from the store a run at a
@@ -22,7 +22,8 @@
 // run's copy, never for drawing; a removal between two runs does not hide a ship from the walk
 // (RecordWalk). The marks a frame repeats are kept as stamps from frame to frame and may be painted
 // by a few threads at once, each a band of the screen (ShipMarkPainter). Long walks stop when the
-// render thread is asked to pause.
+// render thread is asked to pause, and when the view changes but for a walk of every ship into the
+// kept picture, which a pan lets go on: the frames after start from it.
 #pragma once
 
 #include <algorithm>
@@ -223,6 +224,13 @@ class ShipLayer : public TrackingLayer {
   void StartEarlyWalk(const Viewport& viewport);
   void WaitEarlyWalk();
   void DropEarlyWalk();
+  // A walk begun with a frame that walks every ship goes on when the next frame's view is the same
+  // view moved (a pan cut the frame short): true, and that frame's draw waits for it, keeps its
+  // picture (KeepEarlyWalk) and starts from it, rather than walking every ship again. NoteWholeWalk
+  // is the walk's own word, on its thread, that it walks every ship.
+  bool WholeWalkGoesOn(const Viewport& viewport);
+  void KeepEarlyWalk();
+  void NoteWholeWalk();
   // The walk of DrawKeptHulls, which clears the picture first with `clear`; partial is left true
   // when the picture was drawn from the kept one.
   KeptWalk WalkKeptHulls(const Walk& walk, bool clear, const ShipPicturePan* pan, RectI* selectedBox, bool* partial);
@@ -313,15 +321,19 @@ class ShipLayer : public TrackingLayer {
     bool drawerWaits = false;
     std::atomic<bool> stop{false};            // asks the workers to stop filling
   } ahead_;
-  // The walk begun with the frame (StartEarlyWalk). `started` is the render thread's: a walk was
-  // handed to the thread and its draw has not taken it; `running` and `walked` are under the
-  // mutex, written by the thread once it is done.
+  // The walk begun with the frame (StartEarlyWalk). `started` and `goesOn` (WholeWalkGoesOn let it
+  // go on) are the render thread's: a walk was handed to the thread and its draw has not taken it;
+  // `running` and `walked` are under the mutex, written by the thread once it is done. `whole`: it
+  // walks every ship; `stop`: the layer lets go of it.
   struct {
     std::mutex mutex;
     std::condition_variable done;
     bool started = false;
+    bool goesOn = false;
     bool running = false;
     KeptHullsWalk walked;
+    std::atomic<bool> whole{false};
+    std::atomic<bool> stop{false};
   } early_;
   std::unique_ptr<WorkerPool> earlyThread_;
   std::unique_ptr<WorkerPool> worker_;      // last: stopped before the buffers go

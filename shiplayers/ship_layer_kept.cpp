@@ -194,6 +194,7 @@ ShipLayer::KeptWalk ShipLayer::WalkKeptHulls(const Walk& walk, bool clear, const
   if (clear && !marks_.ClearScreen()) kept_.ClearAll();
   // Too much changed for the kept picture: everything is drawn again, by a new walk.
   bool walkAgain = false;
+  if (pan == nullptr) NoteWholeWalk();
   const bool whole = WalkRuns(walk, [&](Run& run) {
     const size_t first = keptShips_.size();
     NoteHullRun(*walk.hull, run, selectedBox, &keptShips_);
@@ -237,6 +238,7 @@ ShipLayer::KeptWalk ShipLayer::WalkKeptHulls(const Walk& walk, bool clear, const
   whole2.pan = nullptr;
   whole2.kept = nullptr;
   ++hullDraws_.walkedAgain;
+  NoteWholeWalk();
   StartFilling(whole2);
   const bool again = WalkRuns(whole2, [&](Run& run) {
     NoteHullRun(*walk.hull, run, selectedBox, &keptShips_);

@@ -39,6 +39,15 @@ bool RenderThread::IsInterrupted() {
   return sig.renderMode.load() == 1 && sig.wakeRequested.load();
 }
 
+bool RenderThread::IsPausing() {
+  RenderSignals& sig = Signals();
+  // Both a pause request and a stop set the wake flag, which stays set until the thread goes on.
+  if (!IsInterrupted()) return false;
+  if (sig.stopRequested.load()) return true;
+  std::lock_guard<std::mutex> lock(sig.pauseMutex);
+  return sig.pauseState != 0;
+}
+
 void RenderThread::RunPaused(const std::function<void()>& change) {
   RenderSignals& sig = Signals();
   if (tl_pausedDepth > 0 || tl_isRenderThread || sig.renderMode.load() != 1) {

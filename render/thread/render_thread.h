@@ -41,6 +41,9 @@ class RenderThread {
   // `wakeRequested` while the render thread runs, else false. Drawing passes poll it (directly or
   // as a callable handed to the chart-data coverage walks) and stop early when it is true.
   static bool IsInterrupted();
+  // True while a pause or a stop of the render thread is asked for or under way: what work that a
+  // view change does not stop still stops for.
+  static bool IsPausing();
 
   // The requester's side of the pause: when the render thread runs, asks it to pause (waking it from
   // an idle wait and cutting its frame short), waits until it has parked, runs `change` on this

@@ -19,6 +19,7 @@
 #include "ais/ship_store.h"
 #include "net/service_config.h"
 #include "render/stamps/pixel_paths.h"
+#include "render/thread/render_thread.h"
 #include "tests/shiplayers/ship_layer_fixture.h"
 
 namespace Vantir {
@@ -483,6 +484,56 @@ TEST_F(KeptShipPictureTest, EachDrawSaysForTheFrameLogHowItStarted) {
     EXPECT_STREQ(layer.HowDrawn(), c.drawn);
   }
   ShipSettings::Instance().headLine = true;
+}
+
+// A frame that must walk every ship (nothing kept to start from) is cut short by a move of the view,
+// as every step of a drag cuts the frame before: the walk its beginning handed to the layer's own
+// thread goes on, and the next frame's draw keeps its picture and draws only the strip the move
+// uncovered, rather than walking every ship again. A pause of the render thread still stops it.
+TEST_F(KeptShipPictureTest, AWalkOfEveryShipGoesOnThroughAPanAndTheNextFrameStartsFromIt) {
+  struct Case {
+    const char* name;
+    bool paused;    // a pause of the render thread is asked for besides
+    bool partial;   // the second frame's draw starts from the walk's picture
+    const char* drawn;
+  };
+  const Case cases[] = {
+      {"a move of the view", false, true, "kept"},
+      {"a pause", true, false, "whole"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TargetTest::Reset();
+    TargetReplayClock().second = kNow;
+    TargetReplayClock().running = true;
+    AddHarbour();
+    const Viewport next = Panned(view_, 60, 0);
+    const std::vector<uint8_t> fresh = DrawFresh(next);
+    // The render thread's own interrupt test, as the program's layer has it.
+    ShipLayer layer(ShipStore::Instance());
+    RenderSignals& signals = RenderThread::Signals();
+    RenderThread::EnterRenderMode();
+    if (c.paused) {
+      std::lock_guard<std::mutex> lock(signals.pauseMutex);
+      signals.pauseState = 1;
+    }
+    // The view moves while the first frame is under way: its walk meets the wake from its start.
+    RenderThread::Wake();
+    layer.BeginFrame(view_);
+    layer.BeginFrame(next);
+    layer.ChangedSinceLastFrame();  // waits for the walk to end
+    {
+      std::lock_guard<std::mutex> lock(signals.pauseMutex);
+      signals.pauseState = 0;
+    }
+    RenderThread::LeaveRenderMode();
+    signals.wakeRequested = false;
+    const std::vector<uint8_t> got = Draw(layer, next);
+    EXPECT_EQ(layer.HullDraws().full, 1u);
+    EXPECT_EQ(layer.HullDraws().partial, c.partial ? 1u : 0u);
+    EXPECT_STREQ(layer.HowDrawn(), c.drawn);
+    ExpectSamePicture(got, fresh, c.name);
+  }
 }
 
 // The lists of a draw's ships hold room for about the ships drawn: after a crowded view, a view
