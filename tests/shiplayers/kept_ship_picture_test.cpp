@@ -35,6 +35,13 @@ class KeptShipPictureTest : public ShipPictureTest {
     view_ = ViewAt(kScale);
   }
 
+  // An empty store and the replay clock running at kNow, as every case begins.
+  static void ResetAtNow() {
+    TargetTest::Reset();
+    TargetReplayClock().second = kNow;
+    TargetReplayClock().running = true;
+  }
+
   static Viewport Panned(const Viewport& view, double dx, double dy) {
     Viewport v = view;
     v.offsetX += dx;
@@ -235,9 +242,7 @@ TEST_F(KeptShipPictureTest, ChangesBetweenDrawsAreDrawnAgainWhereTheyShow) {
   for (const double shift : {100.0, 0.0}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (shift == 0 ? ", same view" : ", after a pan"));
-      TargetTest::Reset();
-      TargetReplayClock().second = kNow;
-      TargetReplayClock().running = true;
+      ResetAtNow();
       AddHarbour();
       SetRuleColourTable(nullptr);
       {
@@ -292,9 +297,7 @@ TEST_F(KeptShipPictureTest, TracksCutSinceTheLastFullDrawAreTakenOverWithinItsAg
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TargetTest::Reset();
-    TargetReplayClock().second = kNow;
-    TargetReplayClock().running = true;
+    ResetAtNow();
     AddHarbour();
     ShipLayer layer(ShipStore::Instance(), [] { return false; });
     Draw(layer, view_);
@@ -350,9 +353,7 @@ TEST_F(KeptShipPictureTest, TheStoreChangingDuringADrawLeavesNothingStale) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TargetTest::Reset();
-    TargetReplayClock().second = kNow;
-    TargetReplayClock().running = true;
+    ResetAtNow();
     // Ships off the screen first, so that the walk goes over several runs before the harbour's.
     for (uint32_t i = 0; i < 700; ++i) AddShip(5000 + i, kLon + 20, kLat);
     AddHarbour();
@@ -419,9 +420,7 @@ TEST_F(KeptShipPictureTest, AnInterruptedDrawLeavesThePictureBeforeIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TargetTest::Reset();
-    TargetReplayClock().second = kNow;
-    TargetReplayClock().running = true;
+    ResetAtNow();
     // Ships off the screen first, so that the walk goes over several runs before the harbour's.
     for (uint32_t i = 0; i < 700; ++i) AddShip(5000 + i, kLon + 20, kLat);
     AddHarbour();
@@ -471,9 +470,7 @@ TEST_F(KeptShipPictureTest, EachDrawSaysForTheFrameLogHowItStarted) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TargetTest::Reset();
-    TargetReplayClock().second = kNow;
-    TargetReplayClock().running = true;
+    ResetAtNow();
     ShipSettings::Instance().headLine = true;
     AddHarbour();
     ShipLayer layer(ShipStore::Instance(), [] { return false; });
@@ -503,9 +500,7 @@ TEST_F(KeptShipPictureTest, AWalkOfEveryShipGoesOnThroughAPanAndTheNextFrameStar
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TargetTest::Reset();
-    TargetReplayClock().second = kNow;
-    TargetReplayClock().running = true;
+    ResetAtNow();
     AddHarbour();
     const Viewport next = Panned(view_, 60, 0);
     const std::vector<uint8_t> fresh = DrawFresh(next);
