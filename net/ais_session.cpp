@@ -12,15 +12,31 @@ namespace Vantir {
 
 AisSession::AisSession() : clock(NowSeconds) {}
 
+namespace {
+
+bool Known(const RectD& view) { return view.left != 0 || view.top != 0 || view.right != 0 || view.bottom != 0; }
+
+bool SameBounds(const AisDegreeBounds& a, const AisDegreeBounds& b) {
+  return a.west == b.west && a.south == b.south && a.east == b.east && a.north == b.north;
+}
+
+}  // namespace
+
 void AisSession::SetView(double newScale, const RectD& rect) {
   std::lock_guard<std::mutex> lock(mutex);
-  if (std::fabs(newScale - scale) > 1e-6 || std::fabs(rect.left - viewRect.left) > 1e-6 ||
-      std::fabs(rect.top - viewRect.top) > 1e-6 || std::fabs(rect.right - viewRect.right) > 1e-6 ||
-      std::fabs(rect.bottom - viewRect.bottom) > 1e-6) {
-    scale = newScale;
-    viewRect = rect;
-    lastRegionTime = 0;
+  const bool scaled = std::fabs(newScale - scale) > 1e-6;
+  if (!scaled && std::fabs(rect.left - viewRect.left) <= 1e-6 && std::fabs(rect.top - viewRect.top) <= 1e-6 &&
+      std::fabs(rect.right - viewRect.right) <= 1e-6 && std::fabs(rect.bottom - viewRect.bottom) <= 1e-6) {
+    return;
   }
+  // A region request names whole degree cells. A view moved within the cells it already asks for
+  // (a pan at a harbour's scale) would be asked for with the same request, which its period brings
+  // anyway: only a view in other cells, or at another scale, is asked for at once. A drag so does
+  // not bring, half way, a reply that moves every ship on the screen.
+  const bool otherCells = scaled || !Known(viewRect) || !SameBounds(BoundsOf(rect), BoundsOf(viewRect));
+  scale = newScale;
+  viewRect = rect;
+  if (otherCells) lastRegionTime = 0;
 }
 
 void AisSession::SetSelectedShip(int32_t mmsi) {
@@ -93,8 +109,7 @@ void AisSession::OnTick() {
     } else if (std::fabs(scale) > 1e-6) {
       const int64_t period = RegionPeriod(scale);
       const bool selectedDue = selectedMmsi != kAisNoMmsi && now - lastSelectedTime > period;
-      const bool viewKnown = viewRect.left != 0 || viewRect.top != 0 || viewRect.right != 0 || viewRect.bottom != 0;
-      const bool regionDue = viewKnown && now - lastRegionTime > period;
+      const bool regionDue = Known(viewRect) && now - lastRegionTime > period;
       if (selectedDue && (!regionDue || regionSent)) {
         regionSent = false;
         inFlight = kAisFrameSelected;

@@ -32,7 +32,8 @@ class AisSession {
 
   AisSession();
 
-  // User-interface side.
+  // User-interface side. SetView makes the region due at once when the view moved into other
+  // degree cells or changed its scale; a move within the cells waits for the period.
   void SetView(double scale, const RectD& viewRect);
   void SetSelectedShip(int32_t mmsi);
   void RequestSearch(uint8_t kind, const std::string& text, int32_t maximum);

@@ -167,6 +167,46 @@ TEST_F(AisSessionTest, SmallScalesAskForCompactPositionsAndPanningAsksAtOnce) {
   EXPECT_EQ(TakeSent(), kAisFramePositions);
 }
 
+// A region request names whole degree cells: a view moved within the cells it asks for waits for
+// the period (the same request would bring nothing new), one moved into other cells or zoomed is
+// asked for at once. The request after the period asks for the view as it then is.
+TEST_F(AisSessionTest, AViewMovedWithinItsCellsWaitsForThePeriod) {
+  struct Case {
+    const char* name;
+    double lon0, lat0, lon1, lat1;  // the moved view's corners
+    double scale;
+    bool atOnce;
+  };
+  const Case cases[] = {
+      {"a pan within the cells", 121.25, 31.02, 121.85, 31.42, 100000, false},
+      {"a pan into the next cell east", 121.7, 31.0, 122.3, 31.4, 100000, true},
+      {"a zoom", 121.2, 31.0, 121.8, 31.4, 90000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    session.OnConnecting();
+    Reply(kAisFrameHello);
+    now += 60;  // whatever the case before left, the region is due
+    ShowView(100000);  // period 3 s
+    session.OnTick();
+    ASSERT_EQ(TakeSent(), kAisFrameRecords);
+    Reply(kAisFrameRecords, RecordsPayload(RecordsBlock(now, {}, {})));
+    double x0, y0, x1, y1;
+    session.projection.Forward(c.lon0, c.lat0, &x0, &y0);
+    session.projection.Forward(c.lon1, c.lat1, &x1, &y1);
+    session.SetView(c.scale, RectD{x0, y0, x1, y1});
+    session.OnTick();
+    EXPECT_EQ(TakeSent() == kAisFrameRecords, c.atOnce);
+    if (!c.atOnce) {
+      now += AisSession::RegionPeriod(c.scale) + 1;
+      session.OnTick();
+      EXPECT_EQ(TakeSent(), kAisFrameRecords);
+    }
+    EXPECT_EQ(sink.lastBounds.east, c.lon1 > 122 ? 122 : 121);
+    Reply(kAisFrameRecords, RecordsPayload(RecordsBlock(now, {}, {})));
+  }
+}
+
 TEST_F(AisSessionTest, SelectionChangeSendsServerTimeZero) {
   session.OnConnecting();
   Reply(kAisFrameHello);
