@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -351,37 +352,55 @@ TEST_F(UpkeepTest, StopJoinsAndEmptiesTheStore) {
 
 // Writers add and move ships, readers walk the lists the way the ship layer does, the upkeep thread
 // removes and trims; every access goes through the store mutex. Run under ThreadSanitizer as well.
+// The writer goes on past its rounds until every reader has walked the store twice and the upkeep
+// has ended two passes while it writes (so at least one whole walk and one whole pass lie within
+// the writing), however late a loaded machine runs the readers or the upkeep.
 TEST_F(UpkeepTest, ConcurrentWritersReadersAndUpkeep) {
   ShipSettings::Instance().shipExpiry = 2;
   ShipSettings::Instance().trackRecordTime = 3;
   std::atomic<int64_t> clock{1000000};
   upkeep.SetClocks([&] { return clock.load(); }, [&] { return clock.load(); });
-  upkeep.Start();
+  constexpr int kRounds = 400;
+  constexpr int kReaders = 2;
+  constexpr int kWalksWhileWriting = 2;
+  constexpr uint64_t kPassesWhileWriting = 2;
   std::atomic<bool> stop{false};
   std::atomic<uint64_t> seen{0};
+  std::array<std::atomic<int>, kReaders> walks{};
+  const auto everyoneMet = [&](uint64_t passesAtStart) {
+    for (const auto& w : walks)
+      if (w.load() < kWalksWhileWriting) return false;
+    return upkeep.Passes() >= passesAtStart + kPassesWhileWriting;
+  };
+  upkeep.Start();
   std::thread writer([&] {
-    for (int round = 0; round < 400; ++round) {
+    const uint64_t passesAtStart = upkeep.Passes();
+    for (int round = 0; round < kRounds || !everyoneMet(passesAtStart); ++round) {
       clock += 1;
       std::lock_guard<std::mutex> lock(store.mutex);
       for (uint32_t m = 1; m <= 50; ++m) {
         ShipRecord* s = store.FindOrAddShip(m + uint32_t(round % 7) * 50);
-        s->UpdatePosition(false, clock.load(), 121000000 + int32_t(round) * 100, 31000000 + int32_t(m) * 1000,
-                          projection, 0, 100, 0, 0);
+        s->UpdatePosition(false, clock.load(), 121000000 + int32_t(round % kRounds) * 100,
+                          31000000 + int32_t(m) * 1000, projection, 0, 100, 0, 0);
       }
     }
     stop = true;
   });
   std::vector<std::thread> readers;
-  for (int r = 0; r < 2; ++r) {
-    readers.emplace_back([&] {
+  for (int r = 0; r < kReaders; ++r) {
+    readers.emplace_back([&, r] {
       while (!stop) {
+        uint64_t walked = 0;
         for (size_t i = 0;; ++i) {
           std::lock_guard<std::mutex> lock(store.mutex);
           if (i >= store.Ships().size()) break;
           const ShipRecord& s = *store.Ships()[i];
-          if (s.track) seen += s.track->Size();
-          seen += s.HasPosition() ? 1 : 0;
+          if (s.track) walked += s.track->Size();
+          walked += s.HasPosition() ? 1 : 0;
         }
+        seen += walked;
+        // Only a walk that met ships counts: the writer's first round may not have been made yet.
+        if (walked > 0) ++walks[size_t(r)];
       }
     });
   }
