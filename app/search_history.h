@@ -22,6 +22,7 @@ struct SearchItem {
   std::string callSign;
 
   bool IsValid() const { return mmsi != INT_MAX && !name.empty(); }
+  bool operator==(const SearchItem&) const = default;
 };
 
 }  // namespace OP

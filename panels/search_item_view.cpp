@@ -37,7 +37,7 @@ void DrawItemSeparator(uiView* v, Canvas* canvas) {
 
 }  // namespace
 
-SearchItemView::SearchItemView(const OP::SearchItem& item) : item_(item) {
+SearchItemView::SearchItemView(const OP::SearchItem& item) : item_(item), highlight_(ShipSearchText()) {
   Pack().Root()->onDraw = [this](uiView*, Canvas* canvas) { DrawBackground(canvas); };
   // A click that reaches the card itself is taken here and does nothing.
   onClick = [](uiView*, float, float) {};
@@ -47,8 +47,6 @@ SearchItemView::SearchItemView(const OP::SearchItem& item) : item_(item) {
 SearchItemView::~SearchItemView() = default;
 
 void SearchItemView::Build(const OP::SearchItem& item) {
-  const std::string highlight = ShipSearchText();
-
   auto* name = new LabelView(LabelView::kName, item.name);
   name->SetXAnchor1(PointAnchor(0, LayoutRef(0, 0), LayoutLength::Mm(Margin)));
   name->SetXAnchor2(PointAnchor(1, LayoutRef(0, 1), LayoutLength::Mm(-Margin)));
@@ -77,7 +75,7 @@ void SearchItemView::Build(const OP::SearchItem& item) {
     Pack().AddView(label);
     labels[i + 1] = label;
   }
-  for (LabelView* label : labels) label->SetHighlight(highlight);
+  for (LabelView* label : labels) label->SetHighlight(highlight_);
 
   // Drawn last: it reads the pointer state for the next repaint of the background and takes every
   // click on the card, text or margin.

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "app/search_history.h"
 #include "ui/core/ui_form.h"
@@ -24,6 +25,8 @@ class SearchItemView : public uiForm {
   std::function<void(OP::SearchItem)> OnItemClicked;
 
   const OP::SearchItem& Item() const { return item_; }
+  // The search text the card highlights (the one of its making).
+  const std::string& Highlight() const { return highlight_; }
   // The pointer hovered or pressed the card at its last repaint.
   bool IsHot() const { return hot_; }
 
@@ -33,6 +36,7 @@ class SearchItemView : public uiForm {
 
   bool hot_ = false;
   OP::SearchItem item_;
+  std::string highlight_;
 };
 
 }  // namespace Vantir::UI

@@ -2,6 +2,8 @@
 // result cards, picks with the history, and the locate attempts.
 #include "panels/ship_search_panel.h"
 
+#include <algorithm>
+
 #include "app/app_config.h"
 #include "app/app_facade.h"
 #include "app/main_dialog.h"
@@ -40,7 +42,7 @@ AIS::AIS() : openShipInfo(OpenProgramShipInfo), locator_(SearchLocateAttempts(),
   for (int kind = 0; kind < kQueryKinds; ++kind) {
     tasks_[static_cast<size_t>(kind)] = std::make_unique<OP::SearchTask>();
     tasks_[static_cast<size_t>(kind)]->SetCallback([this](std::vector<OP::SearchItem>* items) {
-      if (items) AddResults(*items);
+      AddResults(items ? *items : std::vector<OP::SearchItem>{});
     });
   }
   Build();
@@ -49,6 +51,7 @@ AIS::AIS() : openShipInfo(OpenProgramShipInfo), locator_(SearchLocateAttempts(),
 // The tasks go first: a reply still on its way then finds no task and is dropped.
 AIS::~AIS() {
   for (auto& task : tasks_) task.reset();
+  DropSpares();
 }
 
 float AIS::Height() const { return PanelHeightIn(*this, kShipSearchPanelFallbackHeightMm); }
@@ -85,24 +88,59 @@ void AIS::RefreshResults() {
   if (!TakePositionServiceUpdate()) return;
   const std::string text = ShipSearchText();
   if (text.empty() || box_->HistoryShown()) return;
-  auto* list = static_cast<uiViewList*>(Pack().FindView(kSearchResultListId));
-  if (!list) return;
+  if (!Pack().FindView(kSearchResultListId)) return;
   shownShips_.clear();
-  list->ReloadLater(list->TakeItems());
+  rowsOutgoing_ = true;
+  repliesDue_ = kQueryKinds;
   for (int kind = 0; kind < kQueryKinds; ++kind) tasks_[static_cast<size_t>(kind)]->Query(kind, text);
 }
 
 void AIS::AddResults(const std::vector<OP::SearchItem>& items) {
-  if (items.empty()) return;
-  for (const OP::SearchItem& item : items) {
-    const std::string name = item.name.empty() ? kNoName : item.name;
-    auto [it, fresh] = shownShips_.emplace(item.mmsi, name);
-    if (!fresh && it->second == name) continue;
-    auto* card = new SearchItemView(item);
-    card->OnItemClicked = [this](OP::SearchItem picked) { OnResultPicked(picked); };
-    AppendListRow(list_, card, kSearchCardSlotMm, kSearchCardGapMm);
+  repliesDue_ = std::max(0, repliesDue_ - 1);
+  const bool lastReply = repliesDue_ == 0;
+  // Back in the history meanwhile: the search's replies no longer belong in the list.
+  if (box_->HistoryShown()) rowsOutgoing_ = false;
+  const bool listed = !box_->HistoryShown() && (!items.empty() || (lastReply && rowsOutgoing_));
+  if (listed) {
+    if (rowsOutgoing_) RetireRows();
+    for (const OP::SearchItem& item : items) {
+      const std::string name = item.name.empty() ? kNoName : item.name;
+      auto [it, fresh] = shownShips_.emplace(item.mmsi, name);
+      if (!fresh && it->second == name) continue;
+      AppendListRow(list_, ResultCard(item), kSearchCardSlotMm, kSearchCardGapMm);
+    }
+    list_->Reload();
   }
-  list_->Reload();
+  if (lastReply) DropSpares();
+}
+
+void AIS::RetireRows() {
+  rowsOutgoing_ = false;
+  DropSpares();
+  spares_ = list_->TakeItems();
+}
+
+SearchItemView* AIS::ResultCard(const OP::SearchItem& item) {
+  const std::string highlight = ShipSearchText();
+  const auto same = std::find_if(spares_.begin(), spares_.end(), [&](uiView* v) {
+    const auto* spare = dynamic_cast<SearchItemView*>(v);
+    return spare && spare->Item() == item && spare->Highlight() == highlight;
+  });
+  SearchItemView* card = nullptr;
+  if (same != spares_.end()) {
+    card = static_cast<SearchItemView*>(*same);
+    spares_.erase(same);
+  } else {
+    card = new SearchItemView(item);
+  }
+  card->OnItemClicked = [this](OP::SearchItem picked) { OnResultPicked(picked); };
+  return card;
+}
+
+void AIS::DropSpares() {
+  if (spares_.empty()) return;
+  list_->ReloadLater(std::move(spares_));
+  spares_.clear();
 }
 
 void AIS::OnResultPicked(const OP::SearchItem& item) {

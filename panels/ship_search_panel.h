@@ -5,9 +5,15 @@
 // history. Picking a card focuses the ship, keeps it in the history (results only) and locates it
 // on the chart, opening its information form when found.
 //
-// UI thread only. The panel is owned by the side shelf; its views by its pack. Replies of its
-// searches that arrive after the panel is gone, or that belong to an earlier refresh than the
-// list now shows, never reach it.
+// The rows a refresh replaces stay until the first of its replies that lists ships (or until all
+// four replies have come with none), and a ship listed again with the same highlight keeps its card:
+// a press on a card outlives the refresh when the card comes back where it was, as it does when
+// the same text is searched again.
+//
+// UI thread only. The panel is owned by the side shelf; its views by its pack, the spare cards of
+// a refresh by the panel until the list takes them for deletion. Replies of its searches that
+// arrive after the panel is gone, or that belong to an earlier refresh than the list now shows,
+// never reach it.
 #pragma once
 
 #include <array>
@@ -33,6 +39,7 @@ class SearchTask;
 namespace UI {
 
 class SearchEdit;
+class SearchItemView;
 
 inline constexpr int32_t kShipSearchBlockType = 1;
 inline constexpr int32_t kSearchResultListId = 18;
@@ -49,10 +56,10 @@ class AIS : public uiBlock {
   std::function<void()> openShipInfo;
 
   // The search box's tick: once the position service has answered a search, starts the four
-  // object searches and empties the list for their results.
+  // object searches whose results replace the rows.
   void RefreshResults();
-  // The results of one object search. Each search task drops the replies of its earlier queries,
-  // so only replies of the refresh the list shows arrive here.
+  // The reply of one object search (empty when it failed or found nothing). Each search task drops
+  // the replies of its earlier queries, so only replies of the latest refresh arrive here.
   void AddResults(const std::vector<OP::SearchItem>& items);
   void OnResultPicked(const OP::SearchItem& item);
   void OnHistoryPicked(const OP::SearchItem& item);
@@ -67,11 +74,20 @@ class AIS : public uiBlock {
   static constexpr int kQueryKinds = 4;
 
   void Build();
+  // Takes the rows shown out of the list; they stay as spares until the refresh's replies are in.
+  void RetireRows();
+  // The card of a result: a spare that shows the same ship with the same highlight, or a new one.
+  SearchItemView* ResultCard(const OP::SearchItem& item);
+  // Hands the spares to the list, which deletes them at its next tick or with itself.
+  void DropSpares();
 
   SearchEdit* box_ = nullptr;
   uiViewList* list_ = nullptr;
   std::array<std::unique_ptr<OP::SearchTask>, kQueryKinds> tasks_;
   std::unordered_map<int32_t, std::string> shownShips_;
+  int repliesDue_ = 0;          // replies of the latest refresh still to come
+  bool rowsOutgoing_ = false;   // the rows shown are those the latest refresh replaces
+  std::vector<uiView*> spares_;  // cards of the replaced rows, out of the list
   ShipLocator locator_;
 };
 

@@ -22,6 +22,7 @@
 #include "panels/pilot_ship_list.h"
 #include "panels/region_saver.h"
 #include "panels/search_edit.h"
+#include "panels/search_item_view.h"
 #include "panels/ship_filter_panel.h"
 #include "panels/ship_filter_rows.h"
 #include "panels/ship_list.h"
@@ -96,9 +97,16 @@ TEST_F(LiveViewPaths, ShipSearchTakesTheTextTypedAsItOpensAndLocatesThePickedShi
   Session().Type("ZHOU");
   ASSERT_TRUE(PumpUntil([&] { return panel->Box()->Edit()->Text() == "ZHOU"; }, "the typed text in the search box"))
       << "the box holds \"" << panel->Box()->Edit()->Text() << "\"";
-  ASSERT_TRUE(PumpUntil([&] { return panel->ResultList()->GetItemCount() > 0 && !panel->Box()->HistoryShown(); },
-                        "the found ships listed"));
-  // By its place in the list: the list makes its rows anew as more replies come in.
+  // The ships found for the whole text: each typed letter may have been answered on its own, and the
+  // answer to a part of the text lists the ships of that part. The answers still to come search the
+  // same text again, which keeps the card in its place.
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        const std::vector<uiView*> first = panel->ResultList()->ItemViews(0);
+        const auto* card = first.empty() ? nullptr : dynamic_cast<const UI::SearchItemView*>(first.front());
+        return !panel->Box()->HistoryShown() && card && card->Highlight() == "ZHOU";
+      },
+      "the ships found for the whole text listed"));
   ClickListItem(panel->ResultList(), 0, "the first found ship");
   ASSERT_TRUE(PumpUntil([] { return GetFocusedShip() != int32_t(kNoMmsi) && FormView(kShipInfoFormId); },
                         "the picked ship focused and its information form open"));

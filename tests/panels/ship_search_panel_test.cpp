@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -202,6 +203,65 @@ TEST_F(ShipSearchPanelTest, PickedResultsAreKeptNewestFirstAndStoredButHistoryPi
   EXPECT_EQ(GetFocusedShip(), 413000002);
   EXPECT_EQ(GetAppConfig().searchHistory.front().mmsi, 412000001);
   EXPECT_FALSE(panel->LocateDone());
+}
+
+// A press on the first card is held while replies arrive, then let go on it: the click picks the
+// ship when the card is still there (the list rebuilt its rows around it, or the same search came
+// back with it), and nothing when the card left the list. A refresh's rows stay until its first
+// reply that lists ships, or until all four replies came with none.
+TEST_F(ShipSearchPanelTest, APressHeldWhileRepliesArriveClicksTheCardWhenItStays) {
+  const std::string first = Row(412000001, "HAI YI", "", 1), second = Row(412000002, "HAI ER", "", 2);
+  struct Case {
+    const char* name;
+    std::function<void(AIS*)> meanwhile;
+    std::vector<std::string> rows;  // afterwards
+    int32_t picked;
+  };
+  size_t requests = 0;
+  // The same text searched again, the object search now answering kind 0 with `rows`: until the
+  // replies are in, the old rows stay.
+  const auto searchedAgain = [&](const std::string& rows) {
+    return [&, rows](AIS* panel) {
+      Serve({{0, rows}});
+      Answer();
+      EXPECT_EQ(Rows(panel), (std::vector<std::string>{"HAI YI", "HAI ER"})) << "rows gone before the replies";
+      PumpUntilRequests(requests += 4);
+    };
+  };
+  const Case cases[] = {
+      {"another reply lists one more ship", [](AIS* panel) { panel->AddResults({Ship(412000003, "HAI SAN")}); },
+       {"HAI YI", "HAI ER", "HAI SAN"}, 412000001},
+      {"the same search comes back with the ship", searchedAgain(first + "," + second), {"HAI YI", "HAI ER"},
+       412000001},
+      {"the same search comes back without it", searchedAgain(second), {"HAI ER"}, INT_MAX},
+      {"the same search comes back empty", searchedAgain(""), {}, INT_MAX},
+  };
+  AIS* panel = OpenPanel();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FocusShip(INT_MAX);
+    Type(panel, "");
+    Serve({{0, first + "," + second}});
+    Type(panel, "HAI");
+    Answer();
+    PumpUntilRequests(requests += 4);
+    ASSERT_EQ(Rows(panel), (std::vector<std::string>{"HAI YI", "HAI ER"}));
+
+    const RectF card = InWindow(panel->ResultList()->ItemViews(0).front());
+    const float x = card.left + 20, y = (card.top + card.bottom) / 2;
+    window.OnMove(x, y);
+    Tick();
+    window.OnDown(x, y);
+    Tick();
+    c.meanwhile(panel);
+    Tick();
+    window.OnMove(x + 2, y + 1);
+    Tick();
+    window.OnUp(x + 2, y + 1);
+    Tick(600);
+    EXPECT_EQ(Rows(panel), c.rows);
+    EXPECT_EQ(GetFocusedShip(), c.picked);
+  }
 }
 
 TEST_F(ShipSearchPanelTest, ClearingTheHistoryStoresAnEmptyListAndLeavesOnlyTheClearRow) {
