@@ -248,10 +248,7 @@ TEST_F(FeedPaths, LossAndReturnAreShownAndNoTrackIsDrawnAcrossTheGap) {
   // From here on the ships stand still, so that what two pictures of the chart differ in is what
   // the track switch took away, not a label or heading line that sailed meanwhile; the gaps are
   // chosen on the ships as the pictures show them.
-  struct LetGo {
-    Demo::DemoAisServer& server;
-    ~LetGo() { server.Hold(false); }
-  } letGo{server};
+  ShipsLetGo letGo;
   ASSERT_TRUE(HoldShipsStill());
 
   // A gap is the segment from a ship's last point before the loss to its first after it, looked at

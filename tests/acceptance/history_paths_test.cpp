@@ -188,9 +188,15 @@ TEST_F(HistoryPaths, ReplayOfTheAnchorageDrawsItsShipsThereAndKeepsThem) {
       "five replay seconds"));
   EXPECT_GE(fewest * 10, first.size() * 9) << "of " << first.size() << " replayed ships, only " << fewest
                                             << " stayed in the store throughout";
-  const std::map<uint32_t, PointF> last = ReplayedShips(bounds, *panel);
-  ASSERT_GE(last.size(), 5u);
-  EXPECT_GE(DrawnShare(Session().Grab(ToRectI(bounds)), last), 0.8) << Session().Picture("replay_later");
+  // The frame follows the store as the render thread draws it: it is looked at until it has.
+  std::map<uint32_t, PointF> last;
+  EXPECT_TRUE(PumpUntil(
+      [&] {
+        last = ReplayedShips(bounds, *panel);
+        return last.size() >= 5 && DrawnShare(Session().Grab(ToRectI(bounds)), last) >= 0.8;
+      },
+      "the replayed ships still drawn in 一号锚地"))
+      << last.size() << " replayed ships in the area";
 }
 
 TEST_F(HistoryPaths, RegionDrawnOnTheChartHasTheClickedCornersAndIsReplayed) {

@@ -343,6 +343,8 @@ std::vector<OperatorTest::ShipOnScreen> OperatorTest::ShipsWithin(const RectF& a
   return ships;
 }
 
+OperatorTest::ShipsLetGo::~ShipsLetGo() { Session().Services().ais().Hold(false); }
+
 bool OperatorTest::HoldShipsStill() {
   Demo::DemoAisServer& server = Session().Services().ais();
   server.Hold(true);

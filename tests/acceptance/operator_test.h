@@ -112,6 +112,14 @@ class OperatorTest : public ::testing::Test {
   // them there and the chart shows a frame begun after that, so that pictures taken until they are
   // let go differ only in what the test changed; false (the test has failed) after the guard.
   static bool HoldShipsStill();
+  // Lets the demo's ships go again as it leaves its scope: made before HoldShipsStill, it lets them
+  // go whichever way the test ends.
+  struct ShipsLetGo {
+    ShipsLetGo() = default;
+    ShipsLetGo(const ShipsLetGo&) = delete;
+    ShipsLetGo& operator=(const ShipsLetGo&) = delete;
+    ~ShipsLetGo();
+  };
 
  private:
   static ProgramSession* session_;

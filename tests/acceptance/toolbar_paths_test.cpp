@@ -45,6 +45,10 @@ TEST_F(LiveViewPaths, RulerMeasuresThePathClickedOnTheChartAndGoesWithItsEntry) 
   const PointF centre = ScreenPointOf(kHarbourLon, kHarbourLat);
   const PointF a{centre.x - 150, centre.y + 120}, b{centre.x + 130, centre.y - 90};
   const PointF middle{(a.x + b.x) / 2, (a.y + b.y) / 2};
+  // The ships stand still until the end: one that came by the middle meanwhile would change it
+  // for good, and the line's going could never be seen.
+  ShipsLetGo letGo;
+  ASSERT_TRUE(HoldShipsStill());
   const ScreenImage before = Session().GrabAll();
   ClickEntry("量尺");
   ASSERT_TRUE(PumpUntil([] { return IsRulerMode(); }, "the ruler on"));
@@ -72,9 +76,7 @@ TEST_F(LiveViewPaths, DisplayCategoryEntryStepsThroughTheCategoriesAndRedrawsThe
   const PointF westShallows = ScreenPointOfGround(-1450, 400);
   const PointF hill = ScreenPointOfGround(-100, -500);
   const RectI shore = ToRectI(RectF{westShallows.x, westShallows.y, hill.x, hill.y});
-  struct LetGo {
-    ~LetGo() { Session().Services().ais().Hold(false); }
-  } letGo;
+  ShipsLetGo letGo;
   ASSERT_TRUE(HoldShipsStill());
   int32_t current = services.displayCategory();
   for (int step = 0; step < 3; ++step) {

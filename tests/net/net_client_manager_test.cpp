@@ -77,6 +77,20 @@ NetCloseReason ReasonOf(NetCli* c) {
   return r;
 }
 
+// Waits until a producer's count of bytes handed to Send has grown and then stood still for a look
+// 50 ms later: it is held in Send (or, on a loaded machine, not running; either way no check below
+// depends on which).
+bool WaitUntilStalled(const std::atomic<size_t>& sent) {
+  size_t before = 0;
+  return TcpPeerServer::WaitFor([&] {
+    const size_t s = sent.load();
+    const bool stalled = s == before && s > 0;
+    before = s;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return stalled;
+  });
+}
+
 class NetIoThreadTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -306,14 +320,7 @@ TEST_F(NetIoThreadTest, SendHoldsTheProducerWhileTheQueueIsFullAndLosesNothing) 
     done = true;
   });
   // The producer stalls once buffers are full; it cannot have finished while nothing is read.
-  size_t before = 0;
-  ASSERT_TRUE(TcpPeerServer::WaitFor([&] {
-    const size_t s = sent.load();
-    const bool stalled = s == before && s > 0;
-    before = s;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return stalled;
-  }));
+  ASSERT_TRUE(WaitUntilStalled(sent));
   EXPECT_FALSE(done.load());
   EXPECT_LT(sent.load(), kTotal);
   peer.SetReading(true);
@@ -333,13 +340,13 @@ TEST_F(NetIoThreadTest, StoppingReleasesABlockedProducerAndRemovesEveryClient) {
   ASSERT_TRUE(TcpPeerServer::WaitFor([&] { return peer.ReceivedSize() == 1; }));
   peer.SetReading(false);
   std::atomic<bool> refused{false};
+  std::atomic<size_t> sent{0};
   std::thread producer([&] {
     const std::string block(65536, 'b');
-    while (mgr.Send(&client, block.data(), int(block.size()))) {
-    }
+    while (mgr.Send(&client, block.data(), int(block.size()))) sent += block.size();
     refused = true;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(WaitUntilStalled(sent));
   mgr.StopIoThread();
   producer.join();
   EXPECT_TRUE(refused.load());

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <future>
 #include <mutex>
-#include <thread>
 
 #include "foundation/sqlite_base.h"
 #include "net/biz_client.h"
@@ -43,15 +42,17 @@ struct Values {
   }
 };
 
-// GET commands the server has received so far, executed or refused.
-int64_t GetCalls(const Vantir::Test::RedisServerProcess& server) {
+// Commands of a kind ("get", "subscribe") the server has received so far, executed or refused.
+int64_t Calls(const Vantir::Test::RedisServerProcess& server, const std::string& command) {
   const auto replies = server.Command({{"INFO", "commandstats"}});
   if (replies.size() != 1 || !replies[0].IsString()) return -1;
   const std::string& info = replies[0].Str();
-  const size_t at = info.find("cmdstat_get:");
+  const std::string head = "cmdstat_" + command + ":";
+  const size_t at = info.find(head);
   if (at == std::string::npos) return 0;
   const size_t end = info.find('\r', at);
-  std::string fields = info.substr(at + 12, end == std::string::npos ? std::string::npos : end - at - 12);
+  const size_t from = at + head.size();
+  std::string fields = info.substr(from, end == std::string::npos ? std::string::npos : end - from);
   int64_t total = 0;
   size_t pos = 0;
   while (pos < fields.size()) {  // name=value pairs separated by commas
@@ -63,6 +64,14 @@ int64_t GetCalls(const Vantir::Test::RedisServerProcess& server) {
     pos = comma + 1;
   }
   return total;
+}
+int64_t GetCalls(const Vantir::Test::RedisServerProcess& server) { return Calls(server, "get"); }
+
+// Waits until the network I/O thread has begun `n` more passes: every connection has been ticked
+// (and has sent what its tick queues) since the call.
+bool WaitPasses(int n) {
+  const uint64_t target = NetClientManager::Instance().PassCount() + uint64_t(n);
+  return WaitFor([&] { return NetClientManager::Instance().PassCount() >= target; });
 }
 
 class PilotPlanServerTest : public ::testing::Test {
@@ -104,9 +113,13 @@ TEST_F(PilotPlanServerTest, FetchesAtOpenAndAfterEachAnnouncement) {
   EXPECT_EQ(Publish("other", "AddOrUpdate"), 0);  // another channel: not subscribed
   EXPECT_EQ(Publish("plan", "AddOrUpdate"), 1);
   ASSERT_TRUE(WaitFor([&] { return values.Has("v2"); }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(values.Copy(), (std::vector<std::string>{"v1", "v1", "v2"}));
-  EXPECT_EQ(GetCalls(server_), 3);
+  // One more announcement: the channel and the fetches keep their order, so a fetch that the
+  // announcements before had wrongly caused would come before this one's.
+  Set("plan", "v2 again");
+  EXPECT_EQ(Publish("plan", "AddOrUpdate"), 1);
+  ASSERT_TRUE(WaitFor([&] { return values.Has("v2 again"); }));
+  EXPECT_EQ(values.Copy(), (std::vector<std::string>{"v1", "v1", "v2", "v2 again"}));
+  EXPECT_EQ(GetCalls(server_), 4);
 
   // After a server restart both connections come back: the command connection fetches again at
   // its opening, and the subscription is restored (and confirmed, which fetches once more).
@@ -142,7 +155,7 @@ TEST_F(PilotPlanServerTest, MissingKeyAndWrongPasswordLeaveTheValueUntouched) {
   Set("plan", "secret");
   biz.Start("127.0.0.1", "wrong", {"plan"}, server_.port());
   ASSERT_TRUE(WaitFor([&] { return GetCalls(server_) == 3; }));  // refused: an error reply
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(WaitFor([&] { return Calls(server_, "subscribe") == 1; }));
   EXPECT_EQ(biz.SubscriptionConfirmations(), 0u);  // the subscription was refused as well
   biz.Stop();
   EXPECT_TRUE(values.Copy().empty());
@@ -190,11 +203,16 @@ TEST_F(PilotPlanServerTest, NoChannelsMeansOnlyTheCommandConnection) {
   EXPECT_EQ(biz.subscriber, nullptr);
   int32_t state = NetCliState::Closed;
   ASSERT_TRUE(WaitFor([&] {
-    return NetClientManager::Instance().State(biz.command.get(), &state) && state != NetCliState::Closed;
+    return NetClientManager::Instance().State(biz.command.get(), &state) && state == NetCliState::Active;
   }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(GetCalls(server_), 0);
-  EXPECT_TRUE(values.Copy().empty());
+  // Whatever the opening queued is sent by the connection's tick; a fetch asked for after that
+  // comes behind it, so when its value is in, any other fetch would have been counted.
+  ASSERT_TRUE(WaitPasses(2));
+  Set("probe", "p");
+  ASSERT_TRUE(biz.Get("probe"));
+  ASSERT_TRUE(WaitFor([&] { return values.Has("p"); }));
+  EXPECT_EQ(GetCalls(server_), 1);
+  EXPECT_EQ(values.Copy(), std::vector<std::string>{"p"});
 }
 
 TEST_F(PilotPlanServerTest, AnnouncementsWhileGetFailsLeaveOneRetry) {
@@ -226,7 +244,7 @@ TEST(BizClientStop, EndsWhenTheIoThreadIsNotRunning) {
   EXPECT_EQ(biz.subscriber, nullptr);
   // A later I/O thread drops the parked connections without touching the stopped owner.
   NetClientManager::Instance().StartIoThread();
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(WaitPasses(3));
   biz.Stop();
   NetClientManager::Instance().StopIoThread();
 }

@@ -52,9 +52,10 @@ class XvfbHostTest : public XvfbSuite {
   }
 
   // Pumps the event loop until `done` holds; the bound only guards against an event that never
-  // comes.
+  // comes, however loaded the machine.
   bool PumpUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 2000 && !done(); ++i) host.PumpEvents(5);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done() && std::chrono::steady_clock::now() < limit) host.PumpEvents(5);
     return done();
   }
   Uint32 WindowId() { return SDL_GetWindowID(host.NativeWindow()); }
