@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <latch>
 #include <thread>
 
 #include "chartdata/cell_cache.h"
@@ -276,8 +277,11 @@ TEST_F(ChartDataHooksTest, NotificationsAreSerialised) {
     inside.fetch_sub(1);
   });
   std::vector<std::thread> threads;
+  // All four raise theirs from the same moment on, whenever each was first scheduled.
+  std::latch start(4);
   for (int t = 0; t < 4; ++t) {
-    threads.emplace_back([&n, t] {
+    threads.emplace_back([&n, &start, t] {
+      start.arrive_and_wait();
       for (int i = 0; i < 25; ++i) n.FilesChanged({"x.vtc"}, (i + t) % 2 == 0);
     });
   }

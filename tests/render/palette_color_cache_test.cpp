@@ -2,6 +2,7 @@
 // the cached colour while disabled, and consistent answers when two threads resolve at once.
 #include <gtest/gtest.h>
 
+#include <latch>
 #include <thread>
 #include <vector>
 
@@ -59,8 +60,11 @@ TEST_F(PaletteColorCacheTest, TwoThreadsGetTheSameColour) {
   cache.palette = nullptr;  // both threads race to resolve it again
   std::vector<Color> seen[2];
   std::vector<std::thread> threads;
+  // Both ask from the same moment on, whenever each was first scheduled.
+  std::latch start(2);
   for (int t = 0; t < 2; ++t) {
-    threads.emplace_back([&cache, &seen, t] {
+    threads.emplace_back([&cache, &seen, &start, t] {
+      start.arrive_and_wait();
       for (int i = 0; i < 2000; ++i) {
         seen[t].push_back(ResolvePaletteColor(cache));
         if (t == 0 && i % 100 == 0) {

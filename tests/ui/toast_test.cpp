@@ -4,8 +4,10 @@
 // scale, and requests from many threads.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
+#include "tests/support/wait_for.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/core/ui_toast.h"
 
@@ -179,20 +181,37 @@ TEST_F(ToastTest, FontSizeFollowsTheWindowScale) {
   EXPECT_NEAR(h01 / h02, 2.0f, 0.2f);  // 28 px against 14 px text
 }
 
+// Every tick takes a request made since the tick before, so the ticks and the requests overlap
+// throughout, however the threads are scheduled.
 TEST_F(ToastTest, RequestsFromManyThreadsNeverShowAHalfCopiedSpec) {
   std::atomic<bool> stop{false};
+  std::atomic<uint64_t> requests{0};
   std::vector<std::thread> threads;
+  struct Joiner {
+    std::atomic<bool>& stop;
+    std::vector<std::thread>& threads;
+    ~Joiner() {
+      stop = true;
+      for (auto& th : threads) th.join();
+    }
+  } joiner{stop, threads};
   for (int i = 0; i < 4; ++i) {
-    threads.emplace_back([this, i, &stop] {
+    threads.emplace_back([this, i, &stop, &requests] {
       const std::string text(40, static_cast<char>('a' + i));
-      while (!stop.load()) window.ShowToast(text, 3.0f + i, Color{250, 250, 250, 255}, Color{48, 48, 48, 208},
-                                            PointAnchor(0.5f, LayoutRef(0, 0.5f)),
-                                            PointAnchor(1, LayoutRef(0, 1)), 1000 + i);
+      while (!stop.load()) {
+        window.ShowToast(text, 3.0f + i, Color{250, 250, 250, 255}, Color{48, 48, 48, 208},
+                         PointAnchor(0.5f, LayoutRef(0, 0.5f)), PointAnchor(1, LayoutRef(0, 1)), 1000 + i);
+        ++requests;
+      }
     });
   }
+  int shown = 0;
   for (int n = 0; n < 200; ++n) {
+    const uint64_t before = requests.load();
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return requests.load() > before; })) << "tick " << n;
     Tick(1);
     if (uiToast* t = ToastOf(window)) {
+      ++shown;
       const std::string& s = t->ShownSpec().text;
       ASSERT_EQ(s.size(), 40u);
       const int i = s[0] - 'a';
@@ -201,8 +220,7 @@ TEST_F(ToastTest, RequestsFromManyThreadsNeverShowAHalfCopiedSpec) {
       EXPECT_EQ(t->duration, 1000u + i);
     }
   }
-  stop = true;
-  for (auto& th : threads) th.join();
+  EXPECT_EQ(shown, 200);
 }
 
 }  // namespace
