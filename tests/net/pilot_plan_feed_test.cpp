@@ -153,9 +153,10 @@ TEST_F(PilotPlanServerTest, MissingKeyAndWrongPasswordLeaveTheValueUntouched) {
   biz.Stop();
 
   Set("plan", "secret");
+  const int64_t subscribes = Calls(server_, "subscribe");
   biz.Start("127.0.0.1", "wrong", {"plan"}, server_.port());
   ASSERT_TRUE(WaitFor([&] { return GetCalls(server_) == 3; }));  // refused: an error reply
-  ASSERT_TRUE(WaitFor([&] { return Calls(server_, "subscribe") == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return Calls(server_, "subscribe") == subscribes + 1; }));
   EXPECT_EQ(biz.SubscriptionConfirmations(), 0u);  // the subscription was refused as well
   biz.Stop();
   EXPECT_TRUE(values.Copy().empty());
