@@ -233,12 +233,21 @@ class TempConfig {
   std::filesystem::path dir_;
 };
 
+// The Wi-Fi client counting the bytes the I/O thread has handed it.
+struct CountingWifiClient : WIFIClient {
+  void OnData(const unsigned char* data, int length) override {
+    WIFIClient::OnData(data, length);
+    received += size_t(length);
+  }
+  std::atomic<size_t> received{0};
+};
+
 TEST_F(FeedClientsTest, WifiClientNeedsConfiguredAddressAndAppliesLines) {
   TcpPeerServer peer;
   ASSERT_TRUE(peer.Start());
   TempConfig config;
   ASSERT_TRUE(config.db.IsOpen());
-  WIFIClient client;
+  CountingWifiClient client;
   client.sentenceHandler = [this](const char* line, int n) { ApplyNmeaSentence(line, n, projection); };
   EXPECT_FALSE(RegisterWifiClientFromConfig(config.db, client));  // no keys: not registered
   config.db.SetConfigText("WifiFeedHost", "127.0.0.1");
@@ -256,7 +265,7 @@ TEST_F(FeedClientsTest, WifiClientNeedsConfiguredAddressAndAppliesLines) {
   const std::string b = AisSentences(PositionMessage(f))[0];
   // The first line ends with a CR in one block and its LF in the next; the second follows whole.
   ASSERT_TRUE(peer.SendToLatest(a.substr(0, a.size() - 1)));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(WaitFor([&] { return client.received.load() == a.size() - 1; }));
   ASSERT_TRUE(peer.SendToLatest("\n" + b));
   ASSERT_TRUE(WaitFor([&] { return ShipCount() == 2; }));
 
