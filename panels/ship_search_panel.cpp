@@ -92,6 +92,7 @@ void AIS::RefreshResults() {
   shownShips_.clear();
   rowsOutgoing_ = true;
   repliesDue_ = kQueryKinds;
+  ++refreshes_;
   for (int kind = 0; kind < kQueryKinds; ++kind) tasks_[static_cast<size_t>(kind)]->Query(kind, text);
 }
 

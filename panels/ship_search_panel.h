@@ -69,6 +69,9 @@ class AIS : public uiBlock {
   SearchEdit* Box() const { return box_; }
   uiViewList* ResultList() const { return list_; }
   bool LocateDone() const { return locator_.Done(); }
+  // Refreshes begun so far, and whether every reply of the latest one has come.
+  uint64_t Refreshes() const { return refreshes_; }
+  bool RepliesIn() const { return repliesDue_ == 0; }
 
  private:
   static constexpr int kQueryKinds = 4;
@@ -85,6 +88,7 @@ class AIS : public uiBlock {
   uiViewList* list_ = nullptr;
   std::array<std::unique_ptr<OP::SearchTask>, kQueryKinds> tasks_;
   std::unordered_map<int32_t, std::string> shownShips_;
+  uint64_t refreshes_ = 0;
   int repliesDue_ = 0;          // replies of the latest refresh still to come
   bool rowsOutgoing_ = false;   // the rows shown are those the latest refresh replaces
   std::vector<uiView*> spares_;  // cards of the replaced rows, out of the list

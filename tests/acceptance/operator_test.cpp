@@ -136,21 +136,30 @@ RectF OperatorTest::ListItemRect(uiList* list, int32_t index) {
   return RectF{o.x + f.left, o.y + f.top + along, o.x + f.right, o.y + f.top + along + h};
 }
 
-void OperatorTest::ClickListItem(uiList* list, int32_t index, const std::string& what) {
-  ASSERT_NE(list, nullptr) << "no list for " << what;
+bool OperatorTest::RestingListItem(uiList* list, int32_t index, const std::string& what, RectF* rect) {
+  EXPECT_NE(list, nullptr) << "no list for " << what;
+  if (!list) return false;
   list->SetScrollOffset(std::min(list->ItemOffset(index), list->MaxOffset()), true);
   RectF last = ListItemRect(list, index);
   int still = 0;
-  ASSERT_TRUE(PumpUntil(
-      [&] {
-        const RectF now = ListItemRect(list, index);
-        still = now.top == last.top && now.left == last.left ? still + 1 : 0;
-        last = now;
-        return still >= 3;
-      },
-      what + " at rest"));
+  if (!PumpUntil(
+          [&] {
+            const RectF now = ListItemRect(list, index);
+            still = now.top == last.top && now.left == last.left ? still + 1 : 0;
+            last = now;
+            return still >= 3;
+          },
+          what + " at rest"))
+    return false;
   if (list->orientation != uiList::kHorizontal) last.right = last.left + (last.right - last.left) / 2;
-  session_->Click(last);
+  *rect = last;
+  return true;
+}
+
+void OperatorTest::ClickListItem(uiList* list, int32_t index, const std::string& what) {
+  RectF rect;
+  ASSERT_TRUE(RestingListItem(list, index, what, &rect));
+  session_->Click(rect);
 }
 
 PointF OperatorTest::ScreenPointOf(double lon, double lat) {

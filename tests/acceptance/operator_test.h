@@ -64,8 +64,11 @@ class OperatorTest : public ::testing::Test {
   static void ClickText(uiPack& pack, const std::string& text);
   // The window rectangle of item `index` of a list, scrolled as the list shows it now.
   static RectF ListItemRect(uiList* list, int32_t index);
-  // Scrolls the list to the item, waits until it rests and clicks it (its left half, where rows
-  // keep their text rather than their buttons).
+  // Scrolls the list to the item and waits until it rests: the window rectangle of its left half,
+  // where rows keep their text rather than their buttons; false (the test has failed) when it does
+  // not come to rest.
+  static bool RestingListItem(uiList* list, int32_t index, const std::string& what, RectF* rect);
+  // Clicks that rectangle's middle.
   static void ClickListItem(uiList* list, int32_t index, const std::string& what);
   // The screen point of (lon, lat) and of a map point (metres) in the main chart.
   static PointF ScreenPointOf(double lon, double lat);

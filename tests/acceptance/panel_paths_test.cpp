@@ -30,6 +30,7 @@
 #include "render/frame/chart.h"
 #include "services/engine_geodesy.h"
 #include "chartdata/mercator.h"
+#include "net/ais_client.h"
 #include "tools/fixtures/demo_chart.h"
 #include "tests/acceptance/operator_test.h"
 #include "tests/acceptance/screen_probes.h"
@@ -107,7 +108,19 @@ TEST_F(LiveViewPaths, ShipSearchTakesTheTextTypedAsItOpensAndLocatesThePickedShi
         return !panel->Box()->HistoryShown() && card && card->Highlight() == "ZHOU";
       },
       "the ships found for the whole text listed"));
-  ClickListItem(panel->ResultList(), 0, "the first found ship");
+  // The button goes down on the first card, and the position service answers the same search once
+  // more (as a late answer to an earlier letter does) before it comes up: the list refreshes its
+  // rows under the pressed card, and the click still picks the ship.
+  RectF card;
+  ASSERT_TRUE(RestingListItem(panel->ResultList(), 0, "the first found ship", &card));
+  Session().MoveTo(int(card.left + card.right) / 2, int(card.top + card.bottom) / 2);
+  Session().Press();
+  const uint64_t refreshes = panel->Refreshes();
+  AISClient::Instance().RequestSearch(1, "ZHOU", 50);
+  const bool refreshed =
+      PumpUntil([&] { return panel->Refreshes() > refreshes && panel->RepliesIn(); }, "the search answered again");
+  Session().Release();
+  ASSERT_TRUE(refreshed);
   ASSERT_TRUE(PumpUntil([] { return GetFocusedShip() != int32_t(kNoMmsi) && FormView(kShipInfoFormId); },
                         "the picked ship focused and its information form open"));
   const std::string name = ShipNameById(GetFocusedShip());
