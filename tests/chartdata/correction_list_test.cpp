@@ -125,7 +125,8 @@ TEST_F(CorrectionListTest, AMissingOrForeignFileLeavesTheListEmptyButLoaded) {
 }
 
 // Loads, clears and reloads from several threads while a reader walks the list as the layer does:
-// no load runs twice at once, and the list ends whole.
+// no load runs twice at once, and the list ends whole. The loaders go on until the reader has walked
+// rows twice, so that a whole walk lies within the loading however late the reader is run.
 TEST_F(CorrectionListTest, LoadsFromSeveralThreadsEndWithOneWholeList) {
   std::vector<MarkRowSql> rows(200);
   for (size_t i = 0; i < rows.size(); ++i) {
@@ -136,20 +137,23 @@ TEST_F(CorrectionListTest, LoadsFromSeveralThreadsEndWithOneWholeList) {
   ASSERT_TRUE(TestSupport::WriteMarkStore(CorrectionList::FilePath(), rows));
   CorrectionList& list = CorrectionList::Instance();
   std::atomic<bool> done{false};
+  std::atomic<int> walks{0}, broken{0};
   std::thread reader([&] {
     while (!done.load()) {
-      for (size_t i = 0;; ++i) {
+      size_t i = 0;
+      for (;; ++i) {
         std::lock_guard<std::mutex> lock(list.Mutex());
         const ChartCorrection* c = list.At(i);
         if (!c) break;
-        ASSERT_EQ(c->points.size(), 2u);
+        if (c->points.size() != 2u) ++broken;
       }
+      if (i > 0) ++walks;
     }
   });
   std::vector<std::thread> loaders;
   for (int t = 0; t < 4; ++t) {
-    loaders.emplace_back([&list, t] {
-      for (int round = 0; round < 10; ++round) {
+    loaders.emplace_back([&list, &walks, t] {
+      for (int round = 0; round < 10 || walks.load() < 2; ++round) {
         if ((round + t) % 2 == 0) list.Clear();
         if (t == 0) list.Load(); else list.Reload();
       }
@@ -158,6 +162,7 @@ TEST_F(CorrectionListTest, LoadsFromSeveralThreadsEndWithOneWholeList) {
   for (auto& t : loaders) t.join();
   done.store(true);
   reader.join();
+  EXPECT_EQ(broken.load(), 0) << "corrections met with other than their two points";
   list.Clear();
   EXPECT_TRUE(list.Reload());
   std::lock_guard<std::mutex> lock(list.Mutex());

@@ -63,18 +63,22 @@ TEST(TidalCurrentsParse, TimeAndSamples) {
   EXPECT_TRUE(TidalCurrents()->samples.empty());
 }
 
+// The grids go on being published until the reader has read two of them, however late it is run.
 TEST(TidalCurrentsSnapshot, ReaderNeverSeesAHalfBuiltGrid) {
   SetTidalCurrents(nullptr);  // an empty grid with no time to start from
   std::atomic<bool> done{false};
-  std::atomic<int> bad{0};
+  std::atomic<int> bad{0}, reads{0};
   std::thread reader([&] {
     while (!done) {
       auto grid = TidalCurrents();
+      if (grid->time.empty()) continue;
       // Every published grid holds as many samples as its time text says.
-      if (!grid->time.empty() && std::to_string(grid->samples.size()) != grid->time) ++bad;
+      if (std::to_string(grid->samples.size()) != grid->time) ++bad;
+      ++reads;
     }
   });
-  for (int n = 0; n < 120; ++n) {
+  for (int round = 0; round < 120 || reads.load() < 2; ++round) {
+    const int n = round % 120;
     Json data = Json::array();
     for (int i = 0; i < n; ++i) data.push_back({{"lon", i}, {"lat", 1}, {"cv", 1}, {"cd", 1}});
     ParseTidalCurrents(Json{{"time", std::to_string(n)}, {"data", data}});
