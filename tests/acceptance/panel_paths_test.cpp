@@ -115,10 +115,16 @@ TEST_F(LiveViewPaths, ShipSearchTakesTheTextTypedAsItOpensAndLocatesThePickedShi
   ASSERT_TRUE(RestingListItem(panel->ResultList(), 0, "the first found ship", &card));
   Session().MoveTo(int(card.left + card.right) / 2, int(card.top + card.bottom) / 2);
   Session().Press();
+  // The search is asked for again until an answer has refreshed the list: on two loaded cores one
+  // such request went once without a refresh for two minutes, and what is tested here is the press
+  // that outlives a refresh, not that every request is answered.
   const uint64_t refreshes = panel->Refreshes();
-  AISClient::Instance().RequestSearch(1, "ZHOU", 50);
-  const bool refreshed =
-      PumpUntil([&] { return panel->Refreshes() > refreshes && panel->RepliesIn(); }, "the search answered again");
+  const bool refreshed = PumpUntil(
+      [&] {
+        if (panel->Refreshes() == refreshes) AISClient::Instance().RequestSearch(1, "ZHOU", 50);
+        return panel->Refreshes() > refreshes && panel->RepliesIn();
+      },
+      "the search answered again");
   Session().Release();
   ASSERT_TRUE(refreshed);
   ASSERT_TRUE(PumpUntil([] { return GetFocusedShip() != int32_t(kNoMmsi) && FormView(kShipInfoFormId); },
