@@ -288,14 +288,6 @@ TEST_F(ProgramChartTest, ARuleRecolouringOneShipRedrawsOnlyWhereItIs) {
   // No read of the rule matches replaces the one written here.
   ASSERT_TRUE(HoldServerPoll({kRulesRequest, kRuleMatchesRequest, kShipGroupsRequest}));
   static constexpr int32_t kRule = 7;
-  struct Back {
-    ~Back() {
-      RulesById().erase(kRule);
-      RuleMatches().erase(kRule);
-      UpdateRuleTables(kRulesRequest);
-      ServerDataPoll::Instance().SetClock({});
-    }
-  } back;
   ASSERT_TRUE(AtApproachScale());
   constexpr uint32_t kShips = 40;
   PutTrackedShips(MainChart().SyncViewport(), kShips, kNow);

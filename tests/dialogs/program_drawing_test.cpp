@@ -33,8 +33,6 @@ constexpr const char* kAddPath = "/features/add";
 class ProgramDrawingTest : public ProgramWindowTest {
  protected:
   void TearDown() override {
-    ServerDataPoll::Instance().SetClock({});
-    ServerDataPoll::Instance().Reset();
     SelectedAreaIndex() = -1;
     GetAssistData().Reset();
     MarkEditState::Instance().Reset();

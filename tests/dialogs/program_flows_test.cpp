@@ -451,9 +451,6 @@ TEST_F(ProgramWindowTest, ChartToolsOfTheToolbarActOnTheMainChart) {
   // start-up sent are let come back first (on a loaded machine they may not have), and no periodic
   // read is counted as the click's.
   ASSERT_TRUE(HoldServerPoll({kFeaturesRequest, kShipGroupsRequest}));
-  struct PollBack {
-    ~PollBack() { ServerDataPoll::Instance().SetClock({}); }
-  } pollBack;
   const size_t areasAsked = services.Requests("/features/get").size();
   const size_t groupsAsked = services.Requests(Vantir::Test::ServicesFixture::kGroupsPath).size();
   ClickEntry("刷新");

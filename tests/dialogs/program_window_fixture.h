@@ -47,6 +47,9 @@
 #include "panels/ship_info_form.h"
 #include "render/frame/chart.h"
 #include "services/json_features.h"
+#include "services/monitored_area.h"
+#include "services/polled_tables.h"
+#include "services/rule_tables.h"
 #include "services/server_poll.h"
 #include "tests/support/base_folder_test.h"
 #include "tools/fixtures/cell_writer.h"
@@ -122,10 +125,10 @@ class ProgramWindowTest : public AppTest::BaseFolderTest {
   }
 
   void TearDown() override {
+    // Replies still handled while the engine stops read the poll's clock: one the test held the
+    // poll at may read the test's own variables, gone by now.
+    ServerDataPoll::Instance().SetClock({});
     services.ReleaseStalls();
-    // An area or rule edit still on its way is dropped unanswered when the window closes, and would
-    // count as in flight in the next test's poll, which then holds back the reads the edits call for.
-    if (dialog) TickUntil([] { return ServerDataPoll::Instance().editsInFlight == 0; });
     dialog.reset();
     ShipStore::Instance().Clear();
     {
@@ -134,9 +137,28 @@ class ProgramWindowTest : public AppTest::BaseFolderTest {
     }
     OP::JsonFeatures::Instance().Clear();
     BaseFolderTest::TearDown();
+    ForgetServerData();
     ClearRegistries();
     services.Stop();
     xvfb_.Stop();
+  }
+
+  // The server data and its poll as a new process has them, once the engine has stopped (no task
+  // is left to answer): the next test's start-up then sends every read at its first tick and shows
+  // only what its own services answer, not rules, matches or areas an earlier test was sent; the
+  // poll runs on the real clock again however the test that held it ended, and an edit dropped
+  // unanswered with the window no longer counts as on its way (which would hold back the reads).
+  static void ForgetServerData() {
+    ServerDataPoll::Instance() = ServerDataPoll{};
+    RulesById().clear();
+    RuleMatches().clear();
+    ShipGroupList().clear();
+    SetTidalCurrents(nullptr);
+    AreaRuleIndex().clear();
+    AreaTables::Instance().Clear();
+    AreaTables::Instance().version = 0;
+    RebuildRuleColours();
+    RebuildGroupColours();
   }
 
   // Runs after the configuration store has its keys and before the engine starts: a derived
@@ -169,8 +191,8 @@ class ProgramWindowTest : public AppTest::BaseFolderTest {
   bool TickUntil(const std::function<bool()>& done) { return TickUntilWith(nullptr, done); }
   // Waits until none of the server reads of `kinds` (ServiceTask request codes) the start-up sent
   // is still out, then stops the server poll's clock, so that no periodic read replaces what the
-  // test writes or answers; false when they never come back. The test gives the poll its clock
-  // back (ServerDataPoll::SetClock({})).
+  // test writes or answers; false when they never come back. The poll has its clock back after the
+  // test.
   bool HoldServerPoll(std::initializer_list<int32_t> kinds) {
     const bool back = TickUntil([kinds] {
       for (int32_t kind : kinds)

@@ -172,8 +172,6 @@ TEST_F(ProgramWindowTest, RuleColourFollowsTheSaveAndGoesWithTheDeletedArea) {
   EXPECT_EQ(pixelsInColour(ruleColour), 0) << "the ship is drawn without the rule's colour";
   ASSERT_TRUE(TickUntil([] { return TaskManager::Instance().IsIdle(); }));
   EXPECT_FALSE(LookupShipColour(int32_t(kMmsi), &c)) << "the reads after the delete keep it gone";
-  ServerDataPoll::Instance().SetClock({});
-  ServerDataPoll::Instance().Reset();
 }
 
 TEST_F(ProgramWindowTest, AreaListIsKeptCurrentWhileAnotherPanelHoldsTheShelf) {

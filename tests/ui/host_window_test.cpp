@@ -21,6 +21,7 @@
 #include "platform/sdl_video.h"
 #include "tests/ui/sdl_events.h"
 #include "tests/ui/ui_fixture.h"
+#include "tests/support/wait_for.h"
 #include "tests/support/xvfb_display.h"
 #include "ui/host/edit_control.h"
 #include "ui/host/edit_view.h"
@@ -554,6 +555,35 @@ TEST_F(XvfbHostTest, ALeavingLoopReturnsAfterItsTurnAndAnIdleWindowLooksOnceASec
   EXPECT_GT(ticks, 0);
   EXPECT_EQ(stopped.Root().NextTickDueNs() - kNowNs, int64_t{1'000'000'000});
   stopped.Destroy();
+}
+
+// A wake still queued when the last window closed goes with SDL's queue as the video subsystem
+// stops; the next window's loop, resting in a wait without a deadline, still takes the wakes that
+// come after (a call posted from another thread here, a quit request in the program). Without it
+// the helper ends the wait with a close after its bound.
+TEST_F(XvfbHostTest, AWakeLostWithTheLastWindowHoldsBackNoWakeOfTheNext) {
+  WakeUiThread();
+  host.Destroy();
+  ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "the queue outlived the window";
+  CVantirWnd next;
+  std::string error;
+  ASSERT_TRUE(next.Create("corvane test, the next window", 320, 240, false, &error)) << error;
+  std::atomic<bool> rested{false}, ran{false}, closedByHelper{false};
+  std::thread helper([&] {
+    rested = TestSupport::WaitFor([] { return CVantirWnd::SleepsUntilInput(); });
+    next.Root().PostDelayed([&ran] { ran = true; }, 0);
+    if (TestSupport::WaitFor([&ran] { return ran.load(); }, 20000)) return;
+    closedByHelper = true;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+  });
+  EXPECT_TRUE(next.PumpEvents(CVantirWnd::kNoDeadlineMs, [&ran] { return ran.load(); }));
+  helper.join();
+  EXPECT_TRUE(rested) << "the loop never rested in its wait";
+  EXPECT_TRUE(ran);
+  EXPECT_FALSE(closedByHelper) << "the wake after the lost one was lost too";
+  next.Destroy();
 }
 
 TEST_F(XvfbHostTest, ScreenSizeIsTheServersScreen) {

@@ -115,6 +115,12 @@ bool CVantirWnd::PumpEvents(int maxWaitMs, const std::function<bool()>& leave) {
         HandleEvent(e);
       }
     };
+    // A wake's event can go without this loop taking it: SDL empties its queue when the video
+    // subsystem stops, as when the last window of a run closes with a wake queued. While the flag
+    // says one is queued no wake pushes another, so every later wake of this or a later window
+    // would be lost and a wait without a deadline would never end.
+    if (WakeQueued().load() && SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, WakeEventType(), WakeEventType()) <= 0)
+      WakeQueued().store(false);
     SDL_Event e;
     AsleepUntilInput().store(maxWaitMs == kNoDeadlineMs && nextTickNs_ == INT64_MAX);
     const bool arrived = SDL_WaitEventTimeout(&e, waitMs) != 0;
