@@ -33,7 +33,6 @@
 #include "render/frame/chart.h"
 #include "render/overlays/ruler.h"
 #include "services/region_replay.h"
-#include "services/server_poll.h"
 #include "services/service_task.h"
 #include "tools/fixtures/history_writer.h"
 #include "render/canvas/display_units.h"
