@@ -506,6 +506,12 @@ int32_t BandPainter::NextBand(int32_t last) const {
   return next;
 }
 
+int32_t BandPainter::FreeBandsBefore(uint64_t runs) const {
+  int32_t free = 0;
+  for (int32_t band = 0; band < bands_; ++band) free += !taken_[band] && painted_[band] < runs;
+  return free;
+}
+
 bool BandPainter::SleeperBefore(uint64_t runs) const {
   if (asleep_ == 0) return false;
   for (int32_t band = 0; band < bands_; ++band) {
@@ -519,8 +525,34 @@ void BandPainter::WaitForBands(uint64_t runs) {
   if (LeastPainted() >= runs) return;
   if (SleeperBefore(runs)) start_.notify_all();
   awaited_ = runs;
-  done_.wait(lock, [&] { return LeastPainted() >= runs; });
+  // The drawing thread paints what it waits for while a band of it is free: there are more bands
+  // than threads, and with the bands behind, its processor would otherwise idle while they catch up.
+  for (;;) {
+    const int32_t band = NextBand(-1);
+    if (band >= 0 && painted_[band] < runs) {
+      PaintOneRun(band, lock);
+      ++recorderRuns_;
+      continue;
+    }
+    if (LeastPainted() >= runs) break;
+    done_.wait(lock, [&] {
+      const int32_t free = NextBand(-1);
+      return LeastPainted() >= runs || (free >= 0 && painted_[free] < runs);
+    });
+  }
   awaited_ = 0;
+}
+
+void BandPainter::PaintOneRun(int32_t band, std::unique_lock<std::mutex>& lock) {
+  taken_[band] = true;
+  const uint64_t run = painted_[band];
+  const Buffer& buffer = buffers_[(run - ringStart_) % kRuns];
+  lock.unlock();
+  const int64_t work = PaintBand(buffer, band);
+  lock.lock();
+  painted_[band] = run + 1;
+  costs_[band] += double(work);
+  taken_[band] = false;
 }
 
 void BandPainter::Finish() {
@@ -609,16 +641,10 @@ void BandPainter::Work() {
       continue;
     }
     band = next;
-    taken_[band] = true;
-    const uint64_t run = painted_[band];
-    const Buffer& buffer = buffers_[(run - ringStart_) % kRuns];
-    lock.unlock();
-    const int64_t work = PaintBand(buffer, band);
-    lock.lock();
-    painted_[band] = run + 1;
-    costs_[band] += double(work);
-    taken_[band] = false;
-    if (awaited_ != 0 && LeastPainted() >= awaited_) done_.notify_one();
+    PaintOneRun(band, lock);
+    // The drawing thread waits: for every band to have painted what it waits for, or for a band of
+    // that to be free for it to paint (this one, when another band is further behind).
+    if (awaited_ != 0 && (LeastPainted() >= awaited_ || FreeBandsBefore(awaited_) >= 2)) done_.notify_one();
   }
 }
 

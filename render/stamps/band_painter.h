@@ -14,8 +14,11 @@
 // route), and then the threads share the crowded bands instead of one thread painting them while
 // the others wait for runs. Threads that find no band to paint sleep, and are woken a few runs at
 // a time (kWakeRuns) and whenever the drawing thread waits for the bands. Up to kRuns - 1 runs may
-// be waiting or being painted while the next is recorded. With one thread everything is painted on
-// the drawing thread at Submit, as one band. Recorded stamps must stay alive and unchanged until
+// be waiting or being painted while the next is recorded. The drawing thread, when it waits for the
+// bands (every buffer in flight, or Finish), paints the runs of bands no thread is painting in the
+// meantime: with the bands behind the recording, a frame is as fast as its painting, and a drawing
+// thread asleep would leave a processor idle while the band threads catch up. With one thread
+// everything is painted on the drawing thread at Submit, as one band. Recorded stamps must stay alive and unchanged until
 // Finish, and the target's pixels untouched by anyone else meanwhile.
 //
 // The bands begin as equal slices of the clip's rows, but ships and their tracks crowd some rows
@@ -187,6 +190,12 @@ class BandPainter {
   }
 
   int32_t Bands() const { return bands_; }
+  // Runs of a band painted on the drawing thread while it waited for the bands (Submit, Finish):
+  // with more bands than threads, it paints those no thread is painting rather than idle.
+  uint64_t RunsPaintedWhileWaiting() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return recorderRuns_;
+  }
   int32_t Threads() const { return threads_; }
   // Where the bands of the next run split the clip last submitted: band k paints rows [Rows()[k],
   // Rows()[k + 1]). Even slices of a clip not among the last few submitted.
@@ -318,11 +327,17 @@ class BandPainter {
   void AddPictureOp(const PictureOp& op, Kind kind);
   // Takes the boundaries for a clip other than the last: those kept for it, or even slices.
   void SplitClip(const RectI& clip);
-  // Waits until every band has painted the first `runs` runs, waking the threads asleep first.
+  // Waits until every band has painted the first `runs` runs, waking the threads asleep first, and
+  // meanwhile paints the runs of bands no thread paints.
   void WaitForBands(uint64_t runs);
   // Under the mutex: the band a thread that last painted `last` paints next (-1: none waits): of
   // those no thread paints with a run waiting, the one furthest behind, `last` among equals.
   int32_t NextBand(int32_t last) const;
+  // Under the mutex: the bands no thread paints that have painted fewer than `runs` runs.
+  int32_t FreeBandsBefore(uint64_t runs) const;
+  // Paints the next run of `band`, which no thread paints, with the mutex (held by `lock`) let go
+  // meanwhile.
+  void PaintOneRun(int32_t band, std::unique_lock<std::mutex>& lock);
   // Under the mutex: whether a thread is asleep while a band no thread paints has painted fewer
   // than `runs` runs.
   bool SleeperBefore(uint64_t runs) const;
@@ -357,7 +372,7 @@ class BandPainter {
   int64_t trimmedNs_ = 0;
   // Shared with the band threads: written under the mutex, and read under it but by the drawing
   // thread, which alone writes submitted_.
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::condition_variable start_, done_;
   uint64_t submitted_ = 0;            // runs submitted; run r is painted from buffers_[(r - ringStart_) % kRuns]
   // The run recorded into buffers_[0]: moved on to the next run whenever Finish leaves none in
@@ -367,6 +382,7 @@ class BandPainter {
   bool taken_[kMaxBands] = {};        // a thread paints the band's next run
   int32_t asleep_ = 0;                // threads waiting for a band to paint
   uint64_t awaited_ = 0;              // runs the drawing thread waits for every band to have painted
+  uint64_t recorderRuns_ = 0;         // runs of a band the drawing thread painted while it waited
   double costs_[kMaxBands] = {};      // the work each band has painted
   bool stopping_ = false;
   std::vector<std::thread> workers_;

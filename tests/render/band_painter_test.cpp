@@ -400,6 +400,35 @@ TEST(BandPainterTest, FramesOfManyRunsOneAfterAnotherPaintWhatOneThreadPaints) {
   }
 }
 
+// With more bands than threads, the drawing thread that waits for the bands (every buffer in flight
+// at a Submit, or at Finish) paints runs of the bands no thread is painting, and the picture is
+// still the one a single thread paints. Frames of more runs than the painter keeps buffers for are
+// painted until the drawing thread has painted some (a frame's wait may find every band taken).
+TEST(BandPainterTest, DrawingThreadPaintsFreeBandsWhileItWaits) {
+  constexpr int32_t kWidth = 200, kHeight = 200;
+  const PixelStamp stamp = MadeStamp(21, 15, 2, 4);
+  BandPainter single(1), shared(4, 2);
+  BandPicture one(kWidth, kHeight), painted(kWidth, kHeight);
+  std::mt19937 random(11);
+  for (int32_t frame = 0; frame < 40 && shared.RunsPaintedWhileWaiting() == 0; ++frame) {
+    for (int32_t run = 0; run < 50; ++run) {
+      for (int32_t i = 0; i < 200; ++i) {
+        const int32_t x = int32_t(random() % kWidth), y = int32_t(random() % kHeight);
+        const Color colour{uint8_t(random()), uint8_t(random()), uint8_t(random()), 255};
+        const uint8_t alphas[2] = {uint8_t(random()), 255};
+        single.AddPlanes(&stamp, x, y, colour, alphas);
+        shared.AddPlanes(&stamp, x, y, colour, alphas);
+      }
+      single.Submit(one.Target());
+      shared.Submit(painted.Target());
+    }
+    single.Finish();
+    shared.Finish();
+    ASSERT_EQ(std::memcmp(one.pixels.data(), painted.pixels.data(), one.pixels.size()), 0) << "frame " << frame;
+  }
+  EXPECT_GT(shared.RunsPaintedWhileWaiting(), 0u);
+}
+
 // What the painters that keep their room keep it for in the tests below: an hour, not the default,
 // since a loaded machine may take seconds between two frames here.
 constexpr int64_t kHourNs = int64_t{3600} * 1'000'000'000;
