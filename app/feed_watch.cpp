@@ -36,15 +36,13 @@ void FeedWatch::Tick(uiWindow& root) {
   const int64_t now = root.NowMs();
   if (lastMs_ != INT64_MIN && now - lastMs_ < kFeedWatchMs) return;
   lastMs_ = now;
-  const ServerFeed feed = ServerFeedState();
-  const std::string toast = Follow(feed);
+  const std::string toast = Follow(ServerFeedState());
   if (toast.empty()) return;
-  // The loss keeps its time on the screen: when the whole server goes, the other services' failures
-  // are told in the same moment and would take the toast's place at once.
-  if (feed == ServerFeed::kLost)
-    ShowFaultToast(toast);
-  else
-    ShowStandardToast(toast);
+  // Both keep their time on the screen: when the whole server goes, the other services' failures
+  // are told in the same moment and at every poll while they are down, and would take the toast's
+  // place at once; the return, asked while the loss still has its time, would wait in the one slot
+  // of the ordinary toasts until the next of those failures replaced it unseen.
+  ShowFaultToast(toast);
 }
 
 }  // namespace Vantir

@@ -28,7 +28,7 @@ class FeedWatch {
   // live feed is lost, the return when a lost feed is live again.
   std::string Follow(ServerFeed feed);
   // Looks at the server feed when kFeedWatchMs have passed since the last look and shows the toast
-  // on the main window (the loss as a fault toast, which keeps its time).
+  // on the main window as a fault toast, which keeps its time (the return as well as the loss).
   void Tick(uiWindow& root);
 
  private:

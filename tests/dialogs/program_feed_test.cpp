@@ -17,10 +17,15 @@
 #include "app/app_facade.h"
 #include "app/feed_watch.h"
 #include "app/status_captions.h"
+#include "foundation/clock.h"
+#include "foundation/task_manager.h"
 #include "net/ais_client.h"
 #include "net/net_cli.h"
 #include "net/net_client_manager.h"
 #include "net/net_clock.h"
+#include "panels/feature_list.h"
+#include "services/server_poll.h"
+#include "services/service_task.h"
 #include "tests/dialogs/program_window_fixture.h"
 #include "tests/support/fake_ais_server.h"
 
@@ -209,6 +214,45 @@ TEST_F(ProgramFeedTest, ServerGoneIsToldAndSoIsTheConnectionBack) {
   ASSERT_TRUE(TickUntil([] { return FeedState() == NetCliState::Active; }));
   EXPECT_TRUE(ToastSays(kFeedBackText));
   EXPECT_TRUE(StatusShowsNothing());
+}
+
+// The return is told whole even when a routine failure is toasted while the loss still holds the
+// toast: with the services down the monitored areas' read fails at every poll, and its toast must
+// not take the return's place before the operator has read it. The window's clock is held while
+// the program's threads answer, so that both are asked before the loss has had its time.
+TEST_F(ProgramFeedTest, TheReturnIsNotReplacedByAFailureToldWhileTheLossIsShown) {
+  services.SetFault("/features/get", Vantir::Test::ServiceFault::WrongStatus);
+  ShipAt(kLonA0, 0);
+  ASSERT_TRUE(TickUntil([&] { return StoreHas(kLonA0, 0); }));
+  ASSERT_TRUE(StatusShowsNothing());
+  ASSERT_TRUE(HoldServerPoll({kFeaturesRequest}));
+  Tick(kFeedWatchMs);
+
+  Silence();
+  LetTheQuietTimePass();
+  ASSERT_TRUE(StatusShowsLoss()) << "feed state " << FeedState();
+  ASSERT_TRUE(ToastSays(kFeedLostText));  // painted: its time runs from here
+
+  const auto clockHeldUntil = [this](const std::function<bool()>& done) { return TickUntilWith(nullptr, done, 0); };
+  Answer();
+  ASSERT_TRUE(clockHeldUntil([] { return ServerFeedState() == ServerFeed::kLive; }));
+  Tick(kFeedWatchMs);  // the watch looks, and asks for the return
+  ASSERT_EQ(ShownToast(), kFeedLostText) << "the loss still has its time";
+
+  // The areas' next poll, answered with a failure.
+  const size_t reads = services.Requests("/features/get").size();
+  ServerDataPoll::Instance().SetClock([at = NowSeconds() + kFeaturesInterval + 1] { return at; });
+  ASSERT_TRUE(clockHeldUntil([&] {
+    return services.Requests("/features/get").size() > reads &&
+           !TaskManager::Instance().HasPending(kFeaturesRequest, false, 0);
+  }));
+
+  ASSERT_TRUE(TickUntil([&] {
+    if (Root().TakeDirty()) Paint();
+    return ShownToast() != kFeedLostText;
+  }));
+  EXPECT_EQ(ShownToast(), kFeedBackText);
+  EXPECT_TRUE(ToastSays(UI::kAreaListFailedText)) << "the failure is told after it";
 }
 
 // A live server that starts answering with bytes that never make a frame, and keeps sending them: a

@@ -203,12 +203,14 @@ class ProgramWindowTest : public AppTest::BaseFolderTest {
     ServerDataPoll::Instance().SetClock([pollNow] { return pollNow; });
     return back;
   }
-  // The same with `step` run before each tick (the host window's own events, for instance).
-  bool TickUntilWith(const std::function<void()>& step, const std::function<bool()>& done) {
+  // The same with `step` run before each tick (the host window's own events, for instance), and
+  // the window's clock moved by `advanceMs` at each tick (0 holds it: what runs on that clock, a
+  // toast's time for one, waits while the program's threads go on).
+  bool TickUntilWith(const std::function<void()>& step, const std::function<bool()>& done, int64_t advanceMs = 10) {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (;;) {
       if (step) step();
-      Tick(10);
+      Tick(advanceMs);
       if (done()) return true;
       if (std::chrono::steady_clock::now() > limit) return false;
       std::this_thread::yield();
