@@ -173,6 +173,15 @@ bool ShipLayer::WalkRuns(const Walk& walk, Record record) {
   for (size_t n = 0; n < end; ++n) {
     {
       std::unique_lock<std::mutex> lock(ahead_.mutex);
+      // Waiting for the workers, the drawing thread paints runs of the bands waiting for painting,
+      // one at a time, as long as there are any: no run is submitted while it waits, so once there
+      // is none left it sleeps until the run comes.
+      while (ahead_.bufferRun[n % kRuns] != n && ahead_.fillers != 0) {
+        lock.unlock();
+        const bool painted = marks_.PaintWaiting();
+        lock.lock();
+        if (!painted) break;
+      }
       if (ahead_.bufferRun[n % kRuns] != n) {
         ahead_.drawerWaits = true;
         // Every run taken is filled before its worker lets go of the walk: with none left on it, a

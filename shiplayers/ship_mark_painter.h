@@ -58,6 +58,9 @@ class ShipMarkPainter {
   void Begin(const RectI& screen) { Begin(screen, screen); }
   void Begin(const RectI& screen, const RectI& clip);
   void End();
+  // For the drawing thread while it waits for something else during a draw: paints one run of a
+  // band no painting thread is on, when one is waiting; false when none is.
+  bool PaintWaiting() { return bands_->PaintWaiting(); }
 
   // A body whose outline points are given relative to `anchor`; `box` is its bounding box on the
   // screen. Filled with `colour` at `fillAlpha` with a 2-pixel edge of the fill, outlined in

@@ -525,22 +525,33 @@ void BandPainter::WaitForBands(uint64_t runs) {
   if (LeastPainted() >= runs) return;
   if (SleeperBefore(runs)) start_.notify_all();
   awaited_ = runs;
-  // The drawing thread paints what it waits for while a band of it is free: there are more bands
-  // than threads, and with the bands behind, its processor would otherwise idle while they catch up.
+  // The drawing thread paints while it waits, whenever a band is free: there are more bands than
+  // threads, and with the bands behind, its processor would otherwise idle while they catch up.
+  // Not only the bands it waits for: the band it waits for is mostly one a thread is painting,
+  // while the others have runs waiting that it would otherwise leave to the threads after it
+  // goes on recording. It looks again after each run it paints (a run of a band is a small part
+  // of a frame), so it goes on as soon as what it waits for is done.
   for (;;) {
+    if (LeastPainted() >= runs) break;
     const int32_t band = NextBand(-1);
-    if (band >= 0 && painted_[band] < runs) {
+    if (band >= 0) {
       PaintOneRun(band, lock);
       ++recorderRuns_;
       continue;
     }
-    if (LeastPainted() >= runs) break;
-    done_.wait(lock, [&] {
-      const int32_t free = NextBand(-1);
-      return LeastPainted() >= runs || (free >= 0 && painted_[free] < runs);
-    });
+    done_.wait(lock, [&] { return LeastPainted() >= runs || NextBand(-1) >= 0; });
   }
   awaited_ = 0;
+}
+
+bool BandPainter::PaintWaiting() {
+  if (bands_ == 1) return false;
+  std::unique_lock<std::mutex> lock(mutex_);
+  const int32_t band = NextBand(-1);
+  if (band < 0) return false;
+  PaintOneRun(band, lock);
+  ++recorderRuns_;
+  return true;
 }
 
 void BandPainter::PaintOneRun(int32_t band, std::unique_lock<std::mutex>& lock) {
@@ -642,9 +653,9 @@ void BandPainter::Work() {
     }
     band = next;
     PaintOneRun(band, lock);
-    // The drawing thread waits: for every band to have painted what it waits for, or for a band of
-    // that to be free for it to paint (this one, when another band is further behind).
-    if (awaited_ != 0 && (LeastPainted() >= awaited_ || FreeBandsBefore(awaited_) >= 2)) done_.notify_one();
+    // The drawing thread waits: for every band to have painted what it waits for, or for a band
+    // with a run waiting to be free for it to paint (this one, when another band is further behind).
+    if (awaited_ != 0 && (LeastPainted() >= awaited_ || FreeBandsBefore(submitted_) >= 2)) done_.notify_one();
   }
 }
 

@@ -16,8 +16,9 @@
 // a time (kWakeRuns) and whenever the drawing thread waits for the bands. Up to kRuns - 1 runs may
 // be waiting or being painted while the next is recorded. The drawing thread, when it waits for the
 // bands (every buffer in flight, or Finish), paints the runs of bands no thread is painting in the
-// meantime: with the bands behind the recording, a frame is as fast as its painting, and a drawing
-// thread asleep would leave a processor idle while the band threads catch up. With one thread
+// meantime, and so may it while it waits for something else (PaintWaiting): with the bands behind
+// the recording, a frame is as fast as its painting, and a drawing thread asleep would leave a
+// processor idle while the band threads catch up. With one thread
 // everything is painted on the drawing thread at Submit, as one band. Recorded stamps must stay alive and unchanged until
 // Finish, and the target's pixels untouched by anyone else meanwhile.
 //
@@ -183,6 +184,9 @@ class BandPainter {
   // Of that room, the bytes written since their pages were last given back: what it holds in
   // memory at most.
   size_t WrittenBytes() const;
+  // For a drawing thread waiting for something else: paints one run of a band no thread paints,
+  // when one has a run submitted and not painted; false when none has.
+  bool PaintWaiting();
   // Submit and Finish.
   void Paint(const StampTarget& target) {
     Submit(target);

@@ -429,6 +429,44 @@ TEST(BandPainterTest, DrawingThreadPaintsFreeBandsWhileItWaits) {
   EXPECT_GT(shared.RunsPaintedWhileWaiting(), 0u);
 }
 
+// A drawing thread waiting for something else than the bands (its ships' next run) paints one run
+// of a band no thread is painting at each PaintWaiting, while any band has one waiting, between
+// Submits: each band's runs still go in their order, so the picture is the one a single thread
+// paints. Frames go on until some run was painted so (the band threads may take every one first).
+// With one band, or once every run is painted, there is nothing to paint.
+TEST(BandPainterTest, PaintWaitingPaintsRunsOfFreeBandsInTheirOrder) {
+  constexpr int32_t kWidth = 160, kHeight = 120;
+  const PixelStamp stamp = MadeStamp(13, 9, 2, 4);
+  BandPainter single(1), shared(4, 2);
+  BandPicture one(kWidth, kHeight), painted(kWidth, kHeight);
+  std::mt19937 random(5);
+  uint64_t whileWaiting = 0;
+  for (int32_t frame = 0; frame < 40 && whileWaiting == 0; ++frame) {
+    for (int32_t run = 0; run < 12; ++run) {
+      for (int32_t i = 0; i < 150; ++i) {
+        const int32_t x = int32_t(random() % kWidth), y = int32_t(random() % kHeight);
+        const Color colour{uint8_t(random()), uint8_t(random()), uint8_t(random()), 255};
+        const uint8_t alphas[2] = {uint8_t(random()), 255};
+        single.AddPlanes(&stamp, x, y, colour, alphas);
+        shared.AddPlanes(&stamp, x, y, colour, alphas);
+      }
+      single.Submit(one.Target());
+      shared.Submit(painted.Target());
+      // Every other run, as a walk waits for the runs of its ships now and then.
+      if (run % 2 == 1) {
+        while (shared.PaintWaiting()) ++whileWaiting;
+      }
+    }
+    single.Finish();
+    shared.Finish();
+    ASSERT_EQ(std::memcmp(one.pixels.data(), painted.pixels.data(), one.pixels.size()), 0) << "frame " << frame;
+    EXPECT_FALSE(shared.PaintWaiting());
+  }
+  EXPECT_GT(whileWaiting, 0u);
+  EXPECT_GE(shared.RunsPaintedWhileWaiting(), whileWaiting);
+  EXPECT_FALSE(single.PaintWaiting());
+}
+
 // What the painters that keep their room keep it for in the tests below: an hour, not the default,
 // since a loaded machine may take seconds between two frames here.
 constexpr int64_t kHourNs = int64_t{3600} * 1'000'000'000;
