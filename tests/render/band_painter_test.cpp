@@ -400,6 +400,21 @@ TEST(BandPainterTest, FramesOfManyRunsOneAfterAnotherPaintWhatOneThreadPaints) {
   }
 }
 
+// One run of `stamps` opaque two-plane stamps at random places over the pictures, recorded and
+// submitted to both painters alike.
+void SubmitRandomRun(const PixelStamp& stamp, int32_t stamps, std::mt19937& random, BandPainter& single,
+                     BandPicture& one, BandPainter& shared, BandPicture& painted) {
+  for (int32_t i = 0; i < stamps; ++i) {
+    const int32_t x = int32_t(random() % uint32_t(one.width)), y = int32_t(random() % uint32_t(one.height));
+    const Color colour{uint8_t(random()), uint8_t(random()), uint8_t(random()), 255};
+    const uint8_t alphas[2] = {uint8_t(random()), 255};
+    single.AddPlanes(&stamp, x, y, colour, alphas);
+    shared.AddPlanes(&stamp, x, y, colour, alphas);
+  }
+  single.Submit(one.Target());
+  shared.Submit(painted.Target());
+}
+
 // With more bands than threads, the drawing thread that waits for the bands (every buffer in flight
 // at a Submit, or at Finish) paints runs of the bands no thread is painting, and the picture is
 // still the one a single thread paints. Frames of more runs than the painter keeps buffers for are
@@ -411,17 +426,7 @@ TEST(BandPainterTest, DrawingThreadPaintsFreeBandsWhileItWaits) {
   BandPicture one(kWidth, kHeight), painted(kWidth, kHeight);
   std::mt19937 random(11);
   for (int32_t frame = 0; frame < 40 && shared.RunsPaintedWhileWaiting() == 0; ++frame) {
-    for (int32_t run = 0; run < 50; ++run) {
-      for (int32_t i = 0; i < 200; ++i) {
-        const int32_t x = int32_t(random() % kWidth), y = int32_t(random() % kHeight);
-        const Color colour{uint8_t(random()), uint8_t(random()), uint8_t(random()), 255};
-        const uint8_t alphas[2] = {uint8_t(random()), 255};
-        single.AddPlanes(&stamp, x, y, colour, alphas);
-        shared.AddPlanes(&stamp, x, y, colour, alphas);
-      }
-      single.Submit(one.Target());
-      shared.Submit(painted.Target());
-    }
+    for (int32_t run = 0; run < 50; ++run) SubmitRandomRun(stamp, 200, random, single, one, shared, painted);
     single.Finish();
     shared.Finish();
     ASSERT_EQ(std::memcmp(one.pixels.data(), painted.pixels.data(), one.pixels.size()), 0) << "frame " << frame;
@@ -443,15 +448,7 @@ TEST(BandPainterTest, PaintWaitingPaintsRunsOfFreeBandsInTheirOrder) {
   uint64_t whileWaiting = 0;
   for (int32_t frame = 0; frame < 40 && whileWaiting == 0; ++frame) {
     for (int32_t run = 0; run < 12; ++run) {
-      for (int32_t i = 0; i < 150; ++i) {
-        const int32_t x = int32_t(random() % kWidth), y = int32_t(random() % kHeight);
-        const Color colour{uint8_t(random()), uint8_t(random()), uint8_t(random()), 255};
-        const uint8_t alphas[2] = {uint8_t(random()), 255};
-        single.AddPlanes(&stamp, x, y, colour, alphas);
-        shared.AddPlanes(&stamp, x, y, colour, alphas);
-      }
-      single.Submit(one.Target());
-      shared.Submit(painted.Target());
+      SubmitRandomRun(stamp, 150, random, single, one, shared, painted);
       // Every other run, as a walk waits for the runs of its ships now and then.
       if (run % 2 == 1) {
         while (shared.PaintWaiting()) ++whileWaiting;
