@@ -506,9 +506,9 @@ int32_t BandPainter::NextBand(int32_t last) const {
   return next;
 }
 
-int32_t BandPainter::FreeBandsBefore(uint64_t runs) const {
+int32_t BandPainter::FreeBandsWaiting() const {
   int32_t free = 0;
-  for (int32_t band = 0; band < bands_; ++band) free += !taken_[band] && painted_[band] < runs;
+  for (int32_t band = 0; band < bands_; ++band) free += !taken_[band] && painted_[band] < submitted_;
   return free;
 }
 
@@ -531,15 +531,8 @@ void BandPainter::WaitForBands(uint64_t runs) {
   // while the others have runs waiting that it would otherwise leave to the threads after it
   // goes on recording. It looks again after each run it paints (a run of a band is a small part
   // of a frame), so it goes on as soon as what it waits for is done.
-  for (;;) {
-    if (LeastPainted() >= runs) break;
-    const int32_t band = NextBand(-1);
-    if (band >= 0) {
-      PaintOneRun(band, lock);
-      ++recorderRuns_;
-      continue;
-    }
-    done_.wait(lock, [&] { return LeastPainted() >= runs || NextBand(-1) >= 0; });
+  while (LeastPainted() < runs) {
+    if (!PaintFreeRun(lock)) done_.wait(lock, [&] { return LeastPainted() >= runs || NextBand(-1) >= 0; });
   }
   awaited_ = 0;
 }
@@ -547,6 +540,10 @@ void BandPainter::WaitForBands(uint64_t runs) {
 bool BandPainter::PaintWaiting() {
   if (bands_ == 1) return false;
   std::unique_lock<std::mutex> lock(mutex_);
+  return PaintFreeRun(lock);
+}
+
+bool BandPainter::PaintFreeRun(std::unique_lock<std::mutex>& lock) {
   const int32_t band = NextBand(-1);
   if (band < 0) return false;
   PaintOneRun(band, lock);
@@ -655,7 +652,7 @@ void BandPainter::Work() {
     PaintOneRun(band, lock);
     // The drawing thread waits: for every band to have painted what it waits for, or for a band
     // with a run waiting to be free for it to paint (this one, when another band is further behind).
-    if (awaited_ != 0 && (LeastPainted() >= awaited_ || FreeBandsBefore(submitted_) >= 2)) done_.notify_one();
+    if (awaited_ != 0 && (LeastPainted() >= awaited_ || FreeBandsWaiting() >= 2)) done_.notify_one();
   }
 }
 

@@ -18,9 +18,9 @@
 // bands (every buffer in flight, or Finish), paints the runs of bands no thread is painting in the
 // meantime, and so may it while it waits for something else (PaintWaiting): with the bands behind
 // the recording, a frame is as fast as its painting, and a drawing thread asleep would leave a
-// processor idle while the band threads catch up. With one thread
-// everything is painted on the drawing thread at Submit, as one band. Recorded stamps must stay alive and unchanged until
-// Finish, and the target's pixels untouched by anyone else meanwhile.
+// processor idle while the band threads catch up. With one thread everything is painted on the
+// drawing thread at Submit, as one band. Recorded stamps must stay alive and unchanged until Finish,
+// and the target's pixels untouched by anyone else meanwhile.
 //
 // The bands begin as equal slices of the clip's rows, but ships and their tracks crowd some rows
 // and leave others empty, and the band painted last sets when a frame is done. So the threads add
@@ -194,8 +194,9 @@ class BandPainter {
   }
 
   int32_t Bands() const { return bands_; }
-  // Runs of a band painted on the drawing thread while it waited for the bands (Submit, Finish):
-  // with more bands than threads, it paints those no thread is painting rather than idle.
+  // Runs of a band painted on the drawing thread while it waited (for the bands at Submit and
+  // Finish, or for something else at PaintWaiting): with more bands than threads, it paints those
+  // no thread is painting rather than idle.
   uint64_t RunsPaintedWhileWaiting() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return recorderRuns_;
@@ -337,11 +338,15 @@ class BandPainter {
   // Under the mutex: the band a thread that last painted `last` paints next (-1: none waits): of
   // those no thread paints with a run waiting, the one furthest behind, `last` among equals.
   int32_t NextBand(int32_t last) const;
-  // Under the mutex: the bands no thread paints that have painted fewer than `runs` runs.
-  int32_t FreeBandsBefore(uint64_t runs) const;
+  // Under the mutex: the bands no thread paints that have a submitted run waiting.
+  int32_t FreeBandsWaiting() const;
   // Paints the next run of `band`, which no thread paints, with the mutex (held by `lock`) let go
   // meanwhile.
   void PaintOneRun(int32_t band, std::unique_lock<std::mutex>& lock);
+  // The drawing thread's share: paints the next run of the band NextBand(-1) gives, counted in
+  // RunsPaintedWhileWaiting, with the mutex (held by `lock`) let go meanwhile; false when no band
+  // has a run waiting.
+  bool PaintFreeRun(std::unique_lock<std::mutex>& lock);
   // Under the mutex: whether a thread is asleep while a band no thread paints has painted fewer
   // than `runs` runs.
   bool SleeperBefore(uint64_t runs) const;
@@ -386,7 +391,7 @@ class BandPainter {
   bool taken_[kMaxBands] = {};        // a thread paints the band's next run
   int32_t asleep_ = 0;                // threads waiting for a band to paint
   uint64_t awaited_ = 0;              // runs the drawing thread waits for every band to have painted
-  uint64_t recorderRuns_ = 0;         // runs of a band the drawing thread painted while it waited
+  uint64_t recorderRuns_ = 0;         // runs of a band the drawing thread painted (RunsPaintedWhileWaiting)
   double costs_[kMaxBands] = {};      // the work each band has painted
   bool stopping_ = false;
   std::vector<std::thread> workers_;
