@@ -187,6 +187,14 @@ struct BandPicture {
   StampTarget Target() { return StampTarget{pixels.data(), width * 4, RectI{0, 0, width, height}}; }
 };
 
+// Ends a frame on both painters; whether the shared painter's picture is byte for byte the single
+// thread's.
+bool FinishedAlike(BandPainter& single, const BandPicture& one, BandPainter& shared, const BandPicture& painted) {
+  single.Finish();
+  shared.Finish();
+  return one.pixels == painted.pixels;
+}
+
 // A stamp of w x h pixels, its coverage varying across it, in `planes` planes.
 PixelStamp MadeStamp(int32_t w, int32_t h, int32_t planes, int32_t seed) {
   std::vector<uint8_t> coverage(size_t(w) * size_t(h) * size_t(planes));
@@ -393,9 +401,7 @@ TEST(BandPainterTest, FramesOfManyRunsOneAfterAnotherPaintWhatOneThreadPaints) {
         single.Submit(one.Target());
         shared.Submit(painted.Target());
       }
-      single.Finish();
-      shared.Finish();
-      EXPECT_EQ(std::memcmp(one.pixels.data(), painted.pixels.data(), one.pixels.size()), 0);
+      EXPECT_TRUE(FinishedAlike(single, one, shared, painted));
     }
   }
 }
@@ -427,9 +433,7 @@ TEST(BandPainterTest, DrawingThreadPaintsFreeBandsWhileItWaits) {
   std::mt19937 random(11);
   for (int32_t frame = 0; frame < 40 && shared.RunsPaintedWhileWaiting() == 0; ++frame) {
     for (int32_t run = 0; run < 50; ++run) SubmitRandomRun(stamp, 200, random, single, one, shared, painted);
-    single.Finish();
-    shared.Finish();
-    ASSERT_EQ(std::memcmp(one.pixels.data(), painted.pixels.data(), one.pixels.size()), 0) << "frame " << frame;
+    ASSERT_TRUE(FinishedAlike(single, one, shared, painted)) << "frame " << frame;
   }
   EXPECT_GT(shared.RunsPaintedWhileWaiting(), 0u);
 }
@@ -454,9 +458,7 @@ TEST(BandPainterTest, PaintWaitingPaintsRunsOfFreeBandsInTheirOrder) {
         while (shared.PaintWaiting()) ++whileWaiting;
       }
     }
-    single.Finish();
-    shared.Finish();
-    ASSERT_EQ(std::memcmp(one.pixels.data(), painted.pixels.data(), one.pixels.size()), 0) << "frame " << frame;
+    ASSERT_TRUE(FinishedAlike(single, one, shared, painted)) << "frame " << frame;
     EXPECT_FALSE(shared.PaintWaiting());
   }
   EXPECT_GT(whileWaiting, 0u);
