@@ -1,12 +1,16 @@
 // Worker threads that take jobs from one shared FIFO.
 #include "foundation/worker_pool.h"
 
+#include <optional>
+
+#include "platform/processors.h"
+
 namespace Vantir {
 
-WorkerPool::WorkerPool(unsigned threads) {
+WorkerPool::WorkerPool(unsigned threads, bool ownProcessors) {
   if (threads == 0) threads = 1;
   threads_.reserve(threads);
-  for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { WorkerLoop(); });
+  for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this, ownProcessors] { WorkerLoop(ownProcessors); });
 }
 
 WorkerPool::~WorkerPool() {
@@ -47,7 +51,9 @@ unsigned WorkerPool::SubmitCopies(const std::function<void()>& job, unsigned cop
   return copies;
 }
 
-void WorkerPool::WorkerLoop() {
+void WorkerPool::WorkerLoop(bool ownProcessor) {
+  std::optional<Platform::OwnProcessor> own;
+  if (ownProcessor) own.emplace();
   for (;;) {
     std::function<void()> job;
     {

@@ -15,7 +15,9 @@ namespace Vantir {
 // worker finish the job it is running, drops jobs not yet started, and joins the threads.
 class WorkerPool {
  public:
-  explicit WorkerPool(unsigned threads);
+  // With `ownProcessors`, each worker keeps to a processor of its own (Platform::OwnProcessor):
+  // for workers that work in step with other threads, many times a frame.
+  explicit WorkerPool(unsigned threads, bool ownProcessors = false);
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
@@ -30,7 +32,7 @@ class WorkerPool {
   unsigned ThreadCount() const { return static_cast<unsigned>(threads_.size()); }
 
  private:
-  void WorkerLoop();
+  void WorkerLoop(bool ownProcessor);
 
   std::mutex lock_;
   std::condition_variable wake_;

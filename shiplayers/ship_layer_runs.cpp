@@ -253,7 +253,7 @@ void ShipLayer::StartFilling(const Walk& walk) {
 void ShipLayer::PrepareFilling(const Walk& walk) {
   if (!worker_ || worker_->ThreadCount() < unsigned(fillWorkers_)) {
     worker_.reset();  // idle between walks
-    worker_ = std::make_unique<WorkerPool>(unsigned(fillWorkers_));
+    worker_ = std::make_unique<WorkerPool>(unsigned(fillWorkers_), true);
   }
   if (walk.part == nullptr) {
     std::lock_guard<std::mutex> lock(store_.mutex);

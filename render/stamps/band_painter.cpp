@@ -9,6 +9,7 @@
 #include "foundation/cache_fetch.h"
 #include "foundation/render_handoff.h"
 #include "platform/heap_pages.h"
+#include "platform/processors.h"
 #include "render/geometry/dash_walk.h"
 #include "render/stamps/pixel_blend.h"
 
@@ -23,7 +24,14 @@ BandPainter::BandPainter(int32_t bands, int32_t threads, int64_t sparesKeptNs)
   threads_ = std::clamp(threads > 0 ? threads : bands_, 1, bands_);
   if (threads_ == 1) bands_ = 1;
   if (bands_ == 1) return;
-  for (int32_t thread = 0; thread < threads_; ++thread) workers_.emplace_back([this] { Work(); });
+  for (int32_t thread = 0; thread < threads_; ++thread) {
+    workers_.emplace_back([this] {
+      // The threads wake one another and the drawing thread many times a frame: each keeps to a
+      // processor of its own, lest the scheduler stack them where their wakers run.
+      const Platform::OwnProcessor own;
+      Work();
+    });
+  }
 }
 
 BandPainter::~BandPainter() {

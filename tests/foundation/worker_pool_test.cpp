@@ -1,5 +1,6 @@
 // WorkerPool: copies of a job submitted at once all run, each on a worker of its own at the same
-// time, and single jobs still run after them.
+// time, and single jobs still run after them; workers given processors of their own keep to
+// different ones.
 #include "foundation/worker_pool.h"
 
 #include <gtest/gtest.h>
@@ -8,9 +9,17 @@
 #include <condition_variable>
 #include <list>
 #include <mutex>
+#include <set>
+#include <vector>
+
+#include <sched.h>
+
+#include "tests/support/pinned_processors.h"
 
 namespace Vantir {
 namespace {
+
+using TestSupport::PinnedProcessors;
 
 // Jobs that each wait until `expected` of them have arrived: they finish only when that many run
 // at once. The wait is bounded so that a fault fails the test instead of hanging it.
@@ -59,6 +68,41 @@ TEST(WorkerPoolTest, CopiesSubmittedAtOnceRunTogether) {
     EXPECT_TRUE(pool.Submit([&] { one.Attend(); }));
     EXPECT_TRUE(one.WaitFinished(1));
   }
+}
+
+TEST(WorkerPoolTest, WorkersOfTheirOwnProcessorsEachKeepToADifferentOne) {
+  PinnedProcessors pinned(2);
+  if (!pinned.Pinned()) GTEST_SKIP() << "a machine of one processor";
+  std::list<Meeting> meetings;
+  std::mutex mutex;
+  std::set<std::vector<int>> masks;
+  {
+    WorkerPool pool(2, true);
+    // Two copies that meet run on the two workers at once.
+    Meeting& meeting = meetings.emplace_back();
+    meeting.expected = 2;
+    pool.SubmitCopies(
+        [&] {
+          cpu_set_t mask;
+          CPU_ZERO(&mask);
+          std::vector<int> list;
+          if (sched_getaffinity(0, sizeof mask, &mask) == 0) {
+            for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+              if (CPU_ISSET(cpu, &mask)) list.push_back(cpu);
+            }
+          }
+          {
+            std::lock_guard<std::mutex> lock(mutex);
+            masks.insert(list);
+          }
+          meeting.Attend();
+        },
+        2);
+    ASSERT_TRUE(meeting.WaitFinished(2));
+    ASSERT_TRUE(meeting.allMet);
+  }
+  ASSERT_EQ(masks.size(), 2u) << "both workers ran in the same mask";
+  for (const std::vector<int>& mask : masks) EXPECT_EQ(mask.size(), 1u) << "a worker runs on more than one processor";
 }
 
 TEST(WorkerPoolTest, AnEmptyJobIsNotSubmitted) {
