@@ -46,6 +46,16 @@ bool InsideQuery(double x, double y, const RectD& q) {
   return x >= q.left && x <= q.right && y >= q.top && y <= q.bottom;
 }
 
+// Whether the fill workers each keep to a processor of their own.
+bool WorkersApart() {
+  // The workers wake the drawing thread and are woken by it many times a walk: from four
+  // processors on, each keeps to one of its own, lest the scheduler stack them where the drawing
+  // and band threads run. Below four they are as many as the processors and share them with the
+  // drawing thread, which then paints alone: kept to one each, they could not step aside for it,
+  // and on two processors the frame was no shorter for it.
+  return Platform::UsableProcessors() >= 4;
+}
+
 }  // namespace
 
 int32_t ShipLayer::DefaultFillWorkers() {
@@ -253,7 +263,7 @@ void ShipLayer::StartFilling(const Walk& walk) {
 void ShipLayer::PrepareFilling(const Walk& walk) {
   if (!worker_ || worker_->ThreadCount() < unsigned(fillWorkers_)) {
     worker_.reset();  // idle between walks
-    worker_ = std::make_unique<WorkerPool>(unsigned(fillWorkers_), true);
+    worker_ = std::make_unique<WorkerPool>(unsigned(fillWorkers_), WorkersApart());
   }
   if (walk.part == nullptr) {
     std::lock_guard<std::mutex> lock(store_.mutex);
