@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@
 #include "tools/fixtures/demo_chart.h"
 #include "tests/acceptance/operator_test.h"
 #include "tests/acceptance/screen_probes.h"
+#include "tools/demoservices/demo_services.h"
 #include "tools/demoservices/demo_traffic.h"
 #include "ui/host/edit_view.h"
 #include "ui/widgets/text_view.h"
@@ -41,6 +43,7 @@
 #include "ui/widgets/form_title.h"
 #include "ui/forms/selection_form.h"
 #include "ui/lists/selection_list.h"
+#include "ui/lists/ui_shelf.h"
 #include "ui/forms/settings_rows.h"
 #include "ui/widgets/switch_view.h"
 #include "ui/core/ui_form.h"
@@ -77,6 +80,21 @@ bool Stationary(uint32_t mmsi) {
   return ship && ship->sog < 100;
 }
 
+// The tile server's ship searches held unanswered while it lives, or until let go.
+class SearchesHeld {
+ public:
+  explicit SearchesHeld(Demo::DemoServices& services) : services_(services) { services_.HoldSearches(true); }
+  ~SearchesHeld() { services_.HoldSearches(false); }
+  SearchesHeld(const SearchesHeld&) = delete;
+  SearchesHeld& operator=(const SearchesHeld&) = delete;
+
+  int Waiting() { return services_.HeldSearches(); }
+  void LetGo() { services_.HoldSearches(false); }
+
+ private:
+  Demo::DemoServices& services_;
+};
+
 // Ships in view of the chart with no other ship within 40 pixels.
 std::vector<OperatorTest::ShipOnScreen> LoneShips() {
   const std::vector<OperatorTest::ShipOnScreen> ships = OperatorTest::ShipsWithin(RectF{60, 60, 1550, 1000});
@@ -108,25 +126,50 @@ TEST_F(LiveViewPaths, ShipSearchTakesTheTextTypedAsItOpensAndLocatesThePickedShi
         return !panel->Box()->HistoryShown() && card && card->Highlight() == "ZHOU";
       },
       "the ships found for the whole text listed"));
-  // The button goes down on the first card, and the position service answers the same search once
-  // more (as a late answer to an earlier letter does) before it comes up: the list refreshes its
-  // rows under the pressed card, and the click still picks the ship.
-  RectF card;
-  ASSERT_TRUE(RestingListItem(panel->ResultList(), 0, "the first found ship", &card));
-  Session().MoveTo(int(card.left + card.right) / 2, int(card.top + card.bottom) / 2);
-  Session().Press();
-  // The search is asked for again until an answer has refreshed the list: on two loaded cores one
-  // such request went once without a refresh for two minutes, and what is tested here is the press
-  // that outlives a refresh, not that every request is answered.
-  const uint64_t refreshes = panel->Refreshes();
-  const bool refreshed = PumpUntil(
-      [&] {
-        if (panel->Refreshes() == refreshes) AISClient::Instance().RequestSearch(1, "ZHOU", 50);
-        return panel->Refreshes() > refreshes && panel->RepliesIn();
-      },
-      "the search answered again");
-  Session().Release();
-  ASSERT_TRUE(refreshed);
+  // The button goes down on the first card, and the answers to the same search asked once more
+  // (as a late answer to an earlier letter is) come before it comes up: the list refreshes its rows
+  // under the pressed card, and the click still picks the ship. The tile server holds the
+  // refresh's searches until the button is down.
+  //
+  // A press held for the long-press time is no click: it lifts the panel out of the shelf to be
+  // moved. On a loaded machine the answers can take that long even once let go; such a try shows
+  // nothing about the click, so the panel is let go and the try made again. The lifts are counted
+  // around the panel's own long-press handler, which still lifts it; the shelf gives the panel that
+  // handler again as it puts it back, so the count is set around it before each try.
+  auto lifts = std::make_shared<int>(0);
+  uiView* panelRoot = panel->Pack().Root();
+  bool clicked = false;
+  for (int attempt = 0; attempt < 10 && !clicked; ++attempt) {
+    panelRoot->onLongPress = [lifts, lift = panelRoot->onLongPress](uiView* v, float x, float y) {
+      ++*lifts;
+      if (lift) lift(v, x, y);
+    };
+    RectF card;
+    ASSERT_TRUE(RestingListItem(panel->ResultList(), 0, "the first found ship", &card));
+    Session().MoveTo(int(card.left + card.right) / 2, int(card.top + card.bottom) / 2);
+    ASSERT_TRUE(PumpUntil([&] { return panel->RepliesIn(); }, "the searches before answered"));
+    SearchesHeld held(Session().Services());
+    const uint64_t refreshes = panel->Refreshes();
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+          if (panel->Refreshes() == refreshes) AISClient::Instance().RequestSearch(1, "ZHOU", 50);
+          return panel->Refreshes() > refreshes && held.Waiting() >= 4;
+        },
+        "a refresh's four searches held"));
+    const int liftsBefore = *lifts;
+    Session().Press();
+    held.LetGo();
+    const bool answered = PumpUntil([&] { return *lifts != liftsBefore || panel->RepliesIn(); },
+                                    "the held searches answered");
+    Session().Release();
+    ASSERT_TRUE(answered);
+    clicked = *lifts == liftsBefore;
+    if (!clicked) {
+      ASSERT_TRUE(PumpUntil([&] { return panel->GetShelf() && !panel->GetShelf()->DraggedBlock(); },
+                            "the lifted panel back in the shelf"));
+    }
+  }
+  ASSERT_TRUE(clicked) << "every press lasted the long-press time before the searches were answered";
   ASSERT_TRUE(PumpUntil([] { return GetFocusedShip() != int32_t(kNoMmsi) && FormView(kShipInfoFormId); },
                         "the picked ship focused and its information form open"));
   const std::string name = ShipNameById(GetFocusedShip());

@@ -115,7 +115,29 @@ void DemoServices::SetRuleEngineDown(bool down) {
   if (rules_) rules_->SetDown(down);
 }
 
+void DemoServices::HoldSearches(bool hold) {
+  {
+    std::lock_guard<std::mutex> lock(searchMutex_);
+    searchesHeld_ = hold;
+  }
+  if (!hold) searchLetGo_.notify_all();
+}
+
+int DemoServices::HeldSearches() {
+  std::lock_guard<std::mutex> lock(searchMutex_);
+  return searchesWaiting_;
+}
+
+void DemoServices::AwaitSearchesLetGo() {
+  std::unique_lock<std::mutex> lock(searchMutex_);
+  ++searchesWaiting_;
+  searchLetGo_.wait(lock, [this] { return !searchesHeld_; });
+  --searchesWaiting_;
+}
+
 void DemoServices::Stop() {
+  // Held searches go on, so that their servers' threads can end.
+  HoldSearches(false);
   if (web_) web_->Stop();
   if (focus_) focus_->Stop();
   if (pilots_) pilots_->Stop();
@@ -136,6 +158,7 @@ Test::FixtureReply DemoServices::AnswerWeb(const Test::FixtureRequest& request) 
   }
   reply = AnswerHistory(history_, request, &handled);
   if (handled) return reply;
+  if (RequestPath(request.target) == "/query") AwaitSearchesLetGo();
   ais_.WithTraffic([&](DemoTraffic& traffic) {
     reply = rules_->Answer(request, traffic, &handled);
     if (!handled) reply = AnswerShipData(traffic, seed_, request, &handled);

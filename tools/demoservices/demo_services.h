@@ -7,8 +7,10 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "tools/fixtures/http_fixture_server.h"
@@ -63,12 +65,19 @@ class DemoServices {
   // Takes the rule-engine service away (an outage: its requests are dropped unanswered) or brings
   // it back, as it was. After Start.
   void SetRuleEngineDown(bool down);
+  // Keeps the tile server's ship searches waiting, each unanswered until they are let go (or the
+  // services stop), so that a test can choose when a refresh's answers arrive. After Start.
+  void HoldSearches(bool hold);
+  // The ship searches waiting now.
+  int HeldSearches();
 
   DemoAisServer& ais() { return ais_; }
   const DemoHistory& history() const { return history_; }
 
  private:
   Test::FixtureReply AnswerWeb(const Test::FixtureRequest& request);
+  // Returns once ship searches are not held; on a server thread.
+  void AwaitSearchesLetGo();
 
   uint32_t seed_;
   int64_t startTime_;
@@ -83,6 +92,10 @@ class DemoServices {
   std::unique_ptr<Test::HttpFixtureServer> web_, focus_;
   std::unique_ptr<DemoPilotPlans> pilots_;
   std::unique_ptr<DemoMapTiles> tiles_;  // set before the servers start, read-only after
+  std::mutex searchMutex_;
+  std::condition_variable searchLetGo_;
+  bool searchesHeld_ = false;  // guarded by searchMutex_, as is the count
+  int searchesWaiting_ = 0;
 };
 
 }  // namespace Vantir::Demo
