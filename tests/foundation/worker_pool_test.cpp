@@ -12,8 +12,6 @@
 #include <set>
 #include <vector>
 
-#include <sched.h>
-
 #include "tests/support/pinned_processors.h"
 
 namespace Vantir {
@@ -75,7 +73,7 @@ TEST(WorkerPoolTest, WorkersOfTheirOwnProcessorsEachKeepToADifferentOne) {
   if (!pinned.Pinned()) GTEST_SKIP() << "a machine of one processor";
   std::list<Meeting> meetings;
   std::mutex mutex;
-  std::set<std::vector<int>> masks;
+  std::set<std::vector<int32_t>> masks;
   {
     WorkerPool pool(2, true);
     // Two copies that meet run on the two workers at once.
@@ -83,14 +81,7 @@ TEST(WorkerPoolTest, WorkersOfTheirOwnProcessorsEachKeepToADifferentOne) {
     meeting.expected = 2;
     pool.SubmitCopies(
         [&] {
-          cpu_set_t mask;
-          CPU_ZERO(&mask);
-          std::vector<int> list;
-          if (sched_getaffinity(0, sizeof mask, &mask) == 0) {
-            for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-              if (CPU_ISSET(cpu, &mask)) list.push_back(cpu);
-            }
-          }
+          const std::vector<int32_t> list = PinnedProcessors::MaskProcessors();
           {
             std::lock_guard<std::mutex> lock(mutex);
             masks.insert(list);
@@ -102,7 +93,7 @@ TEST(WorkerPoolTest, WorkersOfTheirOwnProcessorsEachKeepToADifferentOne) {
     ASSERT_TRUE(meeting.allMet);
   }
   ASSERT_EQ(masks.size(), 2u) << "both workers ran in the same mask";
-  for (const std::vector<int>& mask : masks) EXPECT_EQ(mask.size(), 1u) << "a worker runs on more than one processor";
+  for (const std::vector<int32_t>& mask : masks) EXPECT_EQ(mask.size(), 1u) << "a worker runs on more than one processor";
 }
 
 TEST(WorkerPoolTest, AnEmptyJobIsNotSubmitted) {

@@ -1,7 +1,6 @@
 // The usable processors follow the affinity mask, as `taskset` leaves it, not the machine's count;
 // threads holding a processor of their own keep to different processors of it while they hold them.
 #include <gtest/gtest.h>
-#include <sched.h>
 
 #include <latch>
 #include <thread>
@@ -14,18 +13,6 @@ namespace Vantir::Platform {
 namespace {
 
 using TestSupport::PinnedProcessors;
-
-// The processors in the calling thread's mask.
-std::vector<int32_t> ThreadMask() {
-  cpu_set_t mask;
-  CPU_ZERO(&mask);
-  std::vector<int32_t> list;
-  if (sched_getaffinity(0, sizeof mask, &mask) != 0) return list;
-  for (int32_t cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-    if (CPU_ISSET(cpu, &mask)) list.push_back(cpu);
-  }
-  return list;
-}
 
 TEST(ProcessorsTest, UsableProcessorsAreThoseOfTheAffinityMask) {
   const int all = PinnedProcessors::InMask();
@@ -46,7 +33,7 @@ TEST(ProcessorsTest, UsableProcessorsAreThoseOfTheAffinityMask) {
 TEST(ProcessorsTest, ThreadsHoldingAProcessorOfTheirOwnKeepToDifferentOnesUntilTheyLetGo) {
   PinnedProcessors pinned(2);
   if (!pinned.Pinned()) GTEST_SKIP() << "a machine of one processor";
-  const std::vector<int32_t> pair = ThreadMask();
+  const std::vector<int32_t> pair = PinnedProcessors::MaskProcessors();
   ASSERT_EQ(pair.size(), 2u);
   struct Seen {
     int32_t own = -2;
@@ -59,10 +46,10 @@ TEST(ProcessorsTest, ThreadsHoldingAProcessorOfTheirOwnKeepToDifferentOnesUntilT
     {
       const OwnProcessor own;
       s.own = own.Processor();
-      s.held = ThreadMask();
+      s.held = PinnedProcessors::MaskProcessors();
       holding.arrive_and_wait();
     }
-    s.after = ThreadMask();
+    s.after = PinnedProcessors::MaskProcessors();
   };
   std::thread first(hold, std::ref(seen[0])), second(hold, std::ref(seen[1]));
   first.join();
@@ -73,7 +60,7 @@ TEST(ProcessorsTest, ThreadsHoldingAProcessorOfTheirOwnKeepToDifferentOnesUntilT
     EXPECT_EQ(s.after, pair) << "the mask was not given back";
   }
   EXPECT_NE(seen[0].own, seen[1].own) << "two threads were given the same processor of two";
-  EXPECT_EQ(ThreadMask(), pair) << "the creating thread's mask changed";
+  EXPECT_EQ(PinnedProcessors::MaskProcessors(), pair) << "the creating thread's mask changed";
 
   // Let go, the processors are free again: a thread of a one-processor mask is left alone.
   PinnedProcessors one(1);

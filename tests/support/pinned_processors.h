@@ -5,6 +5,9 @@
 
 #include <sched.h>
 
+#include <cstdint>
+#include <vector>
+
 namespace Vantir::TestSupport {
 
 class PinnedProcessors {
@@ -35,6 +38,17 @@ class PinnedProcessors {
     cpu_set_t mask;
     CPU_ZERO(&mask);
     return sched_getaffinity(0, sizeof mask, &mask) == 0 ? CPU_COUNT(&mask) : 0;
+  }
+  // Which processors those are, in ascending order; empty when the mask cannot be read.
+  static std::vector<int32_t> MaskProcessors() {
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    std::vector<int32_t> list;
+    if (sched_getaffinity(0, sizeof mask, &mask) != 0) return list;
+    for (int32_t cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+      if (CPU_ISSET(cpu, &mask)) list.push_back(cpu);
+    }
+    return list;
   }
 
  private:
