@@ -186,6 +186,7 @@ class BkShipPlayback : public uiBlock {
   double savedScale_ = 0;
   PointD savedCentre_{};
   int32_t loadedMmsi_ = INT_MAX;
+  double askedStart_ = 0, askedEnd_ = 0;  // the period of the last track query
 
   bool playing_ = false;   // this panel started the replay that runs
   bool querying_ = false;  // a track query is on its way and its answer is still wanted

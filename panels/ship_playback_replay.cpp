@@ -132,6 +132,8 @@ void BkShipPlayback::OnPlayClicked() {
   const double start = double(static_cast<TimePanel*>(Pack().FindView(kStartTimeId))->GetTime().seconds);
   const double end = double(static_cast<TimePanel*>(Pack().FindView(kEndTimeId))->GetTime().seconds);
   Toast(kLoadingTrack);
+  askedStart_ = start;
+  askedEnd_ = end;
   if (!loader_.HasResultCallback()) {
     // An answer that cannot be taken ends the query as a failed one would, so that "播放" can be
     // pressed again.
@@ -163,6 +165,9 @@ void BkShipPlayback::OnTrackLoaded(QueryTrackResult result) {
     return;
   }
   querying_ = false;
+  // Only the period asked for is played: a point the reply has from outside it would stretch the
+  // replay's period and the chart's fit over times the operator did not choose.
+  std::erase_if(result.points, [&](const HistoryPoint& p) { return !(p.time >= askedStart_ && p.time <= askedEnd_); });
   if (result.points.empty()) {
     SetPlayEnabled(true);
     ShowNoTrack();

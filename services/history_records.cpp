@@ -93,6 +93,11 @@ bool ReadPagedResult(const std::string& body, Result& out, std::vector<Item>& it
 
 }  // namespace
 
+int64_t TruncateSeconds(double seconds) {
+  if (!(std::fabs(seconds) < kLargestSeconds)) return 0;
+  return int64_t(seconds);
+}
+
 bool ReadHistoryPoint(MsgReader& in, HistoryPoint& p) {
   return ReadRecord(in, kPointFields, kPointFields, [&](uint32_t i) {
     switch (i) {

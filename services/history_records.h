@@ -77,6 +77,11 @@ struct SStatResult {
   std::vector<StatItem> items;
 };
 
+// The service's times are seconds since 1970 as doubles; beyond this they lie outside int64.
+inline constexpr double kLargestSeconds = 9.2e18;
+// A time truncated to its whole second (toward zero); 0 for one outside int64 or not a number.
+int64_t TruncateSeconds(double seconds);
+
 bool ReadHistoryPoint(MsgReader& in, HistoryPoint& out);
 bool ReadReplayRecords(MsgReader& in, std::vector<ReplayRecord>& out);
 bool ReadShipStaticRecord(MsgReader& in, ShipStaticRecord& out);

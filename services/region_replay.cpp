@@ -21,11 +21,6 @@ void CopyText(char* dst, size_t capacity, const std::string& text) {
   dst[n] = '\0';
 }
 
-int64_t Truncate(double v) {
-  if (!(v > -9.2e18 && v < 9.2e18)) return 0;
-  return int64_t(v);
-}
-
 }  // namespace
 
 bool ParseShipIdText(const std::string& text, int32_t* id) {
@@ -101,9 +96,9 @@ std::pair<double, double> RegionReplay::FollowedPosition() {
   return {followedLon_, followedLat_};
 }
 
-size_t RegionReplay::TrackSeconds() {
+bool RegionReplay::HasShipTrack() {
   std::lock_guard<std::mutex> lock(trackMutex_);
-  return positions_.size();
+  return !track_.Empty();
 }
 
 bool RegionReplay::HasStatic(const std::string& id) {
@@ -166,7 +161,7 @@ void RegionReplay::SeekReplay(double percent) {
   const int64_t start = start_, end = end_;
   if (!std::isfinite(percent)) percent = 0;
   percent = std::clamp(percent, 0.0, 100.0);
-  current_ = start + Truncate(double(end - start) * percent / 100.0);
+  current_ = start + TruncateSeconds(double(end - start) * percent / 100.0);
   finishedReported_ = false;
   if (singleShip_) ApplySecondNow(current_);
   fetch_ = current_.load();
@@ -179,8 +174,8 @@ void RegionReplay::SetReplayPeriod(double start, double end, const ReplayArea& a
     std::lock_guard<std::mutex> lock(stateMutex_);
     area_ = area;
   }
-  start_ = Truncate(start);
-  end_ = Truncate(end);
+  start_ = TruncateSeconds(start);
+  end_ = TruncateSeconds(end);
   {
     std::lock_guard<std::mutex> lock(blockMutex_);
     blocks_.clear();
@@ -198,7 +193,7 @@ void RegionReplay::SetReplayPeriod(double start, double end, const ReplayArea& a
   followedId_ = kNoFollowedShip;
   {
     std::lock_guard<std::mutex> lock(trackMutex_);
-    positions_.clear();
+    track_.Clear();
   }
   ResetRetries();
   Message(kReplayLoading);
@@ -208,42 +203,15 @@ void RegionReplay::SetReplayPeriod(double start, double end, const ReplayArea& a
 
 void RegionReplay::LoadShipPlayback(int32_t shipId, double start, double end, const std::vector<HistoryPoint>& track) {
   followedId_ = shipId;
-  std::unordered_map<int64_t, HistoryPoint> table;
-  const Ellipsoid& ellipsoid = EngineEllipsoid();
-  const HistoryPoint* previous = nullptr;
-  for (const HistoryPoint& p : track) {
-    if (previous && previous->time < p.time) {
-      double bearing = 0, distance = 0;
-      if (ellipsoid.RhumbLineInverse(previous->lat / 1e6, previous->lon / 1e6, p.lat / 1e6, p.lon / 1e6, &bearing,
-                                     &distance) &&
-          std::fabs(distance) > 1e-6) {
-        const double step = distance / (p.time - previous->time);
-        double lat = previous->lat / 1e6, lon = previous->lon / 1e6;
-        // Whole seconds between the two points; bounded so that a damaged time cannot run away.
-        for (double t = previous->time + 1; t < p.time && t - previous->time < 86400 * 2; t += 1) {
-          double nextLat = lat, nextLon = lon;
-          if (!ellipsoid.RhumbLineDirect(lat, lon, bearing, step, &nextLat, &nextLon)) break;
-          lat = nextLat;
-          lon = nextLon;
-          HistoryPoint q = *previous;
-          q.lon = int32_t(std::clamp(lon * 1e6, -2147483648.0, 2147483647.0));
-          q.lat = int32_t(std::clamp(lat * 1e6, -2147483648.0, 2147483647.0));
-          q.time = t;
-          table[Truncate(t)] = q;
-        }
-      }
-    }
-    table[Truncate(p.time)] = p;
-    previous = &p;
-  }
-  {
-    std::lock_guard<std::mutex> lock(trackMutex_);
-    positions_ = std::move(table);
-  }
+  // Only the points of the period are played; the positions between them are worked out as the
+  // replay reaches them.
+  ShipPlaybackTrack loaded;
+  loaded.Load(track, start, end, EngineEllipsoid());
+  const std::vector<HistoryPoint>& points = loaded.Points();
   ReplayArea area;
-  if (!track.empty()) {
-    int32_t minLon = track[0].lon, maxLon = track[0].lon, minLat = track[0].lat, maxLat = track[0].lat;
-    for (const HistoryPoint& p : track) {
+  if (!points.empty()) {
+    int32_t minLon = points[0].lon, maxLon = points[0].lon, minLat = points[0].lat, maxLat = points[0].lat;
+    for (const HistoryPoint& p : points) {
       minLon = std::min(minLon, p.lon);
       maxLon = std::max(maxLon, p.lon);
       minLat = std::min(minLat, p.lat);
@@ -255,13 +223,19 @@ void RegionReplay::LoadShipPlayback(int32_t shipId, double start, double end, co
   area.minLat -= 0.05;
   area.maxLon += 0.05;
   area.maxLat += 0.05;
+  const bool empty = points.empty();
+  const HistoryPoint first = empty ? HistoryPoint{} : points.front();
+  {
+    std::lock_guard<std::mutex> lock(trackMutex_);
+    track_ = std::move(loaded);
+  }
   {
     std::lock_guard<std::mutex> lock(stateMutex_);
     area_ = area;
   }
   fetch_ = 0;
-  start_ = Truncate(start);
-  end_ = Truncate(end);
+  start_ = TruncateSeconds(start);
+  end_ = TruncateSeconds(end);
   current_ = start_.load();
   finishedReported_ = false;
   if (!running_) {
@@ -275,15 +249,15 @@ void RegionReplay::LoadShipPlayback(int32_t shipId, double start, double end, co
   }
   ResetRetries();
   Message(kReplayLoading);
-  if (track.empty()) {
+  if (empty) {
     Message(kReplayNoData);
     return;
   }
   singleShip_ = true;
   OwnShip::Instance().follow_mode.store(1);
-  fetch_ = Truncate(track.front().time);
+  fetch_ = TruncateSeconds(first.time);
   ApplyShipPlaybackSecond(fetch_);
-  ReportFollowedPosition(track.front().lon / 1e6, track.front().lat / 1e6);
+  ReportFollowedPosition(first.lon / 1e6, first.lat / 1e6);
   RequestReplayBlock(fetch_, true);
 }
 
@@ -301,7 +275,7 @@ void RegionReplay::ReportFollowedPosition(double lon, double lat) {
 
 void RegionReplay::RefreshReplayStep() {
   ApplySecondNow(current_);
-  if (TrackSeconds() > 0) {
+  if (HasShipTrack()) {
     PositionFn f;
     {
       std::lock_guard<std::mutex> lock(callbackMutex_);
@@ -482,7 +456,7 @@ bool RegionReplay::ApplyReplaySecond(int64_t second) {
       named = ship->name[0] != '\0';
     }
     ShipStaticRecord s;
-    if (FindStatic(r.id, &s) && (!named || Truncate(s.time) == second)) ApplyStoreShipStatic(id, s, second);
+    if (FindStatic(r.id, &s) && (!named || TruncateSeconds(s.time) == second)) ApplyStoreShipStatic(id, s, second);
   }
   return true;
 }
@@ -495,7 +469,7 @@ void RegionReplay::ApplyReplayPosition(ShipRecord& ship, int32_t id, const Histo
   ship.rot = p.rot;
   ship.accuracy = p.accuracy;
   ship.navi_stat = p.navi_stat;
-  ship.UpdatePositionOnly(id == followedId_.load(), Truncate(p.time), p.lon, p.lat, EngineMercator());
+  ship.UpdatePositionOnly(id == followedId_.load(), TruncateSeconds(p.time), p.lon, p.lat, EngineMercator());
 }
 
 void RegionReplay::ApplyShipStatic(ShipRecord& ship, int32_t id, const ShipStaticRecord& s, int64_t second) {
@@ -504,7 +478,7 @@ void RegionReplay::ApplyShipStatic(ShipRecord& ship, int32_t id, const ShipStati
   // time forward only, never back (the upkeep would drop the ship as older than its last position),
   // and never past the second being replayed (a record stamped later would keep a ship that has left
   // on the chart until the replay clock reached that stamp).
-  const int64_t heard = std::min(Truncate(s.time), second);
+  const int64_t heard = std::min(TruncateSeconds(s.time), second);
   if (heard > ship.pos_time) ship.pos_time = heard;
   ship.length = s.length;
   ship.width = s.width;
@@ -544,19 +518,16 @@ bool RegionReplay::FindStatic(const std::string& id, ShipStaticRecord* out) {
   return true;
 }
 
-bool RegionReplay::FindTrackPoint(int64_t second, HistoryPoint* out) {
+bool RegionReplay::TrackPositionAt(int64_t second, HistoryPoint* out) {
   std::lock_guard<std::mutex> lock(trackMutex_);
-  auto it = positions_.find(second);
-  if (it == positions_.end()) return false;
-  *out = it->second;
-  return true;
+  return track_.At(second, out);
 }
 
 void RegionReplay::ApplyShipPlaybackSecond(int64_t second) {
   const int32_t followed = followedId_;
   if (followed == kNoFollowedShip) return;
   HistoryPoint p;
-  const bool held = FindTrackPoint(second, &p);
+  const bool held = TrackPositionAt(second, &p);
   bool named = true;
   if (held) {
     OwnShip& own = OwnShip::Instance();
@@ -565,23 +536,23 @@ void RegionReplay::ApplyShipPlaybackSecond(int64_t second) {
     named = own.record.name[0] != '\0';
   }
   ShipStaticRecord s;
-  if (FindStatic(std::to_string(followed), &s) && (!held || !named || Truncate(s.time) == second))
+  if (FindStatic(std::to_string(followed), &s) && (!held || !named || TruncateSeconds(s.time) == second))
     ApplyOwnShipStatic(s, second);
 }
 
 void RegionReplay::ApplySecondNow(int64_t second) {
   HistoryPoint p;
-  if (FindTrackPoint(second, &p)) {
+  if (TrackPositionAt(second, &p)) {
     // The followed ship moves to the second also while the traffic around it is still loading.
     if (!ApplyReplaySecond(second)) ApplyShipPlaybackSecond(second);
   } else {
-    const int64_t start = start_;
-    if (second < start) return;
-    // Step back to the last second the track holds; bounded by the period's start.
-    while (!FindTrackPoint(second, &p)) {
-      if (--second < start) return;
+    // Back to the last second the track holds; bounded by the period's start.
+    int64_t held = 0;
+    {
+      std::lock_guard<std::mutex> lock(trackMutex_);
+      if (!track_.LatestAtOrBefore(second, start_, &held, &p)) return;
     }
-    ApplyShipPlaybackSecond(second);
+    ApplyShipPlaybackSecond(held);
   }
   std::lock_guard<std::mutex> lock(stateMutex_);
   followedLon_ = p.lon / 1e6;
@@ -589,11 +560,11 @@ void RegionReplay::ApplySecondNow(int64_t second) {
 }
 
 void RegionReplay::StoreReplayBlock(double blockStart, double blockEnd, const std::vector<ReplayRecord>& records) {
-  const int64_t first = Truncate(blockStart), last = Truncate(blockEnd);
+  const int64_t first = TruncateSeconds(blockStart), last = TruncateSeconds(blockEnd);
   {
     std::lock_guard<std::mutex> lock(blockMutex_);
     for (const ReplayRecord& r : records) {
-      BlockEntry& e = blocks_[Truncate(r.point.time)];
+      BlockEntry& e = blocks_[TruncateSeconds(r.point.time)];
       e.loaded = true;
       e.records.push_back(r);
     }

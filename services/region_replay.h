@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "services/history_records.h"
+#include "services/ship_playback_track.h"
 
 namespace Vantir {
 
@@ -136,7 +137,10 @@ class RegionReplay {
   bool SingleShipMode() const { return singleShip_.load(); }
   ReplayArea Area();
   std::pair<double, double> FollowedPosition();
-  size_t TrackSeconds();
+  // Whether a single-ship playback's track is loaded, and the followed ship's position at a second
+  // of it (false where the track holds none).
+  bool HasShipTrack();
+  bool TrackPositionAt(int64_t second, HistoryPoint* out);
   bool HasStatic(const std::string& id);
   // Seconds of history per block: the speed's whole part times 10, at least 1.
   int64_t BlockLength() const;
@@ -164,7 +168,6 @@ class RegionReplay {
   void ApplyStoreShipStatic(int32_t id, const ShipStaticRecord& s, int64_t second);
   void ApplyOwnShipStatic(const ShipStaticRecord& s, int64_t second);
   bool FindStatic(const std::string& id, ShipStaticRecord* out);
-  bool FindTrackPoint(int64_t second, HistoryPoint* out);
   // Whether a request in flight covers the second (block mutex held by the caller).
   bool InFlightLocked(int64_t second) const;
   // A block request in flight: its claim's id and its seconds.
@@ -230,7 +233,7 @@ class RegionReplay {
   std::unordered_map<std::string, ShipStaticRecord> statics_;
 
   std::mutex trackMutex_;
-  std::unordered_map<int64_t, HistoryPoint> positions_;
+  ShipPlaybackTrack track_;
 
   std::mutex callbackMutex_;
   MessageFn onMessage_;

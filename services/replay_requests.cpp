@@ -31,7 +31,7 @@ void RegionReplay::RequestReplayBlock(int64_t second, bool force) {
 
   ReplayArea area = Area();
   HistoryPoint p;
-  if (FindTrackPoint(second, &p)) {
+  if (TrackPositionAt(second, &p)) {
     // A 3 by 3 degree box around the followed ship, on whole degrees.
     const double lon = double(p.lon / 1000000), lat = double(p.lat / 1000000);
     area = ReplayArea{lon - 1.5, lat - 1.5, lon + 1.5, lat + 1.5};

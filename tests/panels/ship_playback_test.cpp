@@ -149,6 +149,10 @@ class ShipPlaybackTest : public WindowTest {
   BkShipPlayback* Open() {
     panel_ = new BkShipPlayback(engine_.get());
     panel_->Build();
+    // The period asked for holds the fixture's tracks: from a minute before kT0 to an hour after.
+    View<UI::TimePanel>(BkShipPlayback::kStartTimeId)
+        ->SetText(UI::kStartTimeLabel, UI::FormatPanelTime(Time{kT0 - 60}));
+    View<UI::TimePanel>(BkShipPlayback::kEndTimeId)->SetText(UI::kEndTimeLabel, UI::FormatPanelTime(Time{kT0 + 3600}));
     ShowInfoBlock(shelf_, panel_, 9);
     Paint();
     return panel_;
@@ -434,6 +438,26 @@ TEST_F(ShipPlaybackTest, TheReplayEndsAtTheEndOfThePeriod) {
   EXPECT_EQ(panel_->LoadedMmsi(), kShip);
 }
 
+// A track reply with points from outside the period asked for (a damaged time stamp, or a service
+// that answers more than it was asked): only the points of the period are played and drawn, and the
+// replay's period ends where the one asked for does.
+TEST_F(ShipPlaybackTest, OnlyThePointsOfThePeriodAskedForArePlayed) {
+  SetTrack({Point(125.0, 35.0, kT0 - 30 * 86400), Point(121.5, 31.2, kT0), Point(121.55, 31.3, kT0 + 50),
+            Point(121.6, 31.25, kT0 + 100), Point(118.0, 28.0, kT0 + 1000000)});
+  Open();
+  FocusShip(kShip);
+  ClickView(BkShipPlayback::kPlayId);
+  ASSERT_TRUE(PumpUntil([&] { return !engine_->IsReplayStopped(); }));
+  EXPECT_EQ(panel_->Track().size(), 3u);
+  EXPECT_EQ(panel_->StartTime(), double(kT0));
+  EXPECT_EQ(panel_->EndTime(), double(kT0 + 100));
+  EXPECT_EQ(engine_->EndSecond(), kT0 + 100);
+  EXPECT_EQ(layer_->PointCount(), 3u);
+  EXPECT_NEAR(panel_->TrackBounds().left, 121.45, 1e-9);
+  EXPECT_NEAR(panel_->TrackBounds().right, 121.65, 1e-9);
+  ASSERT_TRUE(PumpUntil([&] { return Progress() == Stamp(kT0) + "\n" + Stamp(kT0 + 100); })) << Progress();
+}
+
 TEST_F(ShipPlaybackTest, FailedAndEmptyLoadsSaySoAndEnablePlayAgain) {
   Open();
   FocusShip(kShip);
@@ -452,6 +476,8 @@ TEST_F(ShipPlaybackTest, FailedAndEmptyLoadsSaySoAndEnablePlayAgain) {
        [this] { env_.fixture.SetFault(vt::ServicesFixture::kTrackPath, vt::ServiceFault::DamagedBody); },
        UI::kTrackLoadFailed, false},
       {"no points", [this] { SetTrack({}); }, nullptr, true},
+      {"no points in the period asked for", [this] { SetTrack({Point(121.5, 31.2, kT0 + 1000000)}); }, nullptr,
+       true},
   };
   for (const Case& c : cases) {
     SetTrack({Point(121.5, 31.2, kT0)});

@@ -15,6 +15,7 @@
 #include "ais/target_clock.h"
 #include "services/region_replay.h"
 #include "tests/services/services_test_env.h"
+#include "tests/support/allocation_meter.h"
 #include "tools/fixtures/history_writer.h"
 
 namespace Vantir {
@@ -562,7 +563,12 @@ TEST_F(RegionReplayTest, SingleShipPlaybackFollowsItsTrack) {
 
   engine_->LoadShipPlayback(followed, double(kT0), double(kT0 + 100), track);
   EXPECT_TRUE(engine_->SingleShipMode());
-  EXPECT_EQ(engine_->TrackSeconds(), 29u + 2u + 1u);
+  size_t held = 0;
+  for (int64_t s = kT0; s <= kT0 + 100; ++s) {
+    HistoryPoint p;
+    held += engine_->TrackPositionAt(s, &p);
+  }
+  EXPECT_EQ(held, 29u + 2u + 1u);
   EXPECT_EQ(engine_->CurrentSecond(), kT0);
   EXPECT_EQ(engine_->FetchPosition(), kT0 + 10);
   EXPECT_EQ(positions.load(), 1);
@@ -611,8 +617,73 @@ TEST_F(RegionReplayTest, SingleShipPlaybackFollowsItsTrack) {
   engine_->StopReplay();
   engine_->SetReplayPeriod(double(kT0), double(kT0 + 20), ReplayArea{121, 31, 122, 32});
   EXPECT_EQ(engine_->FollowedShipId(), kNoFollowedShip);
-  EXPECT_EQ(engine_->TrackSeconds(), 0u);
+  EXPECT_FALSE(engine_->HasShipTrack());
   ASSERT_TRUE(ServicesTestEnv::PumpUntil([&] { return Blocks().back().start == kT0 && Blocks().back().maxLon == 122; }));
+}
+
+// A track reply of a few points days apart, or of many points, costs what its points cost and the
+// one stretch between two of them that the replay stands in: a few megabytes at most, from loading
+// it to seeking through it, whatever seconds it spans. Points outside the period asked for are left
+// out.
+TEST_F(RegionReplayTest, ATrackHoldsItsPointsNotTheSecondsBetweenThem) {
+  if (!TestSupport::AllocationMeter::Available()) GTEST_SKIP() << "allocations are not counted in this build";
+  constexpr int64_t kDay = 86400;
+  constexpr size_t kFewMegabytes = size_t{6} << 20;
+  std::vector<HistoryPoint> backAndForth = vt::MakePointsApart(kT0, 40, 2 * kDay);
+  for (size_t i = 0; i < backAndForth.size(); ++i) backAndForth[i].time = double(kT0 + int64_t(i % 2) * 2 * kDay);
+  struct Case {
+    const char* name;
+    std::vector<HistoryPoint> track;
+    int64_t start, end;
+  };
+  const Case cases[] = {
+      {"12 points two days apart (189 bytes)", vt::MakePointsApart(kT0, 12, 2 * kDay), kT0, kT0 + 22 * kDay},
+      {"66 points two days apart (1 KB)", vt::MakePointsApart(kT0, 66, 2 * kDay), kT0, kT0 + 130 * kDay},
+      {"40 points back and forth over two days", backAndForth, kT0, kT0 + 2 * kDay},
+      {"4,500 points in a week", vt::MakePointsApart(kT0, 4500, 134), kT0, kT0 + 7 * kDay},
+      {"4,500 points two days apart, an hour asked for", vt::MakePointsApart(kT0, 4500, 2 * kDay), kT0, kT0 + 3600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestSupport::AllocationMeter meter;
+    engine_->LoadShipPlayback(412000001, double(c.start), double(c.end), c.track);
+    // Seeks to the start, into the middle of a stretch, and to the end of the period.
+    for (int64_t s : {c.start, c.start + (c.end - c.start) / 2 + 7, c.end}) engine_->ApplySecondNow(s);
+    ASSERT_LE(meter.PeakBytes(), kFewMegabytes);
+  }
+  // The hour asked for holds one point: the area asked for is the box around it alone.
+  const ReplayArea area = engine_->Area();
+  EXPECT_NEAR(area.maxLon - area.minLon, 0.1, 1e-9);
+}
+
+// A track with points stamped far outside the period (damaged time stamps): they are not played,
+// so neither the area nor the first block asked for follows them.
+TEST_F(RegionReplayTest, OnlyThePointsOfThePeriodArePlayed) {
+  const auto point = [](int32_t lon, int32_t lat, int64_t time) {
+    HistoryPoint p;
+    p.lon = lon;
+    p.lat = lat;
+    p.time = double(time);
+    return p;
+  };
+  const std::vector<HistoryPoint> track = {
+      point(125000000, 35000000, kT0 - 180 * 86400),  // half a year before the period
+      point(121800000, 31200000, kT0 + 10), point(121810000, 31200000, kT0 + 40),
+      point(118000000, 28000000, kT0 + 1000000),  // a million seconds after it
+  };
+  engine_->LoadShipPlayback(412000001, double(kT0), double(kT0 + 100), track);
+  EXPECT_EQ(engine_->FetchPosition(), kT0 + 10);
+  const ReplayArea area = engine_->Area();
+  EXPECT_NEAR(area.minLon, 121.75, 1e-9);
+  EXPECT_NEAR(area.maxLon, 121.86, 1e-9);
+  EXPECT_NEAR(area.minLat, 31.15, 1e-9);
+  EXPECT_NEAR(area.maxLat, 31.25, 1e-9);
+  HistoryPoint p;
+  EXPECT_FALSE(engine_->TrackPositionAt(kT0 + 1000000, &p));
+  EXPECT_FALSE(engine_->TrackPositionAt(kT0 - 180 * 86400, &p));
+  // Past the last point of the period the ship stays where that point put it.
+  engine_->ApplySecondNow(kT0 + 100);
+  EXPECT_EQ(engine_->FollowedPosition().first, 121.81);
 }
 
 TEST_F(RegionReplayTest, EmptyTrackAndTooLargeArea) {
