@@ -564,6 +564,9 @@ void RegionReplay::StoreReplayBlock(double blockStart, double blockEnd, const st
   {
     std::lock_guard<std::mutex> lock(blockMutex_);
     for (const ReplayRecord& r : records) {
+      // A record of a second the block does not cover was not asked for: filed under its own
+      // second it would pass for that second's traffic, which would then never be asked for.
+      if (OutsideBlock(r, first, last)) continue;
       BlockEntry& e = blocks_[TruncateSeconds(r.point.time)];
       e.loaded = true;
       e.records.push_back(r);
@@ -576,6 +579,11 @@ void RegionReplay::StoreReplayBlock(double blockStart, double blockEnd, const st
   ResetRetries();
   waitingForData_ = false;
   Wake();
+}
+
+bool RegionReplay::OutsideBlock(const ReplayRecord& record, int64_t first, int64_t last) {
+  const int64_t second = TruncateSeconds(record.point.time);
+  return second < first || second > last;
 }
 
 bool RegionReplay::IsSecondCached(int64_t second) {

@@ -168,6 +168,8 @@ class RegionReplay {
   void ApplyStoreShipStatic(int32_t id, const ShipStaticRecord& s, int64_t second);
   void ApplyOwnShipStatic(const ShipStaticRecord& s, int64_t second);
   bool FindStatic(const std::string& id, ShipStaticRecord* out);
+  // Whether the record's second lies outside the block [first, last].
+  static bool OutsideBlock(const ReplayRecord& record, int64_t first, int64_t last);
   // Whether a request in flight covers the second (block mutex held by the caller).
   bool InFlightLocked(int64_t second) const;
   // A block request in flight: its claim's id and its seconds.

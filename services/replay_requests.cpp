@@ -106,6 +106,10 @@ void RegionReplay::OnReplayReply(const std::string& body, double blockStart, dou
     OnReplayFailed(blockStart, blockEnd);
     return;
   }
+  // Records of other seconds than the block's are dropped before anything is built from them: they
+  // are neither filed nor are their ships asked about.
+  const int64_t first = TruncateSeconds(blockStart), last = TruncateSeconds(blockEnd);
+  std::erase_if(reply.records, [&](const ReplayRecord& r) { return OutsideBlock(r, first, last); });
   StoreReplayBlock(blockStart, blockEnd, reply.records);
   RequestShipStatics(reply);
 }

@@ -1,6 +1,9 @@
 // The "/ships" request task.
 #include "services/static_task.h"
 
+#include <string_view>
+#include <unordered_set>
+
 #include "net/service_config.h"
 #include "services/service_task.h"
 
@@ -29,6 +32,10 @@ void StaticTask::Finish() {
   if (body_.empty()) return;
   QueryShipsResult result;
   if (!ReadQueryShipsResult(body_, result, ids_.size())) return;
+  // Only the ships asked for are taken: a record of any other would sit in the replay's static
+  // table for the whole replay without a ship to apply it to.
+  const std::unordered_set<std::string_view> asked(ids_.begin(), ids_.end());
+  std::erase_if(result.records, [&](const ShipStaticRecord& s) { return asked.count(s.id) == 0; });
   if (callback) callback(&result);
 }
 

@@ -19,7 +19,8 @@ class StaticTask : public AsyncTask {
 
   // Worker: packs the ids and runs the request.
   void Run() override;
-  // User-interface thread: reads the body; calls the callback only for a readable, non-empty one.
+  // User-interface thread: reads the body; calls the callback only for a readable, non-empty one,
+  // with the records of the ships asked for.
   void Finish() override;
 
   std::function<void(const QueryShipsResult*)> callback;

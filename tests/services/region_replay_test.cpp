@@ -686,6 +686,64 @@ TEST_F(RegionReplayTest, OnlyThePointsOfThePeriodArePlayed) {
   EXPECT_EQ(engine_->FollowedPosition().first, 121.81);
 }
 
+// A "/replay" reply for a block whose records also hold other ships stamped around a second a
+// million seconds later: those records are dropped and their ships not asked about, and when the
+// replay reaches that second it asks for its traffic.
+TEST_F(RegionReplayTest, RecordsOfSecondsOutsideTheBlockAreDropped) {
+  constexpr int64_t kEnd = kT0 + 1000000;
+  env_.fixture.SetHandler("/replay", [](const FixtureRequest& r) {
+    const BlockAsked b = Decode(r);
+    std::vector<ReplayRecord> records = vt::MakeFleetRecords(3, b.start, b.end);
+    if (b.start < kEnd - 20)
+      for (ReplayRecord later : vt::MakeFleetRecords(5, kEnd - 20, kEnd + 20)) {
+        later.id = "413" + later.id.substr(3);
+        records.push_back(later);
+      }
+    FixtureReply reply;
+    reply.body = vt::PackReplayReply(0, double(b.start), double(b.end), records);
+    return reply;
+  });
+  engine_->SetReplayPeriod(double(kT0), double(kEnd), ReplayArea{121, 31, 122, 32});
+  ASSERT_TRUE(ServicesTestEnv::PumpUntil(
+      [&] { return !env_.fixture.Requests("/ships").empty() && TaskManager::Instance().IsIdle(); }));
+  EXPECT_TRUE(engine_->IsSecondCached(kT0 + 5));
+  for (int64_t s = kEnd - 20; s <= kEnd + 20; ++s) EXPECT_FALSE(engine_->IsSecondCached(s)) << s;
+  for (const auto& r : env_.fixture.Requests("/ships")) EXPECT_EQ(r.body.find("413000000"), std::string::npos);
+
+  const size_t asked = Blocks().size();
+  engine_->SeekReplay(100);
+  ASSERT_TRUE(ServicesTestEnv::PumpUntil([] { return TaskManager::Instance().IsIdle(); }));
+  ASSERT_EQ(Blocks().size(), asked + 1);
+  EXPECT_EQ(Blocks().back().start, kEnd);
+}
+
+// A "/ships" reply with records of ships it was not asked about: only those of the ships asked
+// about are kept.
+TEST_F(RegionReplayTest, StaticRecordsOfShipsNotAskedAboutAreDropped) {
+  env_.fixture.SetHandler("/ships", [](const FixtureRequest& r) {
+    PackedValue v;
+    std::vector<ShipStaticRecord> out;
+    if (vt::UnpackForTest(r.body, &v) && !v.items.empty())
+      for (size_t i = 0; i < v.items[0].items.size(); ++i) {
+        ShipStaticRecord s;
+        // Every other record names a ship that was not asked about.
+        s.id = i % 2 == 0 ? v.items[0].items[i].text : std::to_string(999000000 + i);
+        s.name = "SHIP" + s.id;
+        out.push_back(s);
+      }
+    FixtureReply reply;
+    reply.body = vt::PackShipsReply(0, out);
+    return reply;
+  });
+  engine_->SetReplayPeriod(double(kT0), double(kT0 + 60), ReplayArea{121, 31, 122, 32});
+  ASSERT_TRUE(ServicesTestEnv::PumpUntil([&] { return engine_->HasStatic("412000000"); }));
+  ASSERT_TRUE(ServicesTestEnv::PumpUntil([] { return TaskManager::Instance().IsIdle(); }));
+  for (int i = 0; i < kShips; ++i) {
+    EXPECT_EQ(engine_->HasStatic(std::to_string(412000000 + i)), i % 2 == 0) << i;
+    EXPECT_FALSE(engine_->HasStatic(std::to_string(999000000 + i))) << i;
+  }
+}
+
 TEST_F(RegionReplayTest, EmptyTrackAndTooLargeArea) {
   engine_->LoadShipPlayback(7, double(kT0), double(kT0 + 60), {});
   EXPECT_TRUE(SawMessage(kReplayNoData));
