@@ -11,8 +11,9 @@
 // picture, which BeginFrame hands to a thread of the layer's own while the layers below are drawn:
 // that thread has them until a draw (or a BeginFrame that does not let the walk go on) waits for
 // it. Its code, by concern:
-//   ship_layer.cpp            the bands and their walks, what they record of each ship, labels, the
-//                             selection mark, and the dots band
+//   ship_layer.cpp            the bands and their walks, what they record of each ship, labels and
+//                             the selection mark
+//   ship_layer_dots.cpp       the dots band: the compact positions walked and drawn as dots
 //   ship_layer_runs.cpp       the ring of runs: the ships of a walk copied from the store a run at a
 //                             time and placed by worker threads ahead of the drawing
 //   ship_layer_placement.cpp  where a ship's marks go on the screen, and the boxes they ink
