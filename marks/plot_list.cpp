@@ -92,7 +92,9 @@ void BkObjectList::ZoomToSelection() {
   RectD area;
   for (int32_t id : selected) {
     const UserMark* mark = UserMarkStore::Instance().FindById(id);
-    if (!mark) continue;
+    // A plot the operator added and never placed has no place to show: its bounds are all zero,
+    // which is a point in the open sea off Africa, not where the plot is.
+    if (!mark || mark->vertices.empty()) continue;
     const RectD r = mark->bounds.ToMetreRect();
     if (!any) {
       area = r;

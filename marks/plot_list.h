@@ -33,7 +33,8 @@ class BkObjectList : public uiBlock {
 
   UserMarkList* GetList() const { return list_; }
 
-  // The list's row handler: centres or fits the chart on the selected plots.
+  // The list's row handler: centres or fits the chart on the selected plots that have vertices;
+  // the chart stays where it is when none has.
   void ZoomToSelection();
   void OnAdd();
   void OnDelete();

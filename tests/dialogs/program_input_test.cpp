@@ -6,12 +6,14 @@
 // its panel opens, and every press of a rotation key turns the chart by one degree, whatever field
 // held the keys before and however long the key is held. A screen size that would put the way back
 // to its own row out of reach is refused with the end it passed, and at either end, and at a size
-// only the display zoom makes workable, every control on that way stays within reach.
+// only the display zoom makes workable, every control on that way stays within reach. A plot
+// added and never placed moves the chart nowhere when its row is clicked.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,8 @@
 #include "dialogs/stat_result_list.h"
 #include "marks/add_plot_form.h"
 #include "marks/mark_edit_state.h"
+#include "marks/plot_list.h"
+#include "marks/plot_list_model.h"
 #include "marks/style_pickers.h"
 #include "marks/user_mark_store.h"
 #include "panels/search_edit.h"
@@ -41,6 +45,7 @@ namespace {
 class ProgramInputTest : public ProgramWindowTest {
  protected:
   void TearDown() override {
+    SDL_SetModState(KMOD_NONE);
     MarkEditState::Instance().Reset();
     UI::RegionDrawing() = false;
     UI::CustomAreaMode() = false;
@@ -374,6 +379,61 @@ TEST_F(ProgramInputTest, CtrlRPressed31TimesAfterASearchTurnsTheChart31DegreesAn
   for (int i = 0; i < 10; ++i) PushCtrlKey(SDLK_l, true);
   Deliver();
   EXPECT_EQ(StoredRotation(), 36000 - 3000);
+}
+
+// 标绘, 添加, a style, 确定, then Esc before the first click on the chart: the plot is kept without
+// a place. Its row leaves the chart where it is, and selected together with a placed plot it adds
+// nothing to where the chart goes: centred on the placed plot at the same scale, not a view of the
+// whole world round the point where the equator meets the prime meridian.
+TEST_F(ProgramInputTest, PlotWithoutAPlaceMovesTheChartNowhere) {
+  HostClickEntry("标绘");
+  for (int i = 0; i < 3; ++i) Tick();
+  auto* panel = dynamic_cast<UI::BkObjectList*>(ShelfBlock(UI::BkObjectList::kTypeId));
+  ASSERT_NE(panel, nullptr);
+  Paint();  // lays the panel out
+  HostClick(WindowRect(panel, UI::BkObjectList::kAddId));
+  auto* form = FormOf<UI::AddObjectForm>(UI::AddObjectForm::kViewId);
+  ASSERT_NE(form, nullptr);
+  Root().Layout();
+  HostClickRow(form->PageList(UI::AddObjectForm::kPointPage), 0);
+  ASSERT_NE(form->ChosenStyle(), nullptr);
+  HostClick(WindowRect(form, UI::AddObjectForm::kOkId));
+  ASSERT_EQ(FormOf<UI::AddObjectForm>(UI::AddObjectForm::kViewId), nullptr) << "确定 closes the form";
+  const int32_t unplaced = MarkEditState::Instance().editedMarkId;
+  UiTest::PushKey(Host(), SDLK_ESCAPE);
+  Deliver();
+  const UserMark* kept = UserMarkStore::Instance().FindById(unplaced);
+  ASSERT_NE(kept, nullptr);
+  ASSERT_TRUE(kept->vertices.empty());
+
+  // A placed point plot after it in the list, away from the view.
+  const int32_t placed = AddPointPlot(122.8, 31.4);
+  ASSERT_GT(placed, 0);
+  panel->GetList()->Rebuild();
+  panel->GetList()->Reload();
+  Paint();
+  UI::UserMarkListModel& rows = panel->GetList()->Model();
+  ASSERT_EQ(rows.Count(), 3);
+  ASSERT_EQ(rows.RowAt(1)->id, unplaced);
+  ASSERT_EQ(rows.RowAt(2)->id, placed);
+
+  const Viewport before = MainChart().SyncViewport();
+  HostClickRow(panel->GetList(), 1);
+  EXPECT_EQ(rows.SelectedIds(), std::set<int32_t>{unplaced});
+  const Viewport alone = MainChart().SyncViewport();
+  EXPECT_NEAR(alone.GetCenter(false).x, before.GetCenter(false).x, 1e-6);
+  EXPECT_NEAR(alone.GetCenter(false).y, before.GetCenter(false).y, 1e-6);
+  EXPECT_DOUBLE_EQ(alone.scale, before.scale);
+
+  SDL_SetModState(KMOD_LCTRL);  // the keyboard holds Ctrl for the click
+  HostClickRow(panel->GetList(), 2);
+  SDL_SetModState(KMOD_NONE);
+  EXPECT_EQ(rows.SelectedIds(), (std::set<int32_t>{unplaced, placed}));
+  const PointI at = UserMarkStore::Instance().FindById(placed)->vertices[0];
+  const Viewport both = MainChart().SyncViewport();
+  EXPECT_NEAR(both.GetCenter(false).x, at.x / 100.0, 0.01);
+  EXPECT_NEAR(both.GetCenter(false).y, at.y / 100.0, 0.01);
+  EXPECT_DOUBLE_EQ(both.scale, before.scale);
 }
 
 }  // namespace
