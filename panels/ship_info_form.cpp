@@ -248,9 +248,13 @@ void ShowShipInfoAt(uiWindow& root, float left, float top) {
 
 void ShowShipInfoNear(uiWindow& root, const ShipOnScreen& ship) {
   const double pixelsPerMm = 1.0 / root.GetUnitScale();
-  const RectF screen = root.Root()->Frame();
-  const PointD corner = ShipInfoFormCorner(ship, RectD{screen.left, screen.top, screen.right, screen.bottom},
-                                           PointD{kShipInfoFormWidthMm * pixelsPerMm, kDraggableHeightMm * pixelsPerMm}, pixelsPerMm);
+  const RectF window = root.Root()->Frame();
+  RectD area{window.left, window.top, window.right, window.bottom};
+  // The form opens below the toolbar: over it, it would hide the entries until dragged away.
+  const uiView* toolbar = root.FindView(kMainToolbarId);
+  if (toolbar && toolbar->visibility == uiView::kShown) area.top = std::max(area.top, double(toolbar->Frame().bottom));
+  const PointD corner = ShipInfoFormCorner(
+      ship, area, PointD{kShipInfoFormWidthMm * pixelsPerMm, kDraggableHeightMm * pixelsPerMm}, pixelsPerMm);
   ShowShipInfoAt(root, float(corner.x), float(corner.y));
 }
 

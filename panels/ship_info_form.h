@@ -64,7 +64,8 @@ class ShipInfoForm : public uiForm {
 // Opens the form with its top-left corner at (left, top) of the root window (pixels), or moves
 // and refreshes the open one; either way it is draggable at 100 x 90 mm.
 void ShowShipInfoAt(uiWindow& root, float left, float top);
-// The same with the form near `ship` (root-window pixels) and clear of it (ShipInfoFormCorner).
+// The same with the form near `ship` (root-window pixels) and clear of it, inside the window
+// below the main toolbar (ShipInfoFormCorner).
 void ShowShipInfoNear(uiWindow& root, const ShipOnScreen& ship);
 
 // What "历史轨迹" puts into the side shelf: a new, built single-ship track playback panel (null:

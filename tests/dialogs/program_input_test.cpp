@@ -7,12 +7,14 @@
 // held the keys before and however long the key is held. A screen size that would put the way back
 // to its own row out of reach is refused with the end it passed, and at either end, and at a size
 // only the display zoom makes workable, every control on that way stays within reach. A plot
-// added and never placed moves the chart nowhere when its row is clicked.
+// added and never placed moves the chart nowhere when its row is clicked, and the information
+// form of a ship clicked near the top of the chart leaves the toolbar in sight.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,6 +32,8 @@
 #include "marks/style_pickers.h"
 #include "marks/user_mark_store.h"
 #include "panels/search_edit.h"
+#include "panels/ship_info_form.h"
+#include "render/canvas/display_units.h"
 #include "services/area_layers.h"
 #include "services/region_query_state.h"
 #include "tests/dialogs/program_window_fixture.h"
@@ -434,6 +438,67 @@ TEST_F(ProgramInputTest, PlotWithoutAPlaceMovesTheChartNowhere) {
   EXPECT_NEAR(both.GetCenter(false).x, at.x / 100.0, 0.01);
   EXPECT_NEAR(both.GetCenter(false).y, at.y / 100.0, 0.01);
   EXPECT_DOUBLE_EQ(both.scale, before.scale);
+}
+
+// A ship some 100 pixels below the toolbar, clicked on the chart: 100 mm above it there is no room,
+// and the information form opens 10 mm below the ship; a long hull there has it beside the hull.
+// Either way the form leaves the toolbar's entries in sight and lies inside the window.
+TEST_F(ProgramInputTest, ShipInformationFormForAShipNearTheTopLeavesTheToolbarClear) {
+  struct Case {
+    const char* name;
+    double scale;
+    uint16_t length, width, left, trail, heading;  // decimetres; hundredths of a degree
+  };
+  const Case cases[] = {
+      {"a small ship", 50000, 1000, 200, 100, 500, 9000},
+      // 300 m heading north, its reported point amidships: the hull reaches 30 mm either way.
+      {"a long hull", 5000, 3000, 450, 225, 1500, 0},
+  };
+  constexpr uint32_t kMmsi = 413000021;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    double x = 0, y = 0;
+    GetMercator().Forward(122.5, 31.25, &x, &y);
+    MainChart().CenterOn(x, y, false);
+    MainChart().SetScaleDenominatorAt(c.scale, x, y, false);
+    Paint();
+    const RectF toolbar = Toolbar()->Frame();
+    double mx = 0, my = 0, lon = 0, lat = 0;
+    MainChart().SyncViewport().ScreenToMap((toolbar.left + toolbar.right) / 2, toolbar.bottom + 100, &mx, &my);
+    GetMercator().Inverse(mx, my, &lon, &lat);
+    const PointF at = PutShip(kMmsi, lon, lat);
+    {
+      std::lock_guard<std::mutex> lock(ShipStore::Instance().mutex);
+      ShipRecord* ship = ShipStore::Instance().FindShip(kMmsi);
+      ship->length = c.length;
+      ship->width = c.width;
+      ship->left = c.left;
+      ship->trail = c.trail;
+      ship->hdg = c.heading;
+      ship->cog = c.heading;
+    }
+    Paint();
+    HostClick(at);
+    auto* form = FormOf<UI::ShipInfoForm>(kShipInfoFormId);
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->ShownMmsi(), int32_t(kMmsi));
+    Root().Layout();
+    const RectF f = form->Frame();
+    const std::string where = std::to_string(f.left) + "," + std::to_string(f.top) + " to " +
+                              std::to_string(f.right) + "," + std::to_string(f.bottom);
+    EXPECT_GE(f.top, toolbar.bottom) << "the form " << where << " covers the toolbar above " << toolbar.bottom;
+    EXPECT_TRUE(f.left >= 0 && f.top >= 0 && f.right <= kScreenWidth && f.bottom <= kScreenHeight)
+        << "the form " << where << " leaves the window";
+    RectI hull;
+    ASSERT_TRUE(
+        ShipStore::Instance().FocusedScreenBox(MainChart().SyncViewport(), GetPixelSizeMm(), GetMercator(), &hull));
+    EXPECT_TRUE(f.right <= hull.left || f.left >= hull.right || f.bottom <= hull.top || f.top >= hull.bottom)
+        << "the form " << where << " covers the ship";
+    Paint();
+    Picture(std::string("program_ship_info_near_top_") + (c.length > 2000 ? "hull" : "small"));
+    HostClick(WindowRect(form, UI::kFormTitleCloseId));
+    ASSERT_EQ(FormOf<UI::ShipInfoForm>(kShipInfoFormId), nullptr);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Where the ship information form opens: 70 mm left of and 100 mm above the ship's point (below it
-// near the top of the screen, at it near the left edge), and beside the ship whenever the form
-// would cover its symbol or hull there.
+// near the top of the area it may take, at it near the left edge), and beside the ship whenever the
+// form would cover its symbol or hull there or find room neither above nor below it; always inside
+// that area.
 #include <gtest/gtest.h>
 
 #include "panels/ship_info_place.h"
@@ -12,6 +13,7 @@ namespace {
 constexpr double kMm = 3.6;
 constexpr RectD kScreen{0, 0, 1920, 1080};
 constexpr PointD kForm{100 * kMm, 90 * kMm};
+constexpr RectD kBelowToolbar{0, 60, 1920, 1080};
 
 bool Overlaps(const RectD& a, const RectD& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
@@ -40,6 +42,16 @@ TEST(ShipInfoPlaceTest, FormOpensAboveTheShipUnlessItWouldHideItThenBesideIt) {
       // A screen too narrow for either side: above the hull, else below it.
       {"narrow, above", {0, 0, 500, 1080}, {{250, 750}, {230, 600, 270, 900}}, {70, 600 - 10 * kMm - kForm.y}},
       {"narrow, below", {0, 0, 500, 1080}, {{250, 250}, {230, 100, 270, 400}}, {70, 400 + 10 * kMm}},
+      // The area below a toolbar 60 pixels high: a ship 100 pixels below it has the form 10 mm
+      // below its point; a long hull there has it beside the hull, no higher than the toolbar's edge.
+      {"below a toolbar", kBelowToolbar, {{960, 160}, {942, 142, 978, 178}}, {960 - 70 * kMm, 160 + 10 * kMm}},
+      {"hull below a toolbar", kBelowToolbar, {{960, 160}, {940, 60, 980, 260}}, {940 - 10 * kMm - kForm.x, 60}},
+      // Room neither above nor below the point in a short area: beside the ship, level with it.
+      {"short area", {0, 60, 1920, 700}, {{960, 400}, {942, 382, 978, 418}}, {942 - 10 * kMm - kForm.x, 400 - kForm.y / 2}},
+      // Near the right edge the form moves left until it is inside.
+      {"right edge", kScreen, {{1850, 600}, {1832, 582, 1868, 618}}, {1920 - kForm.x, 600 - 100 * kMm}},
+      // A screen too small for the form in either direction: its top-left corner stays inside.
+      {"tiny", {0, 60, 300, 300}, {{150, 200}, {140, 190, 160, 210}}, {0, 60}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -47,9 +59,12 @@ TEST(ShipInfoPlaceTest, FormOpensAboveTheShipUnlessItWouldHideItThenBesideIt) {
     EXPECT_NEAR(corner.x, c.corner.x, 1e-9);
     EXPECT_NEAR(corner.y, c.corner.y, 1e-9);
     const RectD form{corner.x, corner.y, corner.x + kForm.x, corner.y + kForm.y};
+    if (form.right - form.left > c.screen.right - c.screen.left) continue;  // "tiny": no place is clear
     EXPECT_FALSE(Overlaps(form, c.ship.box));
     EXPECT_GE(form.left, c.screen.left);
     EXPECT_LE(form.right, c.screen.right);
+    EXPECT_GE(form.top, c.screen.top);
+    EXPECT_LE(form.bottom, c.screen.bottom);
   }
 }
 
