@@ -42,7 +42,7 @@ void ConfigureRequest(RawHttp& http, const std::string& path) {
   http.headers["Host"] = server.host;
 }
 
-void WriteFetchedBlock(const std::string& body, int32_t blockNumber) {
+void WriteFetchedBlock(const std::string& body, int32_t blockNumber, const std::atomic<bool>* cancel) {
   std::vector<uint8_t> data;
   const size_t limit = GunzipLimit(body.size(), kMaxBlockInflation, kMaxBlockData);
   const int32_t size = body.size() > INT32_MAX ? 0
@@ -51,7 +51,7 @@ void WriteFetchedBlock(const std::string& body, int32_t blockNumber) {
   ShipBlock block;
   if (size <= 0 || !ReadShipBlock(data.data(), static_cast<size_t>(size), block)) return;
   ShipCacheDb cache;
-  if (cache.Open(ShipCachePath(), true)) cache.WriteBlock(block, blockNumber);
+  if (cache.Open(ShipCachePath(), true)) cache.WriteBlock(block, blockNumber, cancel);
   cache.Close();
 }
 
@@ -111,7 +111,7 @@ void FetchShipBlock(int32_t blockNumber, int64_t localVersion, const std::atomic
   http.Execute();
   const bool cancelled = http.cancelled.load() || (cancel && cancel->load());
   if (!completed || cancelled || http.Status() != kHttpOk) return;
-  WriteFetchedBlock(body, blockNumber);
+  WriteFetchedBlock(body, blockNumber, cancel);
 }
 
 void StartShipBlockSync(TaskManager& manager) {

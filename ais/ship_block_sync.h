@@ -29,7 +29,7 @@ void StartShipBlockSync();
 
 // Fetches one block on the calling thread and writes it into the cache. Nothing changes unless
 // the reply has status 200 and its body is a gzip member holding a valid block. `cancel` (may be
-// null) aborts the request.
+// null) aborts the request, and the write of the block between two ships (nothing of it is kept).
 void FetchShipBlock(int32_t blockNumber, int64_t localVersion, const std::atomic<bool>* cancel);
 
 }  // namespace Vantir

@@ -16,6 +16,15 @@ namespace {
 constexpr char kShipsLayer[] = "ships";
 constexpr char kVersionLayer[] = "ver";
 
+// A block write looks up its version row by block number and every ship's row by the server's
+// record id, and the ship lookups go by MMSI. Without an index each of those reads the whole
+// table: a block of N new ships then visits N*N/2 rows, hours for a million ships.
+constexpr const char* kIndexStatements[] = {
+    "CREATE INDEX IF NOT EXISTS ships_mmsi ON ships(mmsi)",
+    "CREATE INDEX IF NOT EXISTS ships_id ON ships(id)",
+    "CREATE INDEX IF NOT EXISTS ver_db ON ver(db)",
+};
+
 std::vector<std::shared_ptr<FieldInfo>> ShipFields() {
   const std::pair<const char*, uint8_t> columns[] = {
       {"id", kFieldInt32},     {"mmsi", kFieldInt32},      {"length", kFieldInt32}, {"width", kFieldInt32},
@@ -96,21 +105,27 @@ bool ShipCacheDb::OpenExisting(const std::string& path) {
     Close();
     return false;
   }
+  AddIndexes();
   baseName_ = BaseNameOf(path);
   return true;
+}
+
+void ShipCacheDb::AddIndexes() {
+  // An index already there costs a look at the schema; a missing one is built once, here. One that
+  // cannot be built (a read-only file, another writer holding the lock) is tried at the next open.
+  for (const char* statement : kIndexStatements) ExecuteOnce(statement);
 }
 
 bool ShipCacheDb::CreateNew(const std::string& path) {
   bool ok = DataSource::Create(path);
   if (ok) ships_ = CreateLayer(kShipsLayer, ShipFields());
-  // The index only speeds up the lookup by MMSI; the cache works without it.
-  if (ships_) ExecuteOnce("CREATE INDEX ships_mmsi ON ships(mmsi)");
   if (ships_) ver_ = CreateLayer(kVersionLayer, VersionFields());
   if (!ok || !ships_ || !ver_) {
     Close();
     DeleteTree(path);
     return false;
   }
+  AddIndexes();
   baseName_ = BaseNameOf(path);
   return true;
 }
@@ -147,10 +162,13 @@ bool ShipCacheDb::WriteShipRow(const CachedShip& ship) {
          SetInt(ships_, "source", ship.source) && ships_->SaveRow() != 0;
 }
 
-bool ShipCacheDb::WriteBlock(const ShipBlock& block, int32_t blockNumber) {
+bool ShipCacheDb::WriteBlock(const ShipBlock& block, int32_t blockNumber, const std::atomic<bool>* cancel) {
   if (!ships_ || !ver_ || !Begin()) return false;
   bool ok = WriteVersionRow(block.version, blockNumber);
-  for (size_t i = 0; ok && i < block.ships.size(); ++i) ok = WriteShipRow(block.ships[i]);
+  for (size_t i = 0; ok && i < block.ships.size(); ++i) {
+    // A block may hold a server's whole fleet: shut-down must not wait for the rest of it.
+    ok = !(cancel && cancel->load(std::memory_order_relaxed)) && WriteShipRow(block.ships[i]);
+  }
   if (ok && Commit()) return true;
   Rollback();
   return false;

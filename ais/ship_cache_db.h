@@ -3,6 +3,7 @@
 // each server block), and the block format the server sends.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -53,15 +54,19 @@ class ShipCacheDb : public DataSource {
   ~ShipCacheDb() override;
 
   // Opens the file when it exists (both layers must be present; the file is never repaired) or,
-  // with `create`, makes it with both layers and the MMSI index (a failed creation deletes the
-  // file). False leaves the object closed.
+  // with `create`, makes it with both layers (a failed creation deletes the file). Either way the
+  // file then has the indexes its writes and lookups search by: a cache made without one gains it
+  // here, and one that cannot be added (a read-only file) leaves the cache usable but slower. False
+  // leaves the object closed.
   bool Open(const std::string& path, bool create);
   void Close() override;
 
   // Writes the block's ships and its version in one transaction. A ship is matched to a stored row
   // by the server's record id (column `id`): that row is updated, otherwise a new row is added.
-  // False when anything fails; the transaction is then rolled back and nothing of the block stays.
-  bool WriteBlock(const ShipBlock& block, int32_t blockNumber);
+  // `cancel` (may be null) is looked at before each ship: once it is set the write stops. False
+  // when anything fails or the write was cancelled; the transaction is then rolled back and nothing
+  // of the block stays, its version included, so that the next synchronisation asks for it again.
+  bool WriteBlock(const ShipBlock& block, int32_t blockNumber, const std::atomic<bool>* cancel = nullptr);
 
   // Name and call sign of the first row with the MMSI; true when at least one is non-empty.
   bool FindByMmsi(int32_t mmsi, std::string& name, std::string& callSign);
@@ -82,6 +87,7 @@ class ShipCacheDb : public DataSource {
 
   bool OpenExisting(const std::string& path);
   bool CreateNew(const std::string& path);
+  void AddIndexes();
   bool WriteVersionRow(int64_t version, int32_t blockNumber);
   bool WriteShipRow(const CachedShip& ship);
   // VANTIR_ID of the first row matching a one-parameter integer query; 0 when none.

@@ -1,6 +1,8 @@
 // Block synchronisation of the ship static-data cache against the tile server stand-in: new,
-// updated and unchanged blocks, damaged and failed block replies, an unreadable block list and a
-// server that stalls until the synchronisation is cancelled.
+// updated and unchanged blocks, damaged and failed block replies, an unreadable block list, a
+// server that stalls until the synchronisation is cancelled and a cancel while a block is written.
+#include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "ais/ship_cache_db.h"
 #include "foundation/task_manager.h"
 #include "tests/ais/tile_server_env.h"
+#include "tests/support/sqlite_connection_hook.h"
 
 namespace Vantir {
 namespace {
@@ -222,6 +225,38 @@ TEST_F(ShipBlockSyncTest, CancellingDuringAStalledBlockStopsTheWalk) {
   EXPECT_EQ(BlockTargets(), (std::vector<std::string>{"/getblock?b=0&v=-1", "/getblock?b=1&v=-1"}));
   EXPECT_EQ(Ships(), (std::vector<StoredShip>{{1, 412000001, "FIRST", "F1"}}));
   EXPECT_EQ(Versions(), (std::vector<int64_t>{1}));
+}
+
+// A block may hold a server's whole fleet, written in one transaction. Cancelled while it is written
+// (here as its hundredth ship goes in), the write stops before the next ship and nothing of the block
+// stays, its version included, so that the next synchronisation asks for it again.
+TEST_F(ShipBlockSyncTest, CancellingWhileABlockIsWrittenKeepsNothingOfIt) {
+  std::vector<CachedShip> ships;
+  for (int32_t i = 0; i < 2000; ++i) ships.push_back(Ship(i + 1, 412000000 + i, "SHIP", "CS"));
+  server_.SetBlock(0, Block(4, ships));
+  ReadLocalBlockVersions();  // creates the cache
+
+  struct Watch {
+    std::atomic<bool> cancel{false};
+    int inserted = 0;
+  } watch;
+  {
+    TestSupport::NewConnectionHook hook([&watch](sqlite3* db) {
+      sqlite3_update_hook(
+          db,
+          [](void* context, int operation, const char*, const char* table, sqlite3_int64) {
+            auto* w = static_cast<Watch*>(context);
+            if (operation == SQLITE_INSERT && std::strcmp(table, "ships") == 0 && ++w->inserted == 100) {
+              w->cancel = true;
+            }
+          },
+          &watch);
+    });
+    FetchShipBlock(0, -1, &watch.cancel);
+  }
+  EXPECT_EQ(watch.inserted, 100);
+  EXPECT_TRUE(Ships().empty());
+  EXPECT_TRUE(Versions().empty());
 }
 
 }  // namespace
