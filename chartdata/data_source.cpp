@@ -24,7 +24,7 @@ constexpr char kRegistryCreate[] =
     "SCAMIN INTEGER,SCAMAX INTEGER,RESERVED1 TEXT,RESERVED2 BLOB)";
 
 constexpr char kRegistrySelect[] =
-    "SELECT VANTIR_X1,VANTIR_X2,VANTIR_Y1,VANTIR_Y2,NAME,TYPE,COUNT,HIDE,SCAMIN,SCAMAX \t\t\t\t\t\t\t "
+    "SELECT VANTIR_X1,VANTIR_X2,VANTIR_Y1,VANTIR_Y2,NAME,TYPE,COUNT,HIDE,SCAMIN,SCAMAX,VANTIR_ID \t\t\t\t\t\t\t "
     "FROM VANTIR_REGISTRY WHERE NAME <> 'VANTIR_META' ORDER BY VANTIR_ID";
 
 std::string LowerAscii(const std::string& s) {
@@ -54,14 +54,14 @@ void AppendU32(std::vector<uint8_t>* out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out->push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
-// Prepares `sql`, binds `name` as text to parameter 1 and steps once. Returns the statement
-// (caller finalises) positioned on its first row, or null when preparing failed; *hasRow tells
-// whether a row came.
-sqlite3_stmt* SelectByName(const SqliteBase& db, const std::string& sql, const std::string& name, bool* hasRow) {
+// Prepares `sql`, binds the layer's registry row id to parameter 1 and steps once. Returns the
+// statement (caller finalises) positioned on its first row, or null when preparing failed; *hasRow
+// tells whether a row came.
+sqlite3_stmt* SelectRegistryRow(const SqliteBase& db, const char* sql, int64_t registryId, bool* hasRow) {
   *hasRow = false;
   sqlite3_stmt* st = db.Prepare(sql);
   if (!st) return nullptr;
-  if (sqlite3_bind_text(st, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT) != SQLITE_OK) {
+  if (sqlite3_bind_int64(st, 1, registryId) != SQLITE_OK) {
     sqlite3_finalize(st);
     return nullptr;
   }
@@ -138,7 +138,8 @@ bool DataSourceLayer::HasGeometryColumn() const {
 FieldSchema* DataSourceLayer::GetFieldSchema() {
   if (schema_) return schema_.get();
   bool hasRow = false;
-  sqlite3_stmt* st = SelectByName(*store_, "SELECT FIELDS FROM VANTIR_REGISTRY WHERE NAME=?", name_, &hasRow);
+  sqlite3_stmt* st =
+      SelectRegistryRow(*store_, "SELECT FIELDS FROM VANTIR_REGISTRY WHERE VANTIR_ID=?", registryId_, &hasRow);
   if (!st) return nullptr;
   if (hasRow) {
     auto schema = std::make_unique<FieldSchema>();
@@ -173,8 +174,9 @@ bool DataSourceLayer::RefreshStats() {
   if (sqlite3_finalize(st) != SQLITE_OK) return false;
   const int32_t count32 = static_cast<int32_t>(count);
 
-  sql = geometry ? "UPDATE VANTIR_REGISTRY SET VANTIR_X1=?,VANTIR_X2=?,VANTIR_Y1=?,VANTIR_Y2=?,COUNT=? WHERE NAME=?"
-                 : "UPDATE VANTIR_REGISTRY SET COUNT=? WHERE NAME=?";
+  sql = geometry
+            ? "UPDATE VANTIR_REGISTRY SET VANTIR_X1=?,VANTIR_X2=?,VANTIR_Y1=?,VANTIR_Y2=?,COUNT=? WHERE VANTIR_ID=?"
+            : "UPDATE VANTIR_REGISTRY SET COUNT=? WHERE VANTIR_ID=?";
   st = store_->Prepare(sql);
   if (!st) return false;
   int param = 1;
@@ -183,8 +185,7 @@ bool DataSourceLayer::RefreshStats() {
     for (int i = 0; i < 4; ++i) bound = bound && sqlite3_bind_int64(st, param++, box[i]) == SQLITE_OK;
   }
   bound = bound && sqlite3_bind_int64(st, param++, count32) == SQLITE_OK;
-  bound = bound && sqlite3_bind_text(st, param, name_.data(), static_cast<int>(name_.size()), SQLITE_TRANSIENT) ==
-                       SQLITE_OK;
+  bound = bound && sqlite3_bind_int64(st, param, registryId_) == SQLITE_OK;
   const bool done = bound && sqlite3_step(st) == SQLITE_DONE;
   if (sqlite3_finalize(st) != SQLITE_OK || !done) return false;
 
@@ -197,9 +198,9 @@ bool DataSourceLayer::RefreshStats() {
 bool DataSourceLayer::ReadStyleBytes(std::vector<uint8_t>* out) {
   out->clear();
   if (!store_ || !store_->IsOpen()) return false;
-  // The name is bound, never pasted into the statement: a quote in it cannot change the query.
   bool hasRow = false;
-  sqlite3_stmt* st = SelectByName(*store_, "SELECT STYLE FROM VANTIR_REGISTRY WHERE NAME = ?", name_, &hasRow);
+  sqlite3_stmt* st =
+      SelectRegistryRow(*store_, "SELECT STYLE FROM VANTIR_REGISTRY WHERE VANTIR_ID=?", registryId_, &hasRow);
   if (!st) return false;
   bool read = false;
   if (hasRow && sqlite3_column_type(st, 0) == SQLITE_BLOB) {
@@ -293,6 +294,7 @@ bool DataSource::Open(const std::string& path) {
     layer->hidden_ = sqlite3_column_int64(st, 7) != 0;
     layer->scaleMin_ = sqlite3_column_int(st, 8);
     layer->scaleMax_ = sqlite3_column_int(st, 9);
+    layer->registryId_ = sqlite3_column_int64(st, 10);
     nameIndex_[key] = layer.get();
     layers_.push_back(std::move(layer));
   }
@@ -344,11 +346,13 @@ DataSourceLayer* DataSource::CreateLayer(const std::string& name,
       ok = sqlite3_finalize(st) == SQLITE_OK && ok;
     }
   }
+  const int64_t registryId = sqlite3_last_insert_rowid(Handle());
   if (!ok || !Commit()) {
     Rollback();
     return nullptr;
   }
   auto layer = std::make_unique<DataSourceLayer>(this, name, kLayerAttributes);
+  layer->registryId_ = registryId;
   DataSourceLayer* result = layer.get();
   layers_.push_back(std::move(layer));
   nameIndex_[key] = result;

@@ -115,6 +115,9 @@ class DataSourceLayer {
   DataSource* store_;
   std::string name_;
   uint8_t type_;
+  // The layer's registry row: its field list, style and statistics are read and written by this
+  // row id, which SQLite finds without reading the registry through (a style is read per tile).
+  int64_t registryId_ = 0;
   int32_t count_ = 0;
   RectI extent_;
   int32_t scaleMin_ = 0;
