@@ -183,6 +183,87 @@ bool UnpackBlob(const uint8_t* data, size_t size, msgpack::object_handle* handle
   return true;
 }
 
+bool Cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(std::memory_order_relaxed); }
+
+// Where the walk over a document's elements ends: the version the configuration in memory ends
+// with, and the last element for the workspace that is to be stored and applied, with the version
+// in force when it was read.
+struct DocumentWalk {
+  int32_t version = 0;
+  bool taken = false;
+  int32_t takenVersion = 0;
+  std::vector<ServiceEntry> services;
+  std::vector<ShipTypeGroup> groups;
+};
+
+int32_t VersionOf(const json& version) {
+  const int64_t v = version.is_number_unsigned()
+                        ? static_cast<int64_t>(std::min<uint64_t>(version.get<uint64_t>(), INT32_MAX))
+                        : version.get<int64_t>();
+  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+// The elements are read in order as though each were applied in turn: an element for the workspace
+// takes its version (the version in force already ends the walk) and its lists; anything that is
+// not an object where one is expected ends the walk, what was read before it standing. Only the
+// last element read counts: storing and applying each in turn left the same cached copy, and a
+// document of thousands of them once held start-up for minutes with two commits apiece.
+DocumentWalk WalkDocument(const json& doc, const std::string& workspace, int32_t version,
+                          const std::atomic<bool>* cancel) {
+  DocumentWalk walk;
+  walk.version = version;
+  try {
+    for (const json& element : doc) {
+      if (Cancelled(cancel) || !element.is_object()) break;
+      const auto ws = element.find("WorkSpace");
+      if (ws == element.end() || !ws->is_string() || !SameWorkspace(ws->get_ref<const std::string&>(), workspace)) {
+        continue;
+      }
+      const auto v = element.find("Version");
+      if (v != element.end() && v->is_number_integer()) {
+        const int32_t v32 = VersionOf(*v);
+        if (v32 == walk.version) break;
+        walk.version = v32;
+      }
+      std::vector<ServiceEntry> services;
+      std::vector<ShipTypeGroup> groups;
+      if (!ReadElement(element, services, groups)) break;
+      walk.taken = true;
+      walk.takenVersion = walk.version;
+      walk.services = std::move(services);
+      walk.groups = std::move(groups);
+    }
+  } catch (const std::exception&) {
+    // A value the JSON library refuses to convert ends the document like any other damage.
+  }
+  return walk;
+}
+
+// Caches the element taken (the workspace name and the packed configuration, in one transaction)
+// and only then makes it the configuration in force and applies it. Nothing changes when the
+// workspace name cannot be stored.
+void StoreAndApply(DocumentWalk& walk, const std::string& workspace) {
+  SqliteBase& store = GetConfigDb();
+  if (!store.IsOpen()) return;
+  ServiceConfig next;
+  next.version = walk.takenVersion;
+  next.services = std::move(walk.services);
+  next.shipTypes = std::move(walk.groups);
+  const bool transaction = store.Begin();
+  bool stored = store.SetConfigText(kInterfaceKey, LowerWorkspaceName(workspace));
+  if (stored) {
+    const std::vector<uint8_t> blob = PackServiceConfig(next);
+    if (!blob.empty()) store.SetConfigBlob(kInterfaceDataKey, blob.data(), static_cast<int>(blob.size()));
+  }
+  if (transaction) {
+    if (stored) stored = store.Commit();
+    if (!stored) store.Rollback();
+  }
+  if (!stored) return;
+  GetServiceConfig() = std::move(next);
+  ApplyServiceConfig();
+}
+
 }  // namespace
 
 ServiceConfig& GetServiceConfig() {
@@ -351,7 +432,8 @@ void ApplyServiceConfig() {
   }
 }
 
-void OnServiceConfigDownloaded(const std::string& body, const std::string& workspace, int32_t status) {
+void OnServiceConfigDownloaded(const std::string& body, const std::string& workspace, int32_t status,
+                               const std::atomic<bool>* cancel) {
   if (status != 200 || body.empty()) return;
   json doc;
   try {
@@ -361,36 +443,11 @@ void OnServiceConfigDownloaded(const std::string& body, const std::string& works
   }
   if (!doc.is_array()) return;
   ServiceConfig& config = GetServiceConfig();
-  try {
-    for (const json& element : doc) {
-      if (!element.is_object()) return;
-      const auto ws = element.find("WorkSpace");
-      if (ws == element.end() || !ws->is_string() || !SameWorkspace(ws->get<std::string>(), workspace)) continue;
-      const auto version = element.find("Version");
-      if (version != element.end() && version->is_number_integer()) {
-        const int64_t v = version->is_number_unsigned()
-                              ? static_cast<int64_t>(std::min<uint64_t>(version->get<uint64_t>(), INT32_MAX))
-                              : version->get<int64_t>();
-        const int32_t v32 = static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-        if (v32 == config.version) return;
-        config.version = v32;
-      }
-      std::vector<ServiceEntry> services;
-      std::vector<ShipTypeGroup> groups;
-      if (!ReadElement(element, services, groups)) return;
-      SqliteBase& store = GetConfigDb();
-      if (!store.IsOpen()) continue;
-      if (!store.SetConfigText(kInterfaceKey, LowerWorkspaceName(workspace))) continue;
-      config.services = std::move(services);
-      config.shipTypes = std::move(groups);
-      config.shipItems.clear();
-      const std::vector<uint8_t> blob = PackServiceConfig(config);
-      if (!blob.empty()) store.SetConfigBlob(kInterfaceDataKey, blob.data(), static_cast<int>(blob.size()));
-      ApplyServiceConfig();
-    }
-  } catch (const std::exception&) {
-    // A value the JSON library refuses to convert ends the document like any other damage.
-  }
+  DocumentWalk walk = WalkDocument(doc, workspace, config.version, cancel);
+  // Start-up has stopped waiting: the configuration it went on with stays as it was.
+  if (Cancelled(cancel)) return;
+  if (walk.taken) StoreAndApply(walk, workspace);
+  config.version = walk.version;
 }
 
 }  // namespace Vantir

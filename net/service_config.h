@@ -99,10 +99,14 @@ void StartServiceConfigLoad();
 // name, lower-cased.
 std::string LoadCachedServiceConfig();
 // One request for "/download/interfaces.json" on the maker's web host; its completion runs
-// OnServiceConfigDownloaded. `cancel` (may be null) makes it give up.
+// OnServiceConfigDownloaded. `cancel` (may be null) makes it give up, the request or the handling of
+// the document received.
 void DownloadServiceConfig(const std::string& workspace, const std::atomic<bool>* cancel = nullptr);
-// Checks, caches and applies a received document (status is the HTTP status).
-void OnServiceConfigDownloaded(const std::string& body, const std::string& workspace, int32_t status);
+// Checks, caches and applies a received document (status is the HTTP status). Of the elements for
+// the workspace only the last one read counts: it is cached in one transaction and applied once.
+// Once `cancel` (may be null) is set nothing more is read, stored or applied.
+void OnServiceConfigDownloaded(const std::string& body, const std::string& workspace, int32_t status,
+                               const std::atomic<bool>* cancel = nullptr);
 // Sets the endpoints from ServiceConfig and merges its ship types into the style table.
 void ApplyServiceConfig();
 

@@ -48,7 +48,7 @@ void DownloadServiceConfig(const std::string& workspace, const std::atomic<bool>
   http.onBody = [&body](HttpCli*, unsigned char* data, int length) {
     body.append(reinterpret_cast<const char*>(data), static_cast<size_t>(length));
   };
-  http.onComplete = [&](HttpCli* client) { OnServiceConfigDownloaded(body, workspace, client->Status()); };
+  http.onComplete = [&](HttpCli* client) { OnServiceConfigDownloaded(body, workspace, client->Status(), cancel); };
   http.Execute();
 }
 
@@ -62,7 +62,9 @@ void StartServiceConfigLoad() {
     done.set_value();
   });
   // The request carries its own overall deadline; this wait is the backstop should anything in it
-  // fail to notice, so that start-up never waits without bound. The cached copy stays in force.
+  // fail to notice, so that start-up never waits without bound. The flag stops the request, or the
+  // handling of a document already received before anything of it is stored or applied: the cached
+  // copy stays in force.
   if (finished.wait_for(std::chrono::seconds(kServiceConfigDeadlineSeconds + 2)) != std::future_status::ready) {
     cancel = true;
   }

@@ -2,10 +2,13 @@
 // bounded download at start-up.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "foundation/sqlite_base.h"
 #include "foundation/task_manager.h"
@@ -297,6 +300,71 @@ TEST_F(ServiceConfigTest, AppliedHookRunsInTheFinishingStep) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   EXPECT_EQ(calls, 1);
+}
+
+// A document of the largest size the download accepts, every element of it for the workspace with a
+// newer version: each was once stored in two commits and applied in turn (26,491 of them held start-up
+// for two minutes with the store on disk). Only the last one counts: it is stored in one transaction
+// and applied once, and what only the earlier elements named is not applied.
+TEST_F(ServiceConfigTest, OfManyElementsForTheWorkspaceOnlyTheLastIsStoredAndApplied) {
+  std::string document = "[";
+  for (int version = 1; document.size() < (1u << 20) - 200; ++version) {
+    document += R"({"WorkSpace":"harbour","Version":)" + std::to_string(version) +
+                R"(,"Services":[{"name":"ruleengine","address":"http://r.test/"}]},)";
+  }
+  document +=
+      R"({"WorkSpace":"harbour","Version":1000000,"Services":[{"name":"history","address":"http://h.test/"}]}])";
+  ASSERT_LE(document.size(), size_t{1} << 20);
+
+  struct Writes {
+    int commits = 0;
+    int rows = 0;
+  } writes;
+  sqlite3* db = GetConfigDb().Handle();
+  sqlite3_commit_hook(
+      db,
+      [](void* w) {
+        ++static_cast<Writes*>(w)->commits;
+        return 0;
+      },
+      &writes);
+  sqlite3_update_hook(
+      db, [](void* w, int, const char*, const char*, sqlite3_int64) { ++static_cast<Writes*>(w)->rows; }, &writes);
+  int applied = 0;
+  SetServiceEndpointsAppliedHook([&] { ++applied; });
+  OnServiceConfigDownloaded(document, "harbour", 200);
+  sqlite3_commit_hook(db, nullptr, nullptr);
+  sqlite3_update_hook(db, nullptr, nullptr);
+  TaskManager& tasks = TaskManager::Instance();
+  while (!tasks.IsIdle()) {
+    tasks.Tick();
+    std::this_thread::yield();
+  }
+  tasks.Tick();
+
+  EXPECT_EQ(writes.commits, 1);
+  EXPECT_EQ(writes.rows, 2);  // the workspace name and the packed configuration
+  EXPECT_EQ(applied, 1);
+  EXPECT_EQ(GetServiceConfig().version, 1000000);
+  EXPECT_EQ(GetServiceEndpoints().historyHost, "h.test");
+  EXPECT_EQ(GetServiceEndpoints().ruleEngineHost, "");
+  std::vector<uint8_t> blob;
+  ASSERT_GT(GetConfigDb().GetConfigBlob(kInterfaceDataKey, blob), 0);
+  ServiceConfig cached;
+  ASSERT_TRUE(UnpackServiceConfig(blob.data(), blob.size(), cached));
+  EXPECT_EQ(cached.version, 1000000);
+}
+
+// Start-up waits for the document only so long; past that it sets the download's cancel flag and
+// goes on with the cached copy. A document received by then is neither stored nor applied.
+TEST_F(ServiceConfigTest, ADocumentReceivedAfterStartUpGaveUpChangesNothing) {
+  const std::atomic<bool> cancel{true};
+  OnServiceConfigDownloaded(kDocument, "harbour", 200, &cancel);
+  EXPECT_EQ(GetServiceConfig().version, 0);
+  EXPECT_EQ(GetServiceEndpoints().ruleEngineHost, "");
+  bool found = true;
+  GetConfigDb().GetConfigText(kInterfaceKey, &found);
+  EXPECT_FALSE(found);
 }
 
 class ServiceConfigDownloadTest : public ServiceConfigTest {
