@@ -75,6 +75,8 @@ bool HoldsItemKey(const json& value) {
   return false;
 }
 
+bool IsString(const json& value) { return value.is_string(); }
+
 bool DimensionEqual(float a, float b) { return std::fabs(static_cast<double>(a) - static_cast<double>(b)) <= 1e-6; }
 
 }  // namespace
@@ -98,6 +100,9 @@ bool PilotItem::FromJson(const json& value) {
     ReadText(value, "endPos", endPos);
     const auto names = value.find("pilots");
     if (names != value.end() && names->is_array()) {
+      // Room for exactly the names: a list grown by doubling would hold up to three times their
+      // strings while it moves, some ninety bytes for the three of an empty name in the text.
+      pilots.reserve(static_cast<size_t>(std::count_if(names->begin(), names->end(), IsString)));
       for (const json& name : *names) {
         if (name.is_string()) pilots.push_back(name.get<std::string>());
       }

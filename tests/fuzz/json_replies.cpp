@@ -23,10 +23,17 @@
 
 namespace {
 
-// The reader's bound (allocation_bound.h). The readers take the document as a parsed JSON value: an empty
+// The readers' bound (allocation_bound.h). The readers take the document as a parsed JSON value: an empty
 // array or object of two or three bytes, or a nesting level of one byte, becomes a value with its
 // container, 20 to 60 bytes. Measured 46 per byte at the most (a polygon list of empty polygons).
 constexpr FuzzBound::Ratios kBound{.single = 16, .held = 64};
+
+// The pilot-plan document is read into items of 320 bytes, room for all of them taken at once: an item
+// of ten bytes, {"imo":0} and its comma, costs 32 bytes per byte in that one allocation besides the 17
+// of its parsed JSON. Measured 49.0 per byte held and 32.0 for the largest allocation (16,385 and
+// 65,537 such items); lists of empty pilot names ("", three bytes each) 38.3 and 10.7.
+constexpr uint8_t kPilotPlanPick = 8;
+constexpr FuzzBound::Ratios kPilotPlanBound{.single = 32, .held = 49};
 
 // A reply as ParseShipQueryReply sees it: status 200 and a length that matches the body.
 class Reply : public Vantir::HttpCli {
@@ -43,8 +50,8 @@ class Reply : public Vantir::HttpCli {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > (1 << 20)) return 0;
   FuzzLibrary::Get();
-  const FuzzBound::Scope bound(size, kBound);
   const uint8_t pick = data[0] % 13;
+  const FuzzBound::Scope bound(size, pick == kPilotPlanPick ? kPilotPlanBound : kBound);
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
   switch (pick) {
     case 0: Vantir::OnServiceConfigDownloaded(text, "fuzz", 200); return 0;
@@ -72,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
   if (doc.is_discarded()) return 0;
   switch (pick) {
-    case 8: {
+    case kPilotPlanPick: {
       Vantir::PilotPlanSpace plan;
       plan.FromJson(doc);
       break;

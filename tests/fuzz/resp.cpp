@@ -6,9 +6,12 @@
 #include "allocation_bound.h"
 
 namespace {
-// The reader's bound (allocation_bound.h). An array takes room for four elements when it opens and a bulk
-// payload room for the bytes that came with its length: about 48 bytes per byte at the most.
-constexpr FuzzBound::Ratios kBound{.single = 32, .held = 64};
+// The reader's bound (allocation_bound.h). Every element of an array is a value of 48 bytes, and the
+// array's room grows by doubling: an array of empty simple strings ("+\r\n", three bytes each) holds
+// 16 bytes per byte once read and, while its room doubles, the old room and the new at once.
+// Measured 48.0 per byte held and 32.0 for its largest allocation (524,289 such strings; 600,000 hold
+// 41.9); arrays of integers or of empty arrays 36.0 and 24.0, of empty bulk strings 24.0 and 16.0.
+constexpr FuzzBound::Ratios kBound{.single = 32, .held = 48};
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

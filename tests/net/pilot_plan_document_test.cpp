@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "net/pilot_plan.h"
+#include "tests/support/allocation_meter.h"
 
 namespace Vantir {
 namespace {
@@ -109,6 +110,26 @@ TEST(PilotPlanSpace, ElementsWithoutAnItemKeyAreNoItems) {
     EXPECT_LE(space.items.capacity(), 1u);
     EXPECT_EQ(space.mmsis, (std::unordered_set<int32_t>{INT_MAX}));
   }
+}
+
+// A pilot's name is a string of 32 bytes for the three bytes of an empty one in the text ("",). A list
+// grown by doubling held up to three times that while it moved, 32 bytes per byte of the list; room
+// for exactly the names holds a third of it.
+TEST(PilotPlanSpace, PilotNamesTakeRoomOnceEach) {
+  ASSERT_TRUE(TestSupport::AllocationMeter::Available());
+  std::string names = R"("")";
+  for (int i = 0; i < 65536; ++i) names += R"(,"")";
+  const json doc = json::parse(R"({"items": [{"pilots": [)" + names + "]}]}");
+  PilotPlanSpace space;
+  size_t peak = 0;
+  {
+    TestSupport::AllocationMeter meter;
+    ASSERT_TRUE(space.FromJson(doc));
+    peak = meter.PeakBytes();
+  }
+  ASSERT_EQ(space.items.size(), 1u);
+  EXPECT_EQ(space.items[0].pilots.size(), 65537u);
+  EXPECT_LE(peak, 12 * names.size());
 }
 
 TEST(PilotPlanSpace, DefaultColourNeedsThreeOrFourIntegers) {
