@@ -14,7 +14,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # libraries
   libsqlite3-dev zlib1g-dev liblz4-dev libhttp-parser-dev nlohmann-json3-dev libmsgpack-cxx-dev
-  libssl-dev openssl libsdl2-dev libcairo2-dev libpango1.0-dev libpng-dev libjpeg62-turbo-dev
+  libssl-dev openssl libsdl2-dev libcairo2-dev libpixman-1-dev libpango1.0-dev libpng-dev libjpeg62-turbo-dev
   # fonts
   fonts-wqy-microhei fonts-dejavu-core fontconfig
   # tests: real window, Redis peer, catalogue source, benchmark reference client

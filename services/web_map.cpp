@@ -33,6 +33,7 @@ bool WebMap::StoreTile(const TileKey& tile, const TileCacheEntry& entry, bool no
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stored = cache_.Put(tile.Text(), EncodeTileValue(entry), true);
+    decoded_.Forget(tile);
     if (stored && notify) {
       for (const auto& [view, tiles] : pending_)
         if (tiles.count(tile) && IsActiveViewInRenderList(view)) waiting.push_back(view);
@@ -64,6 +65,7 @@ bool WebMap::LoadTile(const TileKey& tile, TileCacheEntry* entry) {
 
 bool WebMap::RemoveTile(const TileKey& tile) {
   std::lock_guard<std::mutex> lock(mutex_);
+  decoded_.Forget(tile);
   return cache_.Remove(tile.Text(), false);
 }
 

@@ -4,8 +4,8 @@
 // Built only by the web map manager and held by shared references (the manager's lists and every
 // download task of the source), so it lives until the last running download has returned. The
 // mutex guards the cache and the pending sets: StoreTile (user-interface thread), LoadTile
-// (render thread and download workers) and RemoveTile take it themselves; callers of Cache() and
-// Pending() hold it.
+// (render thread and download workers) and RemoveTile take it themselves; callers of Cache(),
+// Decoded() and Pending() hold it. The pictures kept per view (Kept()) are the render thread's.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,8 @@
 #include <set>
 #include <string>
 
+#include "services/decoded_tiles.h"
+#include "services/kept_web_picture.h"
 #include "services/tile_memory_cache.h"
 #include "services/tile_value.h"
 #include "services/web_map_source.h"
@@ -45,7 +47,7 @@ class WebMap {
   bool StoreTile(const TileKey& tile, const TileCacheEntry& entry, bool notify);
   // Fills `entry` from memory or disk; false when the tile is not cached or its value is damaged.
   bool LoadTile(const TileKey& tile, TileCacheEntry* entry);
-  // Removes the tile from both cache levels.
+  // Removes the tile from both cache levels (and its decoded picture).
   bool RemoveTile(const TileKey& tile);
   // Takes the tile out of every view's pending set.
   void ForgetPending(const TileKey& tile);
@@ -56,7 +58,12 @@ class WebMap {
 
   std::mutex& Mutex() { return mutex_; }
   TileMemoryCache& Cache() { return cache_; }
+  // The decoded pictures of the cached tiles; a tile stored or removed loses its picture.
+  DecodedTiles& Decoded() { return decoded_; }
   PendingSets& Pending() { return pending_; }
+  // Render thread: what the source drew for each view, kept for that view's next frame.
+  using KeptPictures = std::map<const Chart*, KeptWebPicture>;
+  KeptPictures& Kept() { return kept_; }
 
  private:
   const uint32_t id_;
@@ -64,7 +71,9 @@ class WebMap {
   const WebMapSource source_;
   std::mutex mutex_;
   TileMemoryCache cache_;
+  DecodedTiles decoded_;
   PendingSets pending_;
+  KeptPictures kept_;
   bool outage_ = false;  // user-interface thread only
 };
 

@@ -97,13 +97,15 @@ bool WebMapManager::RemoveNow(const std::string& name, bool deleteCache) {
   return true;
 }
 
-void WebMapManager::DrawTiles(Canvas& canvas, Chart& view, const Viewport& viewport, bool allowRequests, bool base) {
+bool WebMapManager::DrawTiles(Canvas& canvas, Chart& view, const Viewport& viewport, bool allowRequests, bool base) {
   const auto& list = base ? baseSources_ : overlaySources_;
+  bool whole = true;
   for (size_t i = 0; i < list.size(); ++i) {
-    if (RenderThread::IsInterrupted()) return;
+    if (RenderThread::IsInterrupted()) return false;
     std::shared_ptr<WebMap> map = list[i];
-    DrawWebMapTiles(map, canvas, view, viewport, allowRequests);
+    whole = DrawWebMapTiles(map, canvas, view, viewport, allowRequests) && whole;
   }
+  return whole;
 }
 
 bool WebMapManager::BaseDownloadPending() const {
@@ -130,10 +132,10 @@ bool WebMapManager::RedrawAfterFailures() {
 void InstallWebMapDrawing() {
   WebMapDrawing drawing;
   drawing.drawBase = [](Canvas& canvas, Chart& view, const Viewport& viewport, bool allowRequests) {
-    WebMapManager::Instance().DrawTiles(canvas, view, viewport, allowRequests, true);
+    return WebMapManager::Instance().DrawTiles(canvas, view, viewport, allowRequests, true);
   };
   drawing.drawOverlay = [](Canvas& canvas, Chart& view, const Viewport& viewport, bool allowRequests) {
-    WebMapManager::Instance().DrawTiles(canvas, view, viewport, allowRequests, false);
+    return WebMapManager::Instance().DrawTiles(canvas, view, viewport, allowRequests, false);
   };
   drawing.hasOverlaySource = [] { return WebMapManager::Instance().HasOverlaySource(); };
   drawing.baseDownloadPending = [] { return WebMapManager::Instance().BaseDownloadPending(); };

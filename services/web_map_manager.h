@@ -45,7 +45,8 @@ class WebMapManager {
 
   // Render thread: draws every source of the base (or overlay) list for the view, stopping when
   // the render thread is woken.
-  void DrawTiles(Canvas& canvas, Chart& view, const Viewport& viewport, bool allowRequests, bool base);
+  // True when every visible tile of every source was at hand and the drawing was not cut short.
+  bool DrawTiles(Canvas& canvas, Chart& view, const Viewport& viewport, bool allowRequests, bool base);
   bool HasOverlaySource() const { return !overlaySources_.empty(); }
   bool HasSources() const { return !byName_.empty(); }
   // A base source still has a download queued or running.

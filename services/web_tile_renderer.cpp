@@ -1,20 +1,20 @@
-// Zoom choice, layout, composition and requests of one web tile source's tiles in a chart view.
+// Composition and requests of one web tile source's tiles in a chart view: the kept way, which
+// lays and draws only what changed since the view's last frame, and the plain way it must equal.
 #include "services/web_tile_renderer.h"
 
 #include <algorithm>
-#include <cmath>
 #include <mutex>
 #include <set>
 
 #include "chartdata/cell_catalog.h"
 #include "foundation/clock.h"
-#include "foundation/planar_geometry.h"
 #include "foundation/task_manager.h"
 #include "render/canvas/canvas.h"
-#include "render/frame/chart.h"
 #include "render/canvas/display_units.h"
 #include "render/canvas/image.h"
+#include "render/canvas/image_stretch.h"
 #include "render/canvas/matrix2d.h"
+#include "render/frame/chart.h"
 #include "render/frame/render_list.h"
 #include "render/thread/render_thread.h"
 #include "services/web_map.h"
@@ -23,134 +23,53 @@
 namespace Vantir {
 namespace {
 
-// The composition image may not be wider or taller than an image can be.
-constexpr int64_t kMaxCompositionSide = 32767;
-
 bool Woken() { return RenderThread::IsInterrupted(); }
-
-PointI RoundedPoint(double x, double y) { return PointI{RoundToInt32(x), RoundToInt32(y)}; }
-
-// The unrotated copy of a rotated viewport, turning about the centre of the visible world.
-Viewport UnrotatedCopy(const Viewport& viewport, PointD* pivot) {
-  const RectI screen = viewport.GetScreenRect();
-  const RectD& world = viewport.worldOnScreen;
-  const double left = std::max<double>(screen.left, world.left), right = std::min<double>(screen.right, world.right);
-  const double top = std::max<double>(screen.top, world.top), bottom = std::min<double>(screen.bottom, world.bottom);
-  PointD centre{0, 0};
-  if (left < right && top < bottom) centre = PointD{(left + right) / 2, (top + bottom) / 2};
-  PointD map;
-  viewport.ScreenToMap(centre.x, centre.y, &map.x, &map.y);
-  map.x = std::clamp(map.x, -kWebWorldHalf, kWebWorldHalf);
-  map.y = std::clamp(map.y, -kWebWorldHalf, kWebWorldHalf);
-  Viewport flat = viewport;
-  flat.SetRotationCenter(map);
-  flat.SetRotation(0);
-  flat.MapToScreenD(map.x, map.y, &pivot->x, &pivot->y);
-  return flat;
-}
-
-// The screen point of a grid corner given in web-Mercator metres.
-PointI CornerOnScreen(PointD web, const WebMapSource& source, bool sphericalChart, const Viewport& flat) {
-  if (source.gcjOffset) web = FromGcjWebMercator(web.x, web.y);
-  if (!sphericalChart) web = WebToChartMercator(web.x, web.y);
-  double sx, sy;
-  flat.MapToScreenD(web.x, web.y, &sx, &sy);
-  return RoundedPoint(sx, sy);
-}
-
-// The view's rectangle in the web Mercator of the tiles.
-RectD WebRectOfView(const WebMapSource& source, const Viewport& viewport, bool sphericalChart) {
-  const RectI s = viewport.GetScreenRect();
-  RectD map = viewport.ScreenRectToMap(RectD::FromRectI(s), true);
-  PointD lo{map.left, map.top}, hi{map.right, map.bottom};
-  if (!sphericalChart) {
-    lo = ChartToWebMercator(lo.x, lo.y);
-    hi = ChartToWebMercator(hi.x, hi.y);
-  }
-  if (source.gcjOffset) {
-    lo = ToGcjWebMercator(lo.x, lo.y);
-    hi = ToGcjWebMercator(hi.x, hi.y);
-  }
-  return RectD{lo.x, lo.y, hi.x, hi.y};
-}
-
-// The four corners of the real screen in the unrotated layout.
-void ScreenQuad(const Viewport& viewport, const Viewport& flat, PointI quad[4]) {
-  const RectI s = viewport.GetScreenRect();
-  const double xs[4] = {double(s.left), double(s.right), double(s.right), double(s.left)};
-  const double ys[4] = {double(s.top), double(s.top), double(s.bottom), double(s.bottom)};
-  for (int i = 0; i < 4; ++i) {
-    double mx, my, sx, sy;
-    viewport.ScreenToMap(xs[i], ys[i], &mx, &my);
-    flat.MapToScreenD(mx, my, &sx, &sy);
-    quad[i] = RoundedPoint(sx, sy);
-  }
-}
-
-void CollectVisible(const Viewport& viewport, const Viewport& flat, WebTileLayout* layout) {
-  const RectI screen = viewport.GetScreenRect();
-  PointI quad[4];
-  if (layout->rotated) ScreenQuad(viewport, flat, quad);
-  const TileRange& r = layout->range;
-  for (uint32_t y = r.y0; y <= r.y1; ++y) {
-    for (uint32_t x = r.x0; x <= r.x1; ++x) {
-      const RectI t = layout->TileRect(x, y);
-      const bool seen = layout->rotated ? IntersectsQuad(t, quad)
-                                        : t.left < screen.right && t.right > screen.left &&
-                                              t.top < screen.bottom && t.bottom > screen.top;
-      if (seen) layout->visible.push_back(TileKey{r.z, x, y});
-    }
-  }
-}
-
-// Nearest to the centre tile first; ties to the smaller column, then the larger row.
-void SortNearestFirst(WebTileLayout* layout) {
-  const int64_t cx = (int64_t{layout->range.x0} + layout->range.x1) / 2;
-  const int64_t cy = (int64_t{layout->range.y0} + layout->range.y1) / 2;
-  auto distance = [&](const TileKey& t) {
-    const int64_t dx = int64_t{t.x} - cx, dy = int64_t{t.y} - cy;
-    return dx * dx + dy * dy;
-  };
-  std::stable_sort(layout->visible.begin(), layout->visible.end(), [&](const TileKey& a, const TileKey& b) {
-    const int64_t da = distance(a), db = distance(b);
-    if (da != db) return da < db;
-    if (a.x != b.x) return a.x < b.x;
-    return a.y > b.y;
-  });
-}
-
-void VisibleBounds(WebTileLayout* layout) {
-  layout->visibleX0 = layout->visibleY0 = UINT32_MAX;
-  layout->visibleX1 = layout->visibleY1 = 0;
-  for (const TileKey& t : layout->visible) {
-    layout->visibleX0 = std::min(layout->visibleX0, t.x);
-    layout->visibleY0 = std::min(layout->visibleY0, t.y);
-    layout->visibleX1 = std::max(layout->visibleX1, t.x);
-    layout->visibleY1 = std::max(layout->visibleY1, t.y);
-  }
-}
-
-int32_t TileSide(const WebMapSource& source) { return source.doubleSize ? 512 : 256; }
 
 // The most pixels a tile image may have: twice its side each way, as servers send tiles for
 // high-density screens. A tile's bytes can claim any size, and a few kilobytes of compressed
 // blank would otherwise decode into a picture of hundreds of megabytes.
-int64_t MostTilePixels(const WebMapSource& source) { return int64_t{4} * TileSide(source) * TileSide(source); }
+int64_t MostTilePixels(const WebMapSource& source) { return int64_t{4} * WebTileSide(source) * WebTileSide(source); }
 
 bool IsChartSpherical() { return CellCatalog::Instance().Projection().eccentricity == 0; }
 
+// The screen the viewport draws on, from the canvas origin: the kept screen picture's size.
+RectI ScreenFromOrigin(const Viewport& viewport) {
+  const RectI s = viewport.GetScreenRect();
+  return RectI{0, 0, std::max(s.right, 0), std::max(s.bottom, 0)};
+}
+
+void DrawImageAt(Canvas& canvas, Image& image, float opacity) {
+  canvas.DrawImage(&image, RectF{0, 0, 0, 0}, RectI{}, opacity);
+}
+
+// A turned view: the composition stretched over its rectangle of the unrotated layout and turned
+// about the layout's pivot, in one draw.
+void DrawTurnedComposition(Image& composition, const WebTileLayout& layout, Canvas& canvas, const Viewport& viewport,
+                           float opacity) {
+  const RectI r = layout.CompositionRect();
+  canvas.Save();
+  Matrix2D turn;
+  MakeRotationAboutPoint(turn, -viewport.rotation / 100.0f, float(layout.pivot.x), float(layout.pivot.y));
+  canvas.Transform(turn);
+  canvas.DrawImage(&composition, RectF::FromRectI(r), RectI{}, opacity);
+  canvas.Restore();
+}
+
+// ---- the plain way ----
+
 // Draws the tiles that are cached into the composition, collecting the missing and stale ones.
-// False when the frame was interrupted.
+// False when the frame was interrupted; *whole false when a visible tile was not at hand.
 bool ComposeCachedTiles(WebMap& map, const WebTileLayout& layout, Canvas& composition, bool allowRequests,
-                        std::vector<TileKey>* missing) {
+                        std::vector<TileKey>* missing, bool* whole) {
   const WebMapSource& source = map.Source();
-  const int32_t t = TileSide(source);
+  const int32_t t = WebTileSide(source);
   const int64_t now = NowSeconds();
   Image tile;
   for (const TileKey& key : layout.visible) {
     if (Woken()) return false;
     TileCacheEntry entry;
     if (!map.LoadTile(key, &entry)) {
+      *whole = false;
       if (allowRequests) missing->push_back(key);
       continue;
     }
@@ -162,17 +81,19 @@ bool ComposeCachedTiles(WebMap& map, const WebTileLayout& layout, Canvas& compos
       continue;
     }
     // A damaged cached tile is dropped from both levels and asked for again.
+    *whole = false;
     map.RemoveTile(key);
     if (allowRequests && (missing->empty() || !(missing->back() == key))) missing->push_back(key);
   }
   return true;
 }
 
-// One composition of the visible tiles, stretched onto the canvas in a single draw.
-bool DrawComposition(WebMap& map, const WebTileLayout& layout, Canvas& canvas, const Viewport& viewport,
-                     bool allowRequests, std::vector<TileKey>* missing) {
-  const int32_t t = TileSide(map.Source());
-  const int32_t columns = int32_t(layout.visibleX1 - layout.visibleX0 + 1), rows = int32_t(layout.visibleY1 - layout.visibleY0 + 1);
+// One composition of the visible tiles, made anew, stretched onto the canvas.
+bool DrawNewComposition(WebMap& map, const WebTileLayout& layout, Canvas& canvas, const Viewport& viewport,
+                        bool allowRequests, std::vector<TileKey>* missing, bool* whole) {
+  const int32_t t = WebTileSide(map.Source());
+  const int32_t columns = int32_t(layout.visibleX1 - layout.visibleX0 + 1);
+  const int32_t rows = int32_t(layout.visibleY1 - layout.visibleY0 + 1);
   Image picture;
   Canvas composition;
   if (!picture.Create(columns * t, rows * t, ImageBase::kBgraPremultiplied) || !composition.BindImage(&picture))
@@ -181,24 +102,94 @@ bool DrawComposition(WebMap& map, const WebTileLayout& layout, Canvas& canvas, c
   bool complete;
   {
     EndDrawGuard end(composition);
-    complete = ComposeCachedTiles(map, layout, composition, allowRequests, missing);
+    complete = ComposeCachedTiles(map, layout, composition, allowRequests, missing, whole);
   }
   if (!complete) return false;
-  const PointI a = layout.Corner(layout.visibleX0, layout.visibleY0);
-  const PointI b = layout.Corner(layout.visibleX1 + 1, layout.visibleY1 + 1);
-  const RectF dest{float(a.x), float(a.y), float(b.x), float(b.y)};
   const float opacity = map.Source().opacity / 255.0f;
   if (layout.rotated) {
-    canvas.Save();
-    Matrix2D turn;
-    MakeRotationAboutPoint(turn, -viewport.rotation / 100.0f, float(layout.pivot.x), float(layout.pivot.y));
-    canvas.Transform(turn);
-    canvas.DrawImage(&picture, dest, RectI{}, opacity);
-    canvas.Restore();
+    DrawTurnedComposition(picture, layout, canvas, viewport, opacity);
   } else {
-    canvas.DrawImage(&picture, dest, RectI{}, opacity);
+    const RectI screen = ScreenFromOrigin(viewport);
+    Image stretched;
+    if (!stretched.Create(screen.right, screen.bottom, ImageBase::kBgraPremultiplied)) return false;
+    StretchImageInto(picture, layout.CompositionRect(), stretched, screen);
+    DrawImageAt(canvas, stretched, opacity);
   }
   return !Woken();
+}
+
+// ---- the kept way ----
+
+// A decoded tile as it is laid into a composition: t x t pixels. An image of another size is
+// stretched to that square as the plain way draws it into its composition.
+std::shared_ptr<const Image> SideBySide(std::shared_ptr<Image> decoded, int32_t t) {
+  if (decoded->Width() == t && decoded->Height() == t) return decoded;
+  auto square = std::make_shared<Image>();
+  Canvas canvas;
+  if (!square->Create(t, t, ImageBase::kBgraPremultiplied) || !canvas.BindImage(square.get())) return nullptr;
+  canvas.BeginDraw();
+  canvas.DrawImage(decoded.get(), RectF{0, 0, float(t), float(t)}, RectI{}, 1.0f);
+  canvas.EndDraw();
+  canvas.Reset();
+  return square;
+}
+
+// Loads and decodes a tile not among the decoded pictures, and keeps its picture unless the tile
+// changed while it was decoded. False when it is not cached, or is damaged (and then dropped).
+bool DecodeTile(WebMap& map, const TileKey& key, uint64_t changesBefore, DecodedTiles::Tile* out) {
+  const WebMapSource& source = map.Source();
+  TileCacheEntry entry;
+  if (!map.LoadTile(key, &entry)) return false;
+  std::shared_ptr<const Image> picture;
+  if (!source.emptyTileTags.count(entry.etag)) {
+    auto decoded = std::make_shared<Image>();
+    if (!entry.image.empty() && decoded->LoadFromMemory(entry.image.data(), entry.image.size(), MostTilePixels(source)))
+      picture = SideBySide(std::move(decoded), WebTileSide(source));
+    if (!picture) {
+      // A damaged cached tile is dropped from both levels and asked for again.
+      map.RemoveTile(key);
+      return false;
+    }
+  }
+  std::lock_guard<std::mutex> lock(map.Mutex());
+  DecodedTiles& decodedTiles = map.Decoded();
+  out->expiry = entry.expiry;
+  out->serial = decodedTiles.Changes() == changesBefore ? decodedTiles.Add(key, picture, entry.expiry)
+                                                        : decodedTiles.NewSerial();
+  out->picture = std::move(picture);
+  return true;
+}
+
+// The pictures of the visible tiles, in their order, with the missing and stale ones. False when
+// the frame was interrupted; *whole false when a visible tile was not at hand.
+bool GatherPictures(WebMap& map, const WebTileLayout& layout, bool allowRequests,
+                    std::vector<std::shared_ptr<const Image>>* held, std::vector<WebTilePicture>* pictures,
+                    std::vector<TileKey>* missing, bool* whole) {
+  const int64_t now = NowSeconds();
+  for (const TileKey& key : layout.visible) {
+    if (Woken()) return false;
+    DecodedTiles::Tile tile;
+    bool kept = false;
+    uint64_t changes;
+    {
+      std::lock_guard<std::mutex> lock(map.Mutex());
+      if (const DecodedTiles::Tile* found = map.Decoded().Find(key)) {
+        tile = *found;
+        kept = true;
+      }
+      changes = map.Decoded().Changes();
+    }
+    if (!kept && !DecodeTile(map, key, changes, &tile)) {
+      *whole = false;
+      if (allowRequests) missing->push_back(key);
+      pictures->push_back(WebTilePicture{});
+      continue;
+    }
+    if (allowRequests && tile.expiry < now) missing->push_back(key);
+    pictures->push_back(WebTilePicture{tile.picture.get(), tile.serial});
+    held->push_back(std::move(tile.picture));
+  }
+  return true;
 }
 
 bool IsShowingView(const Chart* view) {
@@ -208,6 +199,34 @@ bool IsShowingView(const Chart* view) {
   });
   return found;
 }
+
+// The view's kept pictures; those of views no longer showing the web map go.
+KeptWebPicture& KeptFor(WebMap& map, const Chart& view) {
+  std::erase_if(map.Kept(), [&](const auto& entry) { return entry.first != &view && !IsShowingView(entry.first); });
+  return map.Kept()[&view];
+}
+
+bool DrawKeptComposition(WebMap& map, const WebTileLayout& layout, Canvas& canvas, const Chart& view,
+                         const Viewport& viewport, bool allowRequests, std::vector<TileKey>* missing, bool* whole) {
+  std::vector<std::shared_ptr<const Image>> held;
+  std::vector<WebTilePicture> pictures;
+  if (!GatherPictures(map, layout, allowRequests, &held, &pictures, missing, whole)) return false;
+  KeptWebPicture& kept = KeptFor(map, view);
+  if (!kept.UpdateComposition(layout, pictures, WebTileSide(map.Source()))) return false;
+  const float opacity = map.Source().opacity / 255.0f;
+  if (layout.rotated) {
+    kept.ForgetScreen();
+    DrawTurnedComposition(*kept.Composition(), layout, canvas, viewport, opacity);
+  } else {
+    const RectI screen = ScreenFromOrigin(viewport);
+    Image* picture = kept.UpdateScreen(layout, screen.right, screen.bottom);
+    if (!picture) return false;
+    DrawImageAt(canvas, *picture, opacity);
+  }
+  return !Woken();
+}
+
+// ---- requests ----
 
 bool AnyViewWaitsFor(const WebMap::PendingSets& pending, const TileKey& tile, const Chart* except) {
   for (const auto& [view, tiles] : pending)
@@ -242,48 +261,38 @@ void RequestTiles(const std::shared_ptr<WebMap>& map, Chart& view, const std::ve
   }
 }
 
+using DrawVisible = bool (*)(WebMap&, const WebTileLayout&, Canvas&, const Chart&, const Viewport&, bool,
+                             std::vector<TileKey>*, bool*);
+
+bool DrawAndRequest(const std::shared_ptr<WebMap>& map, Canvas& canvas, Chart& view, const Viewport& viewport,
+                    bool allowRequests, DrawVisible draw) {
+  WebTileLayout layout;
+  if (!LayOutWebTiles(map->Source(), viewport, IsChartSpherical(), GetPixelSizeMm(), &layout)) return true;
+  if (Woken()) return false;
+  std::vector<TileKey> missing;
+  bool whole = true;
+  if (!layout.visible.empty() && !draw(*map, layout, canvas, view, viewport, allowRequests, &missing, &whole))
+    return false;
+  if (allowRequests) RequestTiles(map, view, missing);
+  return whole;
+}
+
+bool DrawNewCompositionForView(WebMap& map, const WebTileLayout& layout, Canvas& canvas, const Chart&,
+                               const Viewport& viewport, bool allowRequests, std::vector<TileKey>* missing,
+                               bool* whole) {
+  return DrawNewComposition(map, layout, canvas, viewport, allowRequests, missing, whole);
+}
+
 }  // namespace
 
-PointI WebTileLayout::Corner(uint32_t x, uint32_t y) const {
-  const size_t stride = size_t{range.x1} - range.x0 + 2;
-  return corners[(size_t{y} - range.y0) * stride + (size_t{x} - range.x0)];
-}
-
-RectI WebTileLayout::TileRect(uint32_t x, uint32_t y) const {
-  const PointI a = Corner(x, y), b = Corner(x + 1, y + 1);
-  return RectI{a.x, a.y, b.x, b.y};
-}
-
-bool LayOutWebTiles(const WebMapSource& source, const Viewport& viewport, bool sphericalChart, float pixelSizeMm,
-                    WebTileLayout* layout) {
-  *layout = WebTileLayout{};
-  const uint8_t z = ChooseTileZoom(source, viewport.scale, pixelSizeMm);
-  layout->range = TileRangeOf(z, WebRectOfView(source, viewport, sphericalChart));
-  const TileRange& r = layout->range;
-  const int64_t t = TileSide(source);
-  if ((int64_t{r.x1} - r.x0 + 1) * t > kMaxCompositionSide || (int64_t{r.y1} - r.y0 + 1) * t > kMaxCompositionSide)
-    return false;
-  layout->rotated = viewport.rotation != 0;
-  Viewport flat = viewport;
-  if (layout->rotated) flat = UnrotatedCopy(viewport, &layout->pivot);
-  layout->corners.reserve((size_t{r.x1} - r.x0 + 2) * (size_t{r.y1} - r.y0 + 2));
-  for (uint32_t y = r.y0; y <= r.y1 + 1; ++y)
-    for (uint32_t x = r.x0; x <= r.x1 + 1; ++x)
-      layout->corners.push_back(CornerOnScreen(TileCorner(z, x, y), source, sphericalChart, flat));
-  CollectVisible(viewport, flat, layout);
-  SortNearestFirst(layout);
-  VisibleBounds(layout);
-  return true;
-}
-
-void DrawWebMapTiles(const std::shared_ptr<WebMap>& map, Canvas& canvas, Chart& view, const Viewport& viewport,
+bool DrawWebMapTiles(const std::shared_ptr<WebMap>& map, Canvas& canvas, Chart& view, const Viewport& viewport,
                      bool allowRequests) {
-  WebTileLayout layout;
-  if (!LayOutWebTiles(map->Source(), viewport, IsChartSpherical(), GetPixelSizeMm(), &layout)) return;
-  if (Woken()) return;
-  std::vector<TileKey> missing;
-  if (!layout.visible.empty() && !DrawComposition(*map, layout, canvas, viewport, allowRequests, &missing)) return;
-  if (allowRequests) RequestTiles(map, view, missing);
+  return DrawAndRequest(map, canvas, view, viewport, allowRequests, DrawKeptComposition);
+}
+
+bool DrawWebMapTilesAnew(const std::shared_ptr<WebMap>& map, Canvas& canvas, Chart& view, const Viewport& viewport,
+                         bool allowRequests) {
+  return DrawAndRequest(map, canvas, view, viewport, allowRequests, DrawNewCompositionForView);
 }
 
 }  // namespace Vantir

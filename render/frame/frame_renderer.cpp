@@ -355,14 +355,20 @@ void FrameRenderer::DrawMissingTiles(const std::vector<uint64_t>& missing, Rende
   }
 }
 
-bool FrameRenderer::RebuildBase(const TilePlan& plan, RenderPlane& tilePlane, int32_t ts, Color background) {
+bool FrameRenderer::RebuildBase(const TilePlan& plan, RenderPlane& tilePlane, int32_t ts, Color background,
+                                WebMapNeed webMap) {
   Canvas& canvas = compositePlane_.canvas;
   canvas.BeginDraw();
   EndDrawGuard end(canvas);
   canvas.Clear(background);
   const WebMapDrawing& web = GetWebMapDrawing();
   const bool webBase = view_->IsWebMapShown() && web.drawBase;
-  if (webBase) web.drawBase(canvas, *view_, renderViewport_, false);
+  if (webBase) {
+    // Asked for whole, the web map asks for what it misses and stale tiles too (no other step of
+    // this frame will).
+    const bool whole = web.drawBase(canvas, *view_, renderViewport_, webMap == kWholeWebMap);
+    if (webMap == kWholeWebMap && !whole) return false;
+  }
   if (!plan.keys.empty()) {
     TileStore* store = TileCache::Instance().GetStore(plan.LevelKey(), false);
     if (!store) return false;
@@ -451,10 +457,10 @@ bool FrameRenderer::FullRender(std::vector<uint64_t>& missing, RenderPlane& tile
   if (!RenderThread::IsInterrupted() && layers) BeginFrameLayers();
   // Every tile cached (a pan back and forth, a redraw of the same view): the base picture is built
   // once, each tile decoded once, and the frame drawn over it as a refresh and shown in one swap.
-  // The web map keeps the progressive way: its base may show the previous picture where its own
-  // tiles are still on their way.
-  if (!RenderThread::IsInterrupted() && !view_->IsWebMapShown() && AllTilesCached(plan)) {
-    if (RebuildBase(plan, tilePlane, GetFrameRenderState().tileSize, background)) {
+  // Under a web map only when its tiles in view are all at hand too: while some are on their way,
+  // the progressive way's base shows the previous picture where they will be.
+  if (!RenderThread::IsInterrupted() && AllTilesCached(plan)) {
+    if (RebuildBase(plan, tilePlane, GetFrameRenderState().tileSize, background, kWholeWebMap)) {
       baseValid_.store(true);
       ShowOverBase();
       TrimCache(plan);
@@ -497,7 +503,8 @@ void FrameRenderer::CompleteBase(const TilePlan& plan, RenderPlane& tilePlane, C
       DrawPlaneOnto(*backPlane_, compositePlane_);
     }
   }
-  if (!RebuildBase(plan, tilePlane, GetFrameRenderState().tileSize, background)) baseValid_.store(false);
+  if (!RebuildBase(plan, tilePlane, GetFrameRenderState().tileSize, background, kWebMapAsItIs))
+    baseValid_.store(false);
   if (baseValid_.load() && web && webComplete) {
     std::lock_guard<std::mutex> lock(EngineMutex());
     Canvas& canvas = frontPlane_->canvas;

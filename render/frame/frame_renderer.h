@@ -163,7 +163,11 @@ class FrameRenderer {
   void DrawMissingTiles(const std::vector<uint64_t>& missing, RenderPlane& tilePlane, const TilePlan& plan, int32_t ts);
   // Composes one tile onto the front plane: back plane, the tile (when given), composite plane.
   void ComposeTile(const RectI& tileRect, RenderPlane* tile);
-  bool RebuildBase(const TilePlan& plan, RenderPlane& tilePlane, int32_t ts, Color background);
+  // Whether a base picture under a web map must have every web tile in view: a frame built from
+  // cached tiles alone needs them (else it goes the progressive way); the end of a progressive
+  // frame takes the web map as it is.
+  enum WebMapNeed { kWholeWebMap, kWebMapAsItIs };
+  bool RebuildBase(const TilePlan& plan, RenderPlane& tilePlane, int32_t ts, Color background, WebMapNeed webMap);
   // Writes the plan's tiles from number *next on straight into the base picture's pixels, over the
   // background they were cleared to, as far as it can: up to a tile kept as pixels, which it
   // leaves at *next for drawing over, or to the end. False when a tile was not cached (or was

@@ -16,8 +16,9 @@ struct Viewport;
 
 struct WebMapDrawing {
   // Draws the base (under the chart) or overlay (over it) tiles of the view's viewport; may queue
-  // downloads for the view when `allowRequests`.
-  using DrawTiles = std::function<void(Canvas& canvas, Chart& view, const Viewport& viewport, bool allowRequests)>;
+  // downloads for the view when `allowRequests`. True when every tile in view was at hand (none
+  // missing or on its way) and the drawing was not cut short.
+  using DrawTiles = std::function<bool(Canvas& canvas, Chart& view, const Viewport& viewport, bool allowRequests)>;
   DrawTiles drawBase;
   DrawTiles drawOverlay;
   // At least one overlay source exists.

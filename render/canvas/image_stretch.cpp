@@ -1,0 +1,47 @@
+// The anchored bilinear stretch, on the pixel library under the canvas.
+#include "render/canvas/image_stretch.h"
+
+#include <pixman.h>
+
+#include <algorithm>
+
+namespace Vantir {
+namespace {
+
+struct PixmanImage {
+  pixman_image_t* image = nullptr;
+  explicit PixmanImage(const ImageLock& pixels, int32_t width, int32_t height)
+      : image(pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, reinterpret_cast<uint32_t*>(pixels.data),
+                                       pixels.stride)) {}
+  ~PixmanImage() {
+    if (image) pixman_image_unref(image);
+  }
+  PixmanImage(const PixmanImage&) = delete;
+  PixmanImage& operator=(const PixmanImage&) = delete;
+};
+
+}  // namespace
+
+bool StretchImageInto(Image& from, const RectI& dest, Image& to, const RectI& clip) {
+  if (dest.left >= dest.right || dest.top >= dest.bottom || from.Width() <= 0 || from.Height() <= 0) return false;
+  const int32_t left = std::max({dest.left, clip.left, 0}), right = std::min({dest.right, clip.right, to.Width()});
+  const int32_t top = std::max({dest.top, clip.top, 0}), bottom = std::min({dest.bottom, clip.bottom, to.Height()});
+  if (left >= right || top >= bottom) return true;
+  ImageLock source, target;
+  if (!source.Lock(&from) || !target.Lock(&to)) return false;
+  PixmanImage src(source, from.Width(), from.Height()), dst(target, to.Width(), to.Height());
+  if (!src.image || !dst.image) return false;
+  // A pure scale: the target pixel (x, y) samples the source at ((x - dest.left + 0.5) * sx,
+  // (y - dest.top + 0.5) * sy), whatever part of the rectangle is drawn.
+  pixman_transform_t scale;
+  pixman_transform_init_scale(&scale, pixman_double_to_fixed(double(from.Width()) / (int64_t{dest.right} - dest.left)),
+                              pixman_double_to_fixed(double(from.Height()) / (int64_t{dest.bottom} - dest.top)));
+  if (!pixman_image_set_transform(src.image, &scale)) return false;
+  pixman_image_set_filter(src.image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+  pixman_image_set_repeat(src.image, PIXMAN_REPEAT_PAD);
+  pixman_image_composite32(PIXMAN_OP_SRC, src.image, nullptr, dst.image, left - dest.left, top - dest.top, 0, 0, left,
+                           top, right - left, bottom - top);
+  return true;
+}
+
+}  // namespace Vantir

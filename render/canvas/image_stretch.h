@@ -1,0 +1,20 @@
+// Stretching one picture over a rectangle of another with bilinear sampling, anchored at the
+// rectangle's corner: the sample a target pixel takes depends only on where the pixel lies in the
+// rectangle, so a stretched picture drawn in parts, or moved by whole pixels and completed where the
+// move uncovered it, is the very picture drawn whole. (A canvas draw of a scaled image is not: its
+// samples drift by a fraction of a level with the extent of each draw.)
+//
+// Any thread; the images are the caller's.
+#pragma once
+
+#include "foundation/value_types.h"
+#include "render/canvas/image.h"
+
+namespace Vantir {
+
+// Replaces the pixels of `to` that lie in both `dest` and `clip` with `from` stretched over `dest`
+// (its edges padded outward); the rest of `to` is left as it was. Both images are premultiplied.
+// False when an image cannot be locked or `dest` is empty.
+bool StretchImageInto(Image& from, const RectI& dest, Image& to, const RectI& clip);
+
+}  // namespace Vantir

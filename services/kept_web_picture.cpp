@@ -1,0 +1,199 @@
+// The kept composition and screen picture of one web tile source in one chart view.
+#include "services/kept_web_picture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "render/canvas/image_stretch.h"
+
+namespace Vantir {
+namespace {
+
+constexpr Color kTransparent{0, 0, 0, 0};
+
+// Moves the pixels by (dx, dy); what the move uncovers becomes transparent.
+void ShiftPixels(Image& image, int32_t dx, int32_t dy) {
+  ImageLock pixels;
+  if (!pixels.Lock(&image)) return;
+  const int32_t w = image.Width(), h = image.Height();
+  const size_t rowBytes = size_t(w) * 4;
+  const int32_t keep = w - std::abs(dx);
+  auto moveRow = [&](int32_t to, int32_t from) {
+    uint8_t* out = pixels.data + size_t(to) * pixels.stride;
+    const uint8_t* in = pixels.data + size_t(from) * pixels.stride;
+    if (dx >= 0) {
+      std::memmove(out + size_t(dx) * 4, in, size_t(keep) * 4);
+      std::memset(out, 0, size_t(dx) * 4);
+    } else {
+      std::memmove(out, in + size_t(-dx) * 4, size_t(keep) * 4);
+      std::memset(out + size_t(keep) * 4, 0, size_t(-dx) * 4);
+    }
+  };
+  if (dy > 0) {
+    for (int32_t y = h - 1; y >= dy; --y) moveRow(y, y - dy);
+    for (int32_t y = 0; y < dy; ++y) std::memset(pixels.data + size_t(y) * pixels.stride, 0, rowBytes);
+  } else {
+    for (int32_t y = 0; y < h + dy; ++y) moveRow(y, y - dy);
+    for (int32_t y = std::max(0, h + dy); y < h; ++y) std::memset(pixels.data + size_t(y) * pixels.stride, 0, rowBytes);
+  }
+}
+
+}  // namespace
+
+int64_t KeptWebPicture::Bytes() const {
+  auto bytes = [](const Image& image) { return image.Pixels() ? int64_t{image.Stride()} * image.Height() : 0; };
+  return (composition_ ? bytes(*composition_) : 0) + bytes(screen_);
+}
+
+bool KeptWebPicture::MakeComposition(const Grid& grid) {
+  auto made = std::make_unique<Image>();
+  if (!made->Create(int32_t(grid.Columns()) * grid.side, int32_t(grid.Rows()) * grid.side,
+                   ImageBase::kBgraPremultiplied)) {
+    return false;
+  }
+  ImageLock to;
+  if (!to.Lock(made.get())) return false;
+  std::memset(to.data, 0, size_t(to.size));
+  std::vector<uint64_t> serials(size_t(grid.Columns()) * grid.Rows(), 0);
+  // The squares both compositions hold keep their pixels.
+  if (composition_ && grid_.z == grid.z && grid_.side == grid.side) {
+    ImageLock from;
+    if (!from.Lock(composition_.get())) return false;
+    const size_t rowBytes = size_t(grid.side) * 4;
+    for (uint32_t y = std::max(grid.y0, grid_.y0); y <= std::min(grid.y1, grid_.y1); ++y) {
+      for (uint32_t x = std::max(grid.x0, grid_.x0); x <= std::min(grid.x1, grid_.x1); ++x) {
+        const uint64_t serial = serials_[grid_.Slot(x, y)];
+        if (serial == 0) continue;
+        serials[grid.Slot(x, y)] = serial;
+        for (int32_t row = 0; row < grid.side; ++row) {
+          const size_t fromRow = size_t(y - grid_.y0) * grid.side + row, toRow = size_t(y - grid.y0) * grid.side + row;
+          std::memcpy(to.data + toRow * to.stride + size_t(x - grid.x0) * rowBytes,
+                      from.data + fromRow * from.stride + size_t(x - grid_.x0) * rowBytes, rowBytes);
+        }
+      }
+    }
+  }
+  to.Unlock();
+  composition_ = std::move(made);
+  grid_ = grid;
+  serials_ = std::move(serials);
+  return true;
+}
+
+void KeptWebPicture::LaySquare(const Grid& grid, uint32_t x, uint32_t y, const Image* picture) {
+  ImageLock to;
+  if (!composition_ || !to.Lock(composition_.get())) return;
+  const size_t rowBytes = size_t(grid.side) * 4;
+  uint8_t* corner = to.data + size_t(y - grid.y0) * grid.side * to.stride + size_t(x - grid.x0) * rowBytes;
+  ImageLock from;
+  if (!picture || !from.Lock(const_cast<Image*>(picture))) {
+    for (int32_t row = 0; row < grid.side; ++row) std::memset(corner + size_t(row) * to.stride, 0, rowBytes);
+    return;
+  }
+  for (int32_t row = 0; row < grid.side; ++row)
+    std::memcpy(corner + size_t(row) * to.stride, from.data + size_t(row) * from.stride, rowBytes);
+}
+
+bool KeptWebPicture::UpdateComposition(const WebTileLayout& layout, const std::vector<WebTilePicture>& pictures,
+                                       int32_t side) {
+  const Grid grid{layout.range.z, side, layout.visibleX0, layout.visibleY0, layout.visibleX1, layout.visibleY1};
+  if (!(grid == grid_) || !composition_) {
+    if (!MakeComposition(grid)) {
+      composition_.reset();
+      serials_.clear();
+      screenDrawn_ = false;
+      return false;
+    }
+  }
+  // What each square should hold: the visible tiles' pictures, transparent elsewhere.
+  std::vector<const WebTilePicture*> wanted(serials_.size(), nullptr);
+  for (size_t i = 0; i < layout.visible.size() && i < pictures.size(); ++i) {
+    const TileKey& key = layout.visible[i];
+    wanted[grid.Slot(key.x, key.y)] = &pictures[i];
+  }
+  for (uint32_t y = grid.y0; y <= grid.y1; ++y) {
+    for (uint32_t x = grid.x0; x <= grid.x1; ++x) {
+      const WebTilePicture* want = wanted[grid.Slot(x, y)];
+      const bool drawn = want && want->picture;
+      const uint64_t serial = drawn ? want->serial : 0;
+      uint64_t& held = serials_[grid.Slot(x, y)];
+      if (held == serial) continue;
+      LaySquare(grid, x, y, drawn ? want->picture : nullptr);
+      held = serial;
+      changedSinceScreen_.push_back(Square{x, y});
+    }
+  }
+  return true;
+}
+
+void KeptWebPicture::ChangedSquaresOnScreen(const RectI& dest, std::vector<RectI>* out) const {
+  const double across = double(grid_.Columns()) * grid_.side, down = double(grid_.Rows()) * grid_.side;
+  const double sx = (int64_t{dest.right} - dest.left) / across, sy = (int64_t{dest.bottom} - dest.top) / down;
+  // A screen pixel blends the two source pixels nearest its sample: one source pixel round a square
+  // and a pixel more for rounding.
+  const int32_t mx = int32_t(std::ceil(sx)) + 1, my = int32_t(std::ceil(sy)) + 1;
+  for (const Square& s : changedSinceScreen_) {
+    const double l = double(s.x - grid_.x0) * grid_.side, t = double(s.y - grid_.y0) * grid_.side;
+    out->push_back(RectI{dest.left + int32_t(std::floor(l * sx)) - mx, dest.top + int32_t(std::floor(t * sy)) - my,
+                         dest.left + int32_t(std::ceil((l + grid_.side) * sx)) + mx,
+                         dest.top + int32_t(std::ceil((t + grid_.side) * sy)) + my});
+  }
+}
+
+void KeptWebPicture::DrawScreenPart(const RectI& dest, const RectI& clip) {
+  screenCanvas_.BeginDraw();
+  {
+    EndDrawGuard end(screenCanvas_);
+    screenCanvas_.Save();
+    screenCanvas_.PushClipRect(RectF::FromRectI(clip), Canvas::ClipEdges::kAliased);
+    screenCanvas_.Clear(kTransparent);
+    screenCanvas_.Restore();
+  }
+  StretchImageInto(*composition_, dest, screen_, clip);
+}
+
+void KeptWebPicture::ForgetScreen() {
+  screenDrawn_ = false;
+  changedSinceScreen_.clear();
+}
+
+Image* KeptWebPicture::UpdateScreen(const WebTileLayout& layout, int32_t width, int32_t height) {
+  if (!composition_) return nullptr;
+  if (screen_.Width() != width || screen_.Height() != height || !screen_.Pixels()) {
+    screenCanvas_.Reset();
+    if (!screen_.Create(width, height, ImageBase::kBgraPremultiplied) || !screenCanvas_.BindImage(&screen_)) {
+      screen_.Release();
+      screenDrawn_ = false;
+      return nullptr;
+    }
+    screenDrawn_ = false;
+  }
+  const RectI dest = layout.CompositionRect();
+  const RectI whole{0, 0, width, height};
+  const int64_t dx = int64_t{dest.left} - screenDest_.left, dy = int64_t{dest.top} - screenDest_.top;
+  const bool moved = screenDrawn_ && screenGrid_ == grid_ && dest.Width() == screenDest_.Width() &&
+                     dest.Height() == screenDest_.Height() && std::llabs(dx) < width && std::llabs(dy) < height;
+  if (!moved) {
+    DrawScreenPart(dest, whole);
+  } else {
+    std::vector<RectI> parts;
+    if (dx != 0 || dy != 0) {
+      ShiftPixels(screen_, int32_t(dx), int32_t(dy));
+      if (dx > 0) parts.push_back(RectI{0, 0, int32_t(dx), height});
+      if (dx < 0) parts.push_back(RectI{width + int32_t(dx), 0, width, height});
+      if (dy > 0) parts.push_back(RectI{0, 0, width, int32_t(dy)});
+      if (dy < 0) parts.push_back(RectI{0, height + int32_t(dy), width, height});
+    }
+    ChangedSquaresOnScreen(dest, &parts);
+    for (const RectI& part : parts) DrawScreenPart(dest, part);
+  }
+  changedSinceScreen_.clear();
+  screenDrawn_ = true;
+  screenGrid_ = grid_;
+  screenDest_ = dest;
+  return &screen_;
+}
+
+}  // namespace Vantir

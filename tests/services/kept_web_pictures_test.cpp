@@ -1,0 +1,221 @@
+// The base map drawn from what the frames before kept (decoded tiles, the composition, its stretch
+// over the screen moved by a pan) is the picture drawn from scratch, every tile decoded again: pixel
+// for pixel, through pans within a tile and across tile borders, a zoom step and back, tiles
+// replaced and removed, for a plain and a turned view, a half-transparent source and tiles shown
+// larger than their pixels. And the store of decoded tiles keeps to its budget.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "render/canvas/canvas.h"
+#include "render/canvas/image.h"
+#include "render/frame/chart.h"
+#include "services/decoded_tiles.h"
+#include "services/web_map.h"
+#include "services/web_map_geometry.h"
+#include "services/web_tile_renderer.h"
+#include "tests/support/image_writers.h"
+
+namespace Vantir {
+namespace {
+
+constexpr int32_t kWidth = 700, kHeight = 460;
+constexpr Color kBackground{40, 70, 110, 255};
+
+// A tile whose every pixel differs from its neighbours (a resampling fault shows anywhere), with a
+// half-transparent band, different for every tile.
+std::vector<uint8_t> TilePng(const TileKey& key, int variant = 0) {
+  std::vector<uint8_t> rgba;
+  rgba.reserve(256 * 256 * 4);
+  for (uint32_t y = 0; y < 256; ++y)
+    for (uint32_t x = 0; x < 256; ++x) {
+      const uint32_t h = (x * 7919u) ^ (y * 104729u) ^ (key.x * 31u + key.y * 17u + key.z * 5u + variant * 97u);
+      const bool band = (y / 16) % 5 == 0;
+      rgba.insert(rgba.end(), {uint8_t(h), uint8_t(h >> 8), uint8_t(x + y), uint8_t(band ? 120 + (x & 63) : 255)});
+    }
+  return TestSupport::WritePngRgba(256, 256, rgba);
+}
+
+struct PanBy {
+  int32_t dx, dy;
+};
+struct ZoomBy {
+  double factor;
+};
+// A visible tile's bytes replaced by another picture (a fresh download), or removed from the cache.
+struct ReplaceTile {
+  size_t visibleIndex;
+};
+struct RemoveTile {
+  size_t visibleIndex;
+};
+using Step = std::variant<PanBy, ZoomBy, ReplaceTile, RemoveTile>;
+
+struct ViewCase {
+  const char* name;
+  int32_t rotation;  // hundredths of a degree
+  uint8_t opacity;
+  // The source goes no deeper than the level of the first view: the zoom step in then shows its
+  // tiles at twice their size instead of taking the next level.
+  bool topAtFirstLevel;
+};
+
+class KeptWebPicturesTest : public ::testing::TestWithParam<ViewCase> {
+ protected:
+  void SetUp() override {
+    WebMapSource source;
+    source.name = "pictures";
+    source.host = "127.0.0.1";
+    source.urlTemplate = "/%z/%x/%y.png";
+    source.minZoom = 1;
+    source.maxZoom = 20;
+    source.diskTiles = 0;
+    source.opacity = GetParam().opacity;
+    viewport.screenWidth = kWidth;
+    viewport.screenHeight = kHeight;
+    viewport.scale = 1000.0 / (0.2 * 50000);
+    viewport.CenterOn(13860000, 3380000);
+    if (GetParam().topAtFirstLevel) source.maxZoom = ChooseTileZoom(source, viewport.scale, 0.2f);
+    map = std::make_shared<WebMap>(1, true, source);
+    if (const int32_t rotation = GetParam().rotation) {
+      viewport.SetRotationCenter(PointD{13860000, 3380000});
+      viewport.SetRotation(rotation);
+    }
+  }
+
+  // Caches every tile the viewport shows that is not cached yet, fresh for a day.
+  void CacheVisible(const WebTileLayout& layout) {
+    for (const TileKey& tile : layout.visible) {
+      if (!stored.insert(tile).second) continue;
+      Store(tile, 0);
+    }
+  }
+  void Store(const TileKey& tile, int variant) {
+    TileCacheEntry entry;
+    entry.expiry = INT64_MAX;
+    entry.image = TilePng(tile, variant);
+    ASSERT_TRUE(map->StoreTile(tile, entry, false));
+  }
+  WebTileLayout Layout() {
+    WebTileLayout layout;
+    EXPECT_TRUE(LayOutWebTiles(map->Source(), viewport, false, 0.2f, &layout));
+    return layout;
+  }
+
+  using Draw = bool (*)(const std::shared_ptr<WebMap>&, Canvas&, Chart&, const Viewport&, bool);
+  // Whether every tile in view was at hand.
+  bool DrawInto(Image& image, Draw draw) {
+    EXPECT_TRUE(image.Create(kWidth, kHeight, ImageBase::kBgraPremultiplied));
+    Canvas canvas;
+    EXPECT_TRUE(canvas.BindImage(&image));
+    canvas.BeginDraw();
+    canvas.Clear(kBackground);
+    const bool whole = draw(map, canvas, view, viewport, false);
+    canvas.EndDraw();
+    return whole;
+  }
+  // The kept way's picture against the picture drawn from scratch: the count of pixels that differ.
+  int64_t DifferingPixels() {
+    Image kept, anew;
+    const bool keptWhole = DrawInto(kept, DrawWebMapTiles);
+    const bool anewWhole = DrawInto(anew, DrawWebMapTilesAnew);
+    EXPECT_EQ(keptWhole, anewWhole);
+    ImageLock a, b;
+    EXPECT_TRUE(a.Lock(&kept) && b.Lock(&anew));
+    int64_t differ = 0;
+    for (int32_t y = 0; y < kHeight; ++y)
+      for (int32_t x = 0; x < kWidth; ++x)
+        if (std::memcmp(a.data + y * a.stride + x * 4, b.data + y * b.stride + x * 4, 4) != 0) ++differ;
+    return differ;
+  }
+
+  void Apply(const Step& step, const WebTileLayout& layout) {
+    if (auto* pan = std::get_if<PanBy>(&step)) {
+      viewport.offsetX += pan->dx;
+      viewport.offsetY += pan->dy;
+    } else if (auto* zoom = std::get_if<ZoomBy>(&step)) {
+      viewport.ZoomBy(zoom->factor);
+    } else if (auto* replace = std::get_if<ReplaceTile>(&step)) {
+      Store(layout.visible.at(replace->visibleIndex % layout.visible.size()), 1);
+    } else if (auto* remove = std::get_if<RemoveTile>(&step)) {
+      map->RemoveTile(layout.visible.at(remove->visibleIndex % layout.visible.size()));
+    }
+  }
+
+  std::shared_ptr<WebMap> map;
+  Chart view;  // the key of the kept pictures
+  Viewport viewport;
+  std::set<TileKey> stored;
+};
+
+TEST_P(KeptWebPicturesTest, EveryFrameEqualsTheFrameDrawnFromScratch) {
+  const std::vector<Step> steps = {
+      PanBy{1, 0},     PanBy{0, -1},   PanBy{37, -13},  PanBy{-90, 0},  PanBy{-90, 0},  PanBy{-90, 45},
+      ReplaceTile{0},  PanBy{25, 25},  RemoveTile{3},   PanBy{-25, 4},  PanBy{400, -300}, PanBy{2000, 0},
+      ZoomBy{2.0},     PanBy{60, -20}, ReplaceTile{1},  PanBy{-130, 70}, ZoomBy{0.5},  PanBy{17, 3},   ReplaceTile{5},
+  };
+  std::set<uint8_t> levels;
+  std::set<std::pair<uint32_t, uint32_t>> columns;
+  WebTileLayout layout = Layout();
+  CacheVisible(layout);
+  ASSERT_EQ(DifferingPixels(), 0) << "the first frame";
+  for (size_t i = 0; i < steps.size(); ++i) {
+    Apply(steps[i], layout);
+    layout = Layout();
+    ASSERT_FALSE(layout.visible.empty());
+    levels.insert(layout.range.z);
+    columns.insert({layout.visibleX0, layout.visibleX1});
+    // What a pan or a zoom brings into view arrives before the frame; a tile removed stays out.
+    if (!std::holds_alternative<RemoveTile>(steps[i])) CacheVisible(layout);
+    EXPECT_EQ(DifferingPixels(), 0) << "after step " << i;
+  }
+  EXPECT_EQ(levels.size(), GetParam().topAtFirstLevel ? 1u : 2u);
+  EXPECT_GE(columns.size(), 4u) << "the pans did not cross tile borders";
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, KeptWebPicturesTest,
+                         ::testing::Values(ViewCase{"Plain", 0, 255, false}, ViewCase{"Turned", 3000, 255, false},
+                                           ViewCase{"PlainHalfTransparent", 0, 128, false},
+                                           ViewCase{"TurnedHalfTransparent", -4550, 128, false},
+                                           ViewCase{"PlainMagnified", 0, 255, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+std::shared_ptr<const Image> PictureOfBytes(int32_t bytes) {
+  auto picture = std::make_shared<Image>();
+  EXPECT_TRUE(picture->Create(bytes / 4 / 16, 16, ImageBase::kBgraPremultiplied));
+  return picture;
+}
+
+TEST(DecodedTilesTest, KeepsToItsBudgetDroppingTheLeastRecentlyUsed) {
+  DecodedTiles tiles(3 * 64 * 1024);
+  const TileKey a{5, 1, 1}, b{5, 2, 1}, c{5, 3, 1}, d{5, 4, 1};
+  tiles.Add(a, PictureOfBytes(64 * 1024), 10);
+  tiles.Add(b, PictureOfBytes(64 * 1024), 10);
+  tiles.Add(c, PictureOfBytes(64 * 1024), 10);
+  ASSERT_NE(tiles.Find(a), nullptr);  // a is now the most recently used
+  tiles.Add(d, PictureOfBytes(64 * 1024), 10);
+  EXPECT_EQ(tiles.Count(), 3u);
+  EXPECT_EQ(tiles.Bytes(), 3 * 64 * 1024);
+  EXPECT_EQ(tiles.Find(b), nullptr);
+  EXPECT_NE(tiles.Find(a), nullptr);
+  // An empty tile costs nothing; a picture larger than the budget is kept alone.
+  tiles.Add(b, nullptr, 10);
+  EXPECT_EQ(tiles.Bytes(), 3 * 64 * 1024);
+  const uint64_t serial = tiles.Add(c, PictureOfBytes(4 * 64 * 1024), 10);
+  EXPECT_EQ(tiles.Count(), 1u);
+  EXPECT_EQ(tiles.Find(c)->serial, serial);
+  // A forgotten tile is gone, and the change is counted.
+  const uint64_t changes = tiles.Changes();
+  tiles.Forget(c);
+  EXPECT_EQ(tiles.Find(c), nullptr);
+  EXPECT_EQ(tiles.Bytes(), 0);
+  EXPECT_EQ(tiles.Changes(), changes + 1);
+}
+
+}  // namespace
+}  // namespace Vantir
