@@ -139,6 +139,7 @@ void InstallWebMapDrawing() {
   };
   drawing.hasOverlaySource = [] { return WebMapManager::Instance().HasOverlaySource(); };
   drawing.baseDownloadPending = [] { return WebMapManager::Instance().BaseDownloadPending(); };
+  drawing.tilesDecoded = [] { return WebTilesDecoded(); };
   RenderThread::RunPaused([&] { SetWebMapDrawing(std::move(drawing)); });
 }
 

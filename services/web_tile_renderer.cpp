@@ -3,6 +3,7 @@
 #include "services/web_tile_renderer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <set>
 
@@ -25,10 +26,23 @@ namespace {
 
 bool Woken() { return RenderThread::IsInterrupted(); }
 
+
 // The most pixels a tile image may have: twice its side each way, as servers send tiles for
 // high-density screens. A tile's bytes can claim any size, and a few kilobytes of compressed
 // blank would otherwise decode into a picture of hundreds of megabytes.
 int64_t MostTilePixels(const WebMapSource& source) { return int64_t{4} * WebTileSide(source) * WebTileSide(source); }
+
+std::atomic<int64_t>& DecodeCount() {
+  static std::atomic<int64_t> count{0};
+  return count;
+}
+
+// Decodes a tile's image bytes, counting the decode.
+bool DecodeTileImage(const TileCacheEntry& entry, const WebMapSource& source, Image* image) {
+  if (entry.image.empty()) return false;
+  DecodeCount().fetch_add(1);
+  return image->LoadFromMemory(entry.image.data(), entry.image.size(), MostTilePixels(source));
+}
 
 bool IsChartSpherical() { return CellCatalog::Instance().Projection().eccentricity == 0; }
 
@@ -75,7 +89,7 @@ bool ComposeCachedTiles(WebMap& map, const WebTileLayout& layout, Canvas& compos
     }
     if (allowRequests && entry.expiry < now) missing->push_back(key);
     if (source.emptyTileTags.count(entry.etag)) continue;
-    if (!entry.image.empty() && tile.LoadFromMemory(entry.image.data(), entry.image.size(), MostTilePixels(source))) {
+    if (DecodeTileImage(entry, source, &tile)) {
       const float x = float((int64_t{key.x} - layout.visibleX0) * t), y = float((int64_t{key.y} - layout.visibleY0) * t);
       composition.DrawImage(&tile, RectF{x, y, x + t, y + t}, RectI{}, 1.0f);
       continue;
@@ -143,8 +157,7 @@ bool DecodeTile(WebMap& map, const TileKey& key, uint64_t changesBefore, Decoded
   std::shared_ptr<const Image> picture;
   if (!source.emptyTileTags.count(entry.etag)) {
     auto decoded = std::make_shared<Image>();
-    if (!entry.image.empty() && decoded->LoadFromMemory(entry.image.data(), entry.image.size(), MostTilePixels(source)))
-      picture = SideBySide(std::move(decoded), WebTileSide(source));
+    if (DecodeTileImage(entry, source, decoded.get())) picture = SideBySide(std::move(decoded), WebTileSide(source));
     if (!picture) {
       // A damaged cached tile is dropped from both levels and asked for again.
       map.RemoveTile(key);
@@ -284,6 +297,8 @@ bool DrawNewCompositionForView(WebMap& map, const WebTileLayout& layout, Canvas&
 }
 
 }  // namespace
+
+int64_t WebTilesDecoded() { return DecodeCount().load(); }
 
 bool DrawWebMapTiles(const std::shared_ptr<WebMap>& map, Canvas& canvas, Chart& view, const Viewport& viewport,
                      bool allowRequests) {

@@ -25,6 +25,9 @@ class WebMap;
 bool DrawWebMapTiles(const std::shared_ptr<WebMap>& map, Canvas& canvas, Chart& view, const Viewport& viewport,
                      bool allowRequests);
 
+// Web tile images decoded so far (any thread): what a frame decoded, for the frame log.
+int64_t WebTilesDecoded();
+
 // The same picture drawn without anything kept: every visible tile loaded and decoded, laid into a
 // new composition and stretched over the screen. What the kept pictures must equal, pixel for
 // pixel; the tests and the benchmark draw it beside them.

@@ -65,10 +65,10 @@ void LogFrame(FrameKind kind, int64_t startNs, int64_t endNs, int64_t ships, con
   std::lock_guard<std::mutex> lock(log.mutex);
   if (log.file == nullptr) return;
   // Written whole and flushed: a reader sees complete lines while the program runs.
-  std::fprintf(log.file, "%.3f %s %.2f %lld tries=%d since=%.2f cpu=%.2f layers=%.2f tiles=%d drawn=%s\n",
+  std::fprintf(log.file, "%.3f %s %.2f %lld tries=%d since=%.2f cpu=%.2f layers=%.2f tiles=%d webtiles=%d drawn=%s\n",
                double(startNs - log.openedNs) / 1e9, FrameKindName(kind), double(endNs - startNs) / 1e6,
                static_cast<long long>(ships), parts.tries, double(endNs - parts.firstStartNs) / 1e6,
-               double(parts.cpuNs) / 1e6, double(parts.layersNs) / 1e6, parts.tilesDrawn,
+               double(parts.cpuNs) / 1e6, double(parts.layersNs) / 1e6, parts.tilesDrawn, parts.webTilesDecoded,
                parts.drawn != nullptr && *parts.drawn != 0 ? parts.drawn : "-");
   std::fflush(log.file);
   log.lines.fetch_add(1);

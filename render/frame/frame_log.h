@@ -4,7 +4,7 @@
 // then the frame's parts as name=value fields:
 //
 //   <seconds since the log was opened> <kind> <wall milliseconds on the render thread> <ships>
-//   tries=<attempts> since=<ms> cpu=<ms> layers=<ms> tiles=<count> drawn=<word>
+//   tries=<attempts> since=<ms> cpu=<ms> layers=<ms> tiles=<count> webtiles=<count> drawn=<word>
 //
 // The kind is `pan` (the view was moved by a pan since the frame before), `refresh` (the same view,
 // only the frame layers drawn again over the kept chart picture) or `full` (everything else: a
@@ -38,6 +38,7 @@ struct FrameParts {
   int64_t layersNs = 0;         // of that attempt's wall time, the frame layers' draws (the ships, with the
                                 // wait for the walk their BeginFrame started)
   int32_t tilesDrawn = 0;       // chart tiles that attempt drew anew rather than from the tile cache
+  int32_t webTilesDecoded = 0;  // web-map tiles that attempt decoded rather than took as kept pictures
   const char* drawn = nullptr;  // the frame layers' words for how they drew (TrackingLayer::HowDrawn), or null
 };
 

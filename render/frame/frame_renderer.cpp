@@ -49,6 +49,8 @@ bool FrameRenderer::RenderFrame(std::vector<uint64_t>& missing, RenderPlane& til
   const int64_t startNs = SteadyClockNs();
   const int64_t startCpuNs = FrameLogOpen() ? ProcessCpuNs() : 0;
   if (parts_.tries++ == 0) parts_.firstStartNs = startNs;
+  const WebMapDrawing& web = GetWebMapDrawing();
+  webDecodesAtStart_ = web.tilesDecoded ? web.tilesDecoded() : 0;
   parts_.layersNs = 0;
   parts_.tilesDrawn = 0;
   lackedMemory_ = false;
@@ -85,6 +87,8 @@ bool FrameRenderer::RenderFrame(std::vector<uint64_t>& missing, RenderPlane& til
 
 void FrameRenderer::LogShownFrame(int64_t startNs, int64_t startCpuNs) {
   parts_.cpuNs = ProcessCpuNs() - startCpuNs;
+  const WebMapDrawing& web = GetWebMapDrawing();
+  parts_.webTilesDecoded = web.tilesDecoded ? int32_t(web.tilesDecoded() - webDecodesAtStart_) : 0;
   int64_t ships = 0;
   drawnWords_.clear();
   Vantir::LayerList& layers = view_->LayerList();

@@ -192,6 +192,7 @@ class FrameRenderer {
   // The same frame's parts, for the log: begun with its first attempt, and emptied once it is shown.
   FrameParts parts_;
   std::string drawnWords_;  // parts_.drawn's text
+  int64_t webDecodesAtStart_ = 0;  // web tiles decoded before the attempt under way
   bool shown_ = false;  // the attempt under way has shown its frame
   std::atomic<uint64_t> framesShown_{0};
   void RaiseKind(FrameKind kind) { kind_ = std::max(kind_, kind); }

@@ -6,6 +6,7 @@
 // thread without a lock.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 namespace Vantir {
@@ -25,6 +26,8 @@ struct WebMapDrawing {
   std::function<bool()> hasOverlaySource;
   // A base source still has a tile download queued or running.
   std::function<bool()> baseDownloadPending;
+  // Web tiles decoded so far, for the frame log's count of a frame's decodes.
+  std::function<int64_t()> tilesDecoded;
 };
 
 void SetWebMapDrawing(WebMapDrawing drawing);
