@@ -1,6 +1,9 @@
 // Online base map throughput: web tiles composed into a 1920 x 1080 chart frame from the memory
-// cache (PNG decode, composition, one stretched draw), and the disk level of the tile cache
-// writing tiles in push-out batches and reading them back.
+// cache (PNG decode, composition, one stretched draw), a drag step over the base map and a refresh
+// frame with the base map under the demo harbour's chart, each the kept way (decoded tiles, the
+// composition and its stretch over the screen kept between frames) beside the picture drawn anew
+// every frame (every tile decoded again); and the disk level of the tile cache writing tiles in
+// push-out batches and reading them back.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -9,15 +12,26 @@
 #include <string>
 
 #include "bench/bench_frame.h"
+#include "chartdata/cell_catalog.h"
 #include "render/canvas/canvas.h"
+#include "render/canvas/display_units.h"
 #include "render/canvas/image.h"
 #include "render/frame/chart.h"
+#include "render/frame/frame_renderer.h"
+#include "render/frame/render_list.h"
+#include "render/frame/tracking_layer.h"
+#include "render/geometry/chart_projection.h"
+#include "render/tiles/small_block_pool.h"
+#include "render/tiles/tile_cache.h"
+#include "render/tiles/tile_plan.h"
+#include "render/tiles/web_map_drawing.h"
 #include "services/tile_disk_db.h"
 #include "services/tile_value.h"
 #include "services/web_map.h"
 #include "services/web_map_manager.h"
 #include "services/web_tile_renderer.h"
 #include "tests/support/web_tile_fixture.h"
+#include "tools/fixtures/demo_chart.h"
 
 namespace Vantir {
 namespace {
@@ -55,15 +69,147 @@ void BM_ComposeWebTilesFromMemory(benchmark::State& state) {
   frame.Create(Bench::kFrameWidth, Bench::kFrameHeight, ImageBase::kBgraPremultiplied);
   Canvas canvas;
   canvas.BindImage(&frame);
+  const auto draw = state.range(1) == 0 ? DrawWebMapTilesAnew : DrawWebMapTiles;
   for (auto _ : state) {
     canvas.BeginDraw();
-    DrawWebMapTiles(map, canvas, view, vp, false);
+    draw(map, canvas, view, vp, false);
     canvas.EndDraw();
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(layout.visible.size()));
   state.counters["tiles_per_frame"] = static_cast<double>(layout.visible.size());
 }
-BENCHMARK(BM_ComposeWebTilesFromMemory)->Arg(0)->Arg(3000)->Unit(benchmark::kMillisecond);
+// Arguments: the view's rotation, and the way (0 decoded anew, 1 kept: the view unmoved since the
+// frame before).
+BENCHMARK(BM_ComposeWebTilesFromMemory)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({3000, 0})
+    ->Args({3000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// How a frame draws the base map: as the program does, or every tile decoded anew.
+enum BaseMapWay : int64_t { kDecodedAnew = 0, kKept = 1 };
+
+// A layer that stands for the ships: the refresh frame draws it over the kept base picture.
+class OneMarkLayer : public TrackingLayer {
+ public:
+  void Draw(Canvas& canvas, Chart&, const Viewport&) override {
+    canvas.SetFillColor(Color{200, 30, 30, 255});
+    canvas.DrawRect(RectF{900, 500, 940, 520}, Canvas::DrawMode::kFill);
+  }
+};
+
+// The demo harbour's chart at 1:25,000 over a road map of 256-pixel tiles, all cached, with one
+// frame layer; the base map drawn the given way.
+class BaseMapFrame {
+ public:
+  explicit BaseMapFrame(BaseMapWay way) {
+    static const bool engine = [] {
+      if (!TestSupport::EnsureChartEngine()) return false;
+      SmallBlockPool::Start();
+      CellCatalog::Instance().SetDataFolder(TestSupport::DemoChartFolder());
+      return CellCatalog::Instance().Load();
+    }();
+    ok = engine;
+    InstallChartDrawingObjects();
+    GetFrameRenderState().tileSize = 1024;
+    WebMapSource source;
+    source.name = "bench-road";
+    source.host = "127.0.0.1";
+    source.urlTemplate = "/%z/%x/%y.png";
+    source.minZoom = 1;
+    source.maxZoom = 20;
+    source.diskTiles = 0;
+    source.memoryTiles = 2000;
+    ok = ok && WebMapManager::Instance().Add(source, true);
+    map = WebMapManager::Instance().Find("bench-road");
+    InstallWebMapDrawing();
+    if (way == kDecodedAnew) {
+      WebMapDrawing drawing = GetWebMapDrawing();
+      drawing.drawBase = [this](Canvas& canvas, Chart& view, const Viewport& viewport, bool allowRequests) {
+        return DrawWebMapTilesAnew(map, canvas, view, viewport, allowRequests);
+      };
+      SetWebMapDrawing(std::move(drawing));
+    }
+    double x, y;
+    ChartProjection().Forward(124.5, 29.0, &x, &y);
+    chart.SetSize(Bench::kFrameWidth, Bench::kFrameHeight);
+    chart.SetScaleDenominator(25000);
+    chart.CenterOn(x, y, false);
+    chart.SetWebMapFlags(true, false);
+    chart.LayerList().Add(std::make_shared<OneMarkLayer>());
+    chart.SetActive(true);
+  }
+  ~BaseMapFrame() {
+    chart.SetActive(false);
+    UninstallWebMapDrawing();
+    WebMapManager::Instance().Remove("bench-road", false);
+    TileCache::Instance().Clear();
+  }
+  // Caches, fresh for a day, the tiles of the view and of the views `reach` pixels either side.
+  void CacheTilesAround(int32_t reach) {
+    for (int32_t dx : {-reach, 0, reach}) {
+      Viewport vp = chart.ViewportRef();
+      vp.offsetX += dx;
+      WebTileLayout layout;
+      LayOutWebTiles(map->Source(), vp, CellCatalog::Instance().Projection().eccentricity == 0, GetPixelSizeMm(),
+                     &layout);
+      for (const TileKey& tile : layout.visible) {
+        TileCacheEntry entry;
+        entry.expiry = INT64_MAX;
+        const std::string png = Test::WebTileFixture::TileImageBytes(tile, false);
+        entry.image.assign(png.begin(), png.end());
+        map->StoreTile(tile, entry, false);
+      }
+    }
+  }
+  bool Render() { return chart.Renderer()->RenderFrame(missing, tilePlane, plan); }
+
+  bool ok = false;
+  std::shared_ptr<WebMap> map;
+  Chart chart;
+  std::vector<uint64_t> missing;
+  RenderPlane tilePlane;
+  TilePlan plan;
+};
+
+// A drag step of `state.range(1)` pixels, back and forth over the same views: the frame the
+// program draws while the button is down.
+void BM_BaseMapPanFrame(benchmark::State& state) {
+  BaseMapFrame frame(BaseMapWay(state.range(0)));
+  if (!frame.ok) return state.SkipWithError("demo harbour not available");
+  const double step = double(state.range(1));
+  frame.CacheTilesAround(int32_t(step));
+  frame.Render();
+  frame.chart.PanBy(step, 0);
+  frame.Render();  // the tiles of both views drawn once
+  double next = -step;
+  for (auto _ : state) {
+    frame.chart.PanBy(next, 0);
+    next = -next;
+    if (!frame.Render() || !frame.chart.Renderer()->IsBaseValid()) return state.SkipWithError("frame not complete");
+  }
+}
+BENCHMARK(BM_BaseMapPanFrame)
+    ->Args({kDecodedAnew, 20})
+    ->Args({kKept, 20})
+    ->Args({kDecodedAnew, 100})
+    ->Args({kKept, 100})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The view unmoved and only the frame layer to draw again, as after a reply of the AIS server.
+void BM_BaseMapRefreshFrame(benchmark::State& state) {
+  BaseMapFrame frame(BaseMapWay(state.range(0)));
+  if (!frame.ok) return state.SkipWithError("demo harbour not available");
+  frame.CacheTilesAround(0);
+  frame.Render();
+  for (auto _ : state) {
+    frame.chart.Invalidate(false);
+    frame.Render();
+  }
+}
+BENCHMARK(BM_BaseMapRefreshFrame)->Arg(kDecodedAnew)->Arg(kKept)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 std::string Key(int i) { return "15/" + std::to_string(27000 + i % 300) + "/" + std::to_string(13000 + i / 300); }
 

@@ -4,12 +4,14 @@
 # for the frames after 100-pixel pans, the frame drawn after each drag's release apart from the
 # others. Needs an optimised build (bash scripts/run.sh builds one).
 #
-#   bash scripts/measure_frames.sh [--ships N] [--scale N] [--fill S] [--idle S] [--pans N]
-#                                  [--cores LIST] [--bin DIR] [--out DIR]
+#   bash scripts/measure_frames.sh [--ships N] [--scale N] [--basemap MAP] [--fill S] [--idle S]
+#                                  [--pans N] [--cores LIST] [--bin DIR] [--out DIR]
 #
 #   --ships N   ships the demo services simulate (their default few hundred when not given)
 #   --scale N   the view's scale 1:N as the status bar shows it, centred on the fairway (48370: the
 #               hull band with tracks)
+#   --basemap M the online base map under the chart, as the settings page chooses it: road,
+#               satellite or none (none); the demo services serve its tiles
 #   --fill S    seconds to let the ships' past tracks fill before measuring (380)
 #   --idle S    seconds of idle CPU measured, pointer at rest, no input (60)
 #   --pans N    drags of 100 px (press, five moves of 20 px, release) after the idle minute (40)
@@ -28,6 +30,7 @@ root=$(pwd)
 
 ships=()
 scale=48370
+basemap=none
 fill=380
 idle=60
 pans=40
@@ -39,6 +42,7 @@ while [ $# -gt 0 ]; do
     --cores) pin=(taskset -c "$2"); shift 2 ;;
     --ships) ships=(--ships "$2"); shift 2 ;;
     --scale) scale=$2; shift 2 ;;
+    --basemap) basemap=$2; shift 2 ;;
     --fill) fill=$2; shift 2 ;;
     --idle) idle=$2; shift 2 ;;
     --pans) pans=$2; shift 2 ;;
@@ -47,6 +51,12 @@ while [ $# -gt 0 ]; do
     *) echo "usage: see the head of $0" >&2; exit 2 ;;
   esac
 done
+case "$basemap" in
+  road) online=0 ;;
+  satellite) online=1 ;;
+  none) online=2 ;;
+  *) echo "--basemap takes road, satellite or none" >&2; exit 2 ;;
+esac
 bin=$(realpath "$bin")
 [ -x "$bin/corvane" ] || { echo "no $bin/corvane: build it first (bash scripts/run.sh)" >&2; exit 1; }
 if [ ${#pin[@]} -gt 0 ] && ! "${pin[@]}" true; then
@@ -95,6 +105,8 @@ n, lat = float(sys.argv[1]), math.radians(float(sys.argv[2]))
 e2 = 0.00669437999014
 print(f'{n * math.cos(lat) / math.sqrt(1 - e2 * math.sin(lat) ** 2):.6f}')" "$scale" "$lat")
 sqlite3 "$cfg" "UPDATE config SET val='$stored' WHERE key='ChartScale'"
+# The online base map, stored as the settings page stores the operator's choice.
+sqlite3 "$cfg" "INSERT OR REPLACE INTO config(key,val) VALUES('OnlineMap','$online')"
 
 # A program without the frame log (an older build) leaves it empty: its CPU time is still measured.
 : >"$out/frames.log"
@@ -106,7 +118,7 @@ export DISPLAY=$display
 
 cores="all $(nproc --all) processors"
 [ ${#pin[@]} -gt 0 ] && cores="processors ${pin[2]}"
-echo "measure: program $program on $display ($cores), results in $out; letting the tracks fill for ${fill} s"
+echo "measure: program $program on $display ($cores), base map $basemap, results in $out; letting the tracks fill for ${fill} s"
 sleep "$fill"
 kill -0 "$program" || { echo "the program ended (see $out/corvane.log)" >&2; exit 1; }
 
@@ -145,9 +157,11 @@ for k in $(seq 1 "$pans"); do
   sleep 1.5
 done
 pan_last=$(lines)
+# The program's memory: resident now and at its peak (the base map's kept pictures included).
+memory=$(awk '/^VmRSS|^VmHWM/ { printf "%s %.0f MiB  ", $1, $2 / 1024 }' "/proc/$program/status")
 
 python3 - "$out/frames.log" "$idle_first" "$idle_last" "$pan_first" "$pan_last" \
-  "$t0" "$t1" "$s0" "$s1" "$hz" "$load_idle" "$load_pans" "$out/drags.txt" <<'EOF' | tee "$out/summary.txt"
+  "$t0" "$t1" "$s0" "$s1" "$hz" "$load_idle" "$load_pans" "$out/drags.txt" "$basemap" "$memory" <<'EOF' | tee "$out/summary.txt"
 import statistics, sys
 path, i0, i1, p0, p1 = sys.argv[1], *map(int, sys.argv[2:6])
 t0, t1, s0, s1, hz = int(sys.argv[6]), int(sys.argv[7]), float(sys.argv[8]), float(sys.argv[9]), int(sys.argv[10])
@@ -162,13 +176,14 @@ def parts(v):
     fields = [f for f in fields if f]
     if not fields: return
     said = []
-    for name in ('tries', 'since', 'cpu', 'layers', 'tiles'):
+    for name in ('tries', 'since', 'cpu', 'layers', 'tiles', 'webtiles'):
         got = [float(f[name]) for f in fields if name in f]
         if got: said.append(f"{name} {pct(got, 0.5):.4g}")
     words = {}
     for f in fields: words[f.get('drawn', '-')] = words.get(f.get('drawn', '-'), 0) + 1
     print(f"  {'':28s} medians: {', '.join(said)}; drawn: {', '.join(f'{w} {n}' for w, n in sorted(words.items()))}")
 idle = part(i0, i1)
+print(f"base map: {sys.argv[14]}; memory: {sys.argv[15].strip()}")
 print(f"idle {s1 - s0:.0f} s: CPU {100.0 * (t1 - t0) / hz / (s1 - s0):.2f} % of a core   [{sys.argv[11].strip()}]")
 starts = [float(r[0]) for r in idle]
 print(f"  frames while idle: {len(idle)} ({', '.join(sorted(set(r[1] for r in idle))) or 'none'})")
