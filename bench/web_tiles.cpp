@@ -87,8 +87,9 @@ BENCHMARK(BM_ComposeWebTilesFromMemory)
     ->Args({3000, 1})
     ->Unit(benchmark::kMillisecond);
 
-// How a frame draws the base map: as the program does, or every tile decoded anew.
-enum BaseMapWay : int64_t { kDecodedAnew = 0, kKept = 1 };
+// How a frame draws the base map: every tile decoded anew, as the program does, or no base map
+// at all (the frame it is held against).
+enum BaseMapWay : int64_t { kDecodedAnew = 0, kKept = 1, kNoBaseMap = 2 };
 
 // A layer that stands for the ships: the refresh frame draws it over the kept base picture.
 class OneMarkLayer : public TrackingLayer {
@@ -100,7 +101,7 @@ class OneMarkLayer : public TrackingLayer {
 };
 
 // The demo harbour's chart at 1:25,000 over a road map of 256-pixel tiles, all cached, with one
-// frame layer; the base map drawn the given way.
+// frame layer; the base map drawn the given way, or none shown.
 class BaseMapFrame {
  public:
   explicit BaseMapFrame(BaseMapWay way) {
@@ -136,7 +137,7 @@ class BaseMapFrame {
     chart.SetSize(Bench::kFrameWidth, Bench::kFrameHeight);
     chart.SetScaleDenominator(25000);
     chart.CenterOn(x, y, false);
-    chart.SetWebMapFlags(true, false);
+    chart.SetWebMapFlags(way != kNoBaseMap, false);
     chart.LayerList().Add(std::make_shared<OneMarkLayer>());
     chart.SetActive(true);
   }
@@ -184,15 +185,19 @@ void BM_BaseMapPanFrame(benchmark::State& state) {
   frame.chart.PanBy(step, 0);
   frame.Render();  // the tiles of both views drawn once
   double next = -step;
+  const int64_t decoded = WebTilesDecoded();
   for (auto _ : state) {
     frame.chart.PanBy(next, 0);
     next = -next;
     if (!frame.Render() || !frame.chart.Renderer()->IsBaseValid()) return state.SkipWithError("frame not complete");
   }
+  state.counters["decoded_per_frame"] = double(WebTilesDecoded() - decoded) / double(state.iterations());
 }
 BENCHMARK(BM_BaseMapPanFrame)
+    ->Args({kNoBaseMap, 20})
     ->Args({kDecodedAnew, 20})
     ->Args({kKept, 20})
+    ->Args({kNoBaseMap, 100})
     ->Args({kDecodedAnew, 100})
     ->Args({kKept, 100})
     ->Unit(benchmark::kMillisecond)
@@ -209,7 +214,7 @@ void BM_BaseMapRefreshFrame(benchmark::State& state) {
     frame.Render();
   }
 }
-BENCHMARK(BM_BaseMapRefreshFrame)->Arg(kDecodedAnew)->Arg(kKept)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BaseMapRefreshFrame)->Arg(kNoBaseMap)->Arg(kDecodedAnew)->Arg(kKept)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 std::string Key(int i) { return "15/" + std::to_string(27000 + i % 300) + "/" + std::to_string(13000 + i / 300); }
 

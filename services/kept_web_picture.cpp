@@ -44,13 +44,16 @@ void ShiftPixels(Image& image, int32_t dx, int32_t dy) {
 
 int64_t KeptWebPicture::Bytes() const {
   auto bytes = [](const Image& image) { return image.Pixels() ? int64_t{image.Stride()} * image.Height() : 0; };
-  return (composition_ ? bytes(*composition_) : 0) + bytes(screen_);
+  return (composition_ ? bytes(*composition_) : 0) + (spare_ ? bytes(*spare_) : 0) + bytes(screen_);
 }
 
 bool KeptWebPicture::MakeComposition(const Grid& grid) {
-  auto made = std::make_unique<Image>();
+  // The composition before last is reused when it has the size: a drag changes the tiles in view
+  // every few steps, and fresh pages of that size cost as much as laying the squares.
+  std::unique_ptr<Image> made = std::move(spare_);
+  if (!made) made = std::make_unique<Image>();
   if (!made->Create(int32_t(grid.Columns()) * grid.side, int32_t(grid.Rows()) * grid.side,
-                   ImageBase::kBgraPremultiplied)) {
+                    ImageBase::kBgraPremultiplied)) {
     return false;
   }
   ImageLock to;
@@ -76,6 +79,7 @@ bool KeptWebPicture::MakeComposition(const Grid& grid) {
     }
   }
   to.Unlock();
+  spare_ = std::move(composition_);
   composition_ = std::move(made);
   grid_ = grid;
   serials_ = std::move(serials);

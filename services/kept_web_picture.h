@@ -41,7 +41,7 @@ class KeptWebPicture {
 
   // A view turned since: its screen picture is not kept.
   void ForgetScreen();
-  // The pixels kept: the composition and the screen picture.
+  // The pixels kept: the composition (and the one before it) and the screen picture.
   int64_t Bytes() const;
 
  private:
@@ -63,6 +63,7 @@ class KeptWebPicture {
   void DrawScreenPart(const RectI& dest, const RectI& clip);
 
   std::unique_ptr<Image> composition_;
+  std::unique_ptr<Image> spare_;  // the composition before, its pixels reused by the next one
   Grid grid_;
   std::vector<uint64_t> serials_;          // per square of grid_: its picture's serial, 0 transparent
   struct Square {
