@@ -25,6 +25,7 @@
 #include "ais/ship_upkeep.h"
 #include "app/app_config.h"
 #include "bench/bench_frame.h"
+#include "bench/demo_harbour_engine.h"
 #include "chartdata/cell_catalog.h"
 #include "chartdata/mercator.h"
 #include "foundation/clock.h"
@@ -59,13 +60,7 @@ class DemoFrame {
   // With `ships`, the ship layer draws over the chart; the view is centred at `lon` east, on the
   // harbour's latitude.
   explicit DemoFrame(double scale, bool ships = false, double lon = kHarbourLon) {
-    static const bool engine = [] {
-      if (!TestSupport::EnsureChartEngine()) return false;
-      SmallBlockPool::Start();
-      CellCatalog::Instance().SetDataFolder(TestSupport::DemoChartFolder());
-      return CellCatalog::Instance().Load();
-    }();
-    ok = engine;
+    ok = Bench::StartDemoHarbourEngine();
     InstallChartDrawingObjects();
     GetFrameRenderState().tileSize = 1024;
     double x, y;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/bench_frame.h"
+#include "bench/demo_harbour_engine.h"
 #include "chartdata/cell_catalog.h"
 #include "render/canvas/canvas.h"
 #include "render/canvas/display_units.h"
@@ -36,15 +37,32 @@
 namespace Vantir {
 namespace {
 
-void BM_ComposeWebTilesFromMemory(benchmark::State& state) {
-  const int32_t rotation = static_cast<int32_t>(state.range(0));
+// A source of 256-pixel tiles held in memory only (the benchmarks put its tiles there).
+WebMapSource MemorySource(const char* name) {
   WebMapSource source;
-  source.name = "bench";
+  source.name = name;
   source.host = "127.0.0.1";
   source.urlTemplate = "/%z/%x/%y.png";
   source.minZoom = 1;
   source.maxZoom = 20;
   source.diskTiles = 0;
+  return source;
+}
+
+// Caches the layout's visible tiles, fresh for a day: the fixture's PNG tiles of one colour each.
+void CacheTiles(WebMap& map, const WebTileLayout& layout) {
+  for (const TileKey& tile : layout.visible) {
+    TileCacheEntry entry;
+    entry.expiry = INT64_MAX;
+    const std::string png = Test::WebTileFixture::TileImageBytes(tile, false);
+    entry.image.assign(png.begin(), png.end());
+    map.StoreTile(tile, entry, false);
+  }
+}
+
+void BM_ComposeWebTilesFromMemory(benchmark::State& state) {
+  const int32_t rotation = static_cast<int32_t>(state.range(0));
+  const WebMapSource source = MemorySource("bench");
   auto map = std::make_shared<WebMap>(1, true, source);
   Chart view;  // only the key of the pending sets here
   Viewport vp;
@@ -58,13 +76,7 @@ void BM_ComposeWebTilesFromMemory(benchmark::State& state) {
   }
   WebTileLayout layout;
   LayOutWebTiles(source, vp, false, 0.2f, &layout);
-  for (const TileKey& tile : layout.visible) {
-    TileCacheEntry entry;
-    entry.expiry = INT64_MAX;
-    const std::string png = Test::WebTileFixture::TileImageBytes(tile, false);
-    entry.image.assign(png.begin(), png.end());
-    map->StoreTile(tile, entry, false);
-  }
+  CacheTiles(*map, layout);
   Image frame;
   frame.Create(Bench::kFrameWidth, Bench::kFrameHeight, ImageBase::kBgraPremultiplied);
   Canvas canvas;
@@ -105,22 +117,10 @@ class OneMarkLayer : public TrackingLayer {
 class BaseMapFrame {
  public:
   explicit BaseMapFrame(BaseMapWay way) {
-    static const bool engine = [] {
-      if (!TestSupport::EnsureChartEngine()) return false;
-      SmallBlockPool::Start();
-      CellCatalog::Instance().SetDataFolder(TestSupport::DemoChartFolder());
-      return CellCatalog::Instance().Load();
-    }();
-    ok = engine;
+    ok = Bench::StartDemoHarbourEngine();
     InstallChartDrawingObjects();
     GetFrameRenderState().tileSize = 1024;
-    WebMapSource source;
-    source.name = "bench-road";
-    source.host = "127.0.0.1";
-    source.urlTemplate = "/%z/%x/%y.png";
-    source.minZoom = 1;
-    source.maxZoom = 20;
-    source.diskTiles = 0;
+    WebMapSource source = MemorySource("bench-road");
     source.memoryTiles = 2000;
     ok = ok && WebMapManager::Instance().Add(source, true);
     map = WebMapManager::Instance().Find("bench-road");
@@ -155,13 +155,7 @@ class BaseMapFrame {
       WebTileLayout layout;
       LayOutWebTiles(map->Source(), vp, CellCatalog::Instance().Projection().eccentricity == 0, GetPixelSizeMm(),
                      &layout);
-      for (const TileKey& tile : layout.visible) {
-        TileCacheEntry entry;
-        entry.expiry = INT64_MAX;
-        const std::string png = Test::WebTileFixture::TileImageBytes(tile, false);
-        entry.image.assign(png.begin(), png.end());
-        map->StoreTile(tile, entry, false);
-      }
+      CacheTiles(*map, layout);
     }
   }
   bool Render() { return chart.Renderer()->RenderFrame(missing, tilePlane, plan); }
