@@ -376,10 +376,11 @@ bool FrameRenderer::RebuildBase(const TilePlan& plan, RenderPlane& tilePlane, in
   if (!plan.keys.empty()) {
     TileStore* store = TileCache::Instance().GetStore(plan.LevelKey(), false);
     if (!store) return false;
-    // Over the plain background, the tiles' runs go straight into the pixels in their colours laid
-    // over it; over a web map, and for tiles kept as pixels, each is decoded and drawn over.
+    // The tiles' runs go straight into the pixels: over the plain background in their colours laid
+    // over it, over a web map laid over its pixels. A tile kept as pixels is decoded and drawn over.
+    const TileLay lay = webBase ? kOverWebMap : kOverBackground;
     for (size_t next = 0; next < plan.keys.size();) {
-      if (!webBase && !WriteBaseTiles(plan, store, ts, background, &next)) return false;
+      if (!WriteBaseTiles(plan, store, ts, background, lay, &next)) return false;
       if (next == plan.keys.size()) break;
       if (RenderThread::IsInterrupted()) return false;
       const uint64_t key = plan.keys[next++];
@@ -401,12 +402,18 @@ bool FrameRenderer::RebuildBase(const TilePlan& plan, RenderPlane& tilePlane, in
   return !RenderThread::IsInterrupted();
 }
 
-bool FrameRenderer::WriteBaseTiles(const TilePlan& plan, TileStore* store, int32_t ts, Color background, size_t* next) {
+bool FrameRenderer::WriteBaseTiles(const TilePlan& plan, TileStore* store, int32_t ts, Color background, TileLay lay,
+                                   size_t* next) {
   Canvas& canvas = compositePlane_.canvas;
   Canvas::PixelWrites pixels;
   if (!canvas.BeginPixelWrites(&pixels)) return true;  // each is drawn over instead
   TileCache& cache = TileCache::Instance();
-  const TileCache::ColourMap over = [&](uint32_t* colours, int n) { return tileColours_.Map(colours, n, background); };
+  const TileCache::ColourMap over =
+      lay == kOverWebMap ? TileCache::ColourMap([](uint32_t*, int) { return true; })
+                         : TileCache::ColourMap([&](uint32_t* colours, int n) {
+                             return tileColours_.Map(colours, n, background);
+                           });
+  const PaletteLay paletteLay = lay == kOverWebMap ? PaletteLay::kOver : PaletteLay::kReplace;
   bool whole = true;
   for (; *next < plan.keys.size(); ++*next) {
     if (RenderThread::IsInterrupted()) {
@@ -420,7 +427,8 @@ bool FrameRenderer::WriteBaseTiles(const TilePlan& plan, TileStore* store, int32
     if (!shown.HasArea()) continue;
     const RectI window = shown.Moved(PointI{-r.left, -r.top});
     uint8_t* out = pixels.data + int64_t{shown.top} * pixels.stride + int64_t{shown.left} * 4;
-    const TileCache::DecodeResult result = cache.DecodeTileWindow(store, key, window, over, out, pixels.stride);
+    const TileCache::DecodeResult result =
+        cache.DecodeTileWindow(store, key, window, over, out, pixels.stride, paletteLay);
     if (result == TileCache::kPixelsOnly) break;  // drawn over by the caller
     if (result == TileCache::kNotCached) {
       whole = false;

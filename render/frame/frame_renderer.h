@@ -168,11 +168,15 @@ class FrameRenderer {
   // frame takes the web map as it is.
   enum WebMapNeed { kWholeWebMap, kWebMapAsItIs };
   bool RebuildBase(const TilePlan& plan, RenderPlane& tilePlane, int32_t ts, Color background, WebMapNeed webMap);
-  // Writes the plan's tiles from number *next on straight into the base picture's pixels, over the
-  // background they were cleared to, as far as it can: up to a tile kept as pixels, which it
-  // leaves at *next for drawing over, or to the end. False when a tile was not cached (or was
-  // damaged) or the render thread was interrupted.
-  bool WriteBaseTiles(const TilePlan& plan, TileStore* store, int32_t ts, Color background, size_t* next);
+  // How chart tiles are written into the base picture: in their colours laid over the background
+  // it was cleared to (mapped once per tile), or laid pixel by pixel over a web map under them.
+  enum TileLay { kOverBackground, kOverWebMap };
+  // Writes the plan's tiles from number *next on straight into the base picture's pixels, as
+  // `lay` says, as far as it can: up to a tile kept as pixels, which it leaves at *next for
+  // drawing over, or to the end. False when a tile was not cached (or was damaged) or the render
+  // thread was interrupted.
+  bool WriteBaseTiles(const TilePlan& plan, TileStore* store, int32_t ts, Color background, TileLay lay,
+                      size_t* next);
   void TrimCache(const TilePlan& plan);
   RectI TileRect(const TilePlan& plan, uint64_t key, int32_t ts) const;
 

@@ -299,7 +299,8 @@ TileCache::DecodeResult TileCache::DecodeTile(TileStore* store, uint64_t key, ui
 }
 
 TileCache::DecodeResult TileCache::DecodeTileWindow(TileStore* store, uint64_t key, const RectI& window,
-                                                    const ColourMap& map, uint8_t* out, int32_t outStride) {
+                                                    const ColourMap& map, uint8_t* out, int32_t outStride,
+                                                    PaletteLay lay) {
   if (!store || !out || encodeBuffer_.empty()) return kNotCached;
   if (!window.HasArea() || !window.Inside(RectI{0, 0, format_.width, format_.height})) return kNotCached;
   const TileStore::Entry e = store->Find(key);
@@ -313,7 +314,7 @@ TileCache::DecodeResult TileCache::DecodeTileWindow(TileStore* store, uint64_t k
   const int n = length > 0 ? PaletteRleColours(stream, length, colours) : 0;
   if (n > 0) {
     if (!map(colours, n)) return kPixelsOnly;
-    if (DecodePaletteRleWindow(format_, stream, length, colours, window, out, outStride)) {
+    if (DecodePaletteRleWindow(format_, stream, length, colours, window, out, outStride, lay)) {
       return e.kind == TileStore::kSolid ? kSolid : kDecoded;
     }
   }

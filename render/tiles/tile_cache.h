@@ -106,12 +106,13 @@ class TileCache {
   DecodeResult DecodeTile(TileStore* store, uint64_t key, uint8_t* pixels, int32_t rows = INT32_MAX);
   // The part `window` of a tile (tile pixels, right and bottom exclusive; not empty, within the
   // tile) written at `out`, its top-left pixel, rows `outStride` bytes apart, in the tile's
-  // colours as `map` replaces them (given once for the tile); nothing else is written. Results as
+  // colours as `map` replaces them (given once for the tile), laid as `lay` says; nothing else is
+  // written. Results as
   // DecodeTile's, and kPixelsOnly (nothing written) for a tile kept as its pixels, with more
   // colours than a palette holds, or one whose colours `map` refused: DecodeTile decodes it. A
   // window not within the tile gives kNotCached and erases nothing.
   DecodeResult DecodeTileWindow(TileStore* store, uint64_t key, const RectI& window, const ColourMap& map, uint8_t* out,
-                                int32_t outStride);
+                                int32_t outStride, PaletteLay lay = PaletteLay::kReplace);
   // Trims the cache to its budgets, sparing the plan's tiles (the keys of the level `planLevel`).
   void Evict(uint64_t planLevel, const std::vector<uint64_t>& planKeys);
   // Destroys every store; the format, buffer and background stay.

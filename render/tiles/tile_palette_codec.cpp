@@ -189,6 +189,21 @@ void Fill(uint8_t* p, int32_t count, uint32_t c) {
   for (int32_t i = 0; i < count; ++i) StorePixel(p + int64_t{i} * 4, c);
 }
 
+// One colour laid over `count` pixels: an opaque one replaces them, a transparent one leaves them.
+void LayOver(uint8_t* p, int32_t count, uint32_t c) {
+  const uint32_t alpha = c >> 24;
+  if (alpha == 255) return Fill(p, count, c);
+  if (alpha == 0 && c == 0) return;
+  const uint32_t keep = 255 - alpha;
+  for (int32_t i = 0; i < count; ++i) {
+    uint8_t* d = p + int64_t{i} * 4;
+    for (int b = 0; b < 4; ++b) {
+      const uint32_t v = ((c >> (8 * b)) & 0xFF) + Div255(d[b] * keep);
+      d[b] = uint8_t(v > 255 ? 255 : v);
+    }
+  }
+}
+
 }  // namespace
 
 int32_t DecodePaletteRle(const TileFormat& format, const uint8_t* stream, int32_t length, uint8_t* pixels) {
@@ -231,7 +246,8 @@ int PaletteRleColours(const uint8_t* stream, int32_t length, uint32_t* colours) 
 }
 
 bool DecodePaletteRleWindow(const TileFormat& format, const uint8_t* stream, int32_t length, const uint32_t* colours,
-                            const RectI& window, uint8_t* out, int32_t outStride) {
+                            const RectI& window, uint8_t* out, int32_t outStride, PaletteLay lay) {
+  const auto put = lay == PaletteLay::kOver ? LayOver : Fill;
   if (!format.IsValid() || !stream || !colours || !out || length < 4) return false;
   if (!window.Inside(RectI{0, 0, format.width, format.height}) || window.right < window.left ||
       window.bottom < window.top) {
@@ -243,7 +259,7 @@ bool DecodePaletteRleWindow(const TileFormat& format, const uint8_t* stream, int
     return out + int64_t{y - window.top} * outStride + int64_t{x - window.left} * 4;
   };
   if (length == 4) {
-    for (int32_t y = window.top; y < window.bottom; ++y) Fill(at(y, window.left), width, colours[0]);
+    for (int32_t y = window.top; y < window.bottom; ++y) put(at(y, window.left), width, colours[0]);
     return true;
   }
   uint32_t palette[kMaxPaletteColors];
@@ -254,7 +270,7 @@ bool DecodePaletteRleWindow(const TileFormat& format, const uint8_t* stream, int
     if (y < window.top || y >= window.bottom) return;
     x0 = x0 > window.left ? x0 : window.left;
     x1 = x1 < window.right ? x1 : window.right;
-    if (x0 < x1) Fill(at(y, x0), x1 - x0, colours[index]);
+    if (x0 < x1) put(at(y, x0), x1 - x0, colours[index]);
   });
 }
 

@@ -50,13 +50,18 @@ int32_t DecodePaletteRle(const TileFormat& format, const uint8_t* stream, int32_
 // The colours of a stream's palette into `colours` (room for kMaxPaletteColors): how many, 1 for a
 // single-colour stream; 0 when its palette's count does not fit the stream.
 int PaletteRleColours(const uint8_t* stream, int32_t length, uint32_t* colours);
+// How a window's pixels meet what `out` holds: replaced, or laid over it (each byte d becoming
+// c + d (255 - the colour's alpha) / 255, at most 255, as a canvas draws a picture over another).
+enum class PaletteLay { kReplace, kOver };
+
 // Decodes the part `window` of the tile (tile pixels, right and bottom exclusive, within the tile)
 // into `out`, the window's top-left pixel, rows `outStride` bytes apart: each pixel the entry of
 // `colours` (as many as PaletteRleColours gives) at its palette index, in place of the stream's
-// own colour. Nothing outside the window is written. The whole stream is checked as
-// DecodePaletteRle checks it, also for an empty window: false for a stream it refuses (the window
-// may be partly written then) or a window not within the tile.
+// own colour, laid as `lay` says. Nothing outside the window is written. The whole stream is
+// checked as DecodePaletteRle checks it, also for an empty window: false for a stream it refuses
+// (the window may be partly written then) or a window not within the tile.
 bool DecodePaletteRleWindow(const TileFormat& format, const uint8_t* stream, int32_t length, const uint32_t* colours,
-                            const RectI& window, uint8_t* out, int32_t outStride);
+                            const RectI& window, uint8_t* out, int32_t outStride,
+                            PaletteLay lay = PaletteLay::kReplace);
 
 }  // namespace Vantir

@@ -457,7 +457,7 @@ TEST_F(FrameRendererTest, TheFrameLogHasOneLinePerShownFrameOfItsKind) {
       ASSERT_NE(eq, std::string::npos) << line;
       parts[field.substr(0, eq)] = field.substr(eq + 1);
     }
-    ASSERT_EQ(parts.size(), 6u) << line;
+    ASSERT_EQ(parts.size(), 7u) << line;
     tries.push_back(std::stoi(parts["tries"]));
     EXPECT_GE(std::stod(parts["since"]), ms) << line;
     EXPECT_GE(std::stod(parts["cpu"]), 0) << line;
@@ -470,6 +470,7 @@ TEST_F(FrameRendererTest, TheFrameLogHasOneLinePerShownFrameOfItsKind) {
     if (kind == "refresh") {
       EXPECT_EQ(std::stoi(parts["tiles"]), 0) << line;
     }
+    EXPECT_EQ(parts["webtiles"], "0") << line;  // no web map here
     EXPECT_EQ(parts["drawn"], "counted") << line;
   }
   EXPECT_EQ(kinds, (std::vector<std::string>{"full", "pan", "refresh", "full", "pan", "full"}));

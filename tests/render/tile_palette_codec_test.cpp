@@ -8,6 +8,9 @@
 #include <random>
 #include <vector>
 
+#include "render/canvas/canvas.h"
+#include "render/canvas/image.h"
+
 namespace Vantir {
 namespace {
 
@@ -255,6 +258,64 @@ TEST(TilePaletteCodec, DecoderSurvivesRandomGarbage) {
     for (auto& b : s) b = static_cast<uint8_t>(rng());
     const int32_t r = DecodePaletteRle(f, s.data(), static_cast<int32_t>(s.size()), pixels.data());
     EXPECT_TRUE(r == 0 || r == f.RawSize());
+  }
+}
+
+}  // namespace
+}  // namespace Vantir
+
+namespace Vantir {
+namespace {
+
+// A window laid over a picture (a base map under the chart) is the window decoded alone and drawn
+// over the picture by a canvas, byte for byte: opaque colours replace, transparent ones leave, and
+// the rest blend as the canvas blends them.
+TEST(TilePaletteCodec, AWindowLaidOverAPictureIsTheWindowDrawnOverIt) {
+  std::mt19937 rng(97);
+  for (int round = 0; round < 60; ++round) {
+    const int w = 8 + static_cast<int>(rng() % 60), h = 4 + static_cast<int>(rng() % 40);
+    const TileFormat f = Fmt(w, h);
+    const std::vector<uint32_t> px = RandomRuns(rng, w * h, 1 + static_cast<int>(rng() % 32), 200);
+    const auto stream = Encode(f, Pixels(f, px));
+    const int32_t length = static_cast<int32_t>(stream.size());
+    uint32_t palette[kMaxPaletteColors];
+    const int n = PaletteRleColours(stream.data(), length, palette);
+    ASSERT_GT(n, 0);
+    // Premultiplied colours: opaque, transparent and between.
+    uint32_t colours[kMaxPaletteColors];
+    for (int i = 0; i < n; ++i) {
+      const uint32_t a = i % 3 == 0 ? 255 : i % 3 == 1 ? 0 : rng() % 256;
+      const uint32_t r = a ? rng() % (a + 1) : 0, g = a ? rng() % (a + 1) : 0, b = a ? rng() % (a + 1) : 0;
+      colours[i] = a << 24 | r << 16 | g << 8 | b;
+    }
+    const RectI window{0, 0, w, h};
+    Image alone, under, laid;
+    ASSERT_TRUE(alone.Create(w, h, ImageBase::kBgraPremultiplied) && under.Create(w, h, ImageBase::kBgraPremultiplied) &&
+                laid.Create(w, h, ImageBase::kBgraPremultiplied));
+    {
+      ImageLock a, u, l;
+      ASSERT_TRUE(a.Lock(&alone) && u.Lock(&under) && l.Lock(&laid));
+      ASSERT_TRUE(DecodePaletteRleWindow(f, stream.data(), length, colours, window, a.data, a.stride));
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const uint32_t ua = rng() % 2 ? 255 : rng() % 256;
+          const uint32_t v = ua << 24 | (rng() % (ua + 1)) << 16 | (rng() % (ua + 1)) << 8 | (rng() % (ua + 1));
+          std::memcpy(u.data + y * u.stride + x * 4, &v, 4);
+          std::memcpy(l.data + y * l.stride + x * 4, &v, 4);
+        }
+      ASSERT_TRUE(
+          DecodePaletteRleWindow(f, stream.data(), length, colours, window, l.data, l.stride, PaletteLay::kOver));
+    }
+    Canvas canvas;
+    ASSERT_TRUE(canvas.BindImage(&under));
+    canvas.BeginDraw();
+    canvas.DrawImage(&alone, RectF{0, 0, 0, 0}, RectI{}, 1.0f);
+    canvas.EndDraw();
+    ImageLock u, l;
+    ASSERT_TRUE(u.Lock(&under) && l.Lock(&laid));
+    for (int y = 0; y < h; ++y)
+      ASSERT_EQ(std::memcmp(u.data + y * u.stride, l.data + y * l.stride, size_t(w) * 4), 0)
+          << "round " << round << " row " << y;
   }
 }
 
