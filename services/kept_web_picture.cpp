@@ -12,6 +12,8 @@ namespace Vantir {
 namespace {
 
 constexpr Color kTransparent{0, 0, 0, 0};
+// The serial of a square whose pixels are not yet laid: no picture has it.
+constexpr uint64_t kUnlaid = UINT64_MAX;
 
 // Moves the pixels by (dx, dy); what the move uncovers becomes transparent.
 void ShiftPixels(Image& image, int32_t dx, int32_t dy) {
@@ -58,8 +60,8 @@ bool KeptWebPicture::MakeComposition(const Grid& grid) {
   }
   ImageLock to;
   if (!to.Lock(made.get())) return false;
-  std::memset(to.data, 0, size_t(to.size));
-  std::vector<uint64_t> serials(size_t(grid.Columns()) * grid.Rows(), 0);
+  // Squares not taken over hold stale pixels until UpdateComposition lays or clears them.
+  std::vector<uint64_t> serials(size_t(grid.Columns()) * grid.Rows(), kUnlaid);
   // The squares both compositions hold keep their pixels.
   if (composition_ && grid_.z == grid.z && grid_.side == grid.side) {
     ImageLock from;
@@ -68,7 +70,7 @@ bool KeptWebPicture::MakeComposition(const Grid& grid) {
     for (uint32_t y = std::max(grid.y0, grid_.y0); y <= std::min(grid.y1, grid_.y1); ++y) {
       for (uint32_t x = std::max(grid.x0, grid_.x0); x <= std::min(grid.x1, grid_.x1); ++x) {
         const uint64_t serial = serials_[grid_.Slot(x, y)];
-        if (serial == 0) continue;
+        if (serial == 0 || serial == kUnlaid) continue;
         serials[grid.Slot(x, y)] = serial;
         for (int32_t row = 0; row < grid.side; ++row) {
           const size_t fromRow = size_t(y - grid_.y0) * grid.side + row, toRow = size_t(y - grid.y0) * grid.side + row;
@@ -146,15 +148,27 @@ void KeptWebPicture::ChangedSquaresOnScreen(const RectI& dest, std::vector<RectI
   }
 }
 
-void KeptWebPicture::DrawScreenPart(const RectI& dest, const RectI& clip) {
+void KeptWebPicture::ClearScreenPart(const RectI& part) {
+  if (!part.HasArea()) return;
   screenCanvas_.BeginDraw();
-  {
-    EndDrawGuard end(screenCanvas_);
-    screenCanvas_.Save();
-    screenCanvas_.PushClipRect(RectF::FromRectI(clip), Canvas::ClipEdges::kAliased);
-    screenCanvas_.Clear(kTransparent);
-    screenCanvas_.Restore();
-  }
+  EndDrawGuard end(screenCanvas_);
+  screenCanvas_.Save();
+  screenCanvas_.PushClipRect(RectF::FromRectI(part), Canvas::ClipEdges::kAliased);
+  screenCanvas_.Clear(kTransparent);
+  screenCanvas_.Restore();
+}
+
+void KeptWebPicture::ClearOutside(const RectI& dest, const RectI& whole) {
+  const int32_t top = std::clamp(dest.top, whole.top, whole.bottom);
+  const int32_t bottom = std::clamp(dest.bottom, top, whole.bottom);
+  ClearScreenPart(RectI{whole.left, whole.top, whole.right, top});
+  ClearScreenPart(RectI{whole.left, bottom, whole.right, whole.bottom});
+  ClearScreenPart(RectI{whole.left, top, std::clamp(dest.left, whole.left, whole.right), bottom});
+  ClearScreenPart(RectI{std::clamp(dest.right, whole.left, whole.right), top, whole.right, bottom});
+}
+
+void KeptWebPicture::DrawScreenPart(const RectI& dest, const RectI& clip) {
+  ClearScreenPart(clip);
   StretchImageInto(*composition_, dest, screen_, clip);
 }
 
@@ -180,7 +194,9 @@ Image* KeptWebPicture::UpdateScreen(const WebTileLayout& layout, int32_t width, 
   const bool moved = screenDrawn_ && screenGrid_ == grid_ && dest.Width() == screenDest_.Width() &&
                      dest.Height() == screenDest_.Height() && std::llabs(dx) < width && std::llabs(dy) < height;
   if (!moved) {
-    DrawScreenPart(dest, whole);
+    // The stretch replaces every pixel it covers: only the rest is cleared.
+    ClearOutside(dest, whole);
+    StretchImageInto(*composition_, dest, screen_, whole);
   } else {
     std::vector<RectI> parts;
     if (dx != 0 || dy != 0) {

@@ -61,11 +61,14 @@ class KeptWebPicture {
   void ChangedSquaresOnScreen(const RectI& dest, std::vector<RectI>* out) const;
   // Draws the composition over `dest`, within `clip` only (cleared first).
   void DrawScreenPart(const RectI& dest, const RectI& clip);
+  // Makes a part of the screen picture transparent; the one outside `dest` within `whole`.
+  void ClearScreenPart(const RectI& part);
+  void ClearOutside(const RectI& dest, const RectI& whole);
 
   std::unique_ptr<Image> composition_;
   std::unique_ptr<Image> spare_;  // the composition before, its pixels reused by the next one
   Grid grid_;
-  std::vector<uint64_t> serials_;          // per square of grid_: its picture's serial, 0 transparent
+  std::vector<uint64_t> serials_;  // per square of grid_: its picture's serial, 0 transparent, or not yet laid
   struct Square {
     uint32_t x = 0, y = 0;
   };

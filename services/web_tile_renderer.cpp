@@ -17,6 +17,7 @@
 #include "render/canvas/matrix2d.h"
 #include "render/frame/chart.h"
 #include "render/frame/render_list.h"
+#include "render/stamps/pixel_blend.h"
 #include "render/thread/render_thread.h"
 #include "services/web_map.h"
 #include "services/web_map_task.h"
@@ -54,6 +55,21 @@ RectI ScreenFromOrigin(const Viewport& viewport) {
 
 void DrawImageAt(Canvas& canvas, Image& image, float opacity) {
   canvas.DrawImage(&image, RectF{0, 0, 0, 0}, RectI{}, opacity);
+}
+
+// Lays a picture over the canvas's pixels at the origin, row by row, as drawing it at full
+// opacity would; false (nothing done) when the canvas cannot be written directly.
+bool LayOverPixels(Canvas& canvas, Image& image) {
+  Canvas::PixelWrites target;
+  if (!canvas.BeginPixelWrites(&target)) return false;
+  ImageLock source;
+  if (source.Lock(&image)) {
+    const int32_t width = std::min(target.width, image.Width()), height = std::min(target.height, image.Height());
+    for (int32_t y = 0; y < height; ++y)
+      CompositeRow(source.data + int64_t{y} * source.stride, target.data + int64_t{y} * target.stride, width);
+  }
+  canvas.EndPixelWrites();
+  return source.data != nullptr;
 }
 
 // A turned view: the composition stretched over its rectangle of the unrotated layout and turned
@@ -234,7 +250,7 @@ bool DrawKeptComposition(WebMap& map, const WebTileLayout& layout, Canvas& canva
     const RectI screen = ScreenFromOrigin(viewport);
     Image* picture = kept.UpdateScreen(layout, screen.right, screen.bottom);
     if (!picture) return false;
-    DrawImageAt(canvas, *picture, opacity);
+    if (map.Source().opacity != 255 || !LayOverPixels(canvas, *picture)) DrawImageAt(canvas, *picture, opacity);
   }
   return !Woken();
 }
