@@ -134,18 +134,22 @@ bool KeptWebPicture::UpdateComposition(const WebTileLayout& layout, const std::v
   return true;
 }
 
-void KeptWebPicture::ChangedSquaresOnScreen(const RectI& dest, std::vector<RectI>* out) const {
-  const double across = double(grid_.Columns()) * grid_.side, down = double(grid_.Rows()) * grid_.side;
-  const double sx = (int64_t{dest.right} - dest.left) / across, sy = (int64_t{dest.bottom} - dest.top) / down;
-  // A screen pixel blends the two source pixels nearest its sample: one source pixel round a square
-  // and a pixel more for rounding.
+RectI KeptWebPicture::SquareOnScreen(const StretchOfPart& stretch, const Grid& grid, uint32_t x, uint32_t y) {
+  const double sx = double(stretch.dest.Width()) / stretch.size.x, sy = double(stretch.dest.Height()) / stretch.size.y;
+  // A screen pixel blends the two source pixels nearest its sample, or takes an edge pixel beyond
+  // the composition: one source pixel round the square, and a pixel more for rounding.
   const int32_t mx = int32_t(std::ceil(sx)) + 1, my = int32_t(std::ceil(sy)) + 1;
-  for (const Square& s : changedSinceScreen_) {
-    const double l = double(s.x - grid_.x0) * grid_.side, t = double(s.y - grid_.y0) * grid_.side;
-    out->push_back(RectI{dest.left + int32_t(std::floor(l * sx)) - mx, dest.top + int32_t(std::floor(t * sy)) - my,
-                         dest.left + int32_t(std::ceil((l + grid_.side) * sx)) + mx,
-                         dest.top + int32_t(std::ceil((t + grid_.side) * sy)) + my});
-  }
+  const double l = double(stretch.at.x) + double(x - grid.x0) * grid.side;
+  const double t = double(stretch.at.y) + double(y - grid.y0) * grid.side;
+  return RectI{stretch.dest.left + int32_t(std::floor(l * sx)) - mx, stretch.dest.top + int32_t(std::floor(t * sy)) - my,
+               stretch.dest.left + int32_t(std::ceil((l + grid.side) * sx)) + mx,
+               stretch.dest.top + int32_t(std::ceil((t + grid.side) * sy)) + my};
+}
+
+void KeptWebPicture::RingOnScreen(const StretchOfPart& stretch, const Grid& grid, std::vector<RectI>* out) {
+  for (uint32_t y = grid.y0; y <= grid.y1; ++y)
+    for (uint32_t x = grid.x0; x <= grid.x1; ++x)
+      if (x == grid.x0 || x == grid.x1 || y == grid.y0 || y == grid.y1) out->push_back(SquareOnScreen(stretch, grid, x, y));
 }
 
 void KeptWebPicture::ClearScreenPart(const RectI& part) {
@@ -167,9 +171,9 @@ void KeptWebPicture::ClearOutside(const RectI& dest, const RectI& whole) {
   ClearScreenPart(RectI{std::clamp(dest.right, whole.left, whole.right), top, whole.right, bottom});
 }
 
-void KeptWebPicture::DrawScreenPart(const RectI& dest, const RectI& clip) {
+void KeptWebPicture::DrawScreenPart(const StretchOfPart& stretch, const RectI& clip) {
   ClearScreenPart(clip);
-  StretchImageInto(*composition_, dest, screen_, clip);
+  StretchImageInto(*composition_, stretch, screen_, clip);
 }
 
 void KeptWebPicture::ForgetScreen() {
@@ -188,15 +192,17 @@ Image* KeptWebPicture::UpdateScreen(const WebTileLayout& layout, int32_t width, 
     }
     screenDrawn_ = false;
   }
-  const RectI dest = layout.CompositionRect();
+  const StretchOfPart stretch = layout.AnchoredStretch(grid_.side);
+  const Grid anchor{grid_.z, grid_.side, layout.anchorX0, layout.anchorY0, layout.anchorX1, layout.anchorY1};
+  const RectI& dest = stretch.dest;
   const RectI whole{0, 0, width, height};
-  const int64_t dx = int64_t{dest.left} - screenDest_.left, dy = int64_t{dest.top} - screenDest_.top;
-  const bool moved = screenDrawn_ && screenGrid_ == grid_ && dest.Width() == screenDest_.Width() &&
-                     dest.Height() == screenDest_.Height() && std::llabs(dx) < width && std::llabs(dy) < height;
+  const int64_t dx = int64_t{dest.left} - screenStretch_.dest.left, dy = int64_t{dest.top} - screenStretch_.dest.top;
+  const bool moved = screenDrawn_ && screenAnchor_ == anchor && dest.Width() == screenStretch_.dest.Width() &&
+                     dest.Height() == screenStretch_.dest.Height() && std::llabs(dx) < width && std::llabs(dy) < height;
   if (!moved) {
     // The stretch replaces every pixel it covers: only the rest is cleared.
-    ClearOutside(dest, whole);
-    StretchImageInto(*composition_, dest, screen_, whole);
+    ClearOutside(stretch.cover, whole);
+    StretchImageInto(*composition_, stretch, screen_, whole);
   } else {
     std::vector<RectI> parts;
     if (dx != 0 || dy != 0) {
@@ -206,13 +212,24 @@ Image* KeptWebPicture::UpdateScreen(const WebTileLayout& layout, int32_t width, 
       if (dy > 0) parts.push_back(RectI{0, 0, width, int32_t(dy)});
       if (dy < 0) parts.push_back(RectI{0, height + int32_t(dy), width, height});
     }
-    ChangedSquaresOnScreen(dest, &parts);
-    for (const RectI& part : parts) DrawScreenPart(dest, part);
+    for (const Square& s : changedSinceScreen_) parts.push_back(SquareOnScreen(stretch, grid_, s.x, s.y));
+    // Other tiles in view: the composition's edges, where its pixels end and its cover with them,
+    // moved.
+    if (!(screenGrid_ == grid_)) {
+      RingOnScreen(screenStretch_, screenGrid_, &parts);
+      RingOnScreen(stretch, grid_, &parts);
+    }
+    for (const RectI& part : parts) {
+      const RectI shown{std::max(part.left, 0), std::max(part.top, 0), std::min(part.right, width),
+                        std::min(part.bottom, height)};
+      if (shown.HasArea()) DrawScreenPart(stretch, shown);
+    }
   }
   changedSinceScreen_.clear();
   screenDrawn_ = true;
   screenGrid_ = grid_;
-  screenDest_ = dest;
+  screenAnchor_ = anchor;
+  screenStretch_ = stretch;
   return &screen_;
 }
 

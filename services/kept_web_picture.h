@@ -57,10 +57,12 @@ class KeptWebPicture {
   };
   bool MakeComposition(const Grid& grid);
   void LaySquare(const Grid& grid, uint32_t x, uint32_t y, const Image* picture);
-  // Screen rectangles that the squares changed since the screen was drawn may reach.
-  void ChangedSquaresOnScreen(const RectI& dest, std::vector<RectI>* out) const;
-  // Draws the composition over `dest`, within `clip` only (cleared first).
-  void DrawScreenPart(const RectI& dest, const RectI& clip);
+  // The screen rectangle a square of the grid may reach when stretched so, and those of the
+  // squares at the grid's edges.
+  static RectI SquareOnScreen(const StretchOfPart& stretch, const Grid& grid, uint32_t x, uint32_t y);
+  static void RingOnScreen(const StretchOfPart& stretch, const Grid& grid, std::vector<RectI>* out);
+  // Draws the stretched composition within `clip` only (cleared first).
+  void DrawScreenPart(const StretchOfPart& stretch, const RectI& clip);
   // Makes a part of the screen picture transparent; the one outside `dest` within `whole`.
   void ClearScreenPart(const RectI& part);
   void ClearOutside(const RectI& dest, const RectI& whole);
@@ -77,8 +79,9 @@ class KeptWebPicture {
   Image screen_;
   Canvas screenCanvas_;
   bool screenDrawn_ = false;
-  Grid screenGrid_;  // the composition the screen was drawn from
-  RectI screenDest_;
+  Grid screenGrid_;    // the composition the screen was drawn from
+  Grid screenAnchor_;  // the block its stretch was anchored to
+  StretchOfPart screenStretch_;
 };
 
 }  // namespace Vantir

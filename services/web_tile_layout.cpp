@@ -114,6 +114,29 @@ void VisibleBounds(WebTileLayout* layout) {
   }
 }
 
+// The visible tiles widened to whole blocks of the level along one axis; the visible ones alone
+// where the block's pixels would be more than an image can be.
+void WidenToBlock(uint32_t first, uint32_t last, uint8_t z, int64_t side, uint32_t* from, uint32_t* to) {
+  const uint32_t block = WebTileLayout::kAnchorBlock;
+  const uint32_t lastOfLevel = uint32_t((uint64_t{1} << z) - 1);
+  *from = first - first % block;
+  *to = uint32_t(std::min<uint64_t>(uint64_t{last} - last % block + block - 1, lastOfLevel));
+  if ((int64_t{*to} - *from + 1) * side > kMaxCompositionSide) {
+    *from = first;
+    *to = last;
+  }
+}
+
+void AnchorBlock(const WebMapSource& source, bool sphericalChart, const Viewport& flat, WebTileLayout* layout) {
+  const uint8_t z = layout->range.z;
+  const int64_t side = WebTileSide(source);
+  WidenToBlock(layout->visibleX0, layout->visibleX1, z, side, &layout->anchorX0, &layout->anchorX1);
+  WidenToBlock(layout->visibleY0, layout->visibleY1, z, side, &layout->anchorY0, &layout->anchorY1);
+  const PointI a = CornerOnScreen(TileCorner(z, layout->anchorX0, layout->anchorY0), source, sphericalChart, flat);
+  const PointI b = CornerOnScreen(TileCorner(z, layout->anchorX1 + 1, layout->anchorY1 + 1), source, sphericalChart, flat);
+  layout->anchorRect = RectI{a.x, a.y, b.x, b.y};
+}
+
 }  // namespace
 
 int32_t WebTileSide(const WebMapSource& source) { return source.doubleSize ? 512 : 256; }
@@ -126,6 +149,15 @@ PointI WebTileLayout::Corner(uint32_t x, uint32_t y) const {
 RectI WebTileLayout::TileRect(uint32_t x, uint32_t y) const {
   const PointI a = Corner(x, y), b = Corner(x + 1, y + 1);
   return RectI{a.x, a.y, b.x, b.y};
+}
+
+StretchOfPart WebTileLayout::AnchoredStretch(int32_t side) const {
+  StretchOfPart stretch;
+  stretch.at = PointI{int32_t(int64_t{visibleX0 - anchorX0} * side), int32_t(int64_t{visibleY0 - anchorY0} * side)};
+  stretch.size = PointI{int32_t(int64_t{anchorX1 - anchorX0 + 1} * side), int32_t(int64_t{anchorY1 - anchorY0 + 1} * side)};
+  stretch.dest = anchorRect;
+  stretch.cover = CompositionRect();
+  return stretch;
 }
 
 RectI WebTileLayout::CompositionRect() const {
@@ -152,6 +184,7 @@ bool LayOutWebTiles(const WebMapSource& source, const Viewport& viewport, bool s
   CollectVisible(viewport, flat, layout);
   SortNearestFirst(layout);
   VisibleBounds(layout);
+  if (!layout->visible.empty()) AnchorBlock(source, sphericalChart, flat, layout);
   return true;
 }
 

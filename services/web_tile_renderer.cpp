@@ -142,7 +142,7 @@ bool DrawNewComposition(WebMap& map, const WebTileLayout& layout, Canvas& canvas
     const RectI screen = ScreenFromOrigin(viewport);
     Image stretched;
     if (!stretched.Create(screen.right, screen.bottom, ImageBase::kBgraPremultiplied)) return false;
-    StretchImageInto(picture, layout.CompositionRect(), stretched, screen);
+    StretchImageInto(picture, layout.AnchoredStretch(t), stretched, screen);
     DrawImageAt(canvas, stretched, opacity);
   }
   return !Woken();

@@ -23,19 +23,29 @@ struct PixmanImage {
 }  // namespace
 
 bool StretchImageInto(Image& from, const RectI& dest, Image& to, const RectI& clip) {
+  return StretchImageInto(from, StretchOfPart{PointI{0, 0}, PointI{from.Width(), from.Height()}, dest, dest}, to, clip);
+}
+
+bool StretchImageInto(Image& from, const StretchOfPart& stretch, Image& to, const RectI& clip) {
+  const RectI& dest = stretch.dest;
   if (dest.left >= dest.right || dest.top >= dest.bottom || from.Width() <= 0 || from.Height() <= 0) return false;
-  const int32_t left = std::max({dest.left, clip.left, 0}), right = std::min({dest.right, clip.right, to.Width()});
-  const int32_t top = std::max({dest.top, clip.top, 0}), bottom = std::min({dest.bottom, clip.bottom, to.Height()});
+  if (stretch.size.x <= 0 || stretch.size.y <= 0) return false;
+  const RectI& cover = stretch.cover;
+  const int32_t left = std::max({cover.left, clip.left, 0}), right = std::min({cover.right, clip.right, to.Width()});
+  const int32_t top = std::max({cover.top, clip.top, 0}), bottom = std::min({cover.bottom, clip.bottom, to.Height()});
   if (left >= right || top >= bottom) return true;
   ImageLock source, target;
   if (!source.Lock(&from) || !target.Lock(&to)) return false;
   PixmanImage src(source, from.Width(), from.Height()), dst(target, to.Width(), to.Height());
   if (!src.image || !dst.image) return false;
-  // A pure scale: the target pixel (x, y) samples the source at ((x - dest.left + 0.5) * sx,
-  // (y - dest.top + 0.5) * sy), whatever part of the rectangle is drawn.
+  // A scale and a move by whole source pixels: the target pixel (x, y) samples the part at
+  // ((x - dest.left + 0.5) * sx - at.x, (y - dest.top + 0.5) * sy - at.y), whatever part of the
+  // rectangle is drawn.
   pixman_transform_t scale;
-  pixman_transform_init_scale(&scale, pixman_double_to_fixed(double(from.Width()) / (int64_t{dest.right} - dest.left)),
-                              pixman_double_to_fixed(double(from.Height()) / (int64_t{dest.bottom} - dest.top)));
+  pixman_transform_init_scale(&scale, pixman_double_to_fixed(double(stretch.size.x) / (int64_t{dest.right} - dest.left)),
+                              pixman_double_to_fixed(double(stretch.size.y) / (int64_t{dest.bottom} - dest.top)));
+  scale.matrix[0][2] = pixman_int_to_fixed(-stretch.at.x);
+  scale.matrix[1][2] = pixman_int_to_fixed(-stretch.at.y);
   if (!pixman_image_set_transform(src.image, &scale)) return false;
   pixman_image_set_filter(src.image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
   pixman_image_set_repeat(src.image, PIXMAN_REPEAT_PAD);

@@ -17,4 +17,15 @@ namespace Vantir {
 // False when an image cannot be locked or `dest` is empty.
 bool StretchImageInto(Image& from, const RectI& dest, Image& to, const RectI& clip);
 
+// Where a part of a larger picture is stretched: the larger picture (`size`) over `dest`, `from`
+// being its part whose top-left pixel is `at` in it; only the pixels within `cover` are written,
+// those whose samples fall beyond `from` taking its nearest edge pixels.
+struct StretchOfPart {
+  PointI at;
+  PointI size;
+  RectI dest;
+  RectI cover;
+};
+bool StretchImageInto(Image& from, const StretchOfPart& stretch, Image& to, const RectI& clip);
+
 }  // namespace Vantir

@@ -54,7 +54,10 @@ struct ReplaceTile {
 struct RemoveTile {
   size_t visibleIndex;
 };
-using Step = std::variant<PanBy, ZoomBy, ReplaceTile, RemoveTile>;
+// A pan that puts the right edge of the first column in view on the screen's left edge: that
+// column leaves the view, and the composition's new edge lies on the screen's.
+struct ColumnOffLeftEdge {};
+using Step = std::variant<PanBy, ZoomBy, ReplaceTile, RemoveTile, ColumnOffLeftEdge>;
 
 struct ViewCase {
   const char* name;
@@ -144,6 +147,8 @@ class KeptWebPicturesTest : public ::testing::TestWithParam<ViewCase> {
       Store(layout.visible.at(replace->visibleIndex % layout.visible.size()), 1);
     } else if (auto* remove = std::get_if<RemoveTile>(&step)) {
       map->RemoveTile(layout.visible.at(remove->visibleIndex % layout.visible.size()));
+    } else if (std::holds_alternative<ColumnOffLeftEdge>(step)) {
+      viewport.offsetX -= layout.TileRect(layout.visibleX0, layout.visibleY0).right;
     }
   }
 
@@ -157,7 +162,8 @@ TEST_P(KeptWebPicturesTest, EveryFrameEqualsTheFrameDrawnFromScratch) {
   const std::vector<Step> steps = {
       PanBy{1, 0},     PanBy{0, -1},   PanBy{37, -13},  PanBy{-90, 0},  PanBy{-90, 0},  PanBy{-90, 45},
       ReplaceTile{0},  PanBy{25, 25},  RemoveTile{3},   PanBy{-25, 4},  PanBy{400, -300}, PanBy{2000, 0},
-      ZoomBy{2.0},     PanBy{60, -20}, ReplaceTile{1},  PanBy{-130, 70}, ZoomBy{0.5},  PanBy{17, 3},   ReplaceTile{5},
+      ZoomBy{2.0},     PanBy{60, -20}, ReplaceTile{1},  PanBy{-130, 70}, ColumnOffLeftEdge{}, PanBy{3, 0},
+      ColumnOffLeftEdge{}, ZoomBy{0.5}, PanBy{17, 3},   ReplaceTile{5},  ColumnOffLeftEdge{},
   };
   std::set<uint8_t> levels;
   std::set<std::pair<uint32_t, uint32_t>> columns;
