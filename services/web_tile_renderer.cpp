@@ -57,16 +57,34 @@ void DrawImageAt(Canvas& canvas, Image& image, float opacity) {
   canvas.DrawImage(&image, RectF{0, 0, 0, 0}, RectI{}, opacity);
 }
 
-// Lays a picture over the canvas's pixels at the origin, row by row, as drawing it at full
-// opacity would; false (nothing done) when the canvas cannot be written directly.
-bool LayOverPixels(Canvas& canvas, Image& image) {
+// Draws the screen picture onto the canvas at the origin, piece by piece.
+void DrawWrapped(Canvas& canvas, WrappedPicture& picture, float opacity) {
+  WrappedPicture::Piece pieces[4];
+  const int n = picture.Split(RectI{0, 0, picture.Width(), picture.Height()}, pieces);
+  for (int i = 0; i < n; ++i) {
+    const RectI& on = pieces[i].screen;
+    const PointI at = pieces[i].at;
+    canvas.DrawImage(&picture.Pixels(), RectF::FromRectI(on),
+                     RectI{at.x, at.y, at.x + int32_t(on.Width()), at.y + int32_t(on.Height())}, opacity);
+  }
+}
+
+// Lays the screen picture over the canvas's pixels at the origin, row by row, as drawing it at
+// full opacity would; false (nothing done) when the canvas cannot be written directly.
+bool LayOverPixels(Canvas& canvas, WrappedPicture& picture) {
   Canvas::PixelWrites target;
   if (!canvas.BeginPixelWrites(&target)) return false;
   ImageLock source;
-  if (source.Lock(&image)) {
-    const int32_t width = std::min(target.width, image.Width()), height = std::min(target.height, image.Height());
-    for (int32_t y = 0; y < height; ++y)
-      CompositeRow(source.data + int64_t{y} * source.stride, target.data + int64_t{y} * target.stride, width);
+  if (source.Lock(&picture.Pixels())) {
+    WrappedPicture::Piece pieces[4];
+    const int n = picture.Split(RectI{0, 0, target.width, target.height}, pieces);
+    for (int i = 0; i < n; ++i) {
+      const RectI& on = pieces[i].screen;
+      const PointI at = pieces[i].at;
+      for (int32_t y = 0; y < on.Height(); ++y)
+        CompositeRow(source.data + int64_t{at.y + y} * source.stride + int64_t{at.x} * 4,
+                     target.data + int64_t{on.top + y} * target.stride + int64_t{on.left} * 4, int32_t(on.Width()));
+    }
   }
   canvas.EndPixelWrites();
   return source.data != nullptr;
@@ -235,23 +253,40 @@ KeptWebPicture& KeptFor(WebMap& map, const Chart& view) {
   return map.Kept()[&view];
 }
 
-bool DrawKeptComposition(WebMap& map, const WebTileLayout& layout, Canvas& canvas, const Chart& view,
-                         const Viewport& viewport, bool allowRequests, std::vector<TileKey>* missing, bool* whole) {
+// The kept pictures brought up to the view: the screen picture of an unrotated view is returned,
+// a turned view's composition drawn onto the canvas. Null when nothing is left to draw: the view
+// turned and its composition drawn, or a picture could not be made, or the frame was interrupted
+// (*drawn false then).
+WrappedPicture* UpdateKeptPictures(WebMap& map, const WebTileLayout& layout, Canvas* canvas, const Chart& view,
+                                   const Viewport& viewport, bool allowRequests, std::vector<TileKey>* missing,
+                                   bool* whole, bool* drawn) {
+  *drawn = false;
   std::vector<std::shared_ptr<const Image>> held;
   std::vector<WebTilePicture> pictures;
-  if (!GatherPictures(map, layout, allowRequests, &held, &pictures, missing, whole)) return false;
+  if (!GatherPictures(map, layout, allowRequests, &held, &pictures, missing, whole)) return nullptr;
   KeptWebPicture& kept = KeptFor(map, view);
-  if (!kept.UpdateComposition(layout, pictures, WebTileSide(map.Source()))) return false;
-  const float opacity = map.Source().opacity / 255.0f;
+  const int32_t side = WebTileSide(map.Source());
   if (layout.rotated) {
-    kept.ForgetScreen();
-    DrawTurnedComposition(*kept.Composition(), layout, canvas, viewport, opacity);
-  } else {
-    const RectI screen = ScreenFromOrigin(viewport);
-    Image* picture = kept.UpdateScreen(layout, screen.right, screen.bottom);
-    if (!picture) return false;
-    if (map.Source().opacity != 255 || !LayOverPixels(canvas, *picture)) DrawImageAt(canvas, *picture, opacity);
+    Image* composition = kept.UpdateComposition(layout, pictures, side);
+    if (!composition || !canvas) return nullptr;
+    DrawTurnedComposition(*composition, layout, *canvas, viewport, map.Source().opacity / 255.0f);
+    *drawn = !Woken();
+    return nullptr;
   }
+  const RectI screen = ScreenFromOrigin(viewport);
+  WrappedPicture* picture = kept.UpdateScreen(layout, pictures, side, screen.right, screen.bottom);
+  *drawn = picture && !Woken();
+  return *drawn ? picture : nullptr;
+}
+
+bool DrawKeptComposition(WebMap& map, const WebTileLayout& layout, Canvas& canvas, const Chart& view,
+                         const Viewport& viewport, bool allowRequests, std::vector<TileKey>* missing, bool* whole) {
+  bool drawn;
+  WrappedPicture* picture =
+      UpdateKeptPictures(map, layout, &canvas, view, viewport, allowRequests, missing, whole, &drawn);
+  if (!picture) return drawn;
+  if (map.Source().opacity != 255 || !LayOverPixels(canvas, *picture))
+    DrawWrapped(canvas, *picture, map.Source().opacity / 255.0f);
   return !Woken();
 }
 
@@ -319,6 +354,21 @@ int64_t WebTilesDecoded() { return DecodeCount().load(); }
 bool DrawWebMapTiles(const std::shared_ptr<WebMap>& map, Canvas& canvas, Chart& view, const Viewport& viewport,
                      bool allowRequests) {
   return DrawAndRequest(map, canvas, view, viewport, allowRequests, DrawKeptComposition);
+}
+
+WrappedPicture* KeptWebMapPicture(const std::shared_ptr<WebMap>& map, Chart& view, const Viewport& viewport,
+                                  bool allowRequests, bool* whole) {
+  WebTileLayout layout;
+  if (!LayOutWebTiles(map->Source(), viewport, IsChartSpherical(), GetPixelSizeMm(), &layout)) return nullptr;
+  if (layout.rotated || layout.visible.empty() || Woken()) return nullptr;
+  std::vector<TileKey> missing;
+  bool allThere = true, drawn;
+  WrappedPicture* picture =
+      UpdateKeptPictures(*map, layout, nullptr, view, viewport, allowRequests, &missing, &allThere, &drawn);
+  if (!picture) return nullptr;
+  if (allowRequests) RequestTiles(map, view, missing);
+  *whole = allThere;
+  return picture;
 }
 
 bool DrawWebMapTilesAnew(const std::shared_ptr<WebMap>& map, Canvas& canvas, Chart& view, const Viewport& viewport,

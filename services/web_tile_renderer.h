@@ -17,6 +17,7 @@ namespace Vantir {
 class Canvas;
 class Chart;
 class WebMap;
+class WrappedPicture;
 
 // Draws the cached tiles of `map` for the viewport of `view` onto the canvas; with
 // `allowRequests`, posts downloads for tiles missing or stale and cancels those no view waits for
@@ -24,6 +25,15 @@ class WebMap;
 // cut short.
 bool DrawWebMapTiles(const std::shared_ptr<WebMap>& map, Canvas& canvas, Chart& view, const Viewport& viewport,
                      bool allowRequests);
+
+// The view's picture of `map`, as drawing DrawWebMapTiles over a frame at full opacity lays it:
+// the screen's size, transparent where no tile is drawn, kept between frames and brought up to the
+// viewport, and the downloads asked for as DrawWebMapTiles asks for them. Null, with nothing
+// asked, for a turned view or one with no tile in view, when the picture cannot be made or the
+// frame was interrupted: the caller then draws the tiles with DrawWebMapTiles. *whole as
+// DrawWebMapTiles returns it. The picture is the render thread's until the view's next frame.
+WrappedPicture* KeptWebMapPicture(const std::shared_ptr<WebMap>& map, Chart& view, const Viewport& viewport,
+                                  bool allowRequests, bool* whole);
 
 // Web tile images decoded so far (any thread): what a frame decoded, for the frame log.
 int64_t WebTilesDecoded();

@@ -10,9 +10,9 @@ namespace {
 
 struct PixmanImage {
   pixman_image_t* image = nullptr;
-  explicit PixmanImage(const ImageLock& pixels, int32_t width, int32_t height)
-      : image(pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, reinterpret_cast<uint32_t*>(pixels.data),
-                                       pixels.stride)) {}
+  PixmanImage(const uint8_t* pixels, int32_t stride, int32_t width, int32_t height)
+      : image(pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height,
+                                       reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(pixels)), stride)) {}
   ~PixmanImage() {
     if (image) pixman_image_unref(image);
   }
@@ -27,16 +27,23 @@ bool StretchImageInto(Image& from, const RectI& dest, Image& to, const RectI& cl
 }
 
 bool StretchImageInto(Image& from, const StretchOfPart& stretch, Image& to, const RectI& clip) {
+  ImageLock source;
+  if (!source.Lock(&from)) return false;
+  return StretchPixelsInto(PixelRows{source.data, source.stride, from.Width(), from.Height()}, stretch, to, clip);
+}
+
+bool StretchPixelsInto(const PixelRows& from, const StretchOfPart& stretch, Image& to, const RectI& clip) {
   const RectI& dest = stretch.dest;
-  if (dest.left >= dest.right || dest.top >= dest.bottom || from.Width() <= 0 || from.Height() <= 0) return false;
+  if (dest.left >= dest.right || dest.top >= dest.bottom || from.width <= 0 || from.height <= 0 || !from.data)
+    return false;
   if (stretch.size.x <= 0 || stretch.size.y <= 0) return false;
   const RectI& cover = stretch.cover;
   const int32_t left = std::max({cover.left, clip.left, 0}), right = std::min({cover.right, clip.right, to.Width()});
   const int32_t top = std::max({cover.top, clip.top, 0}), bottom = std::min({cover.bottom, clip.bottom, to.Height()});
   if (left >= right || top >= bottom) return true;
-  ImageLock source, target;
-  if (!source.Lock(&from) || !target.Lock(&to)) return false;
-  PixmanImage src(source, from.Width(), from.Height()), dst(target, to.Width(), to.Height());
+  ImageLock target;
+  if (!target.Lock(&to)) return false;
+  PixmanImage src(from.data, from.stride, from.width, from.height), dst(target.data, target.stride, to.Width(), to.Height());
   if (!src.image || !dst.image) return false;
   // A scale and a move by whole source pixels: the target pixel (x, y) samples the part at
   // ((x - dest.left + 0.5) * sx - at.x, (y - dest.top + 0.5) * sy - at.y), whatever part of the

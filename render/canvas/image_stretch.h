@@ -28,4 +28,12 @@ struct StretchOfPart {
 };
 bool StretchImageInto(Image& from, const StretchOfPart& stretch, Image& to, const RectI& clip);
 
+// The same from pixels that are no image of their own (premultiplied BGRA rows `stride` bytes
+// apart): a part of a larger buffer, say. They are only read.
+struct PixelRows {
+  const uint8_t* data = nullptr;
+  int32_t stride = 0, width = 0, height = 0;
+};
+bool StretchPixelsInto(const PixelRows& from, const StretchOfPart& stretch, Image& to, const RectI& clip);
+
 }  // namespace Vantir
