@@ -130,6 +130,7 @@ class BaseMapFrame {
       drawing.drawBase = [this](Canvas& canvas, Chart& view, const Viewport& viewport, bool allowRequests) {
         return DrawWebMapTilesAnew(map, canvas, view, viewport, allowRequests);
       };
+      drawing.basePicture = nullptr;
       SetWebMapDrawing(std::move(drawing));
     }
     double x, y;

@@ -108,6 +108,11 @@ bool WebMapManager::DrawTiles(Canvas& canvas, Chart& view, const Viewport& viewp
   return whole;
 }
 
+WrappedPicture* WebMapManager::BasePicture(Chart& view, const Viewport& viewport, bool allowRequests, bool* whole) {
+  if (baseSources_.size() != 1 || baseSources_[0]->Source().opacity != 255) return nullptr;
+  return KeptWebMapPicture(baseSources_[0], view, viewport, allowRequests, whole);
+}
+
 bool WebMapManager::BaseDownloadPending() const {
   for (const auto& map : baseSources_)
     if (TaskManager::Instance().HasPending(WebMapTask::kTypeId, false, map->TaskKey())) return true;
@@ -136,6 +141,9 @@ void InstallWebMapDrawing() {
   };
   drawing.drawOverlay = [](Canvas& canvas, Chart& view, const Viewport& viewport, bool allowRequests) {
     return WebMapManager::Instance().DrawTiles(canvas, view, viewport, allowRequests, false);
+  };
+  drawing.basePicture = [](Chart& view, const Viewport& viewport, bool allowRequests, bool* whole) {
+    return WebMapManager::Instance().BasePicture(view, viewport, allowRequests, whole);
   };
   drawing.hasOverlaySource = [] { return WebMapManager::Instance().HasOverlaySource(); };
   drawing.baseDownloadPending = [] { return WebMapManager::Instance().BaseDownloadPending(); };

@@ -24,6 +24,7 @@ namespace Vantir {
 class Canvas;
 class Chart;
 class WebMap;
+class WrappedPicture;
 
 class WebMapManager {
  public:
@@ -47,6 +48,9 @@ class WebMapManager {
   // the render thread is woken.
   // True when every visible tile of every source was at hand and the drawing was not cut short.
   bool DrawTiles(Canvas& canvas, Chart& view, const Viewport& viewport, bool allowRequests, bool base);
+  // Render thread: the base map as one kept picture of the view (KeptWebMapPicture), when a single
+  // base source is drawn at full opacity; null otherwise, and DrawTiles draws the base.
+  WrappedPicture* BasePicture(Chart& view, const Viewport& viewport, bool allowRequests, bool* whole);
   bool HasOverlaySource() const { return !overlaySources_.empty(); }
   bool HasSources() const { return !byName_.empty(); }
   // A base source still has a download queued or running.

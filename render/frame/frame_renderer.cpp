@@ -10,6 +10,7 @@
 #include "foundation/clock.h"
 #include "foundation/render_handoff.h"
 #include "presentation/display_settings.h"
+#include "render/frame/base_picture_copy.h"
 #include "render/frame/chart.h"
 #include "render/thread/engine_lock.h"
 #include "render/frame/render_list.h"
@@ -359,19 +360,78 @@ void FrameRenderer::DrawMissingTiles(const std::vector<uint64_t>& missing, Rende
   }
 }
 
+bool FrameRenderer::TakeBasePicture(WebMapNeed webMap, Color background, BaseUnder* under) {
+  const WebMapDrawing& web = GetWebMapDrawing();
+  if (!web.basePicture) return true;
+  bool whole = true;
+  WrappedPicture* picture = web.basePicture(*view_, renderViewport_, webMap == kWholeWebMap, &whole);
+  if (RenderThread::IsInterrupted()) return false;
+  if (!picture) return true;
+  if (webMap == kWholeWebMap && !whole) return false;
+  if (picture->Width() != compositePlane_.Width() || picture->Height() != compositePlane_.Height()) return true;
+  // The background's pixel as the canvas clears to it: a transparent colour laid over it.
+  uint32_t pixel = 0;
+  if (!tileColours_.Map(&pixel, 1, background)) return true;
+  under->picture = picture;
+  under->background = pixel;
+  return true;
+}
+
+RectI FrameRenderer::TilesCover(const TilePlan& plan, int32_t ts) const {
+  if (plan.keys.empty()) return RectI{};
+  RectI box = TileRect(plan, plan.keys[0], ts);
+  for (uint64_t key : plan.keys) {
+    const RectI r = TileRect(plan, key, ts);
+    box = RectI{std::min(box.left, r.left), std::min(box.top, r.top), std::max(box.right, r.right),
+                std::max(box.bottom, r.bottom)};
+  }
+  // Tiles of one size side by side: as many as the box holds, or there are holes.
+  if ((box.Width() / ts) * (box.Height() / ts) != int64_t(plan.keys.size())) return RectI{};
+  return box;
+}
+
+bool FrameRenderer::LayPictureOutsideTiles(const TilePlan& plan, int32_t ts, BaseUnder* under) {
+  Canvas::PixelWrites pixels;
+  if (!compositePlane_.canvas.BeginPixelWrites(&pixels)) return false;
+  const RectI plane{0, 0, pixels.width, pixels.height};
+  const RectI cover = TilesCover(plan, ts);
+  const RectI tiles{std::max(cover.left, 0), std::max(cover.top, 0), std::min(cover.right, plane.right),
+                    std::min(cover.bottom, plane.bottom)};
+  bool copied = true;
+  under->underEachTile = tiles.HasArea();
+  if (!under->underEachTile) {
+    copied = CopyPictureOverBackground(*under->picture, under->background, plane, pixels);
+  } else {
+    const RectI outside[4] = {RectI{0, 0, plane.right, tiles.top}, RectI{0, tiles.bottom, plane.right, plane.bottom},
+                              RectI{0, tiles.top, tiles.left, tiles.bottom},
+                              RectI{tiles.right, tiles.top, plane.right, tiles.bottom}};
+    for (const RectI& part : outside)
+      if (part.HasArea()) copied = CopyPictureOverBackground(*under->picture, under->background, part, pixels) && copied;
+  }
+  compositePlane_.canvas.EndPixelWrites();
+  return copied;
+}
+
 bool FrameRenderer::RebuildBase(const TilePlan& plan, RenderPlane& tilePlane, int32_t ts, Color background,
                                 WebMapNeed webMap) {
   Canvas& canvas = compositePlane_.canvas;
   canvas.BeginDraw();
   EndDrawGuard end(canvas);
-  canvas.Clear(background);
   const WebMapDrawing& web = GetWebMapDrawing();
   const bool webBase = view_->IsWebMapShown() && web.drawBase;
-  if (webBase) {
-    // Asked for whole, the web map asks for what it misses and stale tiles too (no other step of
-    // this frame will).
-    const bool whole = web.drawBase(canvas, *view_, renderViewport_, webMap == kWholeWebMap);
-    if (webMap == kWholeWebMap && !whole) return false;
+  // A base map kept as one picture is laid over the background where no chart tile lies, and
+  // under each tile just before the tile is written: no pixel is cleared or copied twice.
+  BaseUnder under;
+  if (webBase && !TakeBasePicture(webMap, background, &under)) return false;
+  if (under.picture && !LayPictureOutsideTiles(plan, ts, &under)) under.picture = nullptr;
+  if (!under.picture) {
+    canvas.Clear(background);
+    if (webBase) {
+      // Asked for whole, the web map asks for what it misses and stale tiles too (no other step of
+      // this frame will).
+      const bool whole = web.drawBase(canvas, *view_, renderViewport_, webMap == kWholeWebMap);
+      if (webMap == kWholeWebMap && !whole) return false;
+    }
   }
   if (!plan.keys.empty()) {
     TileStore* store = TileCache::Instance().GetStore(plan.LevelKey(), false);
@@ -380,7 +440,7 @@ bool FrameRenderer::RebuildBase(const TilePlan& plan, RenderPlane& tilePlane, in
     // over it, over a web map laid over its pixels. A tile kept as pixels is decoded and drawn over.
     const TileLay lay = webBase ? kOverWebMap : kOverBackground;
     for (size_t next = 0; next < plan.keys.size();) {
-      if (!WriteBaseTiles(plan, store, ts, background, lay, &next)) return false;
+      if (!WriteBaseTiles(plan, store, ts, background, lay, under, &next)) return false;
       if (next == plan.keys.size()) break;
       if (RenderThread::IsInterrupted()) return false;
       const uint64_t key = plan.keys[next++];
@@ -403,10 +463,11 @@ bool FrameRenderer::RebuildBase(const TilePlan& plan, RenderPlane& tilePlane, in
 }
 
 bool FrameRenderer::WriteBaseTiles(const TilePlan& plan, TileStore* store, int32_t ts, Color background, TileLay lay,
-                                   size_t* next) {
+                                   const BaseUnder& under, size_t* next) {
   Canvas& canvas = compositePlane_.canvas;
   Canvas::PixelWrites pixels;
-  if (!canvas.BeginPixelWrites(&pixels)) return true;  // each is drawn over instead
+  // Each is drawn over instead; but the base picture under a tile is written with the tile.
+  if (!canvas.BeginPixelWrites(&pixels)) return !(under.picture && under.underEachTile);
   TileCache& cache = TileCache::Instance();
   const TileCache::ColourMap over =
       lay == kOverWebMap ? TileCache::ColourMap([](uint32_t*, int) { return true; })
@@ -425,6 +486,11 @@ bool FrameRenderer::WriteBaseTiles(const TilePlan& plan, TileStore* store, int32
     const RectI shown{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, pixels.width),
                       std::min(r.bottom, pixels.height)};
     if (!shown.HasArea()) continue;
+    if (under.picture && under.underEachTile &&
+        !CopyPictureOverBackground(*under.picture, under.background, shown, pixels)) {
+      whole = false;
+      break;
+    }
     const RectI window = shown.Moved(PointI{-r.left, -r.top});
     uint8_t* out = pixels.data + int64_t{shown.top} * pixels.stride + int64_t{shown.left} * 4;
     const TileCache::DecodeResult result =

@@ -31,6 +31,7 @@ namespace Vantir {
 class Chart;
 class TilePlan;
 class TileStore;
+class WrappedPicture;
 
 // An off-screen drawing surface: an image and a canvas bound to it.
 struct RenderPlane {
@@ -168,15 +169,31 @@ class FrameRenderer {
   // frame takes the web map as it is.
   enum WebMapNeed { kWholeWebMap, kWebMapAsItIs };
   bool RebuildBase(const TilePlan& plan, RenderPlane& tilePlane, int32_t ts, Color background, WebMapNeed webMap);
+  // The web map's base kept as one picture, laid over the background into the base picture's
+  // pixels by the steps that write the chart tiles (none: the base was drawn through the canvas).
+  struct BaseUnder {
+    WrappedPicture* picture = nullptr;
+    uint32_t background = 0;    // the background's pixel value
+    bool underEachTile = false;  // laid under each tile as it is written (else laid whole first)
+  };
+  // Takes the web map's base picture when it gives one of the base picture's size; false when the
+  // frame was interrupted or, with kWholeWebMap, a tile of it was not at hand.
+  bool TakeBasePicture(WebMapNeed webMap, Color background, BaseUnder* under);
+  // The screen rectangle the plan's tiles cover, when they leave no hole in it; empty otherwise.
+  RectI TilesCover(const TilePlan& plan, int32_t ts) const;
+  // Lays the picture where no tile will be written: outside the tiles' rectangle, or everywhere
+  // when they leave holes. False when the pixels cannot be written directly.
+  bool LayPictureOutsideTiles(const TilePlan& plan, int32_t ts, BaseUnder* under);
   // How chart tiles are written into the base picture: in their colours laid over the background
   // it was cleared to (mapped once per tile), or laid pixel by pixel over a web map under them.
   enum TileLay { kOverBackground, kOverWebMap };
   // Writes the plan's tiles from number *next on straight into the base picture's pixels, as
   // `lay` says, as far as it can: up to a tile kept as pixels, which it leaves at *next for
-  // drawing over, or to the end. False when a tile was not cached (or was damaged) or the render
-  // thread was interrupted.
+  // drawing over, or to the end; with a base picture laid under each tile, each tile's rectangle
+  // takes it first. False when a tile was not cached (or was damaged) or the render thread was
+  // interrupted.
   bool WriteBaseTiles(const TilePlan& plan, TileStore* store, int32_t ts, Color background, TileLay lay,
-                      size_t* next);
+                      const BaseUnder& under, size_t* next);
   void TrimCache(const TilePlan& plan);
   RectI TileRect(const TilePlan& plan, uint64_t key, int32_t ts) const;
 

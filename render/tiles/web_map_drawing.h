@@ -13,6 +13,7 @@ namespace Vantir {
 
 class Canvas;
 class Chart;
+class WrappedPicture;
 struct Viewport;
 
 struct WebMapDrawing {
@@ -22,6 +23,13 @@ struct WebMapDrawing {
   using DrawTiles = std::function<bool(Canvas& canvas, Chart& view, const Viewport& viewport, bool allowRequests)>;
   DrawTiles drawBase;
   DrawTiles drawOverlay;
+  // The base as one picture of the screen's size kept by the web map between frames, transparent
+  // where it has no tile: what drawBase lays over a frame, for a frame that lays it itself. Null
+  // when the base cannot be given so (then drawBase draws it) or the frame was interrupted. The
+  // picture is the render thread's until the view's next frame; `*whole` as drawBase returns.
+  using BasePicture =
+      std::function<WrappedPicture*(Chart& view, const Viewport& viewport, bool allowRequests, bool* whole)>;
+  BasePicture basePicture;
   // At least one overlay source exists.
   std::function<bool()> hasOverlaySource;
   // A base source still has a tile download queued or running.

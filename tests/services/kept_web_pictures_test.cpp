@@ -1,8 +1,10 @@
-// The base map drawn from what the frames before kept (decoded tiles, the composition, its stretch
-// over the screen moved by a pan) is the picture drawn from scratch, every tile decoded again: pixel
-// for pixel, through pans within a tile and across tile borders, a zoom step and back, tiles
-// replaced and removed, for a plain and a turned view, a half-transparent source and tiles shown
-// larger than their pixels. And the store of decoded tiles keeps to its budget.
+// The base map drawn from what the frames before kept (decoded tiles, the stretch over the screen
+// whose origin a pan moves, a turned view's composition) is the picture drawn from scratch, every
+// tile decoded again: pixel for pixel, through pans within a tile and across tile borders, a zoom
+// step and back, tiles replaced and removed, for a plain and a turned view, a half-transparent
+// source and tiles shown larger than their pixels. A chart frame whose base map is laid under the
+// chart tiles from the kept picture is the frame whose base map is drawn anew through the canvas.
+// And the store of decoded tiles keeps to its budget.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,14 +14,26 @@
 #include <variant>
 #include <vector>
 
+#include "chartdata/cell_catalog.h"
 #include "render/canvas/canvas.h"
+#include "render/canvas/display_units.h"
 #include "render/canvas/image.h"
 #include "render/frame/chart.h"
+#include "render/frame/frame_renderer.h"
+#include "render/frame/render_list.h"
+#include "render/thread/graphics_thread.h"
+#include "render/tiles/small_block_pool.h"
+#include "render/tiles/tile_cache.h"
+#include "render/tiles/tile_plan.h"
+#include "render/tiles/web_map_drawing.h"
 #include "services/decoded_tiles.h"
+#include "services/online_map_presets.h"
 #include "services/web_map.h"
 #include "services/web_map_geometry.h"
+#include "services/web_map_manager.h"
 #include "services/web_tile_renderer.h"
 #include "tests/support/image_writers.h"
+#include "tools/fixtures/demo_chart.h"
 
 namespace Vantir {
 namespace {
@@ -159,9 +173,12 @@ class KeptWebPicturesTest : public ::testing::TestWithParam<ViewCase> {
 };
 
 TEST_P(KeptWebPicturesTest, EveryFrameEqualsTheFrameDrawnFromScratch) {
+  // The pans move the kept picture's origin round and past its edges both ways (a pan of nearly a
+  // whole screen keeps a thin corner).
   const std::vector<Step> steps = {
       PanBy{1, 0},     PanBy{0, -1},   PanBy{37, -13},  PanBy{-90, 0},  PanBy{-90, 0},  PanBy{-90, 45},
-      ReplaceTile{0},  PanBy{25, 25},  RemoveTile{3},   PanBy{-25, 4},  PanBy{400, -300}, PanBy{2000, 0},
+      ReplaceTile{0},  PanBy{25, 25},  RemoveTile{3},   PanBy{-25, 4},  PanBy{400, -300}, PanBy{-240, 150},
+      PanBy{-240, 150}, PanBy{-690, 455}, PanBy{350, -220}, PanBy{2000, 0},
       ZoomBy{2.0},     PanBy{60, -20}, ReplaceTile{1},  PanBy{-130, 70}, ColumnOffLeftEdge{}, PanBy{3, 0},
       ColumnOffLeftEdge{}, ZoomBy{0.5}, PanBy{17, 3},   ReplaceTile{5},  ColumnOffLeftEdge{},
   };
@@ -190,6 +207,158 @@ INSTANTIATE_TEST_SUITE_P(Views, KeptWebPicturesTest,
                                            ViewCase{"TurnedHalfTransparent", -4550, 128, false},
                                            ViewCase{"PlainMagnified", 0, 255, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Two views of the demo harbour over a base map (the land hidden, so that it shows), one drawn as
+// the program draws it, the other with the base map drawn anew into each frame through the canvas.
+class KeptBaseMapFrameTest : public ::testing::Test {
+ protected:
+  static constexpr int32_t kViewWidth = 600, kViewHeight = 400;
+
+  static void SetUpTestSuite() {
+    InitGraphicsProcess();
+    ASSERT_TRUE(TestSupport::EnsureChartEngine());
+    SmallBlockPool::Start();
+    CellCatalog::Instance().SetDataFolder(TestSupport::DemoChartFolder());
+    ASSERT_TRUE(CellCatalog::Instance().Load());
+    InstallChartDrawingObjects();
+  }
+  static void TearDownTestSuite() {
+    TileCache::Instance().Clear();
+    CellCatalog::Instance().Reset();
+    SmallBlockPool::Shutdown();
+  }
+  void SetUp() override {
+    HideLandAndWorld();
+    GetFrameRenderState() = FrameRenderState{};
+    GetFrameRenderState().tileSize = 64;
+    TileCache::Instance().Clear();
+    WebMapSource source;
+    source.name = "kept-frames";
+    source.host = "127.0.0.1";
+    source.urlTemplate = "/%z/%x/%y.png";
+    source.minZoom = 1;
+    source.maxZoom = 20;
+    source.diskTiles = 0;
+    source.memoryTiles = 2000;
+    ASSERT_TRUE(WebMapManager::Instance().Add(source, true));
+    map = WebMapManager::Instance().Find(source.name);
+    InstallWebMapDrawing();
+    asTheProgram = GetWebMapDrawing();
+    const WebMapDrawing::DrawTiles drawBase = asTheProgram.drawBase;
+    asTheProgram.drawBase = [this, drawBase](Canvas& canvas, Chart& view, const Viewport& viewport, bool requests) {
+      ++drawnThroughCanvas;
+      return drawBase(canvas, view, viewport, requests);
+    };
+    anew = GetWebMapDrawing();
+    anew.basePicture = nullptr;
+    anew.drawBase = [this](Canvas& canvas, Chart& view, const Viewport& viewport, bool requests) {
+      return DrawWebMapTilesAnew(map, canvas, view, viewport, requests);
+    };
+    const PointD centre = TestSupport::DemoHarbourPoint(-300, 200);
+    for (Chart* view : {&kept, &reference}) {
+      view->SetSize(kViewWidth, kViewHeight);
+      view->CenterOn(centre.x, centre.y, false);
+      view->SetScaleDenominator(25000);
+      view->SetFurniture(false, false);
+      view->SetWebMapFlags(true, false);
+      view->SetActive(true);
+    }
+  }
+  void TearDown() override {
+    kept.SetActive(false);
+    reference.SetActive(false);
+    UninstallWebMapDrawing();
+    WebMapManager::Instance().Remove("kept-frames", false);
+    ShowLandAndWorld();
+    TileCache::Instance().Clear();
+  }
+
+  // Caches every base-map tile the view shows that is not cached yet.
+  void CacheTilesOf(const Chart& view) {
+    WebTileLayout layout;
+    ASSERT_TRUE(LayOutWebTiles(map->Source(), view.ViewportRef(), CellCatalog::Instance().Projection().eccentricity == 0,
+                               GetPixelSizeMm(), &layout));
+    for (const TileKey& tile : layout.visible) {
+      if (!stored.insert(tile).second) continue;
+      TileCacheEntry entry;
+      entry.expiry = INT64_MAX;
+      entry.image = TilePng(tile);
+      ASSERT_TRUE(map->StoreTile(tile, entry, false));
+    }
+  }
+  // Draws frames of the view with the web map drawn so, until one completes.
+  bool Render(Chart& view, const WebMapDrawing& drawing) {
+    SetWebMapDrawing(drawing);
+    for (int i = 0; i < 8; ++i)
+      if (work.Render(view)) return true;
+    return false;
+  }
+  static Image& Front(Chart& view) { return const_cast<RenderPlane*>(view.Renderer()->FrontPlane())->image; }
+  int64_t DifferingPixels() {
+    ImageLock a, b;
+    EXPECT_TRUE(a.Lock(&Front(kept)) && b.Lock(&Front(reference)));
+    int64_t differ = 0;
+    for (int32_t y = 0; y < kViewHeight; ++y)
+      for (int32_t x = 0; x < kViewWidth; ++x)
+        differ += std::memcmp(a.data + y * a.stride + x * 4, b.data + y * b.stride + x * 4, 4) != 0;
+    return differ;
+  }
+  size_t ColoursShown() {
+    ImageLock pixels;
+    EXPECT_TRUE(pixels.Lock(&Front(kept)));
+    std::set<uint32_t> colours;
+    for (int32_t y = 0; y < kViewHeight; ++y)
+      for (int32_t x = 0; x < kViewWidth; ++x) {
+        uint32_t c;
+        std::memcpy(&c, pixels.data + y * pixels.stride + x * 4, 4);
+        colours.insert(c);
+      }
+    return colours.size();
+  }
+
+  std::shared_ptr<WebMap> map;
+  WebMapDrawing asTheProgram, anew;
+  int drawnThroughCanvas = 0;
+  Chart kept, reference;
+  std::set<TileKey> stored;
+  struct {
+    std::vector<uint64_t> missing;
+    RenderPlane tilePlane;
+    TilePlan plan;
+    bool Render(Chart& view) { return view.Renderer()->RenderFrame(missing, tilePlane, plan); }
+  } work;
+};
+
+TEST_F(KeptBaseMapFrameTest, EveryFrameEqualsTheFrameWithTheBaseMapDrawnAnew) {
+  struct Move {
+    int32_t dx, dy;
+    int32_t rotation;  // hundredths of a degree
+  };
+  // Drag steps, pans that wrap the kept picture's origin round both ways and cross tile borders,
+  // a turn (the turned view's base map is drawn through the canvas) and back.
+  const Move moves[] = {{0, 0, 0},      {20, 0, 0},     {20, 0, 0},     {-37, 13, 0},  {150, -90, 0},
+                        {-240, 150, 0}, {-240, 150, 0}, {590, -390, 0}, {-300, 200, 0}, {0, 0, 3000},
+                        {40, 0, 3000},  {0, 0, 0},      {-20, 0, 0},    {-20, 0, 0}};
+  for (size_t i = 0; i < std::size(moves); ++i) {
+    const Move& move = moves[i];
+    for (Chart* view : {&kept, &reference}) {
+      if (view->ViewportRef().rotation != move.rotation) view->SetRotation(move.rotation);
+      view->PanBy(move.dx, move.dy);
+    }
+    CacheTilesOf(kept);
+    // The reference: the chart's tiles drawn and cached, then its frame made from them.
+    ASSERT_TRUE(Render(reference, anew)) << "step " << i;
+    reference.Renderer()->InvalidateBase();
+    reference.Invalidate(false);
+    ASSERT_TRUE(Render(reference, anew)) << "step " << i;
+    const int throughCanvas = drawnThroughCanvas;
+    ASSERT_TRUE(Render(kept, asTheProgram)) << "step " << i;
+    if (move.rotation == 0) EXPECT_EQ(drawnThroughCanvas, throughCanvas) << "step " << i << ": not laid from the kept picture";
+    EXPECT_EQ(DifferingPixels(), 0) << "step " << i;
+    // The base map shows where the land is: its tiles' pixels are nearly all different.
+    EXPECT_GT(ColoursShown(), 5000u) << "step " << i;
+  }
+}
 
 std::shared_ptr<const Image> PictureOfBytes(int32_t bytes) {
   auto picture = std::make_shared<Image>();
