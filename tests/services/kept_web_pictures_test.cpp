@@ -55,6 +55,18 @@ std::vector<uint8_t> TilePng(const TileKey& key, int variant = 0) {
   return TestSupport::WritePngRgba(256, 256, rgba);
 }
 
+// A source of every level that keeps its tiles in memory only (the tests store them themselves).
+WebMapSource MemoryOnlySource(const char* name) {
+  WebMapSource source;
+  source.name = name;
+  source.host = "127.0.0.1";
+  source.urlTemplate = "/%z/%x/%y.png";
+  source.minZoom = 1;
+  source.maxZoom = 20;
+  source.diskTiles = 0;
+  return source;
+}
+
 struct PanBy {
   int32_t dx, dy;
 };
@@ -85,13 +97,7 @@ struct ViewCase {
 class KeptWebPicturesTest : public ::testing::TestWithParam<ViewCase> {
  protected:
   void SetUp() override {
-    WebMapSource source;
-    source.name = "pictures";
-    source.host = "127.0.0.1";
-    source.urlTemplate = "/%z/%x/%y.png";
-    source.minZoom = 1;
-    source.maxZoom = 20;
-    source.diskTiles = 0;
+    WebMapSource source = MemoryOnlySource("pictures");
     source.opacity = GetParam().opacity;
     viewport.screenWidth = kWidth;
     viewport.screenHeight = kHeight;
@@ -232,13 +238,7 @@ class KeptBaseMapFrameTest : public ::testing::Test {
     GetFrameRenderState() = FrameRenderState{};
     GetFrameRenderState().tileSize = 64;
     TileCache::Instance().Clear();
-    WebMapSource source;
-    source.name = "kept-frames";
-    source.host = "127.0.0.1";
-    source.urlTemplate = "/%z/%x/%y.png";
-    source.minZoom = 1;
-    source.maxZoom = 20;
-    source.diskTiles = 0;
+    WebMapSource source = MemoryOnlySource("kept-frames");
     source.memoryTiles = 2000;
     ASSERT_TRUE(WebMapManager::Instance().Add(source, true));
     map = WebMapManager::Instance().Find(source.name);
@@ -353,7 +353,9 @@ TEST_F(KeptBaseMapFrameTest, EveryFrameEqualsTheFrameWithTheBaseMapDrawnAnew) {
     ASSERT_TRUE(Render(reference, anew)) << "step " << i;
     const int throughCanvas = drawnThroughCanvas;
     ASSERT_TRUE(Render(kept, asTheProgram)) << "step " << i;
-    if (move.rotation == 0) EXPECT_EQ(drawnThroughCanvas, throughCanvas) << "step " << i << ": not laid from the kept picture";
+    if (move.rotation == 0) {
+      EXPECT_EQ(drawnThroughCanvas, throughCanvas) << "step " << i << ": not laid from the kept picture";
+    }
     EXPECT_EQ(DifferingPixels(), 0) << "step " << i;
     // The base map shows where the land is: its tiles' pixels are nearly all different.
     EXPECT_GT(ColoursShown(), 5000u) << "step " << i;
