@@ -469,8 +469,26 @@ bool FrameRenderer::WriteBaseTiles(const TilePlan& plan, TileStore* store, int32
   // Each is drawn over instead; but the base picture under a tile is written with the tile.
   if (!canvas.BeginPixelWrites(&pixels)) return !(under.picture && under.underEachTile);
   TileCache& cache = TileCache::Instance();
+  // The base picture under the tile being written: laid once, and only when the tile lets some of
+  // it through (a tile of opaque colours hides it whole, so it is not read at all).
+  const bool layUnder = under.picture && under.underEachTile;
+  RectI shown;
+  bool laid = false, layFailed = false;
+  const auto layUnderTile = [&] {
+    if (!layUnder || laid) return;
+    laid = true;
+    layFailed = !CopyPictureOverBackground(*under.picture, under.background, shown, pixels);
+  };
   const TileCache::ColourMap over =
-      lay == kOverWebMap ? TileCache::ColourMap([](uint32_t*, int) { return true; })
+      lay == kOverWebMap ? TileCache::ColourMap([&](uint32_t* colours, int n) {
+        for (int i = 0; i < n; ++i) {
+          if ((colours[i] >> 24) != 0xFF) {
+            layUnderTile();
+            break;
+          }
+        }
+        return true;
+      })
                          : TileCache::ColourMap([&](uint32_t* colours, int n) {
                              return tileColours_.Map(colours, n, background);
                            });
@@ -483,18 +501,20 @@ bool FrameRenderer::WriteBaseTiles(const TilePlan& plan, TileStore* store, int32
     }
     const uint64_t key = plan.keys[*next];
     const RectI r = TileRect(plan, key, ts);
-    const RectI shown{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, pixels.width),
-                      std::min(r.bottom, pixels.height)};
+    shown = RectI{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, pixels.width),
+                  std::min(r.bottom, pixels.height)};
     if (!shown.HasArea()) continue;
-    if (under.picture && under.underEachTile &&
-        !CopyPictureOverBackground(*under.picture, under.background, shown, pixels)) {
-      whole = false;
-      break;
-    }
+    laid = layFailed = false;
     const RectI window = shown.Moved(PointI{-r.left, -r.top});
     uint8_t* out = pixels.data + int64_t{shown.top} * pixels.stride + int64_t{shown.left} * 4;
     const TileCache::DecodeResult result =
         cache.DecodeTileWindow(store, key, window, over, out, pixels.stride, paletteLay);
+    // A tile left to the background, or drawn over by the caller, lies over the picture too.
+    if (result == TileCache::kBackground || result == TileCache::kPixelsOnly) layUnderTile();
+    if (layFailed) {
+      whole = false;
+      break;
+    }
     if (result == TileCache::kPixelsOnly) break;  // drawn over by the caller
     if (result == TileCache::kNotCached) {
       whole = false;
