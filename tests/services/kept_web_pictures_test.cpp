@@ -32,6 +32,7 @@
 #include "services/web_map_geometry.h"
 #include "services/web_map_manager.h"
 #include "services/web_tile_renderer.h"
+#include "tests/render/chart_view_fixture.h"
 #include "tests/support/image_writers.h"
 #include "tools/fixtures/demo_chart.h"
 
@@ -321,12 +322,7 @@ class KeptBaseMapFrameTest : public ::testing::Test {
   int drawnThroughCanvas = 0;
   Chart kept, reference;
   std::set<TileKey> stored;
-  struct {
-    std::vector<uint64_t> missing;
-    RenderPlane tilePlane;
-    TilePlan plan;
-    bool Render(Chart& view) { return view.Renderer()->RenderFrame(missing, tilePlane, plan); }
-  } work;
+  TestSupport::FrameWork work;
 };
 
 TEST_F(KeptBaseMapFrameTest, EveryFrameEqualsTheFrameWithTheBaseMapDrawnAnew) {

@@ -27,6 +27,7 @@
 #include "services/web_tile_renderer.h"
 #include "render/canvas/canvas.h"
 #include "foundation/clock.h"
+#include "tests/render/chart_view_fixture.h"
 #include "tests/services/web_map_test_env.h"
 #include "tools/fixtures/demo_chart.h"
 #include "tests/support/image_writers.h"
@@ -137,12 +138,7 @@ class WebMapFrameTest : public ::testing::Test {
   WebMapTestEnv env;
   Chart chart;
   std::vector<uint64_t> missing;
-  struct {
-    std::vector<uint64_t> missing;
-    RenderPlane tilePlane;
-    TilePlan plan;
-    bool Render(Chart& c) { return c.Renderer()->RenderFrame(missing, tilePlane, plan); }
-  } work;
+  TestSupport::FrameWork work;
 };
 
 TEST_F(WebMapFrameTest, BaseTilesUnderTheChartAndLateTilesRedrawTheView) {
