@@ -190,8 +190,8 @@ class FrameRenderer {
   // Writes the plan's tiles from number *next on straight into the base picture's pixels, as
   // `lay` says, as far as it can: up to a tile kept as pixels, which it leaves at *next for
   // drawing over, or to the end; with a base picture laid under each tile, each tile's rectangle
-  // takes it first. False when a tile was not cached (or was damaged) or the render thread was
-  // interrupted.
+  // takes it first unless the tile's colours are all opaque. False when a tile was not cached (or
+  // was damaged) or the render thread was interrupted.
   bool WriteBaseTiles(const TilePlan& plan, TileStore* store, int32_t ts, Color background, TileLay lay,
                       const BaseUnder& under, size_t* next);
   void TrimCache(const TilePlan& plan);
